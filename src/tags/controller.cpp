@@ -1,0 +1,454 @@
+#include "controller.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+
+#include "atomic_file.h"
+#include "frame_factory.h"
+#include "id3_error.h"
+
+namespace varlo::tags {
+
+TID3Controller::TID3Controller(const std::string& name)
+    : FName(name),
+      FFrames(std::make_unique<TID3Frames>(this)),
+      FFileInfo(std::make_unique<TID3FileInfo>()),
+      FHeader(std::make_unique<TID3Header>(this)),
+      FExtendedHeader(std::make_unique<TID3ExtendedHeader>(this)) {}
+
+TID3Controller::~TID3Controller() {
+  try {
+    SetActive(false);
+  } catch (...) {
+  }
+  FClients.clear();
+  OnID3Event = nullptr;
+  // Frames taken out of the list live until here; free them before the list.
+  for (auto& f : FOwned) f->FController = nullptr;
+  FOwned.clear();
+}
+
+void TID3Controller::Error(const std::string& message) const {
+  throw EID3Error(FName.empty() ? message : FName + ": " + message);
+}
+
+// ---- activation -----------------------------------------------------------
+
+void TID3Controller::SetActive(bool value) {
+  if (value == FActive) return;
+  if (value)
+    DoOpen();
+  else
+    DoClose();
+  // Listeners may unregister themselves while being told.
+  auto clients = FClients;
+  for (auto& c : clients)
+    if (c.second) c.second(c.first, this, FActive);
+}
+
+void TID3Controller::SetFileName(const std::string& path) {
+  if (path == FFileName) return;
+  const bool wasActive = FActive;
+  Close();
+  FFileName = path;
+  if (wasActive) Open();
+}
+
+void TID3Controller::DoOpen() {
+  TFileStream file(FFileName, TFileStream::fmOpenRead);
+  readPass(file);
+  FActive = true;
+  if (FReadVersionAs != ifvDontCare) FFrames->ChangeToVersion(ReadVersion());
+}
+
+void TID3Controller::DoClose() {
+  FFrames->Clear();
+  FFileInfo->Reset();
+  FActive = false;
+  FModified = false;
+}
+
+void TID3Controller::beginReading() {
+  if (!FState.Empty()) Error("Already reading or writing");
+  FState.Include(icsReading);
+  FStream = std::make_unique<TID3Stream>();
+  BeginUpdate();
+}
+
+void TID3Controller::endReading() {
+  if (!FState.Contains(icsReading)) Error("Not reading");
+  FState.Clear();
+  FStream.reset();
+  FTempStream.reset();
+  EndUpdate();
+}
+
+void TID3Controller::beginWriting() {
+  if (!FState.Empty()) Error("Already reading or writing");
+  FState.Include(icsWriting);
+  FStream = std::make_unique<TID3Stream>();
+  BeginUpdate();
+}
+
+void TID3Controller::endWriting() {
+  if (!FState.Contains(icsWriting)) Error("Not writing");
+  FState.Clear();
+  FStream.reset();
+  FTempStream.reset();
+  EndUpdate();
+}
+
+void TID3Controller::readPass(TFileStream& file) {
+  beginReading();
+  try {
+    FHeader->Reset();
+    FExtendedHeader->Reset();
+    FFrames->Reset();
+    const std::int64_t fileSize = file.Size();
+    if (fileSize >= 10) {
+      file.SetPosition(0);
+      FStream->ReadFromStream(file, 10);
+      FStream->SetPosition(0);
+      FHeader->Read();
+      const TID3Version v = FHeader->Version();
+      if (FHeader->HasTag() && (v == ive2_2 || v == ive2_3 || v == ive2_4)) {
+        FStream->InitAllowedEncodings(ReadVersion(), FReadEncodingAs);
+        const std::int64_t size = FHeader->Size();
+        if (FHeader->Flags().Contains(hfUnsynchronisation)) {
+          FStream->SetSize(0);
+          FStream->SetPosition(0);
+          DecodeUnsynchronisation(file, *FStream, size);
+        } else {
+          FStream->ReadFromStream(file, static_cast<std::int32_t>(size));
+        }
+        FStream->SetPosition(0);
+        if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Read();
+        FFrames->Read();
+      }
+      FFileInfo->Read(file, FHeader->HasTag() ? static_cast<std::int64_t>(FHeader->Size()) + 10 : 0);
+    }
+  } catch (...) {
+    endReading();
+    throw;
+  }
+  endReading();
+}
+
+// ---- versions -------------------------------------------------------------
+
+TID3Version TID3Controller::ReadVersion() const {
+  switch (FReadVersionAs) {
+    case ifv2_2: return ive2_2;
+    case ifv2_3: return ive2_3;
+    case ifv2_4: return ive2_4;
+    case ifvDontCare: break;
+  }
+  const TID3Version v = Version();
+  if (v < ive2_2) return ive2_2;
+  if (v > ive2_4) return ive2_4;
+  return v;
+}
+
+TID3Version TID3Controller::WriteVersion() const {
+  switch (FWriteVersionAs) {
+    case ifv2_2: return ive2_2;
+    case ifv2_3: return ive2_3;
+    case ifv2_4: return ive2_4;
+    case ifvDontCare: break;
+  }
+  const TID3Version v = Version();
+  return (v == ive2_2 || v == ive2_3 || v == ive2_4) ? v : ive2_4;
+}
+
+void TID3Controller::ChangeToVersion(TID3Version version) {
+  FFrames->ChangeToVersion(version);
+  FHeader->ChangeToVersion(version);
+  FExtendedHeader->ChangeToVersion(version);
+}
+
+// ---- events ---------------------------------------------------------------
+
+void TID3Controller::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) ID3Event(ideID3Change, nullptr);
+}
+
+void TID3Controller::ID3Event(TID3Event event, TID3Frame* info) {
+  if ((event == ideFrameChange || event == ideFrameListChange) && FState.Empty()) FModified = true;
+  if (FUpdateCount == 0 && OnID3Event) OnID3Event(event, info);
+}
+
+void TID3Controller::RegisterClient(void* listener, TActivateEvent handler) {
+  FClients.emplace_back(listener, std::move(handler));
+}
+
+void TID3Controller::UnRegisterClient(void* listener) {
+  auto it = std::find_if(FClients.begin(), FClients.end(),
+                         [listener](const auto& c) { return c.first == listener; });
+  if (it != FClients.end()) FClients.erase(it);
+}
+
+// ---- streams --------------------------------------------------------------
+
+TID3Stream& TID3Controller::CurrentStream() {
+  if (FState.Contains(icsUsingTempStream)) return TempStream();
+  if (!FStream) throw std::logic_error("No tag pass is running");
+  return *FStream;
+}
+
+TID3Stream& TID3Controller::TempStream() {
+  if (!FTempStream) FTempStream = std::make_unique<TID3Stream>();
+  return *FTempStream;
+}
+
+void TID3Controller::BeginUsingTempStream() {
+  if (FState.Contains(icsUsingTempStream)) Error("Already using temp stream");
+  if (!FStream) Error("No temp stream");
+  TID3Stream& temp = TempStream();
+  temp.CopyEncodingsFrom(*FStream);
+  temp.SetPosition(0);
+  if (FState.Contains(icsWriting)) temp.SetSize(0);
+  FState.Include(icsUsingTempStream);
+}
+
+void TID3Controller::EndUsingTempStream() {
+  if (!FState.Contains(icsUsingTempStream)) Error("Not using temp stream");
+  FState.Exclude(icsUsingTempStream);
+}
+
+// ---- frames ---------------------------------------------------------------
+
+TID3FrameClass TID3Controller::GetFrameClass(TID3FrameID member) {
+  TID3FrameClass cls = FrameIDInfo(member).frameClass;
+  if (cls == TID3FrameClass::fcNone || !FrameClassAvailable(cls)) return TID3FrameClass::fcSkip;
+  return cls;
+}
+
+void TID3Controller::CheckFrameClass(TID3FrameClass cls, TID3FrameID member) const {
+  if (GetFrameClass(member) != cls)
+    Error("Frame class '" + std::string(FrameClassName(cls)) + "' cannot be used to represent frame ID '" +
+          FrameIDToText(member, 4) + "'");
+}
+
+bool TID3Controller::OwnsName(const std::string& name) const {
+  for (const auto& f : FOwned)
+    if (f->Name() == name) return true;
+  return false;
+}
+
+std::string TID3Controller::uniqueFrameName(const TID3Frame& frame) const {
+  auto filter = [](const std::string& s) {
+    std::string r;
+    for (char c : s)
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') r += c;
+    return r;
+  };
+  std::string base = filter(frame.FrameName());
+  if (base.empty() || std::isdigit(static_cast<unsigned char>(base[0]))) {
+    base = frame.ClassName() + base;
+    if (!base.empty() && base[0] == 'T') base.erase(0, 1);
+    base = filter(base);
+  }
+  std::string candidate = FName + base;
+  if (!OwnsName(candidate)) return candidate;
+  for (int i = 2;; ++i) {
+    candidate = FName + base + std::to_string(i);
+    if (!OwnsName(candidate)) return candidate;
+  }
+}
+
+TID3Frame* TID3Controller::AddFrame(TID3FrameID member) {
+  const bool reading = FState.Contains(icsReading);
+  if (!FActive && !reading) Error("Controller is not active");
+  std::unique_ptr<TID3Frame> owned = CreateFrameOfClass(GetFrameClass(member), this);
+  TID3Frame* frame = owned.get();
+  try {
+    frame->Init(member, std::string());
+    frame->SetName(uniqueFrameName(*frame));
+    FOwned.push_back(std::move(owned));
+    frame->SetController(this);
+  } catch (...) {
+    if (!owned) DestroyFrame(frame);
+    if (reading) return nullptr;
+    throw;
+  }
+  return frame;
+}
+
+void TID3Controller::DestroyFrame(TID3Frame* frame) {
+  for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) {
+    if (it->get() == frame) {
+      std::unique_ptr<TID3Frame> doomed = std::move(*it);
+      FOwned.erase(std::next(it).base());
+      return;  // the frame leaves its list as it goes
+    }
+  }
+}
+
+bool TID3Controller::CanAddFrame(TID3FrameID member) {
+  if (FState.Contains(icsReading)) return true;
+  return FrameClassCanAddFrame(GetFrameClass(member), *this, member);
+}
+
+bool TID3Controller::HasFrame(TID3FrameID member) const { return FFrames->FindFrame(member); }
+
+int TID3Controller::GetFrameCountFor(TID3FrameID member) const {
+  int n = 0;
+  for (int i = 0; i < FFrames->Count(); ++i)
+    if (FFrames->GetFrame(i)->FrameID() == member) ++n;
+  return n;
+}
+
+bool TID3Controller::FindFirstFrame(TID3FrameID member, TID3Frame*& frame) const {
+  frame = nullptr;
+  return FindNextFrame(member, frame);
+}
+
+bool TID3Controller::FindNextFrame(TID3FrameID member, TID3Frame*& frame) const {
+  if (!frame) {
+    frame = FFrames->FindFrame(member);
+    return frame != nullptr;
+  }
+  const int start = FFrames->IndexOf(frame) + 1;  // 0 when it is in no list
+  for (int i = start; i < FFrames->Count(); ++i) {
+    if (FFrames->GetFrame(i)->FrameID() == member) {
+      frame = FFrames->GetFrame(i);
+      return true;
+    }
+  }
+  frame = nullptr;
+  return false;
+}
+
+void TID3Controller::EnsureExists(const TID3FrameIDs& members) {
+  if (!FActive) Error("Controller is not active");
+  for (int i = 0; i < kFrameIDCount; ++i) {
+    const auto m = static_cast<TID3FrameID>(i);
+    if (members.Contains(m) && !HasFrame(m) && GetFrameClass(m) != TID3FrameClass::fcSkip)
+      AddFrame(m);
+  }
+}
+
+// ---- commit ---------------------------------------------------------------
+
+std::int64_t PaddingFor(std::int64_t oldSize, std::int64_t dataSize) {
+  std::int64_t x;
+  if (oldSize == 0) {
+    x = 2048;
+  } else {
+    x = oldSize;
+    while (x <= dataSize) x = x + x / 2 + 1;
+    x -= dataSize;
+    if (x < 2048) x = 2048;
+  }
+  const std::int64_t total = ((dataSize + x + 2047) / 2048) * 2048;
+  return total - dataSize;
+}
+
+namespace {
+
+// Writes the file anew beside itself: tag bytes (or zeros) for the first
+// areaSize bytes, then everything after the old tag; one rename replaces it.
+void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemoryStream* tag) {
+  TFileStream source(path, TFileStream::fmOpenRead);
+  const std::int64_t oldSize = MeasureExistingTag(source);
+  const std::int64_t audio = std::max<std::int64_t>(source.Size() - oldSize, 0);
+  AtomicFile out(path, "ChangeTagSize");
+  TFileStream& dest = out.Stream();
+  if (tag) {
+    dest.WriteBuffer(tag->Memory(), areaSize);
+  } else if (areaSize > 0) {
+    dest.SetSize(areaSize);
+    dest.SetPosition(areaSize);
+  }
+  source.SetPosition(std::min(oldSize, source.Size()));
+  if (audio > 0) dest.CopyFrom(source, audio);
+  if (int e = out.Commit()) {
+    throw EID3Error("Cannot replace file \"" + path + "\". " + std::strerror(e));
+  }
+}
+
+}  // namespace
+
+void ResizeTagArea(const std::string& path, std::int64_t newSize) {
+  {
+    TFileStream probe(path, TFileStream::fmOpenRead);
+    if (MeasureExistingTag(probe) == newSize) return;
+  }
+  rebuildFile(path, newSize, nullptr);
+}
+
+void TID3Controller::Commit() {
+  if (!FActive) throw EID3Error("Controller is not active");
+  if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
+  FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
+  writePass();
+  FModified = false;
+}
+
+void TID3Controller::writePass() {
+  beginWriting();
+  try {
+    const TID3Version w = WriteVersion();
+    FStream->InitAllowedEncodings(w, FWriteEncodingAs);
+    FHeader->Write();
+    if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Write();
+    FFrames->Write();
+    if (FHeader->Flags().Contains(hfUnsynchronisation) && FStream->Size() > 10) {
+      TMemoryStream scratch;
+      FStream->SetPosition(10);
+      EncodeUnsynchronisation(*FStream, scratch, FStream->Size() - 10);
+      FStream->SetSize(10);
+      FStream->SetPosition(10);
+      scratch.SetPosition(0);
+      FStream->CopyFrom(scratch, scratch.Size());
+    }
+
+    std::int64_t oldSize = 0;
+    {
+      TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
+      oldSize = MeasureExistingTag(probe);
+    }
+    const std::int64_t data = FStream->Size();
+    std::int64_t padding = oldSize - data;
+    if (padding < 1) padding = PaddingFor(oldSize, data);
+    std::int64_t total = data + padding;
+    if (total < oldSize) {
+      padding += oldSize - total;
+      total = oldSize;
+    }
+    // The whole new tag is finished before the file is touched, so a tag too
+    // big for the format fails with the file as it was.
+    if (total - 10 > 0x0FFFFFFF) FHeader->SetSize(0x10000000);
+    else FHeader->SetSize(static_cast<std::uint32_t>(total - 10));
+    FStream->SetPosition(data);
+    FStream->WritePadding(static_cast<std::int32_t>(padding));
+    FStream->SetPosition(0);
+    FHeader->Write();
+
+    if (total > oldSize) {
+      rebuildFile(FFileName, total, FStream.get());
+    } else {
+      TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
+      file.SetPosition(0);
+      file.WriteBuffer(FStream->Memory(), total);
+    }
+  } catch (...) {
+    endWriting();
+    throw;
+  }
+  endWriting();
+}
+
+void TID3Controller::Erase() {
+  const bool wasActive = FActive;
+  Close();
+  ResizeTagArea(FFileName, 0);
+  if (wasActive) {
+    Open();
+    FModified = true;
+  }
+}
+
+}  // namespace varlo::tags

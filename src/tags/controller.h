@@ -1,0 +1,142 @@
+// The tag controller: names a file, reads its ID3v2 tag into frames when it
+// becomes active, and writes the edited tag back on Commit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_info.h"
+#include "frame.h"
+#include "header.h"
+#include "id3_stream.h"
+#include "id3_types.h"
+
+namespace varlo::tags {
+
+class TID3Controller {
+ public:
+  using TActivateEvent = std::function<void(void* listener, TID3Controller* sender, bool active)>;
+
+  explicit TID3Controller(const std::string& name = std::string());
+  virtual ~TID3Controller();
+  TID3Controller(const TID3Controller&) = delete;
+  TID3Controller& operator=(const TID3Controller&) = delete;
+
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& name) { FName = name; }
+
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& path);
+
+  void Commit();
+  void Erase();
+  void ChangeToVersion(TID3Version version);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  virtual void ID3Event(TID3Event event, TID3Frame* info);
+  virtual void RegisterClient(void* listener, TActivateEvent handler);
+  virtual void UnRegisterClient(void* listener);
+
+  // Called by the frames on every change (after a read pass the designer hook
+  // of the original is this).
+  std::function<void(TID3Event, TID3Frame*)> OnID3Event;
+
+  // Versions and settings.
+  TID3Version Version() const { return FHeader->Version(); }
+  TID3Version ReadVersion() const;
+  TID3Version WriteVersion() const;
+  std::uint32_t TagSize() const { return FActive ? FHeader->Size() : 0; }
+  bool Modified() const { return FModified; }
+  void SetModified(bool value) { FModified = value; }
+  TID3ControllerOptions Options() const { return FOptions; }
+  void SetOptions(TID3ControllerOptions o) { FOptions = o; }
+  TID3ForceEncoding ReadEncodingAs() const { return FReadEncodingAs; }
+  void SetReadEncodingAs(TID3ForceEncoding e) { FReadEncodingAs = e; }
+  TID3ForceEncoding WriteEncodingAs() const { return FWriteEncodingAs; }
+  void SetWriteEncodingAs(TID3ForceEncoding e) { FWriteEncodingAs = e; }
+  TID3ForceVersion ReadVersionAs() const { return FReadVersionAs; }
+  void SetReadVersionAs(TID3ForceVersion v) { FReadVersionAs = v; }
+  TID3ForceVersion WriteVersionAs() const { return FWriteVersionAs; }
+  void SetWriteVersionAs(TID3ForceVersion v) { FWriteVersionAs = v; }
+
+  TID3Header& Header() { return *FHeader; }
+  TID3ExtendedHeader& ExtendedHeader() { return *FExtendedHeader; }
+  TID3Frames& Frames() { return *FFrames; }
+  const TID3FileInfo& FileInfo() const { return *FFileInfo; }
+  TID3ControllerStates State() const { return FState; }
+
+  // Frame access.
+  static TID3FrameClass GetFrameClass(TID3FrameID member);
+  void CheckFrameClass(TID3FrameClass cls, TID3FrameID member) const;
+  TID3Frame* AddFrame(TID3FrameID member);
+  bool CanAddFrame(TID3FrameID member);
+  bool HasFrame(TID3FrameID member) const;
+  int FrameCount() const { return FFrames->Count(); }
+  int GetFrameCountFor(TID3FrameID member) const;
+  bool FindFirstFrame(TID3FrameID member, TID3Frame*& frame) const;
+  bool FindNextFrame(TID3FrameID member, TID3Frame*& frame) const;
+  void EnsureExists(const TID3FrameIDs& members);
+
+  // ID3v1 exchange.
+  bool CopyFromID3v1(bool overwrite);
+  bool CopyToID3v1(bool overwrite);
+
+  // For the header objects and the frames.
+  TID3Stream& CurrentStream();
+  void BeginUsingTempStream();
+  void EndUsingTempStream();
+  TID3Stream& TempStream();
+  [[noreturn]] void Error(const std::string& message) const;
+  // Frees a frame this controller owns.
+  void DestroyFrame(TID3Frame* frame);
+  bool OwnsName(const std::string& name) const;
+
+ protected:
+  virtual void DoOpen();
+  virtual void DoClose();
+
+ private:
+  void readPass(TFileStream& file);
+  void writePass();
+  void beginReading();
+  void endReading();
+  void beginWriting();
+  void endWriting();
+  std::string uniqueFrameName(const TID3Frame& frame) const;
+
+  std::string FName;
+  TID3ControllerStates FState;
+  std::unique_ptr<TID3Stream> FStream;
+  std::unique_ptr<TID3Stream> FTempStream;
+  std::unique_ptr<TID3Frames> FFrames;
+  std::vector<std::pair<void*, TActivateEvent>> FClients;
+  std::unique_ptr<TID3FileInfo> FFileInfo;
+  std::unique_ptr<TID3Header> FHeader;
+  std::unique_ptr<TID3ExtendedHeader> FExtendedHeader;
+  bool FActive = false;
+  std::string FFileName;
+  bool FModified = false;
+  TID3ControllerOptions FOptions{coAutoCorrect, coRemoveEmptyFrames};
+  TID3ForceEncoding FWriteEncodingAs = ifeAuto;
+  TID3ForceEncoding FReadEncodingAs = ifeAuto;
+  TID3ForceVersion FReadVersionAs = ifvDontCare;
+  TID3ForceVersion FWriteVersionAs = ifvDontCare;
+  int FUpdateCount = 0;
+  std::vector<std::unique_ptr<TID3Frame>> FOwned;
+};
+
+// Padding of a rebuilt tag area, so that it totals a multiple of 2048 bytes.
+std::int64_t PaddingFor(std::int64_t oldSize, std::int64_t dataSize);
+
+// Replaces the tag area at the start of the file with newSize zero bytes,
+// moving the audio; the file is rebuilt beside itself and renamed over.
+void ResizeTagArea(const std::string& path, std::int64_t newSize);
+
+}  // namespace varlo::tags

@@ -1,0 +1,153 @@
+// The abstract frame and the ordered frame list of a tag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame_ids.h"
+#include "header.h"
+#include "id3_stream.h"
+#include "id3_types.h"
+#include "string_list.h"
+
+namespace varlo::tags {
+
+class TID3Controller;
+class TID3Frames;
+
+class TID3Frame {
+ public:
+  // Frames are made by the controller's factory, which then calls Init.
+  explicit TID3Frame(TID3Controller* owner);
+  virtual ~TID3Frame();
+  TID3Frame(const TID3Frame&) = delete;
+  TID3Frame& operator=(const TID3Frame&) = delete;
+
+  // Checks the member against the class and takes the identifier text.
+  void Init(TID3FrameID member, const std::string& idText);
+
+  // The class this object is, and whether it is (or derives from) another.
+  virtual TID3FrameClass FrameClass() const = 0;
+  virtual bool InheritsFrom(TID3FrameClass cls) const { return cls == FrameClass(); }
+  std::string ClassName() const { return FrameClassName(FrameClass()); }
+
+  // Virtual operations.
+  virtual void ReadFrame() = 0;
+  virtual void WriteFrame() = 0;
+  virtual void ChangeToVersion(TID3Version) {}
+  virtual bool SupportsVersion(TID3Version version) const;
+  virtual bool GetIsEmpty() const { return true; }
+  virtual bool IsDuplicateOf(const TID3Frame* later) const;
+  virtual bool NeedsUnicode() const { return false; }
+  virtual std::uint32_t GetFrameSize(TID3Encoding encoding) const = 0;
+  virtual void UpdateFrameSize();
+  virtual bool CheckFrame(TID3HandleError mode);
+  virtual void Clear() { UpdateFrameSize(); }
+  // Copies the base fields; subclasses copy their content first.
+  virtual void Assign(const TID3Frame* source);
+
+  bool IsEmpty() const { return GetIsEmpty(); }
+
+  // Properties.
+  TID3Encoding Encoding() const { return FEncoding; }
+  void SetEncoding(TID3Encoding e);
+  std::uint8_t EncryptionID() const { return FEncryptionID; }
+  void SetEncryptionID(std::uint8_t v) { FEncryptionID = v; }
+  TID3FrameHeaderFlags Flags() const { return FFlags; }
+  void SetFlags(TID3FrameHeaderFlags flags);
+  TID3FrameID FrameID() const { return FFrameID; }
+  void SetFrameID(TID3FrameID member);
+  std::string FrameName() const;
+  void SetFrameName(const std::string& text);
+  std::uint8_t GroupID() const { return FGroupID; }
+  void SetGroupID(std::uint8_t v) { FGroupID = v; }
+  int Index() const;
+  void SetIndex(int index);
+  TID3Controller* Controller() const { return FController; }
+  void SetController(TID3Controller* controller);
+  std::uint32_t FrameSize() const { return FFrameSize; }
+  std::uint32_t DataLengthIndicator() const { return FDataLengthIndicator; }
+  std::uint32_t DecompressedSize() const { return FDecompressedSize; }
+  TID3Frames* List() const { return FFrames; }
+
+  // The component name, unique among the controller's objects.
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& name) { FName = name; }
+  TID3Controller* Owner() const { return FOwner; }
+
+  std::string FrameIDTextFor(TID3Version version) const;
+
+  // Reads the header rest and the body at the stream position (the
+  // identifier has been read); writes identifier, header rest and body.
+  void ReadFromTag(TID3Version version);
+  void WriteToTag(TID3Version version);
+
+  [[noreturn]] void FrameError(const std::string& message) const;
+
+ protected:
+  TID3Stream& Stream() const;
+  void CheckFrameID(TID3FrameID member) const;
+  void CheckFrameIDText(const std::string& text) const;
+  int ReadEncoding();
+  int WriteEncoding();
+  void RefreshFrameSize();
+  void Changed();
+
+  TID3Controller* FController = nullptr;
+  TID3Frames* FFrames = nullptr;
+  TID3FrameID FFrameID = fiUnknownFrame;
+  std::string FFrameIDStr;
+  std::uint32_t FFrameSize = 0;
+  std::uint32_t FDataLengthIndicator = 0;
+  std::uint32_t FDecompressedSize = 0;
+  TID3Encoding FEncoding = ienISO_8859_1;
+  std::uint8_t FEncryptionID = 0;
+  TID3FrameHeaderFlags FFlags;
+  std::uint8_t FGroupID = 0;
+
+ private:
+  friend class TID3Frames;
+  friend class TID3Controller;
+  void writeHeaderRest(TID3Version version, std::uint32_t size);
+  TID3Controller* FOwner;
+  std::string FName;
+};
+
+class TID3Frames : public TID3Base {
+ public:
+  explicit TID3Frames(TID3Controller* controller) : TID3Base(controller) {}
+  ~TID3Frames() override;
+
+  void Add(TID3Frame* frame);
+  void Remove(TID3Frame* frame);
+  void Clear();
+  TID3Frame* FindFrame(TID3FrameID member) const;
+  TID3Frame* FindFrame(const std::string& name) const;
+  TID3Frame* FrameByID(TID3FrameID member) const;
+  TID3Frame* FrameByName(const std::string& name) const;
+  void GetFrameNames(std::vector<std::string>& names) const;
+  TID3FrameIDs GetFrameIDs() const;
+  int IndexOf(const TID3Frame* frame) const;
+  int Count() const { return static_cast<int>(FList.size()); }
+  TID3Frame* GetFrame(int index) const { return FList.at(static_cast<std::size_t>(index)); }
+  void SetFrame(int index, const TID3Frame* source) { GetFrame(index)->Assign(source); }
+  TID3Frame* operator[](int index) const { return GetFrame(index); }
+  bool CheckFrames(TID3HandleError mode);
+  bool CheckIsUnique(const TID3Frame* frame) const;
+  void RemoveEmptyFrames();
+  void ChangeToVersion(TID3Version version) override;
+  void Assign(const TID3Frames& other);
+
+  void Read() override;
+  void Write() override;
+  void Reset() override { Clear(); }
+
+ private:
+  friend class TID3Frame;
+  void moveFrame(TID3Frame* frame, int to);
+  void notify();
+  std::vector<TID3Frame*> FList;
+};
+
+}  // namespace varlo::tags

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace varlo::tags {
+
+// Every failure of the tag library. The message is the exact user-facing text.
+class EID3Error : public std::runtime_error {
+ public:
+  explicit EID3Error(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The general exception of the component base, for the few errors the library
+// raises outside its own error class (a bad identifier length).
+class EComponentError : public std::runtime_error {
+ public:
+  explicit EComponentError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace varlo::tags

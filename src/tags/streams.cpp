@@ -1,0 +1,152 @@
+#include "streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "id3_error.h"
+
+namespace varlo::tags {
+
+void TStream::ReadBuffer(void* buffer, std::int64_t count) {
+  if (count > 0 && Read(buffer, count) != count) throw EID3Error("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
+  if (count > 0 && Write(buffer, count) != count) throw EID3Error("Stream write error");
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  constexpr std::int64_t kChunk = 1 << 16;
+  std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min(count, kChunk)));
+  std::int64_t left = count;
+  while (left > 0) {
+    std::int64_t n = std::min(left, kChunk);
+    source.ReadBuffer(buf.data(), n);
+    WriteBuffer(buf.data(), n);
+    left -= n;
+  }
+  return count;
+}
+
+std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
+  std::int64_t avail = Size() - pos_;
+  if (count <= 0 || avail <= 0) return 0;
+  std::int64_t n = std::min(count, avail);
+  std::memcpy(buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+  pos_ += n;
+  return n;
+}
+
+std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
+  if (count <= 0 || pos_ < 0) return 0;
+  std::int64_t end = pos_ + count;
+  if (end > Size()) data_.resize(static_cast<std::size_t>(end));
+  std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
+  pos_ = end;
+  return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case TSeekOrigin::soBeginning: pos_ = offset; break;
+    case TSeekOrigin::soCurrent: pos_ += offset; break;
+    case TSeekOrigin::soEnd: pos_ = Size() + offset; break;
+  }
+  return pos_;
+}
+
+void TMemoryStream::SetSize(std::int64_t size) {
+  data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  if (pos_ > size) pos_ = size;
+}
+
+void TMemoryStream::Clear() {
+  data_.clear();
+  data_.shrink_to_fit();
+  pos_ = 0;
+}
+
+TFileStream::TFileStream(const std::string& path, TMode mode) : path_(path) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case fmOpenRead: flags |= O_RDONLY; break;
+    case fmOpenReadWrite: flags |= O_RDWR; break;
+    case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ >= 0) {
+    struct stat st {};
+    // Only regular files are tags' homes; a folder or a device is refused.
+    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      fd_ = -1;
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+  }
+  if (fd_ < 0) {
+    throw EID3Error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+  std::int64_t done = 0;
+  auto* p = static_cast<std::uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::read(fd_, p + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+  std::int64_t done = 0;
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  while (done < count) {
+    ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+               : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                  : SEEK_END;
+  off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  return r < 0 ? -1 : static_cast<std::int64_t>(r);
+}
+
+std::int64_t TFileStream::Size() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+void TFileStream::SetSize(std::int64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+    throw EID3Error("Cannot resize file \"" + path_ + "\". " + std::strerror(errno));
+}
+
+void TFileStream::Flush() {
+  if (::fsync(fd_) != 0)
+    throw EID3Error("Cannot write file \"" + path_ + "\". " + std::strerror(errno));
+}
+
+}  // namespace varlo::tags

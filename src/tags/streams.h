@@ -1,0 +1,79 @@
+// Byte streams: the base the tag library reads and writes through, an
+// in-memory stream and a file stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varlo::tags {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  // Reads or writes up to count bytes; the result is the number moved.
+  virtual std::int64_t Read(void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t Write(const void* buffer, std::int64_t count) = 0;
+  virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+  virtual std::int64_t Size() = 0;
+  virtual void SetSize(std::int64_t size) = 0;
+
+  std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(std::int64_t p) { Seek(p, TSeekOrigin::soBeginning); }
+
+  // As Read and Write, but failing with "Stream read error" / "Stream write
+  // error" when fewer bytes move.
+  void ReadBuffer(void* buffer, std::int64_t count);
+  void WriteBuffer(const void* buffer, std::int64_t count);
+
+  // Copies count bytes from the source's position (the whole source from 0
+  // when count is 0); the result is the number copied.
+  std::int64_t CopyFrom(TStream& source, std::int64_t count);
+};
+
+class TMemoryStream : public TStream {
+ public:
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+  void SetSize(std::int64_t size) override;
+  void Clear();
+
+  std::uint8_t* Memory() { return data_.data(); }
+  const std::uint8_t* Memory() const { return data_.data(); }
+
+ protected:
+  std::vector<std::uint8_t> data_;
+  std::int64_t pos_ = 0;
+};
+
+// A file opened for the life of the object. Opening failures raise EID3Error
+// with "Cannot open file "%s". %s" (path, system message).
+class TFileStream : public TStream {
+ public:
+  enum TMode { fmOpenRead, fmOpenReadWrite, fmCreate };
+  TFileStream(const std::string& path, TMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::int64_t Read(void* buffer, std::int64_t count) override;
+  std::int64_t Write(const void* buffer, std::int64_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t size) override;
+
+  // Pushes the written bytes to the disk; raises on failure.
+  void Flush();
+  int Handle() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace varlo::tags

@@ -1,0 +1,50 @@
+// Free routines that cut an ID3 tag out of an audio file on disk. Each returns
+// a result code and never raises. The file is rebuilt in a temporary copy
+// beside it and replaced in one rename, so on any failure it stays as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "streams.h"
+
+namespace varlo::tags {
+
+// Result codes; a code not listed is the system's error code (errno) of a
+// failed replacement of the audio file.
+constexpr std::int32_t kStripDone = 0;
+constexpr std::int32_t kStripNoTagChunk = 1;
+constexpr std::int32_t kStripNoTag = 2;
+constexpr std::int32_t kStripV1CannotOpen = 3;
+constexpr std::int32_t kStripCannotOpen = 4;
+constexpr std::int32_t kStripV1CopyFailed = 5;
+constexpr std::int32_t kStripChunkTempFailed = 6;
+constexpr std::int32_t kStripWrongContainer = 9;
+constexpr std::int32_t kStripFailed = 0xFFFF;
+
+// Removes the 128-byte ID3v1 tag at the end of the file.
+// 0, 3 (cannot open the file or create the temporary file), 5 (copy failed),
+// 65535 (no such file, no ID3v1 tag, unexpected error), or errno.
+std::int32_t StripTrailingID3v1Tag(const std::string& fileName);
+
+// Removes the ID3v2 tag at the start of an MPEG file, or the tag chunk of a
+// RIFF WAVE, RF64 WAVE or AIFF/AIFC file (the chunk routine's code then).
+// 0, 2 (no tag), 4 (cannot open the file or create the temporary file),
+// 65535 (no such file, unexpected error), or errno.
+std::int32_t StripID3v2Tag(const std::string& fileName);
+
+// Remove the first "id3 " (RIFF, RF64) or "ID3 " (FORM) chunk and shrink the
+// container size by what was removed. 0, 1 (no tag chunk), 4 (cannot open for
+// reading and writing), 6 (the temporary copy cannot be made or put in place),
+// 9 (another container), 65535 (unexpected error).
+std::int32_t StripWaveID3Chunk(const std::string& fileName);
+std::int32_t StripRF64ID3Chunk(const std::string& fileName);
+std::int32_t StripAiffID3Chunk(const std::string& fileName);
+
+// Given a stream positioned right after the 4-byte container identifier,
+// return the size of the first tag chunk, or 0 (none, or a read error).
+std::uint32_t FindWaveID3Chunk(TStream& stream);
+std::uint32_t FindRF64ID3Chunk(TStream& stream);
+std::uint32_t FindAiffID3Chunk(TStream& stream);
+
+}  // namespace varlo::tags

@@ -1,0 +1,74 @@
+// Conversions between the library's UTF-16 text and bytes: the single-byte
+// ("ANSI") code page, UTF-8, and the edges (UTF-8 for files and JSON).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace varlo::tags {
+
+enum class TCodePage : std::uint8_t { cpWindows1255, cpWindows1252, cpISO8859_1 };
+
+// The library-wide single-byte code page. Default Windows-1255; the environment
+// variable VARLO_CODEPAGE ("1255", "1252", "8859-1" or "latin1") chooses it at
+// first use; an unknown value keeps the default.
+TCodePage AnsiCodePage();
+void SetAnsiCodePage(TCodePage cp);
+// The names VARLO_CODEPAGE accepts (letter case ignored); false for others.
+bool CodePageFromName(const char* name, TCodePage& out);
+
+// One UTF-16 unit per byte and one byte per unit, so that the length of the
+// single-byte form is always the number of units. Bytes without a mapping in
+// the code page (the undefined positions of Windows-1255 and Windows-1252)
+// become U+FFFD on decode; units that the code page cannot hold (surrogates and
+// U+FFFD included) become '?'. Every code page is ASCII below 0x80.
+std::u16string CodePageToUnicode(TCodePage cp, const std::uint8_t* data, std::size_t size);
+std::u16string CodePageToUnicode(TCodePage cp, const std::string& bytes);
+std::string UnicodeToCodePage(TCodePage cp, const std::u16string& text);
+
+std::u16string AnsiToUnicode(const std::uint8_t* data, std::size_t size);
+std::u16string AnsiToUnicode(const std::string& bytes);
+std::string UnicodeToAnsi(const std::u16string& text);
+
+// UTF-8 as tags hold it: malformed or cut sequences give U+FFFD for the bytes
+// they cover, 5- and 6-byte forms are decoded, values above U+10FFFF become
+// U+FFFD, values above U+FFFF become surrogate pairs.
+// Precisely: a lead byte C0..FD starts a sequence of 2..6 bytes; it and the
+// continuation bytes (80..BF) that follow it, up to the length the lead asks
+// for, are one sequence. A sequence that is cut off (by the end or by a byte
+// that is not a continuation) gives one U+FFFD and decoding resumes at that
+// byte. A complete sequence gives one U+FFFD when it is overlong (RFC 3629),
+// encodes a surrogate (U+D800..U+DFFF) or a value above U+10FFFF (every 5- and
+// 6-byte form). A stray continuation byte, FE and FF give one U+FFFD each.
+// The result never holds an unpaired surrogate and has at most one unit per byte.
+std::u16string DecodeUTF8(const std::uint8_t* data, std::size_t size);
+std::u16string DecodeUTF8(const std::string& bytes);
+// A surrogate pair becomes one 4-byte sequence; an unpaired surrogate U+FFFD.
+std::string EncodeUTF8(const std::u16string& text);
+std::size_t UTF8Length(const std::u16string& text);
+
+// Edge helpers with the usual names.
+inline std::string ToUtf8(const std::u16string& text) { return EncodeUTF8(text); }
+inline std::u16string FromUtf8(const std::string& text) { return DecodeUTF8(text); }
+
+// Letter-case helpers for comparisons that ignore case (ASCII and the Latin-1
+// letters, plus the pairs Windows-1252 adds: S/Z/OE with caron or ligature and
+// Y with diaeresis; Hebrew has no case). Unit by unit, so lengths never change.
+// SameText and CompareText compare the upper-case forms unit by unit;
+// CompareText returns -1, 0 or 1.
+char16_t UpperCaseChar(char16_t c);
+char16_t LowerCaseChar(char16_t c);
+std::u16string UpperCase(const std::u16string& text);
+std::u16string LowerCase(const std::u16string& text);
+bool SameText(const std::u16string& a, const std::u16string& b);
+int CompareText(const std::u16string& a, const std::u16string& b);
+// Single-byte text in a code page (the library-wide one when not given): the
+// same letters as above where the code page holds both cases (so in
+// Windows-1255 only ASCII letters change; the Hebrew bytes never do).
+std::string UpperCaseAnsi(const std::string& text);
+std::string LowerCaseAnsi(const std::string& text);
+std::string UpperCaseAnsi(TCodePage cp, const std::string& text);
+std::string LowerCaseAnsi(TCodePage cp, const std::string& text);
+
+}  // namespace varlo::tags
