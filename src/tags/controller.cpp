@@ -348,11 +348,17 @@ std::int64_t PaddingFor(std::int64_t oldSize, std::int64_t dataSize) {
 
 namespace {
 
+// A tag cannot occupy more than the file holds, whatever its header declares.
+std::int64_t tagAreaIn(TFileStream& file) {
+  file.SetPosition(0);
+  return std::min(MeasureExistingTag(file), file.Size());
+}
+
 // Writes the file anew beside itself: tag bytes (or zeros) for the first
 // areaSize bytes, then everything after the old tag; one rename replaces it.
 void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemoryStream* tag) {
   TFileStream source(path, TFileStream::fmOpenRead);
-  const std::int64_t oldSize = MeasureExistingTag(source);
+  const std::int64_t oldSize = tagAreaIn(source);
   const std::int64_t audio = std::max<std::int64_t>(source.Size() - oldSize, 0);
   AtomicFile out(path, "ChangeTagSize");
   TFileStream& dest = out.Stream();
@@ -362,7 +368,7 @@ void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemorySt
     dest.SetSize(areaSize);
     dest.SetPosition(areaSize);
   }
-  source.SetPosition(std::min(oldSize, source.Size()));
+  source.SetPosition(oldSize);
   if (audio > 0) dest.CopyFrom(source, audio);
   if (int e = out.Commit()) {
     throw EID3Error("Cannot replace file \"" + path + "\". " + std::strerror(e));
@@ -374,7 +380,7 @@ void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemorySt
 void ResizeTagArea(const std::string& path, std::int64_t newSize) {
   {
     TFileStream probe(path, TFileStream::fmOpenRead);
-    if (MeasureExistingTag(probe) == newSize) return;
+    if (tagAreaIn(probe) == newSize) return;
   }
   rebuildFile(path, newSize, nullptr);
 }
@@ -408,7 +414,7 @@ void TID3Controller::writePass() {
     std::int64_t oldSize = 0;
     {
       TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
-      oldSize = MeasureExistingTag(probe);
+      oldSize = tagAreaIn(probe);
     }
     const std::int64_t data = FStream->Size();
     std::int64_t padding = oldSize - data;

@@ -232,3 +232,17 @@ TEST(Controller, ForcedVersionsAndUnsynchronisedTags) {
   ASSERT_EQ(c.FrameCount(), 1);
   EXPECT_EQ(static_cast<TID3BinaryFrame*>(c.Frames()[0])->Data(), (Bytes{0xFF, 0xE0, 0x01}));
 }
+
+TEST(Controller, DeclaredSizePastTheEndDoesNotInflateTheFile) {
+  // An unknown version is taken without its body; its size claims 256 MB.
+  TempDir dir;
+  const std::string path = dir.File("a.mp3");
+  WriteFileBytes(path, Concat({BytesOf("ID3"), Bytes{9, 0, 0}, SyncSafe4(0x0FFFFFFF), Bytes(40, 1)}));
+  TID3Controller c;
+  c.SetFileName(path);
+  c.Open();
+  c.Commit();
+  Bytes out = ReadFileBytes(path);
+  EXPECT_EQ(out.size(), 50u) << "the claimed area ends at the end of the file";
+  EXPECT_EQ(TagAreaOf(out), 50);
+}

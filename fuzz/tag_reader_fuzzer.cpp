@@ -1,0 +1,65 @@
+// Opens a file made of the fuzzer's bytes, reads every frame, and commits the
+// tag to that file, as the player does when it strips pictures.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "tags/controller.h"
+#include "tags/frame.h"
+#include "tags/id3_error.h"
+
+using namespace varlo::tags;
+
+namespace {
+
+std::string scratchPath() {
+  static const std::string path = [] {
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    return std::string(dir) + "/varlo-fuzz-" + std::to_string(getpid()) + ".mp3";
+  }();
+  return path;
+}
+
+void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = scratchPath();
+  writeFile(path, data, size);
+  TID3Controller tag("Fuzz");
+  tag.SetFileName(path);
+  try {
+    tag.Open();
+  } catch (const EID3Error&) {
+    return 0;
+  }
+  std::uint64_t total = 0;
+  for (int i = 0; i < tag.FrameCount(); ++i) {
+    TID3Frame* f = tag.Frames()[i];
+    total += f->GetFrameSize(f->Encoding()) + f->IsEmpty() + f->NeedsUnicode();
+    total += f->FrameName().size();
+  }
+  (void)total;
+  try {
+    tag.Commit();
+  } catch (const EID3Error&) {
+    return 0;
+  }
+  // What the library wrote, it must read back.
+  tag.Close();
+  try {
+    tag.Open();
+  } catch (const EID3Error& e) {
+    std::fprintf(stderr, "written tag does not read back: %s\n", e.what());
+    __builtin_trap();
+  }
+  return 0;
+}
