@@ -162,6 +162,24 @@ TID3Version TID3Controller::WriteVersion() const {
   return (v == ive2_2 || v == ive2_3 || v == ive2_4) ? v : ive2_4;
 }
 
+namespace {
+
+bool encodingFitsVersion(TID3ForceEncoding e, TID3ForceVersion v) {
+  return !((e == ifeUTF_16BE || e == ifeUTF_8) && (v == ifv2_2 || v == ifv2_3));
+}
+
+}  // namespace
+
+void TID3Controller::SetReadEncodingAs(TID3ForceEncoding e) {
+  if (!encodingFitsVersion(e, FReadVersionAs)) Error("Encoding not supported in this version");
+  FReadEncodingAs = e;
+}
+
+void TID3Controller::SetWriteEncodingAs(TID3ForceEncoding e) {
+  if (!encodingFitsVersion(e, FWriteVersionAs)) Error("Encoding not supported in this version");
+  FWriteEncodingAs = e;
+}
+
 void TID3Controller::ChangeToVersion(TID3Version version) {
   FFrames->ChangeToVersion(version);
   FHeader->ChangeToVersion(version);
@@ -354,12 +372,23 @@ std::int64_t tagAreaIn(TFileStream& file) {
   return std::min(MeasureExistingTag(file), file.Size());
 }
 
+bool endsWithID3v1(TFileStream& file, std::int64_t from) {
+  const std::int64_t size = file.Size();
+  if (size <= 128 || size - 128 < from) return false;
+  char b[3] = {};
+  file.SetPosition(size - 128);
+  return file.Read(b, 3) == 3 && std::memcmp(b, "TAG", 3) == 0;
+}
+
 // Writes the file anew beside itself: tag bytes (or zeros) for the first
-// areaSize bytes, then everything after the old tag; one rename replaces it.
-void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemoryStream* tag) {
+// areaSize bytes, then everything after the old tag (without a trailing ID3v1
+// tag when asked); one rename replaces it.
+void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemoryStream* tag,
+                 bool dropID3v1 = false) {
   TFileStream source(path, TFileStream::fmOpenRead);
   const std::int64_t oldSize = tagAreaIn(source);
-  const std::int64_t audio = std::max<std::int64_t>(source.Size() - oldSize, 0);
+  std::int64_t audio = std::max<std::int64_t>(source.Size() - oldSize, 0);
+  if (dropID3v1 && endsWithID3v1(source, oldSize)) audio -= 128;
   AtomicFile out(path, "ChangeTagSize");
   TFileStream& dest = out.Stream();
   if (tag) {
@@ -389,11 +418,19 @@ void TID3Controller::Commit() {
   if (!FActive) throw EID3Error("Controller is not active");
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
-  writePass();
+  writePass(TWriteMode::wmFit);
   FModified = false;
 }
 
-void TID3Controller::writePass() {
+void TID3Controller::CommitAsNewTag(bool removeID3v1) {
+  if (!FActive) throw EID3Error("Controller is not active");
+  if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
+  FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
+  writePass(removeID3v1 ? TWriteMode::wmNewTagWithoutID3v1 : TWriteMode::wmNewTag);
+  FModified = false;
+}
+
+void TID3Controller::writePass(TWriteMode mode) {
   beginWriting();
   try {
     const TID3Version w = WriteVersion();
@@ -414,7 +451,7 @@ void TID3Controller::writePass() {
     std::int64_t oldSize = 0;
     {
       TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
-      oldSize = tagAreaIn(probe);
+      if (mode == TWriteMode::wmFit) oldSize = tagAreaIn(probe);
     }
     const std::int64_t data = FStream->Size();
     std::int64_t padding = oldSize - data;
@@ -433,8 +470,8 @@ void TID3Controller::writePass() {
     FStream->SetPosition(0);
     FHeader->Write();
 
-    if (total > oldSize) {
-      rebuildFile(FFileName, total, FStream.get());
+    if (mode != TWriteMode::wmFit || total > oldSize) {
+      rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1);
     } else {
       TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
       file.SetPosition(0);

@@ -36,6 +36,10 @@ class TID3Controller {
   void SetFileName(const std::string& path);
 
   void Commit();
+  // Commits the tag as the only tag of the file: the old tag area is dropped,
+  // and with removeID3v1 a trailing ID3v1 tag too. The file is rebuilt beside
+  // itself and replaced in one step, so a failure leaves it as it was.
+  void CommitAsNewTag(bool removeID3v1);
   void Erase();
   void ChangeToVersion(TID3Version version);
   void BeginUpdate() { ++FUpdateCount; }
@@ -58,9 +62,11 @@ class TID3Controller {
   TID3ControllerOptions Options() const { return FOptions; }
   void SetOptions(TID3ControllerOptions o) { FOptions = o; }
   TID3ForceEncoding ReadEncodingAs() const { return FReadEncodingAs; }
-  void SetReadEncodingAs(TID3ForceEncoding e) { FReadEncodingAs = e; }
+  // UTF-16BE and UTF-8 are refused while the matching version is forced to 2.2
+  // or 2.3: "Encoding not supported in this version".
+  void SetReadEncodingAs(TID3ForceEncoding e);
   TID3ForceEncoding WriteEncodingAs() const { return FWriteEncodingAs; }
-  void SetWriteEncodingAs(TID3ForceEncoding e) { FWriteEncodingAs = e; }
+  void SetWriteEncodingAs(TID3ForceEncoding e);
   TID3ForceVersion ReadVersionAs() const { return FReadVersionAs; }
   void SetReadVersionAs(TID3ForceVersion v) { FReadVersionAs = v; }
   TID3ForceVersion WriteVersionAs() const { return FWriteVersionAs; }
@@ -104,7 +110,8 @@ class TID3Controller {
 
  private:
   void readPass(TFileStream& file);
-  void writePass();
+  enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
+  void writePass(TWriteMode mode);
   void beginReading();
   void endReading();
   void beginWriting();

@@ -13,19 +13,21 @@ constexpr std::int64_t kChunkSize = 3840;
 constexpr std::int64_t kHeaderBytes = 52;
 constexpr std::int64_t kID3v1Size = 128;
 
-// kbit/s by bitrate index; index 0 (free format) and 15 (invalid) are decided apart.
-constexpr int kBitratesV1[4][15] = {
-    {},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // Layer III
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // Layer II
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}  // Layer I
-};
-constexpr int kBitratesV2[4][15] = {
-    {},
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // Layer III
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // Layer II
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256}  // Layer I
-};
+// kbit/s by [MPEG 2 or 2.5][layer][bitrate index]; indexes 0 and 15 are decided apart.
+constexpr int kBitrates[2][4][15] = {
+    {
+        {},
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // Layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // Layer II
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}  // Layer I
+    },
+    {
+        {},
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // Layer III
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // Layer II
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256}  // Layer I
+    }};
+
 // Hz by version and sampling-rate index; index 3 is reserved.
 constexpr int kSamplingRates[4][3] = {
     {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
@@ -138,7 +140,7 @@ void TID3FileInfo::DecodeHeader(const std::uint8_t* header) {
   if (bitrateIndex == 0) {
     FBitrate = -2;
   } else {
-    FBitrate = (FVersion == mvVersion1 ? kBitratesV1 : kBitratesV2)[FLayer][bitrateIndex];
+    FBitrate = kBitrates[FVersion == mvVersion1 ? 0 : 1][FLayer][bitrateIndex];
   }
 
   FEmphasis = static_cast<TMPEGEmphasis>(header[3] & 3);

@@ -39,7 +39,7 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 
 std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
   std::int64_t avail = Size() - pos_;
-  if (count <= 0 || avail <= 0) return 0;
+  if (count <= 0 || avail <= 0 || pos_ < 0) return 0;
   std::int64_t n = std::min(count, avail);
   std::memcpy(buffer, data_.data() + pos_, static_cast<std::size_t>(n));
   pos_ += n;

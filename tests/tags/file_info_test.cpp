@@ -518,16 +518,19 @@ TEST(FileInfoTest, ReadResetsEarlierResult) {
 
 // Frames of a Layer III stream, counted by walking their headers; -1 unless they fill it.
 int CountLayer3Frames(const Bytes& data) {
-  static const int kV1Rates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-  static const int kV2Rates[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  static const int kKbps[2][15] = {
+      {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+      {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
   static const int kHz[4][3] = {
       {11025, 12000, 8000}, {}, {22050, 24000, 16000}, {44100, 48000, 32000}};
   int count = 0;
   std::size_t p = 0;
   while (p + 4 <= data.size() && data[p] == 0xFF && (data[p + 1] & 0xE0) == 0xE0) {
     int version = (data[p + 1] >> 3) & 3;
-    int kbps = (version == kV1 ? kV1Rates : kV2Rates)[data[p + 2] >> 4];
-    int hz = kHz[version][(data[p + 2] >> 2) & 3];
+    int bitrateIndex = data[p + 2] >> 4, rateIndex = (data[p + 2] >> 2) & 3;
+    if (version == 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) break;
+    int kbps = kKbps[version == kV1 ? 0 : 1][bitrateIndex];
+    int hz = kHz[version][rateIndex];
     p += (version == kV1 ? 144000 : 72000) * kbps / hz + ((data[p + 2] >> 1) & 1);
     ++count;
   }

@@ -12,15 +12,16 @@ using namespace varlo::test;
 namespace {
 
 // Every frame as mutagen sees it, sorted, one per line; and the tag version.
+// Encodings are left out: text that fits one byte per character is written
+// back in ISO-8859-1.
 std::string MutagenFrames(const std::string& path) {
   std::string out;
   const std::string script =
-      "import sys, mutagen.id3 as m\n"
+      "import re, sys, mutagen.id3 as m\n"
       "t = m.ID3(sys.argv[1], translate=False)\n"
       "print('version', t.version[:2])\n"
-      "for f in sorted(t.getall(''), key=lambda f: f.HashKey) if False else sorted(t.values(), "
-      "key=lambda f: f.HashKey):\n"
-      "    print(repr(f))\n";
+      "for f in sorted(t.values(), key=lambda f: f.HashKey):\n"
+      "    print(re.sub(r'encoding=<Encoding.\\w+: \\d>, ', '', repr(f)))\n";
   RunCommand(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path) + " 2>&1", &out);
   return out;
 }

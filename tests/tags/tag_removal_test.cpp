@@ -1,6 +1,7 @@
 #include "tags/tag_removal.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -208,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Ds64RiffSizeShrinks", StripRF64ID3Chunk,
              Rf64(1000001, 64, Concat({kFmt, kId3, kData})), 0,
              Rf64(999894, 64, Concat({kFmt, kData}))},
+        Case{"Ds64RiffSizeTooSmallIsKept", StripRF64ID3Chunk, Rf64(40, 64, Concat({kFmt, kId3})), 0,
+             Rf64(40, 64, kFmt)},
         Case{"WideDataSkippedByDs64Size", StripRF64ID3Chunk,
              Rf64(5000, 64, Concat({kFmt, BytesOf("data"), Le32(0xFFFFFFFF), Fill(64, 2), kId3})),
              0,
@@ -312,7 +315,10 @@ TEST_P(StripFailureTest, Folder) {
 TEST_P(StripFailureTest, FifoIsNotOpened) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.File("pipe.mp3").c_str(), 0644), 0);
+  // Holding both ends keeps a wrong open from blocking the test forever.
+  int ends = open(dir.File("pipe.mp3").c_str(), O_RDWR);
   EXPECT_EQ(GetParam().routine(dir.File("pipe.mp3")), GetParam().notAFile);
+  close(ends);
 }
 
 // Holds the process to the file descriptors in use plus one, so the audio
@@ -321,7 +327,7 @@ class OneMoreFile {
  public:
   OneMoreFile() {
     getrlimit(RLIMIT_NOFILE, &saved_);
-    int lowestFree = dup(0);
+    int lowestFree = open("/dev/null", O_RDONLY);
     close(lowestFree);
     rlimit tight = saved_;
     tight.rlim_cur = rlim_t(lowestFree) + 1;

@@ -1,0 +1,47 @@
+// Small helpers shared by the frame classes' class-level look-ups.
+#pragma once
+
+#include <string>
+
+#include "controller.h"
+#include "frame.h"
+#include "id3_error.h"
+
+namespace varlo::tags {
+
+// The first frame of the member that is an instance of the class and passes
+// the test; none without an active controller.
+template <class T, class Pred>
+T* FindFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls, Pred pred) {
+  if (!controller || !controller->Active()) return nullptr;
+  TID3Frames& list = controller->Frames();
+  for (int i = 0; i < list.Count(); ++i) {
+    TID3Frame* f = list[i];
+    if (f->FrameID() != member || !f->InheritsFrom(cls)) continue;
+    if (pred(*static_cast<T*>(f))) return static_cast<T*>(f);
+  }
+  return nullptr;
+}
+
+template <class T>
+T* FindFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls) {
+  if (!controller || !controller->Active()) return nullptr;
+  TID3Frame* f = controller->Frames().FindFrame(member);
+  return f && f->InheritsFrom(cls) ? static_cast<T*>(f) : nullptr;
+}
+
+// A new frame of the member appended to the tag, after the class check.
+template <class T>
+T* AddFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls) {
+  if (!controller) throw EID3Error("No controller specified");
+  controller->CheckFrameClass(cls, member);
+  return static_cast<T*>(controller->AddFrame(member));
+}
+
+inline bool HasCharAbove255(const std::u16string& text) {
+  for (char16_t c : text)
+    if (c > 255) return true;
+  return false;
+}
+
+}  // namespace varlo::tags

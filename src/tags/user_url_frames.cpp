@@ -1,0 +1,202 @@
+#include "user_url_frames.h"
+
+#include "controller.h"
+#include "frame_lookup.h"
+#include "text_frames.h"
+
+namespace varlo::tags {
+
+namespace {
+
+// The frame at the index among the frames of the member, in tag order.
+template <class T>
+T* findAt(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls, int index) {
+  if (!controller || !controller->Active() || index < 0) return nullptr;
+  TID3Frame* f = nullptr;
+  for (bool found = controller->FindFirstFrame(member, f); found;
+       found = controller->FindNextFrame(member, f)) {
+    if (index-- == 0) return f->InheritsFrom(cls) ? static_cast<T*>(f) : nullptr;
+  }
+  return nullptr;
+}
+
+template <class T>
+void setDiffering(TID3Frame& frame, T& field, const T& value) {
+  if (field == value) return;
+  field = value;
+  frame.UpdateFrameSize();
+}
+
+}  // namespace
+
+// ---- TID3UserFrame ---------------------------------------------------------
+
+void TID3UserFrame::ReadFrame() {
+  FDescription.clear();
+  FValue.clear();
+  // An empty body has no encoding byte; what follows belongs to the next frame.
+  if (Stream().BytesTillEndOfFrame() <= 0) return;
+  ReadEncoding();
+  Stream().ReadUserString(FDescription, FValue);
+}
+
+void TID3UserFrame::WriteFrame() {
+  WriteEncoding();
+  Stream().WriteUserString(FDescription, FValue);
+}
+
+bool TID3UserFrame::NeedsUnicode() const {
+  return TextNeedsUnicode(FDescription) || TextNeedsUnicode(FValue);
+}
+
+std::uint32_t TID3UserFrame::GetFrameSize(TID3Encoding encoding) const {
+  return static_cast<std::uint32_t>(EncodedTextLength(FDescription, encoding) +
+                                    TerminatorLength(encoding) +
+                                    EncodedTextLength(FValue, encoding) + 1);
+}
+
+void TID3UserFrame::Clear() {
+  FDescription.clear();
+  FValue.clear();
+  TID3Frame::Clear();
+}
+
+void TID3UserFrame::Assign(const TID3Frame* source) {
+  if (source && source->InheritsFrom(TID3FrameClass::fcUser)) {
+    const auto* user = static_cast<const TID3UserFrame*>(source);
+    FDescription = user->FDescription;
+    FValue = user->FValue;
+  }
+  TID3Frame::Assign(source);
+}
+
+void TID3UserFrame::SetDescription(const std::u16string& value) {
+  setDiffering(*this, FDescription, value);
+}
+
+void TID3UserFrame::SetValue(const std::u16string& value) { setDiffering(*this, FValue, value); }
+
+TID3UserFrame* TID3UserFrame::Find(TID3Controller* controller, int index) {
+  return findAt<TID3UserFrame>(controller, fiUserText, TID3FrameClass::fcUser, index);
+}
+
+TID3UserFrame* TID3UserFrame::FindOrCreate(TID3Controller* controller, int index) {
+  if (!controller) throw EID3Error("No controller specified");
+  if (TID3UserFrame* f = Find(controller, index)) return f;
+  return AddFrameOf<TID3UserFrame>(controller, fiUserText, TID3FrameClass::fcUser);
+}
+
+// ---- TID3URLFrame ----------------------------------------------------------
+
+void TID3URLFrame::ReadFrame() { Stream().ReadAnsiString(FURL); }
+
+void TID3URLFrame::WriteFrame() { Stream().WriteAnsiString(FURL); }
+
+bool TID3URLFrame::IsDuplicateOf(const TID3Frame* later) const {
+  if (!later || later->FrameID() != FFrameID || !later->InheritsFrom(TID3FrameClass::fcURL))
+    return TID3Frame::IsDuplicateOf(later);
+  // Several commercial and artist pages may exist, as long as they differ.
+  if (FFrameID == fiWWWCommercialInfo || FFrameID == fiWWWArtist)
+    return static_cast<const TID3URLFrame*>(later)->FURL == FURL;
+  return true;
+}
+
+void TID3URLFrame::Clear() {
+  FURL.clear();
+  TID3Frame::Clear();
+}
+
+void TID3URLFrame::Assign(const TID3Frame* source) {
+  if (source && source->InheritsFrom(TID3FrameClass::fcURL))
+    FURL = static_cast<const TID3URLFrame*>(source)->FURL;
+  TID3Frame::Assign(source);
+}
+
+void TID3URLFrame::SetURL(const std::string& value) { setDiffering(*this, FURL, value); }
+
+bool TID3URLFrame::CanAddFrame(TID3Controller& controller, TID3FrameID member) {
+  switch (member) {
+    case fiWWWCommercialInfo:
+    case fiWWWArtist:
+      return true;
+    case fiWWWCopyright:
+    case fiWWWAudioFile:
+    case fiWWWAudioSource:
+    case fiWWWRadioPage:
+    case fiWWWPayment:
+    case fiWWWPublisher:
+      return !controller.HasFrame(member);
+    default:
+      return false;
+  }
+}
+
+TID3URLFrame* TID3URLFrame::Find(TID3Controller* controller, TID3FrameID member) {
+  return FindFrameOf<TID3URLFrame>(controller, member, TID3FrameClass::fcURL);
+}
+
+TID3URLFrame* TID3URLFrame::FindOrCreate(TID3Controller* controller, TID3FrameID member) {
+  if (!controller) throw EID3Error("No controller specified");
+  if (TID3URLFrame* f = Find(controller, member)) return f;
+  return AddFrameOf<TID3URLFrame>(controller, member, TID3FrameClass::fcURL);
+}
+
+// ---- TID3URLUserFrame ------------------------------------------------------
+
+void TID3URLUserFrame::ReadFrame() {
+  FDescription.clear();
+  FURL.clear();
+  if (Stream().BytesTillEndOfFrame() <= 0) return;
+  ReadEncoding();
+  Stream().ReadStringEnc(FDescription);
+  Stream().ReadAnsiString(FURL);
+}
+
+void TID3URLUserFrame::WriteFrame() {
+  WriteEncoding();
+  TID3Stream& s = Stream();
+  s.WriteStringEnc(FDescription);
+  s.WriteTerminatorEnc();
+  s.WriteAnsiString(FURL);
+}
+
+bool TID3URLUserFrame::NeedsUnicode() const { return TextNeedsUnicode(FDescription); }
+
+std::uint32_t TID3URLUserFrame::GetFrameSize(TID3Encoding encoding) const {
+  return static_cast<std::uint32_t>(EncodedTextLength(FDescription, encoding) +
+                                    TerminatorLength(encoding)) +
+         static_cast<std::uint32_t>(FURL.size()) + 1;
+}
+
+void TID3URLUserFrame::Clear() {
+  FDescription.clear();
+  FURL.clear();
+  TID3Frame::Clear();
+}
+
+void TID3URLUserFrame::Assign(const TID3Frame* source) {
+  if (source && source->InheritsFrom(TID3FrameClass::fcURLUser)) {
+    const auto* user = static_cast<const TID3URLUserFrame*>(source);
+    FDescription = user->FDescription;
+    FURL = user->FURL;
+  }
+  TID3Frame::Assign(source);
+}
+
+void TID3URLUserFrame::SetDescription(const std::u16string& value) {
+  setDiffering(*this, FDescription, value);
+}
+
+void TID3URLUserFrame::SetURL(const std::string& value) { setDiffering(*this, FURL, value); }
+
+TID3URLUserFrame* TID3URLUserFrame::Find(TID3Controller* controller, int index) {
+  return findAt<TID3URLUserFrame>(controller, fiWWWUser, TID3FrameClass::fcURLUser, index);
+}
+
+TID3URLUserFrame* TID3URLUserFrame::FindOrCreate(TID3Controller* controller, int index) {
+  if (!controller) throw EID3Error("No controller specified");
+  if (TID3URLUserFrame* f = Find(controller, index)) return f;
+  return AddFrameOf<TID3URLUserFrame>(controller, fiWWWUser, TID3FrameClass::fcURLUser);
+}
+
+}  // namespace varlo::tags
