@@ -130,6 +130,8 @@ void TID3Controller::readPass(TFileStream& file) {
       FFileInfo->Read(file, FHeader->HasTag() ? static_cast<std::int64_t>(FHeader->Size()) + 10 : 0);
     }
   } catch (...) {
+    // Frames read before the failure must not outlive the failed read.
+    FFrames->Clear();
     endReading();
     throw;
   }

@@ -120,7 +120,9 @@ TEST(TextFrames, EncodeCalendarDate) {
   for (const auto& c : cases) {
     TDateTime v = 0;
     EXPECT_EQ(EncodeCalendarDate(c.year, c.month, c.day, v), c.ok) << c.year;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.year << "-" << c.month << "-" << c.day;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.year << "-" << c.month << "-" << c.day;
+    }
   }
   int y, m, d, hh, mm, ss;
   DecodeTimestamp(3689136, y, m, d, hh, mm, ss);
@@ -221,7 +223,9 @@ TEST(TextFrames, TextChecks) {
     f->SetText(U(c.text));
     EXPECT_EQ(f->CheckFrame(heBoolean), c.corrected == nullptr) << c.text;
     EXPECT_EQ(Utf8(f->Text()), c.text) << "heBoolean leaves the value";
-    if (c.corrected && *c.message) EXPECT_EQ(ErrorOf([&] { f->CheckFrame(heRaise); }), c.message);
+    if (c.corrected && *c.message) {
+      EXPECT_EQ(ErrorOf([&] { f->CheckFrame(heRaise); }), c.message);
+    }
     EXPECT_TRUE(f->CheckFrame(heAutoCorrect)) << c.text;
     EXPECT_EQ(Utf8(f->Text()), c.corrected ? c.corrected : c.text);
     EXPECT_EQ(f->FrameSize(), f->Text().size() + 1);
@@ -306,8 +310,9 @@ TEST(TextFrames, RoundTripInEveryEncodingAndVersion) {
     EXPECT_EQ(BodyInFile(o.path, title), c.titleBody) << c.version << " " << int(c.forced);
     EXPECT_EQ(TID3TextFrame::Find(&o.tag, fiTitle)->Text(), text);
     EXPECT_EQ(TID3NumberFrame::Find(&o.tag, fiSongLen)->Value(), 1234u);
-    if (c.version == 4)
+    if (c.version == 4) {
       EXPECT_EQ(TID3TimestampFrame::Find(&o.tag, fiRecordingTime)->Text(), u"2014-12-03T09:02:56");
+    }
   }
 }
 

@@ -1,0 +1,141 @@
+// The varlo-tag tool run as a user runs it, on files made by real tools.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/test_files.h"
+
+using namespace varlo::test;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Tool(const std::string& args, const TempDir& dir) {
+  Result r;
+  const std::string errFile = dir.File("stderr.txt");
+  r.status = RunCommand(std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile), &r.out);
+  const Bytes e = ReadFileBytes(errFile);
+  r.err.assign(e.begin(), e.end());
+  return r;
+}
+
+const char* kTag = R"(
+import sys
+from mutagen.id3 import ID3, APIC, TIT2, TPE1, TCON, COMM, TXXX, WXXX, WOAR, POPM, PCNT, GEOB, IPLS
+t = ID3()
+t.add(TIT2(encoding=3, text=["\u05e9\u05dc\u05d5\u05dd"]))
+t.add(TPE1(encoding=1, text=["A", "B"]))
+t.add(TCON(encoding=0, text=["Rock"]))
+t.add(COMM(encoding=0, lang="eng", desc="d", text=["c"]))
+t.add(TXXX(encoding=1, desc="k", text=["v"]))
+t.add(WXXX(encoding=0, desc="w", url="http://example.org/w"))
+t.add(WOAR(url="http://example.org/a"))
+t.add(POPM(email="me@example.org", rating=128, count=3))
+t.add(PCNT(count=9))
+t.add(GEOB(encoding=0, mime="text/plain", filename="f.txt", desc="obj", data=b"hello"))
+t.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="front", data=b"\xff\xd8\xff" + b"x" * 100))
+t.save(sys.argv[1], v1=2, v2_version=int(sys.argv[2]))
+)";
+
+json FrameOf(const json& file, const std::string& id) {
+  for (const auto& f : file["frames"])
+    if (f["id"] == id) return f;
+  return json();
+}
+
+}  // namespace
+
+TEST(VarloTag, DumpDescribesEveryFrameClass) {
+  TempDir dir;
+  const std::string mp3 = dir.File("a.mp3"), plain = dir.File("b.mp3");
+  if (!MakeMp3(mp3) || !MakeMp3(plain)) GTEST_SKIP() << "lame is missing";
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 3"), 0);
+  Result r = Tool("dump " + ShellQuote(mp3) + " " + ShellQuote(plain), dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const json all = json::parse(r.out);
+  ASSERT_EQ(all.size(), 2u);
+  const json& a = all[0];
+  EXPECT_EQ(a["file"], mp3);
+  EXPECT_EQ(a["version"], "2.3");
+  EXPECT_GT(a["tag_size"].get<int>(), 10);
+  EXPECT_EQ(a["has_id3v1"], true);
+  EXPECT_FALSE(a.contains("error"));
+  EXPECT_EQ(FrameOf(a, "TIT2"), (json{{"id", "TIT2"}, {"class", "text"}, {"text", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}}));
+  EXPECT_EQ(FrameOf(a, "TPE1")["items"], (json{"A", "B"}));
+  EXPECT_EQ(FrameOf(a, "TPE1")["class"], "list");
+  EXPECT_EQ(FrameOf(a, "COMM")["class"], "content");
+  EXPECT_EQ(FrameOf(a, "COMM")["language"], "eng");
+  EXPECT_EQ(FrameOf(a, "TXXX")["value"], "v");
+  EXPECT_EQ(FrameOf(a, "WXXX")["url"], "http://example.org/w");
+  EXPECT_EQ(FrameOf(a, "WOAR")["class"], "url");
+  EXPECT_EQ(FrameOf(a, "POPM")["rating"], 128);
+  EXPECT_EQ(FrameOf(a, "PCNT")["counter"], 9);
+  EXPECT_EQ(FrameOf(a, "GEOB")["data_size"], 5);
+  EXPECT_EQ(FrameOf(a, "APIC")["mime"], "image/jpeg");
+  EXPECT_EQ(FrameOf(a, "APIC")["picture_type"], 3);
+  EXPECT_EQ(FrameOf(a, "APIC")["data_size"], 103);
+  EXPECT_EQ(all[1]["version"], nullptr);
+  EXPECT_EQ(all[1]["tag_size"], 0);
+  EXPECT_EQ(all[1]["frames"], json::array());
+}
+
+TEST(VarloTag, FailuresAreReportedPerFile) {
+  TempDir dir;
+  const std::string broken = dir.File("broken.mp3");
+  // A tag whose declared size runs past the end of the file.
+  WriteFileBytes(broken, Concat({BytesOf("ID3"), Bytes{3, 0, 0, 0, 0, 0x7F, 0x7F}, Bytes(20, 1)}));
+  Result r = Tool("dump " + ShellQuote(broken) + " " + ShellQuote(dir.File("none.mp3")), dir);
+  EXPECT_EQ(r.status, 1);
+  const json all = json::parse(r.out);
+  EXPECT_EQ(all[0]["error"], "Stream read error");
+  EXPECT_TRUE(all[1].contains("error"));
+  EXPECT_NE(r.err.find(broken + ": Stream read error"), std::string::npos) << r.err;
+
+  Result strip = Tool("strip-pictures " + ShellQuote(dir.File("none.mp3")), dir);
+  EXPECT_EQ(strip.status, 1);
+  EXPECT_NE(strip.err.find("none.mp3: no such file"), std::string::npos) << strip.err;
+  EXPECT_EQ(Tool("frobnicate x", dir).status, 1);
+  Result help = Tool("--help", dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("strip-pictures"), std::string::npos);
+}
+
+TEST(VarloTag, StripPicturesAndRemove) {
+  TempDir dir;
+  const std::string mp3 = dir.File("a.mp3");
+  if (!MakeMp3(mp3)) GTEST_SKIP() << "lame is missing";
+  const Bytes audio = ReadFileBytes(mp3);
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 4"), 0);
+  ASSERT_EQ(Tool("strip-pictures " + ShellQuote(mp3), dir).status, 0);
+  json a = json::parse(Tool("dump " + ShellQuote(mp3), dir).out)[0];
+  EXPECT_TRUE(FrameOf(a, "APIC").is_null());
+  EXPECT_FALSE(FrameOf(a, "GEOB").is_null());
+  EXPECT_EQ(a["frames"].size(), 10u);
+  EXPECT_EQ(a["has_id3v1"], false);
+
+  ASSERT_EQ(Tool("remove " + ShellQuote(mp3), dir).status, 0);
+  EXPECT_EQ(ReadFileBytes(mp3), audio);
+  EXPECT_EQ(Tool("remove " + ShellQuote(mp3), dir).status, 0) << "nothing left to remove is fine";
+
+  // A WAVE file loses exactly its ID3 chunk.
+  const std::string wav = dir.File("a.wav");
+  Bytes pcm(4000, 0x11);
+  Bytes riff = Concat({BytesOf("RIFF"), Bytes{0, 0, 0, 0}, BytesOf("WAVEfmt "), Bytes{16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0},
+                       BytesOf("data"), Bytes{0xA0, 0x0F, 0, 0}, pcm});
+  const std::uint32_t size = static_cast<std::uint32_t>(riff.size() - 8);
+  riff[4] = size & 0xFF, riff[5] = (size >> 8) & 0xFF;
+  WriteFileBytes(wav, riff);
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " +
+                       ShellQuote("import sys, mutagen.wave as w\nf = w.WAVE(sys.argv[1]); f.add_tags()\n"
+                                  "from mutagen.id3 import TIT2\nf.tags.add(TIT2(text=['t'])); f.save()") +
+                       " " + ShellQuote(wav)),
+            0);
+  ASSERT_NE(ReadFileBytes(wav), riff);
+  ASSERT_EQ(Tool("remove " + ShellQuote(wav), dir).status, 0);
+  EXPECT_EQ(ReadFileBytes(wav), riff);
+}
