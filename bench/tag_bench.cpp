@@ -184,6 +184,20 @@ void BM_CopyFile10MB(benchmark::State& state) {
   }
 }
 
+// The same copy, made the way a safe rewrite must: beside the file, then
+// renamed over it (the file system then flushes and frees the old blocks).
+void BM_CopyAndReplace10MB(benchmark::State& state) {
+  const std::string temp = files().bigWork + ".tmp";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::copy_file(files().big, files().bigWork, fs::copy_options::overwrite_existing);
+    fs::remove(temp);
+    state.ResumeTiming();
+    fs::copy_file(files().big, temp);
+    fs::rename(temp, files().bigWork);
+  }
+}
+
 BENCHMARK(BM_ReadTextTag_Varlo);
 BENCHMARK(BM_ReadTextTag_TagLib);
 BENCHMARK(BM_ReadCoverTag_Varlo);
@@ -192,6 +206,7 @@ BENCHMARK(BM_CommitInPlace_Varlo);
 BENCHMARK(BM_CommitInPlace_TagLib);
 BENCHMARK(BM_StripPictures10MB_Varlo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFile10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndReplace10MB)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's real time per iteration, for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -225,6 +240,8 @@ int main(int argc, char** argv) {
   ratio("commit in place: varlo / TagLib", "BM_CommitInPlace_Varlo", "BM_CommitInPlace_TagLib");
   ratio("picture strip of 10 MB / one copy of the file", "BM_StripPictures10MB_Varlo",
         "BM_CopyFile10MB");
+  ratio("picture strip of 10 MB / copy and rename over the file", "BM_StripPictures10MB_Varlo",
+        "BM_CopyAndReplace10MB");
   benchmark::Shutdown();
   return 0;
 }

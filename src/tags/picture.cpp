@@ -84,7 +84,7 @@ std::string GraphicClassToMimeType(const std::string& className) {
   if (has("jpg") || has("jpeg")) return "image/jpeg";
   if (has("bmp") || has("bitmap")) return "image/bitmap";
   if (has("gif")) return "image/gif";
-  // A PNG used to get "image/" alone, which no reader takes for a PNG.
+  // "image/" alone is no type a reader takes for a PNG.
   if (has("png")) return "image/png";
   return "image/";
 }

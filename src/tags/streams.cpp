@@ -20,11 +20,37 @@ void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
   if (count > 0 && Write(buffer, count) != count) throw EID3Error("Stream write error");
 }
 
+namespace {
+
+// File to file, the kernel copies without a trip through user space; false
+// when it cannot (another file system, an old kernel), with nothing copied.
+bool kernelCopy(TStream& source, TStream& dest, std::int64_t count) {
+  auto* from = dynamic_cast<TFileStream*>(&source);
+  auto* to = dynamic_cast<TFileStream*>(&dest);
+  if (!from || !to) return false;
+  std::int64_t left = count;
+  while (left > 0) {
+    ssize_t n = ::copy_file_range(from->Handle(), nullptr, to->Handle(), nullptr,
+                                  static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && left == count && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                                   errno == EOPNOTSUPP || errno == EBADF))
+      return false;
+    if (n < 0) throw EID3Error(std::string("Stream write error. ") + std::strerror(errno));
+    if (n == 0) throw EID3Error("Stream read error");
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
   if (count == 0) {
     source.SetPosition(0);
     count = source.Size();
   }
+  if (count > 0 && kernelCopy(source, *this, count)) return count;
   constexpr std::int64_t kChunk = 1 << 16;
   std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min(count, kChunk)));
   std::int64_t left = count;

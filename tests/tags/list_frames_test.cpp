@@ -109,28 +109,63 @@ TEST(ListFrames, ReadingLists) {
       {"slashes", 3, "TPE1", Latin1Text("A/B/C"), {u"A", u"B", u"C"}, u"A/B/C"},
       {"trailing terminator", 3, "TPE1", Raw("\0A/B\0", 5), {u"A", u"B"}, u"A/B"},
       {"genres", 3, "TCON", Raw("\0Rock\0Pop\0", 10), {u"Rock", u"Pop"}, u"RockPop"},
-      {"genres without last terminator", 4, "TCON", Raw("\3Rock\0Pop", 9), {u"Rock", u"Pop"}},
+      {"genres without last terminator",
+       4,
+       "TCON",
+       Raw("\3Rock\0Pop", 9),
+       {u"Rock", u"Pop"},
+       u"RockPop"},
       // A short last item is an item all the same.
-      {"short last genre", 3, "TCON", Raw("\0Rock\0X\0", 8), {u"Rock", u"X"}},
-      {"short only genre", 4, "TCON", Raw("\3" "17", 3), {u"17"}},
-      {"empty genre in between", 4, "TCON", Raw("\3" "A\0\0B", 5), {u"A", u"", u"B"}},
+      {"short last genre", 3, "TCON", Raw("\0Rock\0X\0", 8), {u"Rock", u"X"}, u"RockX"},
+      {"short only genre",
+       4,
+       "TCON",
+       Raw("\3"
+           "17",
+           3),
+       {u"17"},
+       u"17"},
+      {"empty genre in between",
+       4,
+       "TCON",
+       Raw("\3"
+           "A\0\0B",
+           5),
+       {u"A", u"", u"B"},
+       u"AB"},
       {"genres in UTF-16",
        3,
        "TCON",
        Concat({Bytes{1}, Utf16(u"Rock"), Bytes{0, 0}, Utf16(u"R"), Bytes{0, 0}}),
-       {u"Rock", u"R"}},
-      {"BOM only", 3, "TCON", Bytes{1, 0xFF, 0xFE}, {}},
-      {"empty", 3, "TCON", Bytes{}, {}},
-      {"encoding only", 3, "TPE1", Bytes{0}, {}},
+       {u"Rock", u"R"},
+       u"RockR"},
+      {"BOM only", 3, "TCON", Bytes{1, 0xFF, 0xFE}, {}, u""},
+      {"empty", 3, "TCON", Bytes{}, {}, u""},
+      {"encoding only", 3, "TPE1", Bytes{0}, {}, u""},
       // Version 2.4 writes several values with terminators between them.
-      {"values of 2.4", 4, "TPE1", Raw("\3" "A\0B", 4), {u"A", u"B"}, u"A/B"},
+      {"values of 2.4",
+       4,
+       "TPE1",
+       Raw("\3"
+           "A\0B",
+           4),
+       {u"A", u"B"},
+       u"A/B"},
       {"values of 2.4 in UTF-16",
        4,
        "TPE1",
        Concat({Bytes{1}, Utf16(u"A"), Bytes{0, 0}, Utf16(u"B/C")}),
-       {u"A", u"B", u"C"}},
-      {"languages of 2.4", 4, "TLAN", Raw("\3" "eng\0fre", 8), {u"eng", u"fre"}, u"engfre"},
-      {"languages", 3, "TLAN", Latin1Text("engfreg"), {u"eng", u"fre"}},
+       {u"A", u"B", u"C"},
+       u"A/B/C"},
+      {"languages of 2.4",
+       4,
+       "TLAN",
+       Raw("\3"
+           "eng\0fre",
+           8),
+       {u"eng", u"fre"},
+       u"engfre"},
+      {"languages", 3, "TLAN", Latin1Text("engfreg"), {u"eng", u"fre"}, u"engfre"},
   };
   for (const auto& c : cases) {
     OpenedTag o(Tag(c.version, Concat({Frame(c.version, c.id, c.body),
@@ -139,9 +174,7 @@ TEST(ListFrames, ReadingLists) {
     auto* f = o.At<TID3SimpleListFrame>(0);
     ASSERT_NE(f, nullptr) << c.name;
     EXPECT_EQ(ItemsOf(f->List()), c.items) << c.name;
-    if (!c.text.empty()) {
-      EXPECT_EQ(f->Text(), c.text) << c.name;
-    }
+    EXPECT_EQ(f->Text(), c.text) << c.name;
     EXPECT_EQ(f->FrameSize(), c.body.size()) << "reading keeps the size of the header";
   }
 }
@@ -166,7 +199,12 @@ TEST(ListFrames, SizeEqualsWhatIsWritten) {
        ifeUTF_16,
        Concat({Bytes{1}, Utf16(u"Rock"), Bytes{0, 0}, Utf16(u""), Bytes{0, 0}})},
       {fiContentType, {u"A"}, ifeUTF_16BE, Bytes{2, 0, 'A', 0, 0}},
-      {fiLanguage, {u"eng", u"fre"}, ifeUTF_8, Raw("\3" "engfre", 7)},
+      {fiLanguage,
+       {u"eng", u"fre"},
+       ifeUTF_8,
+       Raw("\3"
+           "engfre",
+           7)},
   };
   for (const auto& c : cases) {
     OpenedTag o(Tag(4, {}, 64));
@@ -174,9 +212,10 @@ TEST(ListFrames, SizeEqualsWhatIsWritten) {
     TID3SimpleListFrame* f = TID3SimpleListFrame::FindOrCreate(&o.tag, c.member);
     f->SetList(ListOf(c.items));
     const auto encoding = static_cast<TID3Encoding>(c.body[0]);
-    EXPECT_EQ(f->GetFrameSize(encoding), c.body.size()) << f->FrameName();
+    const std::string id = f->FrameName();
+    EXPECT_EQ(f->GetFrameSize(encoding), c.body.size()) << id;
     o.CommitAndReopen();
-    EXPECT_EQ(BodyInFile(o.path, f->FrameName()), c.body) << f->FrameName();
+    EXPECT_EQ(BodyInFile(o.path, id), c.body) << id;
     f = TID3SimpleListFrame::Find(&o.tag, c.member);
     if (c.items.back().empty() && c.member == fiContentType) {
       EXPECT_EQ(ItemsOf(f->List()), Items{u"Rock"}) << "a last empty genre is not read back";
@@ -205,11 +244,15 @@ TEST(ListFrames, Checks) {
     Items corrected;  // the same when valid
     const char* message;
   } cases[] = {
-      {fiComposer, {u"A/B", u"C"}, {u"AB", u"C"},
+      {fiComposer,
+       {u"A/B", u"C"},
+       {u"AB", u"C"},
        "Error in frame TCOM (TCOM), Invalid char '/' in string 'A/B' in list"},
       {fiComposer, {u"A", u"C"}, {u"A", u"C"}, ""},
       {fiLeadArtist, {u"/x/", u"/"}, {u"x", u""}, ""},
-      {fiLanguage, {u"eng", u"zzz"}, {u"eng", u"XXX"},
+      {fiLanguage,
+       {u"eng", u"zzz"},
+       {u"eng", u"XXX"},
        "Error in frame TLAN (TLAN), 'zzz' is an invalid language value"},
       {fiLanguage, {u"ENG", u"XXX", u"fre"}, {u"ENG", u"XXX", u"fre"}, ""},
       {fiLanguage, {u"en", u"xxx", u"heb"}, {u"XXX", u"XXX", u"heb"}, ""},
@@ -239,13 +282,10 @@ TEST(ListFrames, AssignKeepsItems) {
   OpenedTag o(Tag(4, Concat({Frame(4, "TCON", Raw("\0Rock\0Pop\0", 10)),
                              Frame(4, "TIT2", Latin1Text("A/B"))})));
   TID3SimpleListFrame* genres = o.At<TID3SimpleListFrame>(0);
-  o.tag.Close();
-  o.tag.Open();
   TID3Controller other;
   other.SetFileName(o.path);
   other.Open();
   auto* copy = TID3SimpleListFrame::Find(&other, fiContentType);
-  genres = TID3SimpleListFrame::Find(&o.tag, fiContentType);
   copy->Clear();
   copy->Assign(genres);
   EXPECT_EQ(ItemsOf(copy->List()), (Items{u"Rock", u"Pop"})) << "genres stay apart";
@@ -279,8 +319,12 @@ TEST(DoubleListFrames, NamesAndValues) {
   struct Case {
     std::u16string entry, name, value;
   } cases[] = {
-      {u"producer=Joe", u"producer", u"Joe"}, {u"solo", u"solo", u""}, {u"a=", u"a", u""},
-      {u"=b", u"", u"b"},                     {u"a=b=c", u"a", u"b=c"}, {u"", u"", u""},
+      {u"producer=Joe", u"producer", u"Joe"},
+      {u"solo", u"solo", u""},
+      {u"a=", u"a", u""},
+      {u"=b", u"", u"b"},
+      {u"a=b=c", u"a", u"b=c"},
+      {u"", u"", u""},
   };
   OpenedTag o(Tag(4, {}, 64));
   TID3DoubleListFrame* f = TID3DoubleListFrame::FindOrCreate(&o.tag, fiInvolvedPeople2);
@@ -305,9 +349,7 @@ TEST(DoubleListFrames, ReadWriteAndSizes) {
       {"no last terminator", Raw("\0a\0b\0c\0d", 8), {u"a=b", u"c=d"}},
       {"short last entry", Raw("\0a\0b\0c\0", 7), {u"a=b", u"c="}},
       {"trailing zeros", Raw("\0a\0b\0\0\0\0\0", 10), {u"a=b"}},
-      {"UTF-16",
-       Concat({Bytes{1}, Utf16(u"a"), Bytes{0, 0}, Utf16(u"b"), Bytes{0, 0}}),
-       {u"a=b"}},
+      {"UTF-16", Concat({Bytes{1}, Utf16(u"a"), Bytes{0, 0}, Utf16(u"b"), Bytes{0, 0}}), {u"a=b"}},
       {"odd UTF-16", Concat({Bytes{1}, Utf16(u"a"), Bytes{0, 0, 0xFF}}), {u"a="}},
       {"empty", {}, {}},
   };
@@ -353,21 +395,21 @@ TEST(DoubleListFrames, EmptinessUnicodeAndDuplicates) {
   EXPECT_TRUE(f->IsEmpty());
   EXPECT_EQ(f->FrameSize(), 1u);
 
-  OpenedTag twice(Tag(4, Concat({Frame(4, "TIPL", Raw("\0a\0b", 4)),
-                                 Frame(4, "TIPL", Raw("\0c\0d", 4))})));
+  OpenedTag twice(
+      Tag(4, Concat({Frame(4, "TIPL", Raw("\0a\0b", 4)), Frame(4, "TIPL", Raw("\0c\0d", 4))})));
   EXPECT_TRUE(twice.tag.Frames().CheckFrames(heAutoCorrect));
   EXPECT_EQ(twice.Names(), (std::vector<std::string>{"TIPL"}));
 }
 
 TEST(DoubleListFrames, VersionConversion) {
   OpenedTag now(Tag(4, Concat({Frame(4, "TMCL", Raw("\0guitar\0Ann\0", 12)),
-                               Frame(4, "TIPL", Raw("\0producer\0Joe\0mix\0Bo", 21))})));
+                               Frame(4, "TIPL", Raw("\0producer\0Joe\0mix\0Bo", 20))})));
   now.tag.ChangeToVersion(ive2_3);
   ASSERT_EQ(now.Names(), (std::vector<std::string>{"IPLS"}));
   EXPECT_EQ(ItemsOf(now.At<TID3DoubleListFrame>(0)->List()), (Items{u"guitar=Ann"}))
       << "the earlier of TMCL and TIPL wins";
 
-  OpenedTag people(Tag(4, Frame(4, "TIPL", Raw("\0producer\0Joe\0mix\0Bo", 21))));
+  OpenedTag people(Tag(4, Frame(4, "TIPL", Raw("\0producer\0Joe\0mix\0Bo", 20))));
   people.tag.ChangeToVersion(ive2_3);
   people.CommitAndReopen();
   ASSERT_EQ(people.Names(), (std::vector<std::string>{"IPLS"}));

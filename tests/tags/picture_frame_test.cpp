@@ -1,8 +1,13 @@
 #include "tags/picture_frame.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tag_file.h"
+#include "tags/content_frames.h"
+#include "tags/counter_frames.h"
+#include "tags/object_frames.h"
 #include "tags/picture.h"
 
 using namespace varlo::tags;
@@ -376,4 +381,169 @@ TEST(PictureFrame, FindByTypeAndClassRules) {
   EXPECT_FALSE(media->NeedsUnicode());
   media->SetDescription(U(kShalom));
   EXPECT_TRUE(media->NeedsUnicode());
+}
+
+// ---- a real file tagged by mutagen -------------------------------------------
+
+namespace {
+
+// Tags the MP3 with two real pictures (an 8x8 grey JPEG and a 2x2 PNG, made
+// here), comments, lyrics in UTF-16 and UTF-8, a popularimeter, a play counter
+// and an object; writes the pictures beside it.
+const char* kMutagenTag = R"(
+import sys, struct, zlib
+from mutagen.id3 import ID3, APIC, COMM, USLT, POPM, PCNT, GEOB
+path, version, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+def jpeg():
+    b = b'\xff\xd8\xff\xe0' + struct.pack('>H', 16) + b'JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00'
+    b += b'\xff\xdb' + struct.pack('>H', 67) + b'\x00' + b'\x01' * 64
+    b += b'\xff\xc0' + struct.pack('>HBHHB', 11, 8, 8, 8, 1) + b'\x01\x11\x00'
+    for cls in (0x00, 0x10):
+        b += b'\xff\xc4' + struct.pack('>H', 20) + bytes([cls, 1] + [0] * 15) + b'\x00'
+    return b + b'\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\x3f\xff\xd9'
+def png():
+    def chunk(t, d):
+        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+    raw = (b'\x00' + b'\xff\x00\x00' * 2) * 2
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 2, 0, 0, 0))
+            + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+jpg, png = jpeg(), png()
+open(out + '/cover.jpg', 'wb').write(jpg)
+open(out + '/back.png', 'wb').write(png)
+heb = '\u05e9\u05dc\u05d5\u05dd'
+t = ID3()
+t.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='front', data=jpg))
+t.add(APIC(encoding=1, mime='image/png', type=4, desc=heb, data=png))
+t.add(COMM(encoding=1, lang='heb', desc=heb, text=['comment ' + heb]))
+t.add(USLT(encoding=1, lang='eng', desc='utf16', text='la la ' + heb))
+t.add(USLT(encoding=3, lang='heb', desc='utf8', text=heb + '\nline 2'))
+t.add(POPM(email='someone@example.org', rating=196, count=1234))
+t.add(PCNT(count=42))
+t.add(GEOB(encoding=3, mime='application/octet-stream', filename='notes.bin', desc='notes',
+           data=b'\x00\x01\x02binary'))
+t.save(path, v2_version=version)
+)";
+
+// Every frame's fields but its encoding (the library picks its own), bytes in
+// hex, one frame a line.
+const char* kMutagenDump = R"(
+import sys
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1], translate=False)
+print('version', t.version[:2])
+for f in sorted(t.values(), key=lambda f: f.HashKey):
+    fields = [(s.name, getattr(f, s.name)) for s in f._framespec + f._optionalspec
+              if s.name != 'encoding']
+    print(f.FrameID, repr([(n, v.hex() if isinstance(v, bytes) else v) for n, v in fields]))
+)";
+
+std::string mutagenDump(const std::string& path) {
+  std::string out;
+  RunCommand(
+      std::string(kPython) + " -c " + ShellQuote(kMutagenDump) + " " + ShellQuote(path) + " 2>&1",
+      &out);
+  return out;
+}
+
+std::string hex(const Bytes& b) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (std::uint8_t x : b) {
+    s += digits[x >> 4];
+    s += digits[x & 15];
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(PictureFrameRealFile, MutagenFramesReadAndSurviveCommits) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  if (!MakeMp3(path)) GTEST_SKIP() << "lame is missing";
+  if (RunCommand(std::string(kPython) + " -c 'import mutagen' 2>/dev/null") != 0)
+    GTEST_SKIP() << "mutagen is missing";
+  const std::u16string shalom = U(kShalom);
+  for (int version : {3, 4}) {
+    SCOPED_TRACE("v2." + std::to_string(version));
+    ASSERT_TRUE(MakeMp3(path));
+    ASSERT_EQ(
+        RunCommand(std::string(kPython) + " -c " + ShellQuote(kMutagenTag) + " " +
+                   ShellQuote(path) + " " + std::to_string(version) + " " + ShellQuote(dir.Path())),
+        0);
+    const Bytes jpg = ReadFileBytes(dir.File("cover.jpg"));
+    const Bytes png = ReadFileBytes(dir.File("back.png"));
+    const std::string before = mutagenDump(path);
+    ASSERT_NE(before.find("GEOB"), std::string::npos) << before;
+    {
+      TID3Controller c;
+      c.SetFileName(path);
+      c.Open();
+      TID3PictureFrame* front = TID3PictureFrame::Find(&c, ptCoverFront);
+      ASSERT_NE(front, nullptr);
+      EXPECT_EQ(front->MIMEType(), "image/jpeg");
+      EXPECT_EQ(front->Description(), u"front");
+      EXPECT_EQ(front->Data(), jpg);
+      TID3Picture picture;
+      EXPECT_TRUE(front->AssignTo(picture));
+      EXPECT_EQ(picture.Format(), gfJPEG);
+      TID3PictureFrame* back = TID3PictureFrame::Find(&c, ptCoverBack);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->MIMEType(), "image/png");
+      EXPECT_EQ(back->Description(), shalom);
+      EXPECT_EQ(back->Data(), png);
+      EXPECT_TRUE(back->AssignTo(picture));
+      EXPECT_EQ(picture.Format(), gfPNG);
+
+      TID3ContentFrame* comment = TID3ContentFrame::Find(&c, fiComment);
+      ASSERT_NE(comment, nullptr);
+      EXPECT_EQ(comment->Language(), "heb");
+      EXPECT_EQ(comment->Description(), shalom);
+      EXPECT_EQ(comment->Text(), u"comment " + shalom);
+      std::vector<std::u16string> lyrics;
+      TID3Frame* f = nullptr;
+      for (bool more = c.FindFirstFrame(fiUnsyncedLyrics, f); more;
+           more = c.FindNextFrame(fiUnsyncedLyrics, f))
+        lyrics.push_back(static_cast<TID3ContentFrame*>(f)->Text());
+      std::sort(lyrics.begin(), lyrics.end());
+      EXPECT_EQ(lyrics, (std::vector<std::u16string>{u"la la " + shalom, shalom + u"\nline 2"}));
+
+      TID3PopularimeterFrame* stars = TID3PopularimeterFrame::Find(&c, "someone@example.org");
+      ASSERT_NE(stars, nullptr);
+      EXPECT_EQ(stars->Rating(), 196);
+      EXPECT_EQ(stars->Counter(), 1234u);
+      ASSERT_NE(TID3PlayCounterFrame::Find(&c), nullptr);
+      EXPECT_EQ(TID3PlayCounterFrame::Find(&c)->Counter(), 42u);
+      TID3GeneralObjFrame* object = TID3GeneralObjFrame::Find(&c, u"notes");
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(object->MIMEType(), "application/octet-stream");
+      EXPECT_EQ(object->FileName(), u"notes.bin");
+      EXPECT_EQ(object->Data(), Concat({Bytes{0, 1, 2}, BytesOf("binary")}));
+      c.Commit();
+    }
+    EXPECT_EQ(mutagenDump(path), before);
+
+    {
+      TID3Controller c;
+      c.SetFileName(path);
+      c.Open();
+      TID3PopularimeterFrame::Find(&c)->SetRating(255);
+      TID3PlayCounterFrame::Find(&c)->SetCounter(43);
+      TID3Picture picture;
+      picture.Assign(png);
+      TID3PictureFrame* artist = TID3PictureFrame::FindOrCreate(&c, ptArtist);
+      artist->Assign(picture);
+      artist->SetMIMEType(GraphicClassToMimeType(picture.ClassName()));
+      c.Commit();
+    }
+    const std::string after = mutagenDump(path);
+    EXPECT_NE(after.find("('rating', 255), ('count', 1234)"), std::string::npos) << after;
+    EXPECT_NE(after.find("PCNT [('count', 43)]"), std::string::npos) << after;
+    const auto artist = after.find("ARTIST");
+    ASSERT_NE(artist, std::string::npos) << after;
+    const std::string line = after.substr(after.rfind('\n', artist),
+                                          after.find('\n', artist) - after.rfind('\n', artist));
+    EXPECT_NE(line.find("('mime', 'image/png')"), std::string::npos) << line;
+    EXPECT_NE(line.find(hex(png)), std::string::npos) << line;
+  }
 }
