@@ -340,7 +340,27 @@ TID3NumberFrame* TID3NumberFrame::FindOrCreate(TID3Controller* controller, TID3F
 
 // ---- TID3TimestampFrame ----------------------------------------------------
 
+namespace {
+
+// yyyy, yyyy-MM, yyyy-MM-dd, yyyy-MM-ddTHH, yyyy-MM-ddTHH:mm or the whole
+// yyyy-MM-ddTHH:mm:ss: the precisions a timestamp may be written in.
+bool isTimestampForm(const std::u16string& t) {
+  static const char kPattern[] = "dddd-dd-ddTdd:dd:dd";
+  const std::size_t n = t.size();
+  if (n != 4 && n != 7 && n != 10 && n != 13 && n != 16 && n != 19) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool digit = t[i] >= u'0' && t[i] <= u'9';
+    if (kPattern[i] == 'd' ? !digit : t[i] != static_cast<char16_t>(kPattern[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::u16string TID3TimestampFrame::GetText() const {
+  // The text as read while the value is unchanged: a year alone ("2014")
+  // stays a year instead of becoming a day.
+  if (!FReadText.empty()) return FReadText;
   int year, month, day, hour, minute, second;
   DecodeTimestamp(FValue, year, month, day, hour, minute, second);
   if (year > 9999) year = 9999;
@@ -356,6 +376,7 @@ std::u16string TID3TimestampFrame::GetText() const {
 void TID3TimestampFrame::SetText(const std::u16string& text) {
   // YYYY-MM-DDTHH:MM:SS; what stands at the field ends is not checked.
   static constexpr int kFieldEnds[5] = {5, 8, 11, 14, 17};
+  FReadText.clear();
   const std::string s = UnicodeToAnsi(text.substr(0, 19));
   const int length = static_cast<int>(s.size());
   int fields[5] = {0, 1, 1, 0, 0};  // year, month, day, hour, minute
@@ -391,11 +412,13 @@ void TID3TimestampFrame::SetText(const std::u16string& text) {
     value += time;
   }
   FValue = value;
+  if (isTimestampForm(text)) FReadText = text;
 }
 
 void TID3TimestampFrame::SetValue(TDateTime value) {
   if (value == FValue) return;
   FValue = value;
+  FReadText.clear();
   UpdateFrameSize();
 }
 

@@ -113,6 +113,7 @@ class TID3TimestampFrame : public TID3CustomTextFrame {
 
  private:
   TDateTime FValue = 0;
+  std::u16string FReadText;
 };
 
 }  // namespace varlo::tags

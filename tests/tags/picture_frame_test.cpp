@@ -1,8 +1,8 @@
 #include "tags/picture_frame.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tag_file.h"
 #include "tags/content_frames.h"

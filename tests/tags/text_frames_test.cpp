@@ -67,9 +67,10 @@ TEST(TextFrames, TimestampText) {
   } cases[] = {
       {"2014-12-03T09:02:56", "2014-12-03T09:02:56"},
       {"2014-12-03", "2014-12-03"},
-      {"2014", "2014-01-01"},
-      {"2014-12", "2014-12-01"},
-      {"2014-12-03T09:02", "2014-12-03T09:02:00"},
+      // A timestamp of lesser precision keeps its text.
+      {"2014", "2014"},
+      {"2014-12", "2014-12"},
+      {"2014-12-03T09:02", "2014-12-03T09:02"},
       {"2014-12-03T", "2014-12-03"},
       // Digits of an unfinished hour or minute end up as the seconds.
       {"2014-12-03T9", "2014-12-03T00:00:09"},
@@ -84,7 +85,7 @@ TEST(TextFrames, TimestampText) {
       {"20141203", "1899-12-30"},
       // Year 0 is no calendar year: its approximate day count is taken as it is.
       {"", "0001-01-01"},
-      {"0000-06-15", "0001-06-16"},
+      {"0000-06-15", "0000-06-15"},
   };
   OpenedTag o(EmptyTag(4));
   TID3TimestampFrame* f = TID3TimestampFrame::FindOrCreate(&o.tag, fiRecordingTime);
@@ -95,7 +96,7 @@ TEST(TextFrames, TimestampText) {
   }
   f->SetText(u"2014-12-03T09:02:56");
   EXPECT_EQ(f->Value(), Date(2014, 12, 3, 9, 2, 56));
-  f->SetText(u"2014-12-03T00:00:00");
+  f->SetValue(Date(2014, 12, 3, 0, 0, 0));
   EXPECT_EQ(f->Text(), u"2014-12-03") << "midnight shows the date alone";
   EXPECT_FALSE(f->IsEmpty());
 
@@ -399,7 +400,7 @@ TEST(TextFrames, VersionConversionEdgeCases) {
       Tag(3, Concat({Frame(3, "TYER", Latin1Text("1999")), Frame(3, "TDRC", Latin1Text("2001"))})));
   both.tag.ChangeToVersion(ive2_4);
   EXPECT_EQ(both.Names(), (std::vector<std::string>{"TDRC"}));
-  EXPECT_EQ(TID3TimestampFrame::Find(&both.tag, fiRecordingTime)->Text(), u"2001-01-01");
+  EXPECT_EQ(TID3TimestampFrame::Find(&both.tag, fiRecordingTime)->Text(), u"2001");
 
   // Frames without a value invent no date.
   OpenedTag empty(
