@@ -1,6 +1,7 @@
 #include "content_frames.h"
 
 #include "frame_lookup.h"
+#include "text_codec.h"
 #include "term_finder.h"
 
 namespace varlo::tags {
@@ -75,7 +76,7 @@ bool TID3ContentFrame::GetIsEmpty() const {
 }
 
 bool TID3ContentFrame::NeedsUnicode() const {
-  return HasCharAbove255(FDescription) || HasCharAbove255(FText);
+  return TextNeedsUnicode(FDescription) || TextNeedsUnicode(FText);
 }
 
 bool TID3ContentFrame::IsDuplicateOf(const TID3Frame* later) const {
@@ -169,7 +170,7 @@ std::uint32_t TID3TermsOfUseFrame::GetFrameSize(TID3Encoding encoding) const {
 
 bool TID3TermsOfUseFrame::GetIsEmpty() const { return FText.empty() && FLanguage.empty(); }
 
-bool TID3TermsOfUseFrame::NeedsUnicode() const { return HasCharAbove255(FText); }
+bool TID3TermsOfUseFrame::NeedsUnicode() const { return TextNeedsUnicode(FText); }
 
 bool TID3TermsOfUseFrame::IsDuplicateOf(const TID3Frame* later) const {
   return later && later->FrameID() == fiTermsOfUse && FFrameID == fiTermsOfUse;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame_lookup.h"
+#include "text_codec.h"
 
 namespace varlo::tags {
 
@@ -228,7 +229,7 @@ bool TID3OwnershipFrame::IsDuplicateOf(const TID3Frame* later) const {
   return later && later->FrameID() == fiOwnership && FFrameID == fiOwnership;
 }
 
-bool TID3OwnershipFrame::NeedsUnicode() const { return HasCharAbove255(FSeller); }
+bool TID3OwnershipFrame::NeedsUnicode() const { return TextNeedsUnicode(FSeller); }
 
 void TID3OwnershipFrame::Clear() {
   FPricePayed.clear();

@@ -38,10 +38,4 @@ T* AddFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls
   return static_cast<T*>(controller->AddFrame(member));
 }
 
-inline bool HasCharAbove255(const std::u16string& text) {
-  for (char16_t c : text)
-    if (c > 255) return true;
-  return false;
-}
-
 }  // namespace varlo::tags

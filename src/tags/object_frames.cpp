@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame_lookup.h"
+#include "text_codec.h"
 
 namespace varlo::tags {
 
@@ -50,7 +51,7 @@ bool TID3GeneralObjFrame::GetIsEmpty() const {
 }
 
 bool TID3GeneralObjFrame::NeedsUnicode() const {
-  return HasCharAbove255(FFileName) || HasCharAbove255(FContentDescription);
+  return TextNeedsUnicode(FFileName) || TextNeedsUnicode(FContentDescription);
 }
 
 bool TID3GeneralObjFrame::IsDuplicateOf(const TID3Frame* later) const {

@@ -116,7 +116,7 @@ bool TID3PictureFrame::GetIsEmpty() const {
          FDescription.empty();
 }
 
-bool TID3PictureFrame::NeedsUnicode() const { return HasCharAbove255(FDescription); }
+bool TID3PictureFrame::NeedsUnicode() const { return TextNeedsUnicode(FDescription); }
 
 bool TID3PictureFrame::IsDuplicateOf(const TID3Frame* later) const {
   if (later && later->InheritsFrom(TID3FrameClass::fcPicture) && FFrameID == fiPicture &&

@@ -403,4 +403,13 @@ std::string UpperCaseAnsi(const std::string& text) { return UpperCaseAnsi(AnsiCo
 
 std::string LowerCaseAnsi(const std::string& text) { return LowerCaseAnsi(AnsiCodePage(), text); }
 
+bool TextNeedsUnicode(const std::u16string& text) {
+  bool upper = false;
+  for (char16_t c : text) {
+    if (c > 255) return true;
+    if (c >= 0x80) upper = true;
+  }
+  return upper && AnsiToUnicode(UnicodeToAnsi(text)) != text;
+}
+
 }  // namespace varlo::tags

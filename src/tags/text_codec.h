@@ -27,6 +27,10 @@ std::u16string CodePageToUnicode(TCodePage cp, const std::uint8_t* data, std::si
 std::u16string CodePageToUnicode(TCodePage cp, const std::string& bytes);
 std::string UnicodeToCodePage(TCodePage cp, const std::u16string& text);
 
+// True when the text cannot be written as single-byte text: a character above
+// 255, or one the code page does not hold (which would turn into '?').
+bool TextNeedsUnicode(const std::u16string& text);
+
 std::u16string AnsiToUnicode(const std::uint8_t* data, std::size_t size);
 std::u16string AnsiToUnicode(const std::string& bytes);
 std::string UnicodeToAnsi(const std::u16string& text);

@@ -57,14 +57,6 @@ std::u16string twoByTwo(int a, int b) {
 
 // ---- free routines ---------------------------------------------------------
 
-bool TextNeedsUnicode(const std::u16string& text) {
-  bool upper = false;
-  for (char16_t c : text) {
-    if (c > 255) return true;
-    if (c >= 0x80) upper = true;
-  }
-  return upper && AnsiToUnicode(UnicodeToAnsi(text)) != text;
-}
 
 bool TryTextToInt(const std::u16string& text, int& out) {
   std::size_t i = 0;

@@ -10,10 +10,6 @@
 
 namespace varlo::tags {
 
-// True when the text cannot be written as single-byte text: a character above
-// 255, or one the library's code page does not hold (which would turn into '?').
-bool TextNeedsUnicode(const std::u16string& text);
-
 // Decimal with an optional sign, the whole text, within 32 bits.
 bool TryTextToInt(const std::u16string& text, int& out);
 

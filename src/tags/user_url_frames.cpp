@@ -1,3 +1,4 @@
+#include "text_codec.h"
 #include "user_url_frames.h"
 
 #include "controller.h"

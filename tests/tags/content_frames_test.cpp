@@ -284,8 +284,10 @@ TEST(ContentFrames, EmptinessUnicodeAndAssign) {
   comm->SetLanguage("eng");
   EXPECT_FALSE(comm->IsEmpty());
   EXPECT_FALSE(comm->NeedsUnicode());
-  comm->SetDescription(u"\u00FF");
+  comm->SetDescription(u"\u00D7");  // in the code page
   EXPECT_FALSE(comm->NeedsUnicode());
+  comm->SetDescription(u"\u00FF");  // below 256, but not in Windows-1255
+  EXPECT_TRUE(comm->NeedsUnicode());
   comm->SetText(U(kShalom));
   EXPECT_TRUE(comm->NeedsUnicode());
 

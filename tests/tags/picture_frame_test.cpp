@@ -377,8 +377,10 @@ TEST(PictureFrame, FindByTypeAndClassRules) {
   EXPECT_TRUE(media->IsEmpty());
   media->SetMIMEType("image/png");
   EXPECT_FALSE(media->IsEmpty());
-  media->SetDescription(u"\u00E9");
+  media->SetDescription(u"\u00D7");
   EXPECT_FALSE(media->NeedsUnicode());
+  media->SetDescription(u"\u00E9");  // not in Windows-1255
+  EXPECT_TRUE(media->NeedsUnicode());
   media->SetDescription(U(kShalom));
   EXPECT_TRUE(media->NeedsUnicode());
 }
