@@ -57,9 +57,9 @@ Bytes audio(std::size_t bytes) {
 
 Bytes tag23(std::size_t coverBytes) {
   Bytes body;
-  const char* ids[] = {"TIT2", "TALB", "TPE1", "TPE2", "TCOM", "TCON", "TCOP", "TENC",
-                       "TEXT", "TIT1", "TIT3", "TKEY", "TLAN", "TMED", "TOAL", "TOPE",
-                       "TPUB", "TRCK", "TSRC", "TYER"};
+  const char* ids[] = {"TIT2", "TALB", "TPE1", "TPE2", "TCOM", "TCON", "TCOP",
+                       "TENC", "TEXT", "TIT1", "TIT3", "TKEY", "TLAN", "TMED",
+                       "TOAL", "TOPE", "TPUB", "TRCK", "TSRC", "TYER"};
   for (const char* id : ids) {
     std::string text = std::string("Value of ") + id + " in a tag";
     if (std::string(id) == "TYER") text = "2014";
@@ -87,8 +87,8 @@ Bytes tag23(std::size_t coverBytes) {
 }
 
 void writeFile(const std::string& path, const Bytes& b) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                              static_cast<std::streamsize>(b.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 struct Files {
@@ -213,7 +213,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime() / double(1);
+      if (r.run_type == Run::RT_Iteration)
+        times[r.benchmark_name()] = r.GetAdjustedRealTime() / double(1);
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;

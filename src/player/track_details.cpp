@@ -94,7 +94,8 @@ std::u16string PropertyValueText(const TCatalogueRow& row, tags::TID3v2& tag,
         if (auto* f = tags::TID3TextFrame::Find(&tag, member)) value = f->Text();
         break;
       case kFrameTypeTimestamp:
-        if (auto* f = tags::TID3TimestampFrame::Find(&tag, member)) value = DateTimeText(f->Value());
+        if (auto* f = tags::TID3TimestampFrame::Find(&tag, member))
+          value = DateTimeText(f->Value());
         break;
       case kFrameTypeNumber:
         if (auto* f = tags::TID3NumberFrame::Find(&tag, member)) {
@@ -108,7 +109,8 @@ std::u16string PropertyValueText(const TCatalogueRow& row, tags::TID3v2& tag,
           for (int i = 0; i < f->List().Count(); ++i) value += f->List().Strings(i) + kCRLF;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   } catch (const tags::EID3Error&) {
     // A row naming a frame of another kind (a hand-edited catalogue) shows
@@ -144,10 +146,12 @@ TComposedDetails TTrackDetails::ComposeDetails(TCatalogueTable& table, tags::TID
   std::vector<std::u16string> values(static_cast<std::size_t>(table.Count()));
   for (int i = 0; i < table.Count(); ++i) {
     const TCatalogueRow& row = table.Row(i);
-    if (row.IsChecked()) values[static_cast<std::size_t>(i)] = PropertyValueText(row, tag, FFileName);
+    if (row.IsChecked())
+      values[static_cast<std::size_t>(i)] = PropertyValueText(row, tag, FFileName);
   }
   for (int i = 0; i < table.Count() && !out.Hebrew; ++i)
-    if (table.Row(i).IsChecked() && IsHebrewText(values[static_cast<std::size_t>(i)])) out.Hebrew = true;
+    if (table.Row(i).IsChecked() && IsHebrewText(values[static_cast<std::size_t>(i)]))
+      out.Hebrew = true;
 
   std::u16string scroll, names, valuesText;
   for (int i = 0; i < table.Count(); ++i) {

@@ -30,9 +30,9 @@ std::u16string PropertyValueText(const TCatalogueRow& row, tags::TID3v2& tag,
                                  const std::u16string& fileName);
 
 struct TComposedDetails {
-  std::u16string Scroll;  // what the scroller shows
-  std::u16string Names;   // the details panel's names label ("" unless static)
-  std::u16string Values;  // the details panel's values label ("" unless static)
+  std::u16string Scroll;      // what the scroller shows
+  std::u16string Names;       // the details panel's names label ("" unless static)
+  std::u16string Values;      // the details panel's values label ("" unless static)
   std::u16string NamesLines;  // the names text, for the panel's height
   bool Hebrew = false;        // Hebrew names were used
   bool ScrollRightToLeft = false;

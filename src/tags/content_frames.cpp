@@ -1,8 +1,8 @@
 #include "content_frames.h"
 
 #include "frame_lookup.h"
-#include "text_codec.h"
 #include "term_finder.h"
+#include "text_codec.h"
 
 namespace varlo::tags {
 

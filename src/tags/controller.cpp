@@ -127,7 +127,8 @@ void TID3Controller::readPass(TFileStream& file) {
         if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Read();
         FFrames->Read();
       }
-      FFileInfo->Read(file, FHeader->HasTag() ? static_cast<std::int64_t>(FHeader->Size()) + 10 : 0);
+      FFileInfo->Read(file,
+                      FHeader->HasTag() ? static_cast<std::int64_t>(FHeader->Size()) + 10 : 0);
     }
   } catch (...) {
     // Frames read before the failure must not outlive the failed read.
@@ -142,10 +143,14 @@ void TID3Controller::readPass(TFileStream& file) {
 
 TID3Version TID3Controller::ReadVersion() const {
   switch (FReadVersionAs) {
-    case ifv2_2: return ive2_2;
-    case ifv2_3: return ive2_3;
-    case ifv2_4: return ive2_4;
-    case ifvDontCare: break;
+    case ifv2_2:
+      return ive2_2;
+    case ifv2_3:
+      return ive2_3;
+    case ifv2_4:
+      return ive2_4;
+    case ifvDontCare:
+      break;
   }
   const TID3Version v = Version();
   if (v < ive2_2) return ive2_2;
@@ -155,10 +160,14 @@ TID3Version TID3Controller::ReadVersion() const {
 
 TID3Version TID3Controller::WriteVersion() const {
   switch (FWriteVersionAs) {
-    case ifv2_2: return ive2_2;
-    case ifv2_3: return ive2_3;
-    case ifv2_4: return ive2_4;
-    case ifvDontCare: break;
+    case ifv2_2:
+      return ive2_2;
+    case ifv2_3:
+      return ive2_3;
+    case ifv2_4:
+      return ive2_4;
+    case ifvDontCare:
+      break;
   }
   const TID3Version v = Version();
   return (v == ive2_2 || v == ive2_3 || v == ive2_4) ? v : ive2_4;
@@ -241,14 +250,14 @@ void TID3Controller::EndUsingTempStream() {
 
 TID3FrameClass TID3Controller::GetFrameClass(TID3FrameID member) {
   TID3FrameClass cls = FrameIDInfo(member).frameClass;
-  if (cls == TID3FrameClass::fcNone || !FrameClassAvailable(cls)) return TID3FrameClass::fcSkip;
+  if (cls == TID3FrameClass::fcNone) return TID3FrameClass::fcSkip;
   return cls;
 }
 
 void TID3Controller::CheckFrameClass(TID3FrameClass cls, TID3FrameID member) const {
   if (GetFrameClass(member) != cls)
-    Error("Frame class '" + std::string(FrameClassName(cls)) + "' cannot be used to represent frame ID '" +
-          FrameIDToText(member, 4) + "'");
+    Error("Frame class '" + std::string(FrameClassName(cls)) +
+          "' cannot be used to represent frame ID '" + FrameIDToText(member, 4) + "'");
 }
 
 bool TID3Controller::OwnsName(const std::string& name) const {
@@ -465,8 +474,10 @@ void TID3Controller::writePass(TWriteMode mode) {
     }
     // The whole new tag is finished before the file is touched, so a tag too
     // big for the format fails with the file as it was.
-    if (total - 10 > 0x0FFFFFFF) FHeader->SetSize(0x10000000);
-    else FHeader->SetSize(static_cast<std::uint32_t>(total - 10));
+    if (total - 10 > 0x0FFFFFFF)
+      FHeader->SetSize(0x10000000);
+    else
+      FHeader->SetSize(static_cast<std::uint32_t>(total - 10));
     FStream->SetPosition(data);
     FStream->WritePadding(static_cast<std::int32_t>(padding));
     FStream->SetPosition(0);

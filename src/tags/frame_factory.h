@@ -10,9 +10,6 @@ namespace varlo::tags {
 class TID3Controller;
 class TID3Frame;
 
-// Whether the library has a class for it; members of other classes are kept
-// as skipped frames.
-bool FrameClassAvailable(TID3FrameClass cls);
 std::unique_ptr<TID3Frame> CreateFrameOfClass(TID3FrameClass cls, TID3Controller* owner);
 bool FrameClassCanAddFrame(TID3FrameClass cls, TID3Controller& controller, TID3FrameID member);
 

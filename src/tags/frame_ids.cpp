@@ -10,7 +10,8 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiErrorFrame, "fiErrorFrame", "", "", TID3FrameClass::fcNone, false, false, false},
     {fiPaddingFrame, "fiPaddingFrame", "", "", TID3FrameClass::fcNone, false, false, false},
     {fiUnknownFrame, "fiUnknownFrame", "", "", TID3FrameClass::fcSkip, true, true, true},
-    {fiAudioCrypto, "fiAudioCrypto", "CRA", "AENC", TID3FrameClass::fcAudioEncryption, true, true, true},
+    {fiAudioCrypto, "fiAudioCrypto", "CRA", "AENC", TID3FrameClass::fcAudioEncryption, true, true,
+     true},
     {fiPicture, "fiPicture", "PIC", "APIC", TID3FrameClass::fcPicture, true, true, true},
     {fiAudioSeekPoint, "fiAudioSeekPoint", "", "ASPI", TID3FrameClass::fcSkip, true, true, true},
     {fiComment, "fiComment", "COM", "COMM", TID3FrameClass::fcContent, true, true, true},
@@ -19,16 +20,20 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiEqualization2, "fiEqualization2", "", "EQU2", TID3FrameClass::fcSkip, true, true, true},
     {fiEqualization, "fiEqualization", "EQU", "EQUA", TID3FrameClass::fcSkip, true, true, true},
     {fiEventTiming, "fiEventTiming", "ETC", "ETCO", TID3FrameClass::fcSkip, true, true, true},
-    {fiGeneralObject, "fiGeneralObject", "GEO", "GEOB", TID3FrameClass::fcGeneralObj, true, true, true},
+    {fiGeneralObject, "fiGeneralObject", "GEO", "GEOB", TID3FrameClass::fcGeneralObj, true, true,
+     true},
     {fiGroupingReg, "fiGroupingReg", "", "GRID", TID3FrameClass::fcSkip, true, true, true},
-    {fiInvolvedPeople, "fiInvolvedPeople", "IPL", "IPLS", TID3FrameClass::fcDoubleList, true, true, false},
+    {fiInvolvedPeople, "fiInvolvedPeople", "IPL", "IPLS", TID3FrameClass::fcDoubleList, true, true,
+     false},
     {fiLinkedInfo, "fiLinkedInfo", "LNK", "LINK", TID3FrameClass::fcSkip, true, true, true},
     {fiCDID, "fiCDID", "MCI", "MCDI", TID3FrameClass::fcBinary, true, true, true},
     {fiMPEGLookup, "fiMPEGLookup", "MLL", "MLLT", TID3FrameClass::fcSkip, true, true, true},
     {fiOwnership, "fiOwnership", "", "OWNE", TID3FrameClass::fcOwnership, false, true, true},
     {fiPrivate, "fiPrivate", "", "PRIV", TID3FrameClass::fcSkip, true, true, true},
-    {fiPlayCounter, "fiPlayCounter", "CNT", "PCNT", TID3FrameClass::fcPlayCounter, true, true, true},
-    {fiPopularimeter, "fiPopularimeter", "POP", "POPM", TID3FrameClass::fcPopularimeter, true, true, true},
+    {fiPlayCounter, "fiPlayCounter", "CNT", "PCNT", TID3FrameClass::fcPlayCounter, true, true,
+     true},
+    {fiPopularimeter, "fiPopularimeter", "POP", "POPM", TID3FrameClass::fcPopularimeter, true, true,
+     true},
     {fiPositionsync, "fiPositionsync", "", "POSS", TID3FrameClass::fcSkip, true, true, true},
     {fiBufferSize, "fiBufferSize", "BUF", "RBUF", TID3FrameClass::fcSkip, true, true, true},
     {fiVolumeAdj2, "fiVolumeAdj2", "", "RVA2", TID3FrameClass::fcSkip, true, true, true},
@@ -46,11 +51,14 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiDate, "fiDate", "TDA", "TDAT", TID3FrameClass::fcText, true, true, false},
     {fiEncodingTime, "fiEncodingTime", "", "TDEN", TID3FrameClass::fcTimestamp, false, false, true},
     {fiPlaylistDelay, "fiPlaylistDelay", "TDY", "TDLY", TID3FrameClass::fcNumber, true, true, true},
-    {fiOrigReleaseTime, "fiOrigReleaseTime", "", "TDOR", TID3FrameClass::fcTimestamp, false, false, true},
-    {fiRecordingTime, "fiRecordingTime", "", "TDRC", TID3FrameClass::fcTimestamp, false, false, true},
+    {fiOrigReleaseTime, "fiOrigReleaseTime", "", "TDOR", TID3FrameClass::fcTimestamp, false, false,
+     true},
+    {fiRecordingTime, "fiRecordingTime", "", "TDRC", TID3FrameClass::fcTimestamp, false, false,
+     true},
     {fiReleaseTime, "fiReleaseTime", "", "TDRL", TID3FrameClass::fcTimestamp, false, false, true},
     {fiTaggingTime, "fiTaggingTime", "", "TDTG", TID3FrameClass::fcTimestamp, false, false, true},
-    {fiInvolvedPeople2, "fiInvolvedPeople2", "", "TIPL", TID3FrameClass::fcDoubleList, false, false, true},
+    {fiInvolvedPeople2, "fiInvolvedPeople2", "", "TIPL", TID3FrameClass::fcDoubleList, false, false,
+     true},
     {fiEncodedBy, "fiEncodedBy", "TEN", "TENC", TID3FrameClass::fcText, true, true, true},
     {fiLyricist, "fiLyricist", "TXT", "TEXT", TID3FrameClass::fcSimpleList, true, true, true},
     {fiFileType, "fiFileType", "TFT", "TFLT", TID3FrameClass::fcText, true, true, true},
@@ -61,12 +69,14 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiInitialKey, "fiInitialKey", "TKE", "TKEY", TID3FrameClass::fcText, true, true, true},
     {fiLanguage, "fiLanguage", "TLA", "TLAN", TID3FrameClass::fcSimpleList, true, true, true},
     {fiSongLen, "fiSongLen", "TLE", "TLEN", TID3FrameClass::fcNumber, true, true, true},
-    {fiMusicianCreditList, "fiMusicianCreditList", "", "TMCL", TID3FrameClass::fcDoubleList, false, false, true},
+    {fiMusicianCreditList, "fiMusicianCreditList", "", "TMCL", TID3FrameClass::fcDoubleList, false,
+     false, true},
     {fiMediaType, "fiMediaType", "TMT", "TMED", TID3FrameClass::fcText, true, true, true},
     {fiMood, "fiMood", "", "TMOO", TID3FrameClass::fcText, false, false, true},
     {fiOrigAlbum, "fiOrigAlbum", "TOT", "TOAL", TID3FrameClass::fcText, true, true, true},
     {fiOrigFileName, "fiOrigFileName", "TOF", "TOFN", TID3FrameClass::fcText, true, true, true},
-    {fiOrigLyricist, "fiOrigLyricist", "TOL", "TOLY", TID3FrameClass::fcSimpleList, true, true, true},
+    {fiOrigLyricist, "fiOrigLyricist", "TOL", "TOLY", TID3FrameClass::fcSimpleList, true, true,
+     true},
     {fiOrigArtist, "fiOrigArtist", "TOA", "TOPE", TID3FrameClass::fcSimpleList, true, true, true},
     {fiOrigYear, "fiOrigYear", "TOR", "TORY", TID3FrameClass::fcNumber, true, true, false},
     {fiFileOwner, "fiFileOwner", "", "TOWN", TID3FrameClass::fcText, false, true, true},
@@ -78,12 +88,15 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiProducedNotice, "fiProducedNotice", "", "TPRO", TID3FrameClass::fcText, false, false, true},
     {fiPublisher, "fiPublisher", "TPB", "TPUB", TID3FrameClass::fcText, true, true, true},
     {fiTrackNum, "fiTrackNum", "TRK", "TRCK", TID3FrameClass::fcText, true, true, true},
-    {fiRecordingDates, "fiRecordingDates", "TRD", "TRDA", TID3FrameClass::fcText, true, true, false},
-    {fiNetRadioStation, "fiNetRadioStation", "TRN", "TRSN", TID3FrameClass::fcText, true, true, true},
+    {fiRecordingDates, "fiRecordingDates", "TRD", "TRDA", TID3FrameClass::fcText, true, true,
+     false},
+    {fiNetRadioStation, "fiNetRadioStation", "TRN", "TRSN", TID3FrameClass::fcText, true, true,
+     true},
     {fiNetRadioOwner, "fiNetRadioOwner", "TRO", "TRSO", TID3FrameClass::fcText, true, true, true},
     {fiSize, "fiSize", "TSI", "TSIZ", TID3FrameClass::fcNumber, true, true, false},
     {fiAlbumSortOrder, "fiAlbumSortOrder", "", "TSOA", TID3FrameClass::fcText, false, false, true},
-    {fiPerformerSortOrder, "fiPerformerSortOrder", "", "TSOP", TID3FrameClass::fcText, false, false, true},
+    {fiPerformerSortOrder, "fiPerformerSortOrder", "", "TSOP", TID3FrameClass::fcText, false, false,
+     true},
     {fiTitleSortOrder, "fiTitleSortOrder", "", "TSOT", TID3FrameClass::fcText, false, false, true},
     {fiISRC, "fiISRC", "TRC", "TSRC", TID3FrameClass::fcText, true, true, true},
     {fiEncoderSettings, "fiEncoderSettings", "", "TSSE", TID3FrameClass::fcText, false, true, true},
@@ -92,8 +105,10 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiYear, "fiYear", "TYE", "TYER", TID3FrameClass::fcNumber, true, true, false},
     {fiUniqueFileID, "fiUniqueFileID", "UFI", "UFID", TID3FrameClass::fcSkip, true, true, true},
     {fiTermsOfUse, "fiTermsOfUse", "", "USER", TID3FrameClass::fcTermsOfUse, false, true, true},
-    {fiUnsyncedLyrics, "fiUnsyncedLyrics", "ULT", "USLT", TID3FrameClass::fcContent, true, true, true},
-    {fiWWWCommercialInfo, "fiWWWCommercialInfo", "WCM", "WCOM", TID3FrameClass::fcURL, true, true, true},
+    {fiUnsyncedLyrics, "fiUnsyncedLyrics", "ULT", "USLT", TID3FrameClass::fcContent, true, true,
+     true},
+    {fiWWWCommercialInfo, "fiWWWCommercialInfo", "WCM", "WCOM", TID3FrameClass::fcURL, true, true,
+     true},
     {fiWWWCopyright, "fiWWWCopyright", "WCP", "WCOP", TID3FrameClass::fcURL, true, true, true},
     {fiWWWAudioFile, "fiWWWAudioFile", "WAF", "WOAF", TID3FrameClass::fcURL, true, true, true},
     {fiWWWArtist, "fiWWWArtist", "WAR", "WOAR", TID3FrameClass::fcURL, true, true, true},
@@ -120,25 +135,44 @@ const TID3FrameIDInfo& FrameIDInfo(TID3FrameID id) {
 
 const char* FrameClassName(TID3FrameClass cls) {
   switch (cls) {
-    case TID3FrameClass::fcNone: return "";
-    case TID3FrameClass::fcSkip: return "TID3SkipFrame";
-    case TID3FrameClass::fcBinary: return "TID3BinaryFrame";
-    case TID3FrameClass::fcPicture: return "TID3PictureFrame";
-    case TID3FrameClass::fcGeneralObj: return "TID3GeneralObjFrame";
-    case TID3FrameClass::fcAudioEncryption: return "TID3AudioEncryptionFrame";
-    case TID3FrameClass::fcContent: return "TID3ContentFrame";
-    case TID3FrameClass::fcText: return "TID3TextFrame";
-    case TID3FrameClass::fcNumber: return "TID3NumberFrame";
-    case TID3FrameClass::fcTimestamp: return "TID3TimestampFrame";
-    case TID3FrameClass::fcSimpleList: return "TID3SimpleListFrame";
-    case TID3FrameClass::fcDoubleList: return "TID3DoubleListFrame";
-    case TID3FrameClass::fcUser: return "TID3UserFrame";
-    case TID3FrameClass::fcURL: return "TID3URLFrame";
-    case TID3FrameClass::fcURLUser: return "TID3URLUserFrame";
-    case TID3FrameClass::fcPlayCounter: return "TID3PlayCounterFrame";
-    case TID3FrameClass::fcPopularimeter: return "TID3PopularimeterFrame";
-    case TID3FrameClass::fcOwnership: return "TID3OwnershipFrame";
-    case TID3FrameClass::fcTermsOfUse: return "TID3TermsOfUseFrame";
+    case TID3FrameClass::fcNone:
+      return "";
+    case TID3FrameClass::fcSkip:
+      return "TID3SkipFrame";
+    case TID3FrameClass::fcBinary:
+      return "TID3BinaryFrame";
+    case TID3FrameClass::fcPicture:
+      return "TID3PictureFrame";
+    case TID3FrameClass::fcGeneralObj:
+      return "TID3GeneralObjFrame";
+    case TID3FrameClass::fcAudioEncryption:
+      return "TID3AudioEncryptionFrame";
+    case TID3FrameClass::fcContent:
+      return "TID3ContentFrame";
+    case TID3FrameClass::fcText:
+      return "TID3TextFrame";
+    case TID3FrameClass::fcNumber:
+      return "TID3NumberFrame";
+    case TID3FrameClass::fcTimestamp:
+      return "TID3TimestampFrame";
+    case TID3FrameClass::fcSimpleList:
+      return "TID3SimpleListFrame";
+    case TID3FrameClass::fcDoubleList:
+      return "TID3DoubleListFrame";
+    case TID3FrameClass::fcUser:
+      return "TID3UserFrame";
+    case TID3FrameClass::fcURL:
+      return "TID3URLFrame";
+    case TID3FrameClass::fcURLUser:
+      return "TID3URLUserFrame";
+    case TID3FrameClass::fcPlayCounter:
+      return "TID3PlayCounterFrame";
+    case TID3FrameClass::fcPopularimeter:
+      return "TID3PopularimeterFrame";
+    case TID3FrameClass::fcOwnership:
+      return "TID3OwnershipFrame";
+    case TID3FrameClass::fcTermsOfUse:
+      return "TID3TermsOfUseFrame";
   }
   return "";
 }

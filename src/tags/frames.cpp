@@ -111,9 +111,13 @@ bool TID3Frames::CheckFrames(TID3HandleError mode) {
     TID3Frame* f = FList[static_cast<std::size_t>(i)];
     if (CheckIsUnique(f)) continue;
     switch (mode) {
-      case heAutoCorrect: Controller()->DestroyFrame(f); break;
-      case heRaise: f->FrameError("Frame is a duplicate of another frame in the tag");
-      case heBoolean: return false;
+      case heAutoCorrect:
+        Controller()->DestroyFrame(f);
+        break;
+      case heRaise:
+        f->FrameError("Frame is a duplicate of another frame in the tag");
+      case heBoolean:
+        return false;
     }
   }
   return true;
@@ -130,7 +134,8 @@ void TID3Frames::RemoveEmptyFrames() {
 void TID3Frames::ChangeToVersion(TID3Version version) {
   if (version != ive2_2 && version != ive2_3 && version != ive2_4)
     throw EID3Error("Version not supported");
-  for (int i = Count() - 1; i >= 0; --i) FList[static_cast<std::size_t>(i)]->ChangeToVersion(version);
+  for (int i = Count() - 1; i >= 0; --i)
+    FList[static_cast<std::size_t>(i)]->ChangeToVersion(version);
   for (int i = Count() - 1; i >= 0; --i) {
     TID3Frame* f = FList[static_cast<std::size_t>(i)];
     if (!f->SupportsVersion(version)) Controller()->DestroyFrame(f);
@@ -155,7 +160,8 @@ void TID3Frames::Read() {
   TID3Stream& s = c.CurrentStream();
   while (s.BytesTillEndOfTag() >= minimum) {
     char id[4];
-    if (s.Read(id, static_cast<std::int64_t>(idLength)) != static_cast<std::int64_t>(idLength)) break;
+    if (s.Read(id, static_cast<std::int64_t>(idLength)) != static_cast<std::int64_t>(idLength))
+      break;
     const std::string text(id, idLength);
     const TID3FrameID member = FrameIDFromText(text);
     if (member == fiErrorFrame || member == fiPaddingFrame) break;

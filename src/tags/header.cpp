@@ -52,7 +52,8 @@ void TID3Header::Read() {
     FMajorVersion = b[3];
     FRevisionNumber = b[4];
     if (b[5] & 0x80) FFlags.Include(hfUnsynchronisation);
-    if ((b[5] & 0x40) && VersionFromMajor(FMajorVersion) != ive2_2) FFlags.Include(hfExtendedHeader);
+    if ((b[5] & 0x40) && VersionFromMajor(FMajorVersion) != ive2_2)
+      FFlags.Include(hfExtendedHeader);
     if (b[5] & 0x20) FFlags.Include(hfExperimentalIndicator);
     if (b[5] & 0x10) FFlags.Include(hfFooterPresent);
     FSize = static_cast<std::uint32_t>(DecodeSyncSafe(b + 6, 4));
@@ -97,7 +98,8 @@ void TID3Header::ChangeToVersion(TID3Version version) {
       FRevisionNumber = 0;
       FMajorVersion = 4;
       break;
-    default: throw EID3Error("Version not supported");
+    default:
+      throw EID3Error("Version not supported");
   }
 }
 
@@ -125,13 +127,16 @@ void TID3ExtendedHeader::SetFlags(TID3HeaderExtendedFlags flags) {
 
 std::uint32_t TID3ExtendedHeader::SizeFor(TID3Version version) const {
   switch (version) {
-    case ive2_2: return 0;
-    case ive2_3: return 6 + (FFlags.Contains(hefCRCDataPresent) ? 4 : 0);
+    case ive2_2:
+      return 0;
+    case ive2_3:
+      return 6 + (FFlags.Contains(hefCRCDataPresent) ? 4 : 0);
     case ive2_4:
       return 6 + (FFlags.Contains(hefTagIsAnUpdate) ? 1 : 0) +
              (FFlags.Contains(hefCRCDataPresent) ? 6 : 0) +
              (FFlags.Contains(hefTagRestrictions) ? 2 : 0);
-    default: Error("Unknown version");
+    default:
+      Error("Unknown version");
   }
 }
 
@@ -227,13 +232,17 @@ void TID3ExtendedHeader::Write() {
 
 void TID3ExtendedHeader::ChangeToVersion(TID3Version version) {
   switch (version) {
-    case ive2_2: FFlags.Clear(); break;
+    case ive2_2:
+      FFlags.Clear();
+      break;
     case ive2_3:
       FFlags.Exclude(hefTagIsAnUpdate);
       FFlags.Exclude(hefTagRestrictions);
       break;
-    case ive2_4: break;
-    default: throw EID3Error("Version not supported");
+    case ive2_4:
+      break;
+    default:
+      throw EID3Error("Version not supported");
   }
 }
 

@@ -87,8 +87,8 @@ int TID3Stream::WriteByte(std::uint8_t value) { return static_cast<int>(Write(&v
 int TID3Stream::ReadFixedNumber(std::uint32_t& value) {
   std::uint8_t b[4] = {0, 0, 0, 0};
   int n = static_cast<int>(Read(b, 4));
-  value = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
-          b[3];
+  value =
+      (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
   return n;
 }
 
@@ -109,15 +109,16 @@ int TID3Stream::ReadNumber(std::uint32_t& value) {
 }
 
 int TID3Stream::WriteFixedNumber(std::uint32_t value) {
-  std::uint8_t b[4] = {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+  std::uint8_t b[4] = {static_cast<std::uint8_t>(value >> 24),
+                       static_cast<std::uint8_t>(value >> 16),
                        static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
   return static_cast<int>(Write(b, 4));
 }
 
 int TID3Stream::WriteFixedNumber3(std::uint32_t value) {
   if (value > 0xFFFFFF) programmingError("Cannot write value in v2.2; too big");
-  std::uint8_t b[3] = {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
-                       static_cast<std::uint8_t>(value)};
+  std::uint8_t b[3] = {static_cast<std::uint8_t>(value >> 16),
+                       static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
   return static_cast<int>(Write(b, 3));
 }
 
@@ -173,10 +174,18 @@ void TID3Stream::InitAllowedEncodings(TID3Version version, TID3ForceEncoding for
       else
         throw EID3Error("Unknown version");
       break;
-    case ifeISO_8859_1: FAllowedEncodings = {ienISO_8859_1}; break;
-    case ifeUTF_16: FAllowedEncodings = {ienUTF_16}; break;
-    case ifeUTF_16BE: FAllowedEncodings = old ? TID3Encodings{ienUTF_16} : TID3Encodings{ienUTF_16BE}; break;
-    case ifeUTF_8: FAllowedEncodings = old ? TID3Encodings{ienUTF_16} : TID3Encodings{ienUTF_8}; break;
+    case ifeISO_8859_1:
+      FAllowedEncodings = {ienISO_8859_1};
+      break;
+    case ifeUTF_16:
+      FAllowedEncodings = {ienUTF_16};
+      break;
+    case ifeUTF_16BE:
+      FAllowedEncodings = old ? TID3Encodings{ienUTF_16} : TID3Encodings{ienUTF_16BE};
+      break;
+    case ifeUTF_8:
+      FAllowedEncodings = old ? TID3Encodings{ienUTF_16} : TID3Encodings{ienUTF_8};
+      break;
   }
   deriveDestEncoding();
 }
@@ -385,7 +394,8 @@ int TID3Stream::ReadAnsiString(std::string& text) {
   std::int64_t end = pos_;
   while (end < limit && data_[static_cast<std::size_t>(end)] != 0) ++end;
   const bool found = end < limit;
-  text.assign(reinterpret_cast<const char*>(data_.data()) + pos_, static_cast<std::size_t>(end - pos_));
+  text.assign(reinterpret_cast<const char*>(data_.data()) + pos_,
+              static_cast<std::size_t>(end - pos_));
   const int consumed = static_cast<int>(text.size()) + (found ? 1 : 0);
   pos_ += consumed;
   return consumed;
@@ -442,10 +452,14 @@ void EncodeUnsynchronisation(TStream& source, TStream& destination, std::int64_t
 
 int EncodedTextLength(const std::u16string& text, TID3Encoding encoding) {
   switch (encoding) {
-    case ienISO_8859_1: return static_cast<int>(text.size());
-    case ienUTF_16: return static_cast<int>(text.size()) * 2 + 2;
-    case ienUTF_16BE: return static_cast<int>(text.size()) * 2;
-    case ienUTF_8: return static_cast<int>(UTF8Length(text));
+    case ienISO_8859_1:
+      return static_cast<int>(text.size());
+    case ienUTF_16:
+      return static_cast<int>(text.size()) * 2 + 2;
+    case ienUTF_16BE:
+      return static_cast<int>(text.size()) * 2;
+    case ienUTF_8:
+      return static_cast<int>(UTF8Length(text));
   }
   throw EID3Error("Unknown encoding");
 }
@@ -453,9 +467,11 @@ int EncodedTextLength(const std::u16string& text, TID3Encoding encoding) {
 int TerminatorLength(TID3Encoding encoding) {
   switch (encoding) {
     case ienISO_8859_1:
-    case ienUTF_8: return 1;
+    case ienUTF_8:
+      return 1;
     case ienUTF_16:
-    case ienUTF_16BE: return 2;
+    case ienUTF_16BE:
+      return 2;
   }
   throw EID3Error("Unknown encoding");
 }

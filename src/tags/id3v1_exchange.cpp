@@ -121,7 +121,8 @@ bool TID3Controller::CopyFromID3v1(bool overwrite) {
       static_cast<TID3ContentFrame*>(f)->SetText(v1.comment);
     }
   }
-  setText(fiContentType, v1.genre == 255 ? std::u16string() : u16("(" + std::to_string(v1.genre) + ")"));
+  setText(fiContentType,
+          v1.genre == 255 ? std::u16string() : u16("(" + std::to_string(v1.genre) + ")"));
   if (v1.track != 0) setText(fiTrackNum, u16(std::to_string(v1.track)));
   return true;
 }
@@ -139,9 +140,15 @@ bool TID3Controller::CopyToID3v1(bool overwrite) {
     TID3Frame* f = Frames()[i];
     auto* text = dynamic_cast<TID3CustomTextFrame*>(f);
     switch (f->FrameID()) {
-      case fiTitle: if (text) fill(v1.title, text->Text()); break;
-      case fiLeadArtist: if (text) fill(v1.artist, text->Text()); break;
-      case fiAlbum: if (text) fill(v1.album, text->Text()); break;
+      case fiTitle:
+        if (text) fill(v1.title, text->Text());
+        break;
+      case fiLeadArtist:
+        if (text) fill(v1.artist, text->Text());
+        break;
+      case fiAlbum:
+        if (text) fill(v1.album, text->Text());
+        break;
       case fiComment:
         if (!commentDone) {
           if (auto* c = dynamic_cast<TID3ContentFrame*>(f)) fill(v1.comment, c->Text());
@@ -177,7 +184,8 @@ bool TID3Controller::CopyToID3v1(bool overwrite) {
         }
         if (f->FrameID() == fiYear || f->FrameID() == fiRecordingTime) yearDone = true;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   std::uint8_t b[kBlock] = {};

@@ -30,11 +30,13 @@ bool kernelCopy(TStream& source, TStream& dest, std::int64_t count) {
   if (!from || !to) return false;
   std::int64_t left = count;
   while (left > 0) {
-    ssize_t n = ::copy_file_range(from->Handle(), nullptr, to->Handle(), nullptr,
-                                  static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30)), 0);
+    ssize_t n =
+        ::copy_file_range(from->Handle(), nullptr, to->Handle(), nullptr,
+                          static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 30)), 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && left == count && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                                   errno == EOPNOTSUPP || errno == EBADF))
+    if (n < 0 && left == count &&
+        (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+         errno == EBADF))
       return false;
     if (n < 0) throw EID3Error(std::string("Stream write error. ") + std::strerror(errno));
     if (n == 0) throw EID3Error("Stream read error");
@@ -83,9 +85,15 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   switch (origin) {
-    case TSeekOrigin::soBeginning: pos_ = offset; break;
-    case TSeekOrigin::soCurrent: pos_ += offset; break;
-    case TSeekOrigin::soEnd: pos_ = Size() + offset; break;
+    case TSeekOrigin::soBeginning:
+      pos_ = offset;
+      break;
+    case TSeekOrigin::soCurrent:
+      pos_ += offset;
+      break;
+    case TSeekOrigin::soEnd:
+      pos_ = Size() + offset;
+      break;
   }
   return pos_;
 }
@@ -104,9 +112,15 @@ void TMemoryStream::Clear() {
 TFileStream::TFileStream(const std::string& path, TMode mode) : path_(path) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case fmOpenRead: flags |= O_RDONLY; break;
-    case fmOpenReadWrite: flags |= O_RDWR; break;
-    case fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case fmOpenRead:
+      flags |= O_RDONLY;
+      break;
+    case fmOpenReadWrite:
+      flags |= O_RDWR;
+      break;
+    case fmCreate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   fd_ = ::open(path.c_str(), flags, 0666);
   if (fd_ >= 0) {

@@ -177,13 +177,13 @@ void TID3Ipl::SetItemIndex(int n) {
 std::u16string TID3Ipl::Person() const {
   TID3DoubleListFrame* f = TID3DoubleListFrame::Find(FController, fiInvolvedPeople);
   return f && FItemIndex >= 0 && FItemIndex < f->List().Count() ? f->Names(FItemIndex)
-                                                                 : std::u16string();
+                                                                : std::u16string();
 }
 
 std::u16string TID3Ipl::Job() const {
   TID3DoubleListFrame* f = TID3DoubleListFrame::Find(FController, fiInvolvedPeople);
   return f && FItemIndex >= 0 && FItemIndex < f->List().Count() ? f->Values(FItemIndex)
-                                                                 : std::u16string();
+                                                                : std::u16string();
 }
 
 void TID3Ipl::SetPerson(const std::u16string& value) {
@@ -288,7 +288,8 @@ void TID3Pictures::PictureChanged(TID3Picture* picture) {
   int type = 0;
   while (type < kPictureTypeCount && FPictures[type].get() != picture) ++type;
   if (type == kPictureTypeCount) return;
-  TID3PictureFrame* f = TID3PictureFrame::FindOrCreate(FController, static_cast<TID3PictureType>(type));
+  TID3PictureFrame* f =
+      TID3PictureFrame::FindOrCreate(FController, static_cast<TID3PictureType>(type));
   if (picture->Empty()) {
     f->Clear();
     return;

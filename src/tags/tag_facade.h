@@ -29,17 +29,17 @@ class TID3Persistent {
   TID3v2* FController;
 };
 
-#define VARLO_TEXT_PROPERTY(Name, Member)                                      \
-  std::u16string Name() const { return GetText(Member); }                    \
+#define VARLO_TEXT_PROPERTY(Name, Member)                 \
+  std::u16string Name() const { return GetText(Member); } \
   void Set##Name(const std::u16string& v) { SetText(Member, v); }
-#define VARLO_LIST_PROPERTY(Name, Member)                                      \
-  TStringList& Name() { return GetList(Member); }                            \
+#define VARLO_LIST_PROPERTY(Name, Member)         \
+  TStringList& Name() { return GetList(Member); } \
   void Set##Name(const TStringList& v) { SetList(Member, v); }
-#define VARLO_NUMBER_PROPERTY(Name, Member)                                    \
-  std::uint32_t Name() const { return GetNumber(Member); }                   \
+#define VARLO_NUMBER_PROPERTY(Name, Member)                \
+  std::uint32_t Name() const { return GetNumber(Member); } \
   void Set##Name(std::uint32_t v) { SetNumber(Member, v); }
-#define VARLO_DATE_PROPERTY(Name, Member)                                      \
-  TDateTime Name() const { return GetDateTime(Member); }                     \
+#define VARLO_DATE_PROPERTY(Name, Member)                \
+  TDateTime Name() const { return GetDateTime(Member); } \
   void Set##Name(TDateTime v) { SetDateTime(Member, v); }
 
 // The text, number, timestamp and list frames by name.
@@ -121,8 +121,8 @@ class TID3Text : public TID3Persistent {
 #undef VARLO_NUMBER_PROPERTY
 #undef VARLO_DATE_PROPERTY
 
-#define VARLO_URL_PROPERTY(Name, Member)                                       \
-  std::string Name() const { return GetURL(Member); }                        \
+#define VARLO_URL_PROPERTY(Name, Member)              \
+  std::string Name() const { return GetURL(Member); } \
   void Set##Name(const std::string& v) { SetURL(Member, v); }
 
 // The URL frames by name; WCOM and WOAR reach their first frame only.
@@ -223,7 +223,9 @@ class TID3Pictures : public TID3Persistent {
  public:
   explicit TID3Pictures(TID3v2* controller);
   TID3Picture& Picture(TID3PictureType type) { return *FPictures[type]; }
-  void SetPicture(TID3PictureType type, const TID3Picture& value) { FPictures[type]->Assign(value); }
+  void SetPicture(TID3PictureType type, const TID3Picture& value) {
+    FPictures[type]->Assign(value);
+  }
   TID3Picture& Other() { return Picture(ptOther); }
   TID3Picture& FileIcon() { return Picture(ptFileIcon); }
   TID3Picture& OtherFileIcon() { return Picture(ptOtherFileIcon); }

@@ -44,8 +44,8 @@ bool IsKnownLanguageCode(const std::string& code);
 // Table data, for tests and for the player's own use.
 constexpr int kGenreCount = 148;
 constexpr int kLanguageCount = 475;
-const char* GenreName(int id);             // 0..147
-const char* LanguageCode(int index);       // 0..474
-const char* LanguageName(int index);       // 0..474
+const char* GenreName(int id);        // 0..147
+const char* LanguageCode(int index);  // 0..474
+const char* LanguageName(int index);  // 0..474
 
 }  // namespace varlo::tags

@@ -57,7 +57,6 @@ std::u16string twoByTwo(int a, int b) {
 
 // ---- free routines ---------------------------------------------------------
 
-
 bool TryTextToInt(const std::u16string& text, int& out) {
   std::size_t i = 0;
   bool negative = false;

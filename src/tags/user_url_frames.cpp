@@ -1,8 +1,8 @@
-#include "text_codec.h"
 #include "user_url_frames.h"
 
 #include "controller.h"
 #include "frame_lookup.h"
+#include "text_codec.h"
 #include "text_frames.h"
 
 namespace varlo::tags {

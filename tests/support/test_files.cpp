@@ -100,8 +100,8 @@ bool MakeMp3(const std::string& path, double seconds) {
         out.write(reinterpret_cast<const char*>(&s), 2);
       }
     }
-    std::string cmd = "lame --quiet -r -s 44.1 --bitwidth 16 -m j -b 128 " + ShellQuote(raw) +
-                      " " + ShellQuote(mp3);
+    std::string cmd = "lame --quiet -r -s 44.1 --bitwidth 16 -m j -b 128 " + ShellQuote(raw) + " " +
+                      ShellQuote(mp3);
     if (RunCommand(cmd) != 0) return false;
     it = cache.emplace(seconds, mp3).first;
   }

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "support/test_files.h"
+#include "tag_bytes.h"
 #include "tags/binary_frames.h"
 #include "tags/id3_error.h"
-#include "tag_bytes.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -32,7 +32,9 @@ std::int64_t TagAreaOf(const Bytes& file) {
   return MeasureExistingTag(s);
 }
 
-Bytes Tail(const Bytes& b, std::size_t from) { return Bytes(b.begin() + static_cast<long>(from), b.end()); }
+Bytes Tail(const Bytes& b, std::size_t from) {
+  return Bytes(b.begin() + static_cast<long>(from), b.end());
+}
 
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -46,9 +48,10 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 TEST(PaddingRule, RebuiltTagsTotalMultiplesOf2048) {
   struct Case {
     std::int64_t oldSize, data, total;
-  } cases[] = {{0, 1000, 4096}, {4096, 4096, 8192}, {4096, 5000, 8192}, {100000, 150000, 153600},
-               {0, 0, 2048},    {10, 2047, 4096}};
-  for (const auto& c : cases) EXPECT_EQ(c.data + PaddingFor(c.oldSize, c.data), c.total) << c.oldSize << "," << c.data;
+  } cases[] = {{0, 1000, 4096},          {4096, 4096, 8192}, {4096, 5000, 8192},
+               {100000, 150000, 153600}, {0, 0, 2048},       {10, 2047, 4096}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.data + PaddingFor(c.oldSize, c.data), c.total) << c.oldSize << "," << c.data;
 }
 
 TEST(Controller, ActivationOnTinyAndMissingFiles) {
@@ -70,7 +73,8 @@ TEST(Controller, ActivationOnTinyAndMissingFiles) {
   std::string message = ErrorOf([&] { c.SetFileName(dir.File("missing.mp3")); });
   EXPECT_FALSE(c.Active());
   EXPECT_EQ(notified, 101);
-  EXPECT_EQ(message.rfind("Cannot open file \"" + dir.File("missing.mp3") + "\". ", 0), 0u) << message;
+  EXPECT_EQ(message.rfind("Cannot open file \"" + dir.File("missing.mp3") + "\". ", 0), 0u)
+      << message;
   EXPECT_FALSE(c.Active());
   EXPECT_EQ(ErrorOf([&] { c.Commit(); }), "Controller is not active");
 }
@@ -92,7 +96,8 @@ TEST(Controller, BrokenTagsFailWithoutTouchingTheFile) {
     Bytes file;
     const char* error;
   } cases[] = {
-      {"declared size past the end", Concat({BytesOf("ID3"), Bytes{3, 0, 0}, SyncSafe4(0x0FFFFFFF), Bytes(50, 1)}),
+      {"declared size past the end",
+       Concat({BytesOf("ID3"), Bytes{3, 0, 0}, SyncSafe4(0x0FFFFFFF), Bytes(50, 1)}),
        "Stream read error"},
       {"unsynchronised size past the end",
        Concat({BytesOf("ID3"), Bytes{3, 0, 0x80}, SyncSafe4(0x0FFFFFF0), Bytes(50, 1)}),
@@ -126,7 +131,8 @@ TEST(Controller, CommitInPlaceWhenTheTagFits) {
   Bytes out = ReadFileBytes(path);
   ASSERT_EQ(out.size(), file.size());
   EXPECT_EQ(TagAreaOf(out), TagAreaOf(file));
-  EXPECT_EQ(Tail(out, static_cast<std::size_t>(TagAreaOf(file))), Tail(file, static_cast<std::size_t>(TagAreaOf(file))));
+  EXPECT_EQ(Tail(out, static_cast<std::size_t>(TagAreaOf(file))),
+            Tail(file, static_cast<std::size_t>(TagAreaOf(file))));
   c.Close();
   c.Open();
   EXPECT_EQ(static_cast<TID3BinaryFrame*>(c.Frames()[0])->DataSize(), 100u);
@@ -237,7 +243,8 @@ TEST(Controller, DeclaredSizePastTheEndDoesNotInflateTheFile) {
   // An unknown version is taken without its body; its size claims 256 MB.
   TempDir dir;
   const std::string path = dir.File("a.mp3");
-  WriteFileBytes(path, Concat({BytesOf("ID3"), Bytes{9, 0, 0}, SyncSafe4(0x0FFFFFFF), Bytes(40, 1)}));
+  WriteFileBytes(path,
+                 Concat({BytesOf("ID3"), Bytes{9, 0, 0}, SyncSafe4(0x0FFFFFFF), Bytes(40, 1)}));
   TID3Controller c;
   c.SetFileName(path);
   c.Open();

@@ -1,12 +1,11 @@
-#include "tags/frame.h"
-
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
+#include "tag_bytes.h"
 #include "tags/binary_frames.h"
 #include "tags/controller.h"
+#include "tags/frame.h"
 #include "tags/id3_error.h"
-#include "tag_bytes.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -17,7 +16,8 @@ struct Opened {
   TempDir dir;
   std::string path;
   TID3Controller tag;
-  explicit Opened(const Bytes& file, const std::string& name = "") : path(dir.File("a.mp3")), tag(name) {
+  explicit Opened(const Bytes& file, const std::string& name = "")
+      : path(dir.File("a.mp3")), tag(name) {
     WriteFileBytes(path, file);
     tag.SetFileName(path);
     tag.Open();
@@ -27,9 +27,7 @@ struct Opened {
     tag.Frames().GetFrameNames(n);
     return n;
   }
-  const Bytes& Body(int i) {
-    return static_cast<TID3BinaryFrame*>(tag.Frames()[i])->Data();
-  }
+  const Bytes& Body(int i) { return static_cast<TID3BinaryFrame*>(tag.Frames()[i])->Data(); }
 };
 
 using Names = std::vector<std::string>;
@@ -46,11 +44,15 @@ TEST(FrameList, ReadingStopsAtPaddingAndBadIdentifiers) {
   } cases[] = {
       {"padding", Tag(3, Concat({title, album}), 100), {"TIT2", "TALB"}},
       {"lower case identifier", Tag(3, Concat({title, Frame(3, "abcd", {1}), album})), {"TIT2"}},
-      {"three letters in 2.3", Tag(3, Concat({title, BytesOf("TIT"), Bytes{0, 0, 0, 2, 0, 0, 0, 'x'}})),
+      {"three letters in 2.3",
+       Tag(3, Concat({title, BytesOf("TIT"), Bytes{0, 0, 0, 2, 0, 0, 0, 'x'}})),
        {"TIT2"}},
-      {"junk", Tag(3, Concat({title, Bytes{0xFF, 0xFB, 0x90, 0x44, 1, 2, 3, 4, 5, 6, 7}})), {"TIT2"}},
+      {"junk",
+       Tag(3, Concat({title, Bytes{0xFF, 0xFB, 0x90, 0x44, 1, 2, 3, 4, 5, 6, 7}})),
+       {"TIT2"}},
       {"too short for another header", Tag(3, Concat({title, BytesOf("TALB")})), {"TIT2"}},
-      {"version 2.2", Tag(2, Concat({Frame(2, "TT2", Latin1Text("t")), Frame(2, "TAL", Latin1Text("a"))}), 7),
+      {"version 2.2",
+       Tag(2, Concat({Frame(2, "TT2", Latin1Text("t")), Frame(2, "TAL", Latin1Text("a"))}), 7),
        {"TIT2", "TALB"}},
   };
   for (const auto& c : cases) {
@@ -61,7 +63,8 @@ TEST(FrameList, ReadingStopsAtPaddingAndBadIdentifiers) {
 
 TEST(FrameList, UnknownFramesRoundTripByteForByte) {
   const Bytes body = {9, 8, 7, 0, 0xFF, 0, 1};
-  Bytes tag = Tag(3, Concat({Frame(3, "XYZ1", body, 0x40, 0x00), Frame(3, "PRIV", BytesOf("own\0data"))}), 64);
+  Bytes tag = Tag(
+      3, Concat({Frame(3, "XYZ1", body, 0x40, 0x00), Frame(3, "PRIV", BytesOf("own\0data"))}), 64);
   Bytes file = Concat({tag, FakeAudio()});
   Opened o(file, "Tag1");
   ASSERT_EQ(o.Names(), (Names{"XYZ1", "PRIV"}));
@@ -76,8 +79,9 @@ TEST(FrameList, UnknownFramesRoundTripByteForByte) {
 
 TEST(FrameList, FramePastTheTagIsKeptEmptyAndEndsTheList) {
   Bytes big = Concat({BytesOf("TALB"), BigEndian(5000, 4), Bytes{0, 0}, Latin1Text("a")});
-  Opened o(Concat({Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), big, Frame(3, "TPE1", Latin1Text("p"))})),
-                   FakeAudio()}));
+  Opened o(Concat(
+      {Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), big, Frame(3, "TPE1", Latin1Text("p"))})),
+       FakeAudio()}));
   ASSERT_EQ(o.Names(), (Names{"TIT2", "TALB"}));
   EXPECT_TRUE(o.tag.Frames()[1]->IsEmpty());
   EXPECT_EQ(o.tag.Frames()[1]->FrameSize(), 5000u);
@@ -86,7 +90,8 @@ TEST(FrameList, FramePastTheTagIsKeptEmptyAndEndsTheList) {
 TEST(FrameList, Version24PerFrameUnsynchronisation) {
   // Body FF E0 41 stored as FF 00 E0 41, with a data length indicator of 3.
   Bytes stored = Concat({SyncSafe4(3), Bytes{0xFF, 0x00, 0xE0, 0x41}});
-  Bytes frame = Concat({BytesOf("PRIV"), SyncSafe4(static_cast<std::uint32_t>(stored.size())), Bytes{0, 0x03}, stored});
+  Bytes frame = Concat({BytesOf("PRIV"), SyncSafe4(static_cast<std::uint32_t>(stored.size())),
+                        Bytes{0, 0x03}, stored});
   Bytes file = Concat({Tag(4, frame, 30), FakeAudio()});
   Opened o(file);
   ASSERT_EQ(o.Names(), (Names{"PRIV"}));
@@ -118,8 +123,8 @@ TEST(FrameList, CompressedFrameKeepsItsBytesAndHeader) {
 }
 
 TEST(FrameList, FindFirstAndNextVisitInTagOrder) {
-  Bytes body = Concat({Frame(3, "PRIV", {1}), Frame(3, "TIT2", Latin1Text("t")), Frame(3, "PRIV", {2}),
-                       Frame(3, "PRIV", {3})});
+  Bytes body = Concat({Frame(3, "PRIV", {1}), Frame(3, "TIT2", Latin1Text("t")),
+                       Frame(3, "PRIV", {2}), Frame(3, "PRIV", {3})});
   Opened o(Concat({Tag(3, body), FakeAudio()}));
   std::vector<int> seen;
   TID3Frame* f = nullptr;
@@ -137,9 +142,10 @@ TEST(FrameList, FindFirstAndNextVisitInTagOrder) {
 }
 
 TEST(FrameList, FrameNamesAndErrorsCarryTheControllerName) {
-  Opened o(Concat({Tag(3, Concat({Frame(3, "PRIV", {1}), Frame(3, "PRIV", {2}), Frame(3, "XYZ1", {3})})),
-                   FakeAudio()}),
-           "Tag1");
+  Opened o(
+      Concat({Tag(3, Concat({Frame(3, "PRIV", {1}), Frame(3, "PRIV", {2}), Frame(3, "XYZ1", {3})})),
+              FakeAudio()}),
+      "Tag1");
   EXPECT_EQ(o.tag.Frames()[0]->Name(), "Tag1PRIV");
   EXPECT_EQ(o.tag.Frames()[1]->Name(), "Tag1PRIV2");
   EXPECT_EQ(o.tag.Frames()[2]->Name(), "Tag1ID3SkipFrame");
@@ -153,8 +159,9 @@ TEST(FrameList, FrameNamesAndErrorsCarryTheControllerName) {
     o.tag.Frames()[0]->SetFrameName("MCDI");
     FAIL();
   } catch (const EID3Error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Tag1: Error in frame PRIV (Tag1PRIV), Frame ID string 'MCDI' not supported by this frame");
+    EXPECT_STREQ(
+        e.what(),
+        "Tag1: Error in frame PRIV (Tag1PRIV), Frame ID string 'MCDI' not supported by this frame");
   }
 }
 
@@ -165,7 +172,8 @@ TEST(FrameList, RemoveEmptyFramesAndVersionChange) {
   EXPECT_EQ(o.Names(), (Names{"MCDI", "XYZ1"}));
   o.tag.ChangeToVersion(ive2_2);
   EXPECT_EQ(o.tag.Frames()[0]->FrameIDTextFor(ive2_2), "MCI");
-  EXPECT_EQ(o.tag.Frames()[1]->FrameIDTextFor(ive2_2), "") << "unknown identifiers do not cross 2.2";
+  EXPECT_EQ(o.tag.Frames()[1]->FrameIDTextFor(ive2_2), "")
+      << "unknown identifiers do not cross 2.2";
 }
 
 TEST(FrameList, AddFrameNeedsAnActiveControllerAndHonoursTheClassRule) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
+#include "tag_bytes.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
-#include "tag_bytes.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -51,9 +51,9 @@ TEST(Header, ReadsFlagsByVersion) {
     EXPECT_EQ(o.tag.Header().RevisionNumber(), 7);
   }
   // A 2.3 extended-header bit with no extended header bytes behind it.
-  Bytes file = Tag(3, Concat({BigEndian(6, 4), Bytes{0, 0}, BigEndian(0, 4),
-                               Frame(3, "TIT2", Latin1Text("x"))}),
-                   0, 0x40);
+  Bytes file = Tag(
+      3, Concat({BigEndian(6, 4), Bytes{0, 0}, BigEndian(0, 4), Frame(3, "TIT2", Latin1Text("x"))}),
+      0, 0x40);
   Opened o(file);
   EXPECT_TRUE(o.tag.Header().Flags().Contains(hfExtendedHeader));
   EXPECT_EQ(o.tag.FrameCount(), 1);
@@ -70,7 +70,8 @@ TEST(Header, FooterFlagIsDroppedForVersion23AndNeverWrittenThere) {
 }
 
 TEST(Header, UnknownMajorVersionIsRewrittenAsVersion24) {
-  Bytes file = Concat({BytesOf("ID3"), Bytes{5, 0, 0}, SyncSafe4(20), Bytes(20, 0xAB), FakeAudio()});
+  Bytes file =
+      Concat({BytesOf("ID3"), Bytes{5, 0, 0}, SyncSafe4(20), Bytes(20, 0xAB), FakeAudio()});
   Opened o(file);
   EXPECT_EQ(o.tag.FrameCount(), 0);
   Bytes written = o.Commit();
@@ -102,8 +103,8 @@ TEST(ExtendedHeader, Version24WithEveryFlagRoundTrips) {
   Bytes frame = Frame(4, "TIT2", Latin1Text("t"));
   Opened o(Concat({Tag(4, Concat({ext, frame}), 40, 0x40), FakeAudio()}));
   const TID3ExtendedHeader& e = o.tag.ExtendedHeader();
-  EXPECT_TRUE(e.Flags() == (TID3HeaderExtendedFlags{hefTagIsAnUpdate, hefCRCDataPresent,
-                                                    hefTagRestrictions}));
+  EXPECT_TRUE(e.Flags() ==
+              (TID3HeaderExtendedFlags{hefTagIsAnUpdate, hefCRCDataPresent, hefTagRestrictions}));
   EXPECT_EQ(e.Size(), 15u);
   TID3Restrictions r = o.tag.ExtendedHeader().Restrictions();
   EXPECT_EQ(r.RTagSize, 3);

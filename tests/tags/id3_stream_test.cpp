@@ -150,8 +150,9 @@ TEST(TagStream, UserStringSecondIsEmptyAtFrameEnd) {
 }
 
 TEST(TagStream, WritesWhatEncodedTextLengthAnnounces) {
-  const std::u16string texts[] = {u"", u"plain", u"\u05E9\u05DC\u05D5\u05DD", u"caf\u00E9",
-                                  u"\U0001F3B5 note", std::u16string(1, u'\xD800') + u"x"};
+  const std::u16string texts[] = {
+      u"",          u"plain",           u"\u05E9\u05DC\u05D5\u05DD",
+      u"caf\u00E9", u"\U0001F3B5 note", std::u16string(1, u'\xD800') + u"x"};
   for (TID3Encoding e : {ienISO_8859_1, ienUTF_16, ienUTF_16BE, ienUTF_8}) {
     for (const auto& t : texts) {
       TID3Stream s;
@@ -204,11 +205,8 @@ TEST(TagStream, ReadsDates) {
     int consumed;
     int year, month, day;  // 0: the zero date
   } cases[] = {
-      {"20141203", 8, 2014, 12, 3},
-      {"2014120x", 0, 0, 0, 0},
-      {"20141303", 8, 0, 0, 0},
-      {"20140230", 8, 0, 0, 0},
-      {"19000101", 8, 1900, 1, 1},
+      {"20141203", 8, 2014, 12, 3}, {"2014120x", 0, 0, 0, 0},    {"20141303", 8, 0, 0, 0},
+      {"20140230", 8, 0, 0, 0},     {"19000101", 8, 1900, 1, 1},
   };
   for (const auto& c : cases) {
     TID3Stream s = StreamOf(varlo::test::BytesOf(c.bytes));
@@ -259,10 +257,8 @@ TEST(Unsynchronisation, EncodesAndDecodes) {
   struct Case {
     Bytes plain, encoded;
   } cases[] = {
-      {{0xFF, 0xE0}, {0xFF, 0x00, 0xE0}},
-      {{0xFF, 0x00}, {0xFF, 0x00, 0x00}},
-      {{0xFF, 0x41}, {0xFF, 0x41}},
-      {{0xFF, 0xFF, 0x00}, {0xFF, 0x00, 0xFF, 0x00, 0x00}},
+      {{0xFF, 0xE0}, {0xFF, 0x00, 0xE0}}, {{0xFF, 0x00}, {0xFF, 0x00, 0x00}},
+      {{0xFF, 0x41}, {0xFF, 0x41}},       {{0xFF, 0xFF, 0x00}, {0xFF, 0x00, 0xFF, 0x00, 0x00}},
       {{0x12, 0xFF}, {0x12, 0xFF}},
   };
   for (const auto& c : cases) {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "support/test_files.h"
+#include "tag_bytes.h"
 #include "tags/content_frames.h"
 #include "tags/id3_error.h"
 #include "tags/tag_facade.h"
-#include "tag_bytes.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -51,12 +51,13 @@ TEST(ID3v1Exchange, CopiesFromTheFileEndIntoFrames) {
 TEST(ID3v1Exchange, CopiesFramesIntoANewBlock) {
   TempDir dir;
   const std::string path = dir.File("a.mp3");
-  const Bytes start = Concat({Tag(3, Concat({Frame(3, "TIT2", Latin1Text(std::string(40, 'x'))),
-                                             Frame(3, "TRCK", Latin1Text("12/20")),
-                                             Frame(3, "TCON", Latin1Text("Hard Rock")),
-                                             Frame(3, "TYER", Latin1Text("2014"))}),
-                                  200),
-                              FakeAudio()});
+  const Bytes start = Concat(
+      {Tag(3,
+           Concat({Frame(3, "TIT2", Latin1Text(std::string(40, 'x'))),
+                   Frame(3, "TRCK", Latin1Text("12/20")), Frame(3, "TCON", Latin1Text("Hard Rock")),
+                   Frame(3, "TYER", Latin1Text("2014"))}),
+           200),
+       FakeAudio()});
   WriteFileBytes(path, start);
   TID3v2 tag;
   tag.SetFileName(path);

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "support/test_files.h"
+#include "tag_bytes.h"
 #include "tags/id3_error.h"
 #include "tags/tag_facade.h"
-#include "tag_bytes.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -92,7 +92,8 @@ TEST(PictureStripping, RemovesPicturesAndID3v1AndKeepsTheRest) {
 TEST(PictureStripping, FileWithoutPicturesIsNotWritten) {
   TempDir dir;
   const std::string path = dir.File("a.mp3");
-  const Bytes file = Concat({Tag(3, Frame(3, "TIT2", Latin1Text("t")), 50), FakeAudio(), ID3v1Block()});
+  const Bytes file =
+      Concat({Tag(3, Frame(3, "TIT2", Latin1Text("t")), 50), FakeAudio(), ID3v1Block()});
   WriteFileBytes(path, file);
   TID3v2 tag;
   EXPECT_FALSE(StripPictureFrames(tag, path));
@@ -104,9 +105,12 @@ TEST(PictureStripping, AFailedCommitLeavesTheOldFile) {
   TempDir dir;
   const std::string path = dir.File("a.mp3");
   // Two identical titles: without auto-correction the check refuses the tag.
-  const Bytes apic = Frame(3, "APIC", Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3, 0, 0xFF, 0xD8}}));
-  const Bytes file = Concat({Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), Frame(3, "TIT2", Latin1Text("t")), apic}), 50),
-                             FakeAudio(), ID3v1Block()});
+  const Bytes apic =
+      Frame(3, "APIC", Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3, 0, 0xFF, 0xD8}}));
+  const Bytes file = Concat(
+      {Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), Frame(3, "TIT2", Latin1Text("t")), apic}),
+           50),
+       FakeAudio(), ID3v1Block()});
   WriteFileBytes(path, file);
   TID3v2 tag;
   tag.SetOptions({coRemoveEmptyFrames});

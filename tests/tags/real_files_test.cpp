@@ -22,7 +22,8 @@ std::string MutagenFrames(const std::string& path) {
       "print('version', t.version[:2])\n"
       "for f in sorted(t.values(), key=lambda f: f.HashKey):\n"
       "    print(re.sub(r'encoding=<Encoding.\\w+: \\d>, ', '', repr(f)))\n";
-  RunCommand(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path) + " 2>&1", &out);
+  RunCommand(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path) + " 2>&1",
+             &out);
   return out;
 }
 
@@ -73,13 +74,16 @@ TEST_F(RealFiles, Mid3v2TagsSurviveCommitsInBothVersions) {
     std::string cmd = "mid3v2 -t " + ShellQuote(kHebrew) +
                       " -a 'Artist' -A 'Album' -y 2014 -g Rock -T 3/9 -c 'desc:a comment:eng'" +
                       " --TXXX 'mood:calm' --WXXX 'home:http://example.org' --USLT " +
-                      ShellQuote(std::string(":la la ") + kHebrew + ":eng") + " " + ShellQuote(path);
+                      ShellQuote(std::string(":la la ") + kHebrew + ":eng") + " " +
+                      ShellQuote(path);
     ASSERT_EQ(RunCommand(cmd), 0) << cmd;
     if (std::string(version) == "3") {
       // mid3v2 writes 2.4; mutagen itself saves the same frames as 2.3.
-      const std::string save = "import sys, mutagen.id3 as m\n"
-                               "t = m.ID3(sys.argv[1]); t.update_to_v23(); t.save(v2_version=3)\n";
-      ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + ShellQuote(save) + " " + ShellQuote(path)), 0);
+      const std::string save =
+          "import sys, mutagen.id3 as m\n"
+          "t = m.ID3(sys.argv[1]); t.update_to_v23(); t.save(v2_version=3)\n";
+      ASSERT_EQ(
+          RunCommand(std::string(kPython) + " -c " + ShellQuote(save) + " " + ShellQuote(path)), 0);
     }
     const std::string before = MutagenFrames(path);
     ASSERT_NE(before.find("TIT2"), std::string::npos) << before;
@@ -100,8 +104,10 @@ TEST_F(RealFiles, Mid3v2TagsSurviveCommitsInBothVersions) {
 }
 
 TEST_F(RealFiles, Id3v2ToolTagsSurviveAndKeepTheID3v1Tag) {
-  const std::string cmd = "id3v2 -t 'A title' -a 'Someone' -A 'Record' -y 1999 -T 4 -g 17 "
-                          "-c 'desc:hello:eng' --TPUB 'Label' --TCOM 'Writer' " + ShellQuote(path);
+  const std::string cmd =
+      "id3v2 -t 'A title' -a 'Someone' -A 'Record' -y 1999 -T 4 -g 17 "
+      "-c 'desc:hello:eng' --TPUB 'Label' --TCOM 'Writer' " +
+      ShellQuote(path);
   ASSERT_EQ(RunCommand(cmd), 0);
   const std::string before = Id3v2List(path);
   ASSERT_NE(before.find("Title  : A title"), std::string::npos) << before;

@@ -23,7 +23,8 @@ inline Bytes BigEndian(std::uint32_t v, int width) {
 // A frame of version 2.2 (3-letter id), 2.3 or 2.4 with the given flags bytes.
 inline Bytes Frame(int version, const std::string& id, const Bytes& body, std::uint8_t flags1 = 0,
                    std::uint8_t flags2 = 0) {
-  if (version == 2) return Concat({BytesOf(id), BigEndian(static_cast<std::uint32_t>(body.size()), 3), body});
+  if (version == 2)
+    return Concat({BytesOf(id), BigEndian(static_cast<std::uint32_t>(body.size()), 3), body});
   Bytes size = version == 4 ? SyncSafe4(static_cast<std::uint32_t>(body.size()))
                             : BigEndian(static_cast<std::uint32_t>(body.size()), 4);
   return Concat({BytesOf(id), size, Bytes{flags1, flags2}, body});
@@ -58,7 +59,8 @@ inline Bytes ID3v1Block(const std::string& title = "v1 title") {
   b[0] = 'T';
   b[1] = 'A';
   b[2] = 'G';
-  for (std::size_t i = 0; i < title.size() && i < 30; ++i) b[3 + i] = static_cast<std::uint8_t>(title[i]);
+  for (std::size_t i = 0; i < title.size() && i < 30; ++i)
+    b[3 + i] = static_cast<std::uint8_t>(title[i]);
   b[127] = 12;
   return b;
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
+#include "tag_bytes.h"
 #include "tags/id3_error.h"
 #include "tags/list_frames.h"
 #include "tags/text_frames.h"
-#include "tag_bytes.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -110,7 +110,8 @@ TEST(TagFacade, UserDefinedCursor) {
 }
 
 TEST(TagFacade, InvolvedPeopleReplacesAnEntry) {
-  Bytes ipls = Frame(3, "IPLS", Concat({Bytes{0}, BytesOf("bass"), Bytes{0}, BytesOf("Bob"), Bytes{0}}));
+  Bytes ipls =
+      Frame(3, "IPLS", Concat({Bytes{0}, BytesOf("bass"), Bytes{0}, BytesOf("Bob"), Bytes{0}}));
   // Entries are stored as involvement then person in the frame body.
   Opened o(Tag(3, ipls, 100));
   TID3Ipl& ipl = o.tag.InvolvedPeople();
@@ -123,8 +124,9 @@ TEST(TagFacade, InvolvedPeopleReplacesAnEntry) {
 }
 
 TEST(TagFacade, PicturesLoadOnOpenAndWriteWhenAssigned) {
-  Bytes apic = Frame(3, "APIC", Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3}, BytesOf("front"),
-                                        Bytes{0}, kJpeg}));
+  Bytes apic = Frame(
+      3, "APIC",
+      Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3}, BytesOf("front"), Bytes{0}, kJpeg}));
   Opened o(Tag(3, apic, 100));
   TID3Pictures& pics = o.tag.Images().Pictures();
   EXPECT_EQ(pics.CoverFront().Data(), kJpeg);

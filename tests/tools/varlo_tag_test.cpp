@@ -18,7 +18,8 @@ struct Result {
 Result Tool(const std::string& args, const TempDir& dir) {
   Result r;
   const std::string errFile = dir.File("stderr.txt");
-  r.status = RunCommand(std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile), &r.out);
+  r.status =
+      RunCommand(std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile), &r.out);
   const Bytes e = ReadFileBytes(errFile);
   r.err.assign(e.begin(), e.end());
   return r;
@@ -54,7 +55,9 @@ TEST(VarloTag, DumpDescribesEveryFrameClass) {
   TempDir dir;
   const std::string mp3 = dir.File("a.mp3"), plain = dir.File("b.mp3");
   if (!MakeMp3(mp3) || !MakeMp3(plain)) GTEST_SKIP() << "lame is missing";
-  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 3"), 0);
+  ASSERT_EQ(
+      RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 3"),
+      0);
   Result r = Tool("dump " + ShellQuote(mp3) + " " + ShellQuote(plain), dir);
   ASSERT_EQ(r.status, 0) << r.err;
   const json all = json::parse(r.out);
@@ -65,7 +68,9 @@ TEST(VarloTag, DumpDescribesEveryFrameClass) {
   EXPECT_GT(a["tag_size"].get<int>(), 10);
   EXPECT_EQ(a["has_id3v1"], true);
   EXPECT_FALSE(a.contains("error"));
-  EXPECT_EQ(FrameOf(a, "TIT2"), (json{{"id", "TIT2"}, {"class", "text"}, {"text", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}}));
+  EXPECT_EQ(
+      FrameOf(a, "TIT2"),
+      (json{{"id", "TIT2"}, {"class", "text"}, {"text", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}}));
   EXPECT_EQ(FrameOf(a, "TPE1")["items"], (json{"A", "B"}));
   EXPECT_EQ(FrameOf(a, "TPE1")["class"], "list");
   EXPECT_EQ(FrameOf(a, "COMM")["class"], "content");
@@ -110,7 +115,9 @@ TEST(VarloTag, StripPicturesAndRemove) {
   const std::string mp3 = dir.File("a.mp3");
   if (!MakeMp3(mp3)) GTEST_SKIP() << "lame is missing";
   const Bytes audio = ReadFileBytes(mp3);
-  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 4"), 0);
+  ASSERT_EQ(
+      RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 4"),
+      0);
   ASSERT_EQ(Tool("strip-pictures " + ShellQuote(mp3), dir).status, 0);
   json a = json::parse(Tool("dump " + ShellQuote(mp3), dir).out)[0];
   EXPECT_TRUE(FrameOf(a, "APIC").is_null());
@@ -125,15 +132,18 @@ TEST(VarloTag, StripPicturesAndRemove) {
   // A WAVE file loses exactly its ID3 chunk.
   const std::string wav = dir.File("a.wav");
   Bytes pcm(4000, 0x11);
-  Bytes riff = Concat({BytesOf("RIFF"), Bytes{0, 0, 0, 0}, BytesOf("WAVEfmt "), Bytes{16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0},
-                       BytesOf("data"), Bytes{0xA0, 0x0F, 0, 0}, pcm});
+  Bytes riff =
+      Concat({BytesOf("RIFF"), Bytes{0, 0, 0, 0}, BytesOf("WAVEfmt "),
+              Bytes{16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0},
+              BytesOf("data"), Bytes{0xA0, 0x0F, 0, 0}, pcm});
   const std::uint32_t size = static_cast<std::uint32_t>(riff.size() - 8);
   riff[4] = size & 0xFF, riff[5] = (size >> 8) & 0xFF;
   WriteFileBytes(wav, riff);
-  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " +
-                       ShellQuote("import sys, mutagen.wave as w\nf = w.WAVE(sys.argv[1]); f.add_tags()\n"
-                                  "from mutagen.id3 import TIT2\nf.tags.add(TIT2(text=['t'])); f.save()") +
-                       " " + ShellQuote(wav)),
+  ASSERT_EQ(RunCommand(
+                std::string(kPython) + " -c " +
+                ShellQuote("import sys, mutagen.wave as w\nf = w.WAVE(sys.argv[1]); f.add_tags()\n"
+                           "from mutagen.id3 import TIT2\nf.tags.add(TIT2(text=['t'])); f.save()") +
+                " " + ShellQuote(wav)),
             0);
   ASSERT_NE(ReadFileBytes(wav), riff);
   ASSERT_EQ(Tool("remove " + ShellQuote(wav), dir).status, 0);

@@ -69,12 +69,18 @@ bool isFile(const std::string& path) {
 std::string removalError(std::int32_t code) {
   switch (code) {
     case kStripV1CannotOpen:
-    case kStripCannotOpen: return "cannot open the file or create its temporary copy";
-    case kStripV1CopyFailed: return "copying into the temporary file failed";
-    case kStripChunkTempFailed: return "the temporary copy cannot be made or put in place";
-    case kStripWrongContainer: return "not a container this tool knows";
-    case kStripFailed: return "unexpected error";
-    default: return std::strerror(code);
+    case kStripCannotOpen:
+      return "cannot open the file or create its temporary copy";
+    case kStripV1CopyFailed:
+      return "copying into the temporary file failed";
+    case kStripChunkTempFailed:
+      return "the temporary copy cannot be made or put in place";
+    case kStripWrongContainer:
+      return "not a container this tool knows";
+    case kStripFailed:
+      return "unexpected error";
+    default:
+      return std::strerror(code);
   }
 }
 

@@ -149,7 +149,8 @@ json DumpFile(const std::string& path) {
     }
   }
   const TID3Version v = h.Version() == ive2_2 ? ive2_2 : h.Version() == ive2_3 ? ive2_3 : ive2_4;
-  for (int i = 0; i < tag.FrameCount(); ++i) j["frames"].push_back(describeFrame(tag.Frames()[i], v));
+  for (int i = 0; i < tag.FrameCount(); ++i)
+    j["frames"].push_back(describeFrame(tag.Frames()[i], v));
   return j;
 }
 
