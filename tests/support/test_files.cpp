@@ -76,7 +76,6 @@ std::string ShellQuote(const std::string& s) {
 bool MakeMp3(const std::string& path, double seconds) {
   static std::mutex m;
   static std::map<double, std::string> cache;
-  static TempDir* store = nullptr;
   std::lock_guard<std::mutex> lock(m);
   auto it = cache.find(seconds);
   if (it == cache.end()) {
@@ -86,9 +85,14 @@ bool MakeMp3(const std::string& path, double seconds) {
       std::string t = (fs::temp_directory_path() / "varlo-mp3-XXXXXX").string();
       std::vector<char> b(t.begin(), t.end());
       b.push_back('\0');
-      return std::string(mkdtemp(b.data()));
+      std::string made = mkdtemp(b.data());
+      static const std::string removeAtExit = made;
+      std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(removeAtExit, ec);
+      });
+      return made;
     }();
-    (void)store;
     std::string raw = dir + "/tone" + std::to_string(seconds) + ".raw";
     std::string mp3 = dir + "/tone" + std::to_string(seconds) + ".mp3";
     {

@@ -1,0 +1,308 @@
+#include "platform/mpg123_device.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "support/test_files.h"
+
+using namespace varlo::platform;
+using namespace std::chrono_literals;
+using varlo::test::Bytes;
+using varlo::test::TempDir;
+
+namespace {
+
+// Before SDL starts: tests must not need a sound card.
+const int kDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+using Clock = std::chrono::steady_clock;
+
+// Encodes `frames` frames of a square wave given as raw PCM, so the exact
+// sample count of the track is known independently of the decoder.
+void makeRawMp3(const std::string& path, int rate, int channels, int frames, int kbps) {
+  std::string raw = path + ".raw";
+  Bytes pcm;
+  for (int i = 0; i < frames * channels; ++i) {
+    std::int16_t s = (i / 40) % 2 ? 6000 : -6000;
+    pcm.push_back(static_cast<std::uint8_t>(s & 0xff));
+    pcm.push_back(static_cast<std::uint8_t>((s >> 8) & 0xff));
+  }
+  varlo::test::WriteFileBytes(raw, pcm);
+  std::string cmd = "lame --quiet -r --little-endian --bitwidth 16 -s " +
+                    std::to_string(rate / 1000.0) + " -b " + std::to_string(kbps) +
+                    (channels == 1 ? " -m m " : " -m j ") + varlo::test::ShellQuote(raw) + " " +
+                    varlo::test::ShellQuote(path);
+  ASSERT_EQ(varlo::test::RunCommand(cmd + " 2>/dev/null"), 0) << cmd;
+}
+
+// Polls until the device stops by itself; returns the positions seen on the way.
+std::vector<std::int64_t> playToEnd(TMediaDevice& d, std::chrono::seconds limit = 5s) {
+  std::vector<std::int64_t> seen;
+  auto deadline = Clock::now() + limit;
+  while (d.Mode() == mpPlaying && Clock::now() < deadline) {
+    seen.push_back(d.Position());
+    std::this_thread::sleep_for(5ms);
+  }
+  return seen;
+}
+
+class Mpg123DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kDummyAudio, 0);
+    ASSERT_TRUE(varlo::test::MakeMp3(FSong, 1.0));
+  }
+
+  TempDir FDir;
+  std::string FSong = FDir.File("song.mp3");
+  TMpg123Device FDevice;
+};
+
+TEST_F(Mpg123DeviceTest, LengthIsTheExactSampleCount) {
+  struct Case {
+    int rate, channels, frames, kbps;
+    std::int64_t ms;
+  };
+  const Case cases[] = {
+      {44100, 2, 44100, 128, 1000},
+      {44100, 2, 22050, 128, 500},
+      {44100, 2, 110250, 128, 2500},
+      {44100, 2, 44101, 128, 1000},
+      {22050, 1, 11025, 128, 500},
+      {48000, 2, 36000, 128, 750},
+      {32000, 1, 1, 128, 0},
+      // Frames too small for the encoder's gapless header: every frame plays
+      // whole, 22 frames of 576 samples.
+      {22050, 1, 11025, 32, 22 * 576 * 1000 / 22050},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = FDir.File("len" + std::to_string(n++) + ".mp3");
+    makeRawMp3(path, c.rate, c.channels, c.frames, c.kbps);
+    FDevice.Open(path);
+    EXPECT_EQ(FDevice.Length(), c.ms) << c.rate << " Hz, " << c.frames << " frames";
+    FDevice.Seek(c.ms);
+    EXPECT_EQ(FDevice.Position(), c.ms);
+  }
+}
+
+TEST_F(Mpg123DeviceTest, PlaysInRealTimeToExactlyTheLength) {
+  FDevice.Open(FSong);
+  auto start = Clock::now();
+  FDevice.Play();
+  std::vector<std::int64_t> seen = playToEnd(FDevice);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(FDevice.Mode(), mpStopped);
+  EXPECT_EQ(FDevice.Position(), 1000);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_GT(seen.size(), 10u);
+}
+
+TEST_F(Mpg123DeviceTest, PauseAndStopHoldThePosition) {
+  FDevice.Open(FSong);
+  for (auto hold : {&TMediaDevice::Pause, &TMediaDevice::Stop}) {
+    FDevice.Seek(0);
+    FDevice.Play();
+    std::this_thread::sleep_for(100ms);
+    (FDevice.*hold)();
+    std::int64_t held = FDevice.Position();
+    EXPECT_GT(held, 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(FDevice.Position(), held);
+    FDevice.Play();
+    auto deadline = Clock::now() + 2s;
+    while (FDevice.Position() == held && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    EXPECT_GT(FDevice.Position(), held);
+  }
+}
+
+TEST_F(Mpg123DeviceTest, OpeningAnotherFileReplacesAPlayingOne) {
+  std::string other = FDir.File("other.mp3");
+  ASSERT_TRUE(varlo::test::MakeMp3(other, 0.5));
+  FDevice.Open(FSong);
+  FDevice.Play();
+  FDevice.Open(other);
+  EXPECT_EQ(FDevice.Mode(), mpStopped);
+  EXPECT_EQ(FDevice.Position(), 0);
+  EXPECT_EQ(FDevice.Length(), 500);
+}
+
+TEST_F(Mpg123DeviceTest, DestroyedWhilePlaying) {
+  for (int i = 0; i < 3; ++i) {
+    TMpg123Device device;
+    device.Open(FSong);
+    device.Play();
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+TEST_F(Mpg123DeviceTest, KeepsPlayingAFileDeletedMeanwhile) {
+  FDevice.Open(FSong);
+  FDevice.Play();
+  std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(unlink(FSong.c_str()), 0);
+  FDevice.Seek(700);
+  FDevice.Play();
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Position(), 1000);
+  FDevice.Play();
+  EXPECT_EQ(FDevice.Mode(), mpPlaying);
+}
+
+TEST_F(Mpg123DeviceTest, EndsAFileEmptiedMeanwhile) {
+  FDevice.Open(FSong);
+  FDevice.Play();
+  std::this_thread::sleep_for(50ms);
+  ASSERT_EQ(truncate(FSong.c_str(), 0), 0);
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Position(), 1000);
+  FDevice.Seek(300);
+  FDevice.Play();
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Mode(), mpStopped);
+  EXPECT_EQ(FDevice.Position(), 1000);
+}
+
+struct BadInput {
+  const char* name;
+  // Makes the file at path from a good MP3 `song`; returns false to skip.
+  std::function<bool(const std::string& path, const std::string& song)> make;
+};
+
+const BadInput kBadInputs[] = {
+    {"Text",
+     [](const std::string& p, const std::string&) {
+       varlo::test::WriteFileBytes(p, varlo::test::BytesOf("Just some words.\n"));
+       return true;
+     }},
+    {"ZeroBytes",
+     [](const std::string& p, const std::string&) {
+       varlo::test::WriteFileBytes(p, {});
+       return true;
+     }},
+    {"RandomBytes",
+     [](const std::string& p, const std::string&) {
+       Bytes b(64 * 1024);
+       std::uint32_t x = 12345;
+       for (auto& c : b) c = static_cast<std::uint8_t>((x = x * 1664525 + 1013904223) >> 24);
+       varlo::test::WriteFileBytes(p, b);
+       return true;
+     }},
+    {"Program", [](const std::string& p,
+                   const std::string&) { return std::filesystem::copy_file("/proc/self/exe", p); }},
+    {"OnlyTheFirstFrameHeader",
+     [](const std::string& p, const std::string& song) {
+       Bytes b = varlo::test::ReadFileBytes(song);
+       b.resize(300);
+       varlo::test::WriteFileBytes(p, b);
+       return true;
+     }},
+    {"Missing", [](const std::string&, const std::string&) { return true; }},
+    {"Folder",
+     [](const std::string& p, const std::string&) { return mkdir(p.c_str(), 0700) == 0; }},
+    {"Fifo", [](const std::string& p, const std::string&) { return mkfifo(p.c_str(), 0600) == 0; }},
+    {"NoReadPermission",
+     [](const std::string& p, const std::string& song) {
+       if (geteuid() == 0) return false;
+       std::filesystem::copy_file(song, p);
+       return chmod(p.c_str(), 0) == 0;
+     }},
+};
+
+class Mpg123BadInputTest : public Mpg123DeviceTest,
+                           public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(Mpg123BadInputTest, RaisesAndLeavesNothingOpen) {
+  std::string path = FDir.File("bad.mp3");
+  if (!GetParam().make(path, FSong)) GTEST_SKIP() << "cannot be made here (root reads anything)";
+  FDevice.Open(FSong);
+  try {
+    FDevice.Open(path);
+    FAIL() << "opened";
+  } catch (const EMediaError& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(FDevice.IsOpen());
+  EXPECT_THROW(FDevice.Position(), EMediaError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Mpg123BadInputTest, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OddInput {
+  const char* name;
+  const char* file;
+  // Makes the file from a good MP3; returns its expected length, or -1 for "shorter".
+  std::function<std::int64_t(const std::string& path, const std::string& song)> make;
+};
+
+const OddInput kOddInputs[] = {
+    {"Spaces", "a song with spaces.mp3",
+     [](const std::string& p, const std::string& s) {
+       std::filesystem::copy_file(s, p);
+       return 1000;
+     }},
+    {"Hebrew", "שיר אחד.mp3",
+     [](const std::string& p, const std::string& s) {
+       std::filesystem::copy_file(s, p);
+       return 1000;
+     }},
+    {"HebrewFolder", "תיקייה/song.mp3",
+     [](const std::string& p, const std::string& s) {
+       std::filesystem::create_directory(std::filesystem::path(p).parent_path());
+       std::filesystem::copy_file(s, p);
+       return 1000;
+     }},
+    {"LargeTagInFront", "tagged.mp3",
+     [](const std::string& p, const std::string& s) {
+       const std::uint32_t pad = 300000;
+       Bytes tag = {'I', 'D', '3', 3, 0, 0};
+       for (int shift : {21, 14, 7, 0})
+         tag.push_back(static_cast<std::uint8_t>((pad >> shift) & 0x7f));
+       tag.resize(tag.size() + pad, 0);
+       varlo::test::WriteFileBytes(p, varlo::test::Concat({tag, varlo::test::ReadFileBytes(s)}));
+       return 1000;
+     }},
+    {"CutInHalf", "cut.mp3",
+     [](const std::string& p, const std::string& s) {
+       Bytes b = varlo::test::ReadFileBytes(s);
+       b.resize(b.size() / 2);
+       varlo::test::WriteFileBytes(p, b);
+       return -1;
+     }},
+};
+
+class Mpg123OddInputTest : public Mpg123DeviceTest,
+                           public ::testing::WithParamInterface<OddInput> {};
+
+TEST_P(Mpg123OddInputTest, PlaysToItsEnd) {
+  std::string path = FDir.File(GetParam().file);
+  std::int64_t expected = GetParam().make(path, FSong);
+  FDevice.Open(path);
+  if (expected < 0) {
+    EXPECT_GT(FDevice.Length(), 100);
+    EXPECT_LT(FDevice.Length(), 1000);
+  } else {
+    EXPECT_EQ(FDevice.Length(), expected);
+  }
+  FDevice.Seek(FDevice.Length() - 150);
+  FDevice.Play();
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Mode(), mpStopped);
+  EXPECT_EQ(FDevice.Position(), FDevice.Length());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Mpg123OddInputTest, ::testing::ValuesIn(kOddInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
