@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,8 +38,9 @@ struct TFieldDef {
 };
 
 constexpr TFieldDef kFields[fdCount] = {
-    {"Checked", kTypeBoolean, 2},   {"Name", kTypeText, kNameWidth},   {"FrameID", kTypeInteger, 4},
-    {"FrameType", kTypeInteger, 4}, {"Order", kTypeInteger, 4}, {"HebName", kTypeText, kHebNameWidth},
+    {"Checked", kTypeBoolean, 2}, {"Name", kTypeText, kNameWidth},
+    {"FrameID", kTypeInteger, 4}, {"FrameType", kTypeInteger, 4},
+    {"Order", kTypeInteger, 4},   {"HebName", kTypeText, kHebNameWidth},
 };
 
 struct TDescriptor {
@@ -53,7 +53,6 @@ struct TDescriptor {
 class TReader {
  public:
   TReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::size_t Position() const { return pos_; }
   std::size_t Remaining() const { return size_ - pos_; }
   bool AtEnd() const { return pos_ >= size_; }
   void Rewind() { pos_ = 0; }
@@ -63,10 +62,6 @@ class TReader {
     *out = data_ + pos_;
     pos_ += n;
     return true;
-  }
-  bool Skip(std::size_t n) {
-    const std::uint8_t* unused;
-    return Bytes(n, &unused);
   }
   bool U8(std::uint8_t& v) {
     const std::uint8_t* p;
@@ -150,14 +145,12 @@ bool readValue(TReader& in, const TDescriptor& d, bool hasPresenceBytes, bool te
   }
   std::uint8_t presence = 1;
   if (hasPresenceBytes && !in.U8(presence)) return false;
-  const std::uint8_t* p;
   if (d.Type == kTypeBoolean) {
-    if (!in.Bytes(2, &p)) return false;
-    out.Integer = (p[0] | p[1]) != 0;
-  } else {
-    if (!in.Bytes(4, &p)) return false;
-    out.Integer = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (p[1] << 8) |
-                                            (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
+    std::int16_t v;
+    if (!in.I16(v)) return false;
+    out.Integer = v != 0;
+  } else if (!in.I32(out.Integer)) {
+    return false;
   }
   out.Present = presence != 0;
   return true;
@@ -166,13 +159,26 @@ bool readValue(TReader& in, const TDescriptor& d, bool hasPresenceBytes, bool te
 void store(TCatalogueRow& row, int field, const TValue& v) {
   if (!v.Present) return;
   switch (field) {
-    case fdChecked: row.Checked = v.Integer != 0; break;
-    case fdName: row.Name = v.Text; break;
-    case fdFrameID: row.FrameID = v.Integer; break;
-    case fdFrameType: row.FrameType = v.Integer; break;
-    case fdOrder: row.Order = v.Integer; break;
-    case fdHebName: row.HebName = v.Text; break;
-    default: break;
+    case fdChecked:
+      row.Checked = v.Integer != 0;
+      break;
+    case fdName:
+      row.Name = v.Text;
+      break;
+    case fdFrameID:
+      row.FrameID = v.Integer;
+      break;
+    case fdFrameType:
+      row.FrameType = v.Integer;
+      break;
+    case fdOrder:
+      row.Order = v.Integer;
+      break;
+    case fdHebName:
+      row.HebName = v.Text;
+      break;
+    default:
+      break;
   }
 }
 
@@ -206,8 +212,7 @@ void putI32(std::vector<std::uint8_t>& out, std::int32_t v) {
   for (int i = 0; i < 32; i += 8) out.push_back(static_cast<std::uint8_t>(u >> i));
 }
 
-void putText(std::vector<std::uint8_t>& out, const std::optional<std::u16string>& text,
-             int width) {
+void putText(std::vector<std::uint8_t>& out, const std::optional<std::u16string>& text, int width) {
   out.push_back(text ? 1 : 0);
   if (!text) return;
   const std::string bytes = tags::UnicodeToCodePage(
@@ -251,9 +256,9 @@ TCatalogueReadResult ReadCatalogue(const std::uint8_t* data, std::size_t size) {
     if (nameLength > kMaxNameLength || nameLength < 0) throw ECatalogueError(kDataIncorrect);
     const std::uint8_t* nameBytes;
     if (!in.Bytes(static_cast<std::size_t>(nameLength), &nameBytes)) return result;
-    std::string name(reinterpret_cast<const char*>(nameBytes),
-                     ::strnlen(reinterpret_cast<const char*>(nameBytes),
-                               static_cast<std::size_t>(nameLength)));
+    std::string name(
+        reinterpret_cast<const char*>(nameBytes),
+        ::strnlen(reinterpret_cast<const char*>(nameBytes), static_cast<std::size_t>(nameLength)));
     descriptors.push_back(checkDescriptor(fieldSize, type, name, matched));
     if (descriptors.back().Field >= 0) matched[descriptors.back().Field] = true;
   }

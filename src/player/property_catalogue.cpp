@@ -80,7 +80,7 @@ void TPropertyCatalogue::LoadCatalogue(const std::string& path) {
   }
 
   LoadCatalogueRows(std::move(file.Rows));
-  if (!file.Complete) keepAside("the file ends early or holds data that cannot be read", true);
+  if (!file.Complete) keepAside({}, true);
 }
 
 void TPropertyCatalogue::LoadCatalogueRows(std::vector<TCatalogueRow> rows) {
@@ -97,23 +97,23 @@ void TPropertyCatalogue::LoadCatalogueRows(std::vector<TCatalogueRow> rows) {
 }
 
 void TPropertyCatalogue::keepAside(const std::string& reason, bool rowsKept) {
-  const std::u16string why = u" could not be read (" + tags::FromUtf8(reason) + u").";
-  const std::u16string using_ =
-      rowsKept ? u" The rows that could be read are used." : u" The default catalogue is used.";
+  const std::u16string why = rowsKept ? u" could not be read whole. The rows read from it are used."
+                                      : u" could not be read (" + tags::FromUtf8(reason) +
+                                            u"). The default catalogue is used.";
   struct stat st {};
   if (::lstat(FFileName.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
     try {
       const std::string kept = KeepAsideCatalogueFile(FFileName);
-      FLoadProblem = u"The catalogue file " + quoted(FFileName) + why + using_ +
-                     u" The file was kept as " + quoted(kept) + u".";
+      FLoadProblem = u"The catalogue file " + quoted(FFileName) + why + u" The file was kept as " +
+                     quoted(kept) + u".";
       return;
     } catch (const ECatalogueError& e) {
-      FLoadProblem = u"The catalogue file " + quoted(FFileName) + why + using_ +
+      FLoadProblem = u"The catalogue file " + quoted(FFileName) + why +
                      u" It could not be kept aside (" + tags::FromUtf8(e.what()) +
                      u"), so changes to the catalogue will not be saved.";
     }
   } else {
-    FLoadProblem = u"The catalogue file " + quoted(FFileName) + why + using_ +
+    FLoadProblem = u"The catalogue file " + quoted(FFileName) + why +
                    u" Changes to the catalogue will not be saved.";
   }
   FSaveBlocked = true;
@@ -261,8 +261,7 @@ bool TPropertyCatalogue::DragDrop(int row) {
   if (!up) d = d - n + 1;
   // The dragged rows themselves, not the first rows sharing their FrameID.
   for (std::size_t i = 0; i < dragged.size(); ++i)
-    rows[static_cast<std::size_t>(dragged[i])].Order =
-        clampOrder(d + static_cast<std::int64_t>(i));
+    rows[static_cast<std::size_t>(dragged[i])].Order = clampOrder(d + static_cast<std::int64_t>(i));
 
   std::vector<std::size_t> index(rows.size());
   std::iota(index.begin(), index.end(), std::size_t{0});

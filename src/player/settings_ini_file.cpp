@@ -29,18 +29,6 @@ bool hasOuterBlank(const std::u16string& s) {
   throw ESettingsError(std::string("Invalid settings ") + what + " \"" + tags::ToUtf8(name) + "\"");
 }
 
-void checkNames(const std::u16string& section, const std::u16string& key,
-                const std::u16string& value) {
-  if (hasLineBreak(section) || hasOuterBlank(section)) raiseName("section", section);
-  // Each of these would read back as something else: a comment, a section or another key.
-  if (key.empty() || hasLineBreak(key) || hasOuterBlank(key) || key.find(u'=') != key.npos ||
-      key.front() == u';' || key.front() == u'[')
-    raiseName("key", key);
-  if (hasLineBreak(value))
-    throw ESettingsError("The settings value of \"" + tags::ToUtf8(key) +
-                         "\" holds a line break");
-}
-
 std::u16string decodeUTF16(const std::uint8_t* p, std::size_t size, bool bigEndian) {
   std::u16string text;
   text.reserve(size / 2 + 1);
@@ -62,6 +50,17 @@ std::string encodeUTF16(const std::u16string& text, bool bigEndian) {
 }
 
 }  // namespace
+
+void TSettingsIniFile::CheckEntry(const std::u16string& section, const std::u16string& key,
+                                  const std::u16string& value) {
+  if (hasLineBreak(section) || hasOuterBlank(section)) raiseName("section", section);
+  // Each of these would read back as something else: a comment, a section or another key.
+  if (key.empty() || hasLineBreak(key) || hasOuterBlank(key) || key.find(u'=') != key.npos ||
+      key.front() == u';' || key.front() == u'[')
+    raiseName("key", key);
+  if (hasLineBreak(value))
+    throw ESettingsError("The settings value of \"" + tags::ToUtf8(key) + "\" holds a line break");
+}
 
 void TSettingsIniFile::LoadFromBytes(const std::string& bytes) {
   LoadFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -203,7 +202,7 @@ std::u16string TSettingsIniFile::ReadString(const std::u16string& section,
 
 void TSettingsIniFile::WriteString(const std::u16string& section, const std::u16string& key,
                                    const std::u16string& value) {
-  checkNames(section, key, value);
+  CheckEntry(section, key, value);
   int s = sectionIndex(section);
   std::size_t at = s >= 0 ? static_cast<std::size_t>(s) : addSection(section);
   setValue(at, key, value, true);

@@ -69,6 +69,9 @@ class TSettingsIniFile {
   // memory but do not survive the file.
   void WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value);
+  // Raises as WriteString would, without writing.
+  static void CheckEntry(const std::u16string& section, const std::u16string& key,
+                         const std::u16string& value);
   bool DeleteKey(const std::u16string& section, const std::u16string& key);
   bool EraseSection(const std::u16string& section);
   void Clear();

@@ -1,7 +1,7 @@
 #include "settings_values.h"
 
 #include <cstdint>
-#include <iterator>
+#include <string_view>
 
 #include "tags/text_codec.h"
 
@@ -106,9 +106,10 @@ constexpr TNamed<TFontQuality> kQualities[] = {
     {fqClearTypeNatural, u"fqClearTypeNatural"},
 };
 
-constexpr TNamed<TFontStyle> kStyles[] = {
-    {fsBold, u"fsBold"}, {fsItalic, u"fsItalic"}, {fsUnderline, u"fsUnderline"},
-    {fsStrikeOut, u"fsStrikeOut"}};
+constexpr TNamed<TFontStyle> kStyles[] = {{fsBold, u"fsBold"},
+                                          {fsItalic, u"fsItalic"},
+                                          {fsUnderline, u"fsUnderline"},
+                                          {fsStrikeOut, u"fsStrikeOut"}};
 
 template <typename T, std::size_t N>
 const char16_t* nameOf(const TNamed<T> (&table)[N], T value) {
@@ -117,10 +118,17 @@ const char16_t* nameOf(const TNamed<T> (&table)[N], T value) {
   return nullptr;
 }
 
+bool sameText(const std::u16string& a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && tags::UpperCaseChar(a[i]) != tags::UpperCaseChar(b[i])) return false;
+  return true;
+}
+
 template <typename T, std::size_t N>
 bool valueOf(const TNamed<T> (&table)[N], const std::u16string& name, T& out) {
   for (const auto& e : table)
-    if (tags::SameText(name, e.Name)) {
+    if (sameText(name, e.Name)) {
       out = e.Value;
       return true;
     }

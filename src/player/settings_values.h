@@ -119,8 +119,8 @@ struct TFontRecord {
 
   bool operator==(const TFontRecord& o) const {
     return Charset == o.Charset && Color == o.Color && Height == o.Height && Name == o.Name &&
-           Orientation == o.Orientation && Pitch == o.Pitch && Size == o.Size &&
-           Style == o.Style && Quality == o.Quality;
+           Orientation == o.Orientation && Pitch == o.Pitch && Size == o.Size && Style == o.Style &&
+           Quality == o.Quality;
   }
 };
 

@@ -1,0 +1,252 @@
+// The player window's tick and track loading, on the offscreen platform with
+// the fake media device. The tick must stay under 1% of one core at the
+// default scroll speed, and a paused player must not tick at all.
+//   QT_QPA_PLATFORM=offscreen build/bench/window_bench   (main sets it when unset)
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fake_media_device.h"
+#include "player/property_catalogue.h"
+#include "player/ui/player_window.h"
+#include "tags/content_frames.h"
+#include "tags/tag_facade.h"
+
+namespace {
+
+using varlo::platform::TFakeMediaDevice;
+using varlo::player::ui::TfrmMP3Player;
+
+// Long enough that no benchmark reaches the end of the track.
+constexpr std::int64_t kTrackMs = 2'000'000'000;
+
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Valid MPEG 1 Layer III frame headers with filler, as a track's audio.
+std::vector<char> audio(std::size_t bytes) {
+  std::vector<char> a(bytes, 0x55);
+  for (std::size_t p = 0; p + 4 <= bytes; p += 417) {
+    a[p] = static_cast<char>(0xFF), a[p + 1] = static_cast<char>(0xFB);
+    a[p + 2] = static_cast<char>(0x90), a[p + 3] = 0x64;
+  }
+  return a;
+}
+
+// A JPEG of noise, which does not compress, grown until it passes the size.
+QByteArray jpegOfAtLeast(int bytes) {
+  QRandomGenerator rng(3);
+  for (int side = 256;; side += 64) {
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) image.setPixel(x, y, rng.generate() | 0xFF000000u);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    if (out.size() >= bytes) return out;
+  }
+}
+
+// A tagged track (title, album, band, lyrics and the picture as its front cover).
+void writeTrack(const std::string& path, const QByteArray& picture) {
+  {
+    std::ofstream f(path, std::ios::binary);
+    const auto a = audio(200'000);
+    f.write(a.data(), static_cast<std::streamsize>(a.size()));
+  }
+  varlo::tags::TID3v2 tag;
+  tag.SetFileName(path);
+  tag.Open();
+  tag.SetWriteEncodingAs(varlo::tags::ifeUTF_16);
+  tag.Texts().SetTitle(u"Benchmark Title");
+  tag.Texts().SetAlbum(u"Benchmark Album");
+  tag.Texts().SetBand(u"Benchmark Band");
+  auto* lyrics = varlo::tags::TID3ContentFrame::FindOrCreate(&tag, varlo::tags::fiUnsyncedLyrics);
+  lyrics->SetLanguage("eng");
+  std::u16string text;
+  for (int i = 0; i < 40; ++i)
+    text += u"A line of lyrics to scroll, number " + std::u16string(1, u'0' + i % 10) + u"\r\n";
+  lyrics->SetText(text);
+  if (!picture.isEmpty())
+    tag.Images().Pictures().CoverFront().Assign(
+        reinterpret_cast<const std::uint8_t*>(picture.constData()),
+        static_cast<std::size_t>(picture.size()));
+  tag.Commit();
+}
+
+// A shown window in a folder of its own, with the fake device, playing a tagged track.
+struct PlayingWindow {
+  QTemporaryDir dir;
+  std::unique_ptr<TfrmMP3Player> window;
+  TFakeMediaDevice* device = nullptr;
+  QString track;
+
+  explicit PlayingWindow(const QByteArray& picture = {}) {
+    window = std::make_unique<TfrmMP3Player>(dir.path());
+    auto fake = std::make_unique<TFakeMediaDevice>();
+    device = fake.get();
+    window->MediaPlayer1->SetDevice(std::move(fake));
+    window->FirstRun();
+    // No network in a benchmark: no Wikipedia pictures.
+    auto& catalogue = window->Catalogue();
+    catalogue.SetChecked(catalogue.Table().FindByName(varlo::player::kDisplayWikiImages), false);
+    window->resize(900, 600);
+    window->show();
+    track = QDir(dir.path()).filePath(QStringLiteral("track.mp3"));
+    writeTrack(QFile::encodeName(track).toStdString(), picture);
+    device->AddTrack(QFile::encodeName(track).toStdString(), kTrackMs);
+    window->AddToList(track);
+    window->FileIndex = 0;
+    window->LoadFile(track);
+    QApplication::processEvents();
+  }
+
+  // The tick interval that the speed bar gives now.
+  int Interval() const { return 200 - 2 * window->TrackBar1->Position(); }
+};
+
+// Counts every event the application delivers.
+struct EventCounter : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent*) override {
+    ++count;
+    return false;
+  }
+};
+
+// Runs the event loop for ms, counting the window's ticks.
+int runEventLoop(TfrmMP3Player& window, int ms) {
+  int ticks = 0;
+  auto connection =
+      QObject::connect(window.Timer1, &varlo::player::ui::TTimer::Timer, [&ticks] { ++ticks; });
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  QObject::disconnect(connection);
+  return ticks;
+}
+
+void reportTickCost(benchmark::State& state, double cpuSeconds, int interval) {
+  const double perTick = cpuSeconds / static_cast<double>(state.iterations());
+  state.counters["interval_ms"] = interval;
+  state.counters["core_pct_at_default_speed"] = 100.0 * perTick / (interval / 1000.0);
+}
+
+// The handler alone, as the timer calls it: scroll step, position bar, end check.
+void BM_Tick(benchmark::State& state) {
+  PlayingWindow w;
+  const int interval = w.Interval();
+  const double start = threadCpuSeconds();
+  for (auto _ : state) {
+    w.device->Advance(interval);
+    w.window->Time1Timer();
+  }
+  reportTickCost(state, threadCpuSeconds() - start, interval);
+}
+BENCHMARK(BM_Tick);
+
+// The handler plus the repaint it causes (the labels move one pixel).
+void BM_TickAndPaint(benchmark::State& state) {
+  PlayingWindow w;
+  const int interval = w.Interval();
+  const double start = threadCpuSeconds();
+  for (auto _ : state) {
+    w.device->Advance(interval);
+    w.window->Time1Timer();
+    QApplication::processEvents();
+  }
+  reportTickCost(state, threadCpuSeconds() - start, interval);
+}
+BENCHMARK(BM_TickAndPaint);
+
+// Wall-clock seconds of the real event loop while playing, then while paused:
+// the share of one core each takes, and the ticks per second.
+void eventLoopShare(benchmark::State& state, bool paused) {
+  PlayingWindow w;
+  if (paused) w.window->MediaPlayer1->Click(varlo::player::ui::btPause);
+  // Paints still pending from the load are not the steady state.
+  QApplication::processEvents();
+  auto advance = QObject::connect(w.window->Timer1, &varlo::player::ui::TTimer::Timer,
+                                  [&w] { w.device->Advance(w.Interval()); });
+  int ticks = 0;
+  double cpu = 0, wall = 0;
+  EventCounter events;
+  qApp->installEventFilter(&events);
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const double start = threadCpuSeconds();
+    ticks += runEventLoop(*w.window, 1000);
+    cpu += threadCpuSeconds() - start;
+    wall += clock.nsecsElapsed() * 1e-9;
+  }
+  QObject::disconnect(advance);
+  qApp->removeEventFilter(&events);
+  state.counters["ticks_per_s"] = ticks / wall;
+  // Each second of measuring costs the loop itself three events.
+  state.counters["events_per_s"] = events.count / wall;
+  state.counters["core_pct"] = 100.0 * cpu / wall;
+  state.counters["timer_running"] = w.window->Timer1->Running() ? 1 : 0;
+}
+
+void BM_EventLoopPlaying(benchmark::State& state) { eventLoopShare(state, false); }
+BENCHMARK(BM_EventLoopPlaying)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_EventLoopPaused(benchmark::State& state) { eventLoopShare(state, true); }
+BENCHMARK(BM_EventLoopPaused)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Loading a track whose tag holds a picture of about 500 KB.
+void BM_LoadFileWith500KBPicture(benchmark::State& state) {
+  const QByteArray picture = jpegOfAtLeast(500 * 1024);
+  PlayingWindow w(picture);
+  for (auto _ : state) {
+    w.window->LoadFile(w.track);
+    QApplication::processEvents();
+  }
+  state.counters["picture_KB"] = picture.size() / 1024.0;
+  state.counters["file_KB"] = static_cast<double>(QFile(w.track).size()) / 1024.0;
+}
+BENCHMARK(BM_LoadFileWith500KBPicture)->Unit(benchmark::kMillisecond);
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform says this once per shown window; it tells nothing here.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QStringLiteral("propagateSizeHints"))) return;
+  if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  previousHandler = qInstallMessageHandler(quietHandler);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,99 @@
+#include "media_player.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QStyle>
+
+#include "platform/mpg123_device.h"
+
+namespace varlo::player::ui {
+
+namespace {
+
+struct ButtonLook {
+  QStyle::StandardPixmap icon;
+  const char* hint;
+};
+
+// Icons from the desktop style; record is not shown.
+const ButtonLook kLooks[9] = {
+    {QStyle::SP_MediaPlay, "Play"},          {QStyle::SP_MediaPause, "Pause"},
+    {QStyle::SP_MediaStop, "Stop"},          {QStyle::SP_MediaSkipForward, "Next"},
+    {QStyle::SP_MediaSkipBackward, "Previous"}, {QStyle::SP_MediaSeekForward, "Step"},
+    {QStyle::SP_MediaSeekBackward, "Back"},  {QStyle::SP_DialogNoButton, "Record"},
+    {QStyle::SP_ArrowUp, "Eject"},
+};
+
+}  // namespace
+
+TMediaPlayer::TMediaPlayer(QWidget* parent)
+    : QWidget(parent), device_(std::make_unique<platform::TMpg123Device>()) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(2);
+  for (int i = 0; i < 9; ++i) {
+    auto* b = new QToolButton(this);
+    b->setIcon(style()->standardIcon(kLooks[i].icon));
+    b->setToolTip(QString::fromLatin1(kLooks[i].hint));
+    b->setAutoRaise(true);
+    buttons_[static_cast<std::size_t>(i)] = b;
+    if (i == btRecord) {
+      b->hide();
+      continue;
+    }
+    row->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, i] { Click(static_cast<TMPBtnType>(i)); });
+  }
+  row->addStretch(1);
+}
+
+TMediaPlayer::~TMediaPlayer() = default;
+
+void TMediaPlayer::SetDevice(std::unique_ptr<platform::TMediaDevice> device) {
+  device_ = std::move(device);
+}
+
+void TMediaPlayer::Open() { device_->Open(QFile::encodeName(fileName_).toStdString()); }
+void TMediaPlayer::Close() { device_->Close(); }
+void TMediaPlayer::Play() { device_->Play(); }
+void TMediaPlayer::Pause() { device_->Pause(); }
+void TMediaPlayer::Stop() { device_->Stop(); }
+void TMediaPlayer::Seek(std::int64_t ms) { device_->Seek(ms); }
+std::int64_t TMediaPlayer::Position() { return device_->Position(); }
+std::int64_t TMediaPlayer::Length() { return device_->Length(); }
+bool TMediaPlayer::IsOpen() const { return device_->IsOpen(); }
+
+void TMediaPlayer::Click(TMPBtnType button) {
+  if (!device_->IsOpen()) throw platform::EMediaError(platform::kNoDeviceOpen);
+  switch (button) {
+    case btPlay: device_->Play(); break;
+    case btPause:
+      if (device_->Mode() == platform::mpPaused)
+        device_->Resume();
+      else if (device_->Mode() == platform::mpPlaying)
+        device_->Pause();
+      break;
+    case btStop: device_->Stop(); break;
+    case btNext: device_->Seek(device_->Length()); break;
+    case btPrev: device_->Seek(0); break;
+    default: break;  // step, back and eject do nothing for audio
+  }
+  emit PostClick(button);
+}
+
+void SetMediaVolume(TMediaPlayer& player, int value) {
+  try {
+    if (player.IsOpen()) player.Device().SetVolume(value);
+  } catch (...) {
+  }
+}
+
+int GetMediaVolume(TMediaPlayer& player) {
+  try {
+    return player.IsOpen() ? player.Device().Volume() : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace varlo::player::ui

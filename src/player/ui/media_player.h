@@ -1,0 +1,60 @@
+// The media-control player with its button bar: each button first does its
+// own device action, then reports the press (PostClick) to the window.
+#pragma once
+
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "platform/media_device.h"
+
+namespace varlo::player::ui {
+
+enum TMPBtnType : std::uint8_t {
+  btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject
+};
+
+class TMediaPlayer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TMediaPlayer(QWidget* parent = nullptr);
+  ~TMediaPlayer() override;
+
+  // The device the bar drives; a real one unless a test gives another.
+  void SetDevice(std::unique_ptr<platform::TMediaDevice> device);
+  platform::TMediaDevice& Device() { return *device_; }
+
+  QString FileName() const { return fileName_; }
+  void SetFileName(const QString& name) { fileName_ = name; }
+  // Closes the open device first; raises EMediaError with the device's text.
+  void Open();
+  void Close();
+  void Play();
+  void Pause();
+  void Stop();
+  void Seek(std::int64_t ms);
+  std::int64_t Position();
+  std::int64_t Length();
+  bool IsOpen() const;
+
+  // Presses a button as the user does: the device action, then PostClick.
+  // Raises "No MCI device open" (and reports no press) when nothing is open.
+  void Click(TMPBtnType button);
+  QToolButton* Button(TMPBtnType button) { return buttons_[button]; }
+
+ signals:
+  void PostClick(varlo::player::ui::TMPBtnType button);
+
+ private:
+  std::unique_ptr<platform::TMediaDevice> device_;
+  QString fileName_;
+  std::array<QToolButton*, 9> buttons_{};
+};
+
+// Sends the bar's volume (0..1000) to the device; silent without one.
+void SetMediaVolume(TMediaPlayer& player, int value);
+int GetMediaVolume(TMediaPlayer& player);
+
+}  // namespace varlo::player::ui

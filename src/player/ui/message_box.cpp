@@ -1,0 +1,31 @@
+#include "player/ui/message_box.h"
+
+#include <QMessageBox>
+#include <utility>
+
+namespace varlo::player::ui {
+
+namespace {
+
+TShowMessage& hook() {
+  static TShowMessage h;
+  return h;
+}
+
+}  // namespace
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  if (hook()) {
+    hook()(parent, text);
+    return;
+  }
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VarloPlayer"), text, QMessageBox::Ok,
+                  parent);
+  box.exec();
+}
+
+TShowMessage SetShowMessageHook(TShowMessage newHook) {
+  return std::exchange(hook(), std::move(newHook));
+}
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,186 @@
+// The player's one window: the track list and tools at the top, the details
+// panel with the slideshow, the scrolling text, the catalogue grid, and the
+// transport at the bottom. The handlers keep the names the design gives them.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "player/property_catalogue.h"
+#include "player/track_details.h"
+#include "player/ui/media_player.h"
+#include "player/ui/scroll_label.h"
+#include "player/ui/ui_controls.h"
+#include "tags/tag_facade.h"
+
+class QTableView;
+class QComboBox;
+
+namespace varlo::player::ui {
+
+using TNotifyEvent = std::function<void(QObject* sender)>;
+
+class TfrmMP3Player : public QWidget {
+  Q_OBJECT
+ public:
+  // appFolder holds the catalogue file, the settings file and the picture
+  // cache, as the executable's folder does for the installed program.
+  explicit TfrmMP3Player(const QString& appFolder, QWidget* parent = nullptr);
+  ~TfrmMP3Player() override;
+
+  // Start-up: the tag object, the state flags, the catalogue, the volume bar.
+  void FirstRun();
+
+  // ---- track list and loading ----
+  int AddToList(const QString& fileName);
+  void LoadFile(const QString& fileName);
+  void Edit1Select();
+  void Image3Click();
+  // Files dropped on the window, as full paths in drop order.
+  void WMDropFiles(const QStringList& files);
+
+  // ---- transport and tick ----
+  void DoPlay();
+  void DoStop();
+  void DoNext();
+  void MediaPlayer1PostClick(TMPBtnType button);
+  void btnAutoContinueClick();
+  void TrackBar2Change();
+  void TrackBar2MouseDown(Qt::MouseButton button, int x, int y);
+  void TrackBar4Change();
+  void Time1Timer();
+
+  // ---- scroller ----
+  void TrackBar1Change();
+  void TrackBar3Change();
+  void ColorBox1Click();
+  void FormMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers modifiers, const QPoint& windowPos);
+  void FormMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                     const QPoint& windowPos);
+  void FormMouseUp();
+  void FormMouseLeave();
+  void FormDblClick();
+  void FormMouseWheel(int delta, const QPoint& globalPos);
+  void FormResize();
+  void ResumeScroll();
+
+  // ---- details ----
+  void RefreshTrackDetails(bool resetPosition);
+  void ComposeDetails();
+  void SizeDetailsPanel();
+  static void PlaceLabel(TLabel* label, const QString& text, int top, int left, int width,
+                         int height);
+
+  // ---- layout rules ----
+  void UpdatePanelsVisibility();
+  void Image6Click();
+  void Image5Click();
+
+  // ---- slideshow (filled in by the slideshow work) ----
+  void FillSlideshow();
+
+  // State fields.
+  bool IsDown = false;
+  bool IsPlaying = false;
+  bool IsDisplayWikiImages = false;
+  bool IsInTimer = false;
+  bool IsFileLoaded = false;
+  bool IsChanged = false;
+  bool IsScroll = false;
+  bool IsFileExists = false;
+  bool IsLoading = false;
+  int SaveSpeed = 0, SaveTop = 0, SaveY = 0;
+  bool IsDownLoadingImages = false;
+  int EndIndex = 0;
+  int FileIndex = 0;
+  // The window's first-run flag (1 while FirstRun is in progress).
+  int Tag = 0;
+
+  TNotifyEvent FOnNotifyPlay, FOnNotifyStop, FOnNotifyPause, FOnNotifyNext, FOnNotifyPrev,
+      FOnNotifyStep, FOnNotifyRecord, FOnNotifyBack, FOnNotifyEject;
+
+  // Components, under the design's names.
+  QWidget* Panel1 = nullptr;
+  QComboBox* Edit1 = nullptr;
+  TImage* Image3 = nullptr;
+  TTrackBar* TrackBar1 = nullptr;
+  TImage* Image4 = nullptr;
+  TTrackBar* TrackBar3 = nullptr;
+  TImage* Image2 = nullptr;
+  TColorBox* ColorBox1 = nullptr;
+  TImage* Image6 = nullptr;
+  TImage* Image5 = nullptr;
+  QWidget* pnlDetails = nullptr;
+  QWidget* AdvSmoothSlideShow1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TMemo* Memo1 = nullptr;
+  TLabel* LabelPropertiesForm = nullptr;
+  TLabel* LabelPropertiesFormValues = nullptr;
+  TMemo* Memo2 = nullptr;
+  TLabel* Label1 = nullptr;
+  QTableView* cxGrid1 = nullptr;
+  QWidget* Panel2 = nullptr;
+  QToolButton* btnAutoContinue = nullptr;
+  TTrackBar* TrackBar2 = nullptr;
+  TImage* Image1 = nullptr;
+  TTrackBar* TrackBar4 = nullptr;
+  TMediaPlayer* MediaPlayer1 = nullptr;
+  TTimer* Timer1 = nullptr;
+
+  // The auto-continue button's image: 1 on, 0 off.
+  int AutoContinueIndex() const { return autoContinueIndex_; }
+  void SetAutoContinueIndex(int index);
+
+  tags::TID3v2* Id3v2() { return id3v2_.get(); }
+  TPropertyCatalogue& Catalogue() { return catalogue_; }
+  const std::u16string& Artist() const { return details_.Artist(); }
+  const std::u16string& Lyrics() const { return details_.Lyrics(); }
+  const QString& AppFolder() const { return appFolder_; }
+
+  // The window's colour (the scroller label's background follows it).
+  QColor WindowColor() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void buildComponents();
+  void routeMouse(QWidget* control);
+  void DoPause();
+  void DoPrev();
+  void DoStep();
+  void DoBack();
+  void DoRecord();
+  void DoEject();
+  void SetLabelColor(TLabel* label, const QColor& colour);
+  // One pixel of the scroller, done by the tick.
+  void ScrollStep();
+  // Slideshow operations the tick and the transport use (slideshow_stubs.cpp
+  // until the slideshow work provides them).
+  void AddSlideshowPictures(const QStringList& paths);
+  void StopSlideshowRotation();
+
+  QString appFolder_;
+  std::unique_ptr<tags::TID3v2> id3v2_;
+  TPropertyCatalogue catalogue_;
+  TTrackDetails details_;
+  int autoContinueIndex_ = 1;
+};
+
+}  // namespace varlo::player::ui

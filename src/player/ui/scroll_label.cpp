@@ -1,0 +1,76 @@
+#include "scroll_label.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace varlo::player::ui {
+
+TLabel::TLabel(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void TLabel::SetAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  update();
+}
+
+void TLabel::SetRightToLeftReading(bool on) {
+  rightToLeft_ = on;
+  update();
+}
+
+void TLabel::SetFontColor(const QColor& colour) {
+  fontColor_ = colour;
+  update();
+}
+
+void TLabel::SetColor(const QColor& colour) {
+  color_ = colour;
+  update();
+}
+
+void TLabel::SetTransparent(bool on) {
+  transparent_ = on;
+  update();
+}
+
+int TLabel::FontSize() const { return font().pointSize(); }
+
+void TLabel::SetFontSize(int points) {
+  QFont f = font();
+  f.setPointSize(points > 0 ? points : 1);
+  setFont(f);
+  update();
+}
+
+int TLabel::TextHeight(const QString& sample) const {
+  return QFontMetrics(font()).boundingRect(sample).height();
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!transparent_ && color_.isValid()) p.fillRect(rect(), color_);
+  if (caption_.isEmpty()) return;
+  p.setPen(fontColor_);
+  p.setFont(font());
+  // Lines are drawn one under the other; each is laid out in the reading
+  // direction asked for, so Hebrew reads right to left within its line.
+  QTextOption option;
+  // The alignment stays as set whatever the reading direction.
+  option.setAlignment((alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
+  option.setTextDirection(rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight);
+  option.setWrapMode(QTextOption::NoWrap);
+  QString text = caption_;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  p.drawText(QRectF(rect()), text, option);
+}
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,139 @@
+#include "ui_controls.h"
+
+#include <QMouseEvent>
+#include <array>
+
+namespace varlo::player::ui {
+
+TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  setMinimum(0);
+  setMaximum(10);
+  setPageStep(1);
+  connect(this, &QSlider::valueChanged, this, [this] { emit Changed(); });
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  emit MouseDown(event->button(), p.x(), p.y());
+  // The window seeks itself on a click; the bar's own paging is not wanted.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QSlider::mousePressEvent(event);
+}
+
+TImage::TImage(QWidget* parent) : QLabel(parent) {
+  setScaledContents(true);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    emit Clicked();
+  QLabel::mouseReleaseEvent(event);
+}
+
+namespace {
+
+struct NamedColour {
+  const char* name;
+  QRgb rgb;
+};
+
+// The colour table's names, with the colours of a default desktop.
+const std::array<NamedColour, 32> kColours = {{
+    {"clBlack", 0x000000},         {"clMaroon", 0x800000},       {"clGreen", 0x008000},
+    {"clOlive", 0x808000},         {"clNavy", 0x000080},         {"clPurple", 0x800080},
+    {"clTeal", 0x008080},          {"clGray", 0x808080},         {"clSilver", 0xC0C0C0},
+    {"clRed", 0xFF0000},           {"clLime", 0x00FF00},         {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},          {"clFuchsia", 0xFF00FF},      {"clAqua", 0x00FFFF},
+    {"clWhite", 0xFFFFFF},         {"clMoneyGreen", 0xC0DCC0},   {"clSkyBlue", 0xA6CAF0},
+    {"clCream", 0xFFFBF0},         {"clMedGray", 0xA0A0A4},      {"clHighlight", 0x3399FF},
+    {"clHotLight", 0x0066CC},      {"clBtnFace", 0xF0F0F0},      {"clWindow", 0xFFFFFF},
+    {"clWindowText", 0x000000},    {"clHighlightText", 0xFFFFFF}, {"clBtnText", 0x000000},
+    {"clInfoBk", 0xFFFFE1},        {"clMenu", 0xF0F0F0},         {"clGrayText", 0x6D6D6D},
+    {"clActiveCaption", 0x99B4D1}, {"clBtnShadow", 0xA0A0A0},
+}};
+
+}  // namespace
+
+TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
+  for (const auto& c : kColours) {
+    QPixmap swatch(12, 12);
+    swatch.fill(QColor::fromRgb(c.rgb));
+    addItem(QIcon(swatch), QString::fromLatin1(c.name), QColor::fromRgb(c.rgb));
+  }
+  addItem(tr("Custom..."), QColor(Qt::black));
+  customIndex_ = count() - 1;
+  connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { emit Clicked(); });
+}
+
+QColor TColorBox::Selected() const { return currentData().value<QColor>(); }
+
+QString TColorBox::SelectedName() const {
+  return currentIndex() == customIndex_ ? QString() : currentText();
+}
+
+void TColorBox::SetSelected(const QColor& colour) {
+  for (int i = 0; i < customIndex_; ++i) {
+    if (itemData(i).value<QColor>() == colour) {
+      setCurrentIndex(i);
+      return;
+    }
+  }
+  setItemData(customIndex_, colour);
+  QPixmap swatch(12, 12);
+  swatch.fill(colour);
+  setItemIcon(customIndex_, QIcon(swatch));
+  setCurrentIndex(customIndex_);
+}
+
+TTimer::TTimer(QObject* parent) : QObject(parent) {
+  connect(&timer_, &QTimer::timeout, this, [this] { emit Timer(); });
+}
+
+void TTimer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  apply();
+}
+
+void TTimer::SetInterval(int ms) {
+  interval_ = ms;
+  apply();
+}
+
+void TTimer::apply() {
+  // An interval of 0 would make a Qt timer fire on every pass of the event
+  // loop; such a timer does not fire at all.
+  if (enabled_ && interval_ > 0)
+    timer_.start(interval_);
+  else
+    timer_.stop();
+}
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setReadOnly(true);
+  hide();
+}
+
+void TMemo::SetLines(const QString& text) {
+  text_ = text;
+  setPlainText(text);
+}
+
+int TMemo::LineCount() const {
+  if (text_.isEmpty()) return 0;
+  int lines = 1;
+  for (int i = 0; i < text_.size(); ++i) {
+    const QChar c = text_[i];
+    if (c == u'\r' || c == u'\n') {
+      if (c == u'\r' && i + 1 < text_.size() && text_[i + 1] == u'\n') ++i;
+      if (i + 1 < text_.size()) ++lines;
+    }
+  }
+  return lines;
+}
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,98 @@
+// Small controls that stand in for the original toolkit's components: a
+// track bar with the change and mouse-down events the window relies on, a
+// clickable picture, a colour picker with the named colours, a timer whose
+// interval 0 means "does not fire", and a hidden line buffer.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTimer>
+
+namespace varlo::player::ui {
+
+class TTrackBar : public QSlider {
+  Q_OBJECT
+ public:
+  explicit TTrackBar(QWidget* parent = nullptr);
+  int Position() const { return value(); }
+  // Clamped to 0..Max; a real change emits Changed.
+  void SetPosition(int position) { setValue(position); }
+  int Max() const { return maximum(); }
+  void SetMax(int max) { setMaximum(max); }
+
+ signals:
+  void Changed();
+  // Button and x in the bar's own coordinates, before the bar moves.
+  void MouseDown(Qt::MouseButton button, int x, int y);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class TImage : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TImage(QWidget* parent = nullptr);
+
+ signals:
+  void Clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The colour table's names ("clBlack", "clHotLight", ...) plus one custom entry.
+class TColorBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit TColorBox(QWidget* parent = nullptr);
+  QColor Selected() const;
+  void SetSelected(const QColor& colour);
+  // Name of the selected entry, or empty for the custom colour.
+  QString SelectedName() const;
+
+ signals:
+  void Clicked();
+
+ private:
+  int customIndex_ = -1;
+};
+
+// Fires only while enabled with an interval above 0, never as a busy loop.
+class TTimer : public QObject {
+  Q_OBJECT
+ public:
+  explicit TTimer(QObject* parent = nullptr);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  // Whether the timer would fire now.
+  bool Running() const { return timer_.isActive(); }
+
+ signals:
+  void Timer();
+
+ private:
+  void apply();
+  QTimer timer_;
+  bool enabled_ = false;
+  int interval_ = 40;
+};
+
+// A hidden multi-line text whose line count sizes other controls.
+class TMemo : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit TMemo(QWidget* parent = nullptr);
+  void SetLines(const QString& text);
+  // Lines split at breaks; a final empty line after a trailing break not counted.
+  int LineCount() const;
+
+ private:
+  QString text_;
+};
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,19 @@
+// The application object: one place that shows any error escaping an event
+// handler, as the original toolkit's standard error box did.
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+namespace varlo::shell {
+
+class TVarloApplication : public QApplication {
+ public:
+  TVarloApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Shows the error; tests replace it to see what would have been shown.
+  static std::function<void(const QString&)> ShowError;
+};
+
+}  // namespace varlo::shell

@@ -1,0 +1,83 @@
+// A player window on the offscreen platform with the fake media device, its
+// message boxes captured, in a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QStringList>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "platform/fake_media_device.h"
+#include "player/ui/message_box.h"
+#include "player/ui/player_window.h"
+#include "support/test_files.h"
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace varlo::player::ui::test {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousHook_ =
+        SetShowMessageHook([this](QWidget*, const QString& text) { messages.push_back(text); });
+    window = std::make_unique<TfrmMP3Player>(QString::fromStdString(dir.Path()));
+    auto fake = std::make_unique<platform::TFakeMediaDevice>();
+    device = fake.get();
+    window->MediaPlayer1->SetDevice(std::move(fake));
+    window->FirstRun();
+    window->move(100, 100);
+    window->show();
+    QApplication::processEvents();
+  }
+
+  void TearDown() override {
+    window.reset();
+    SetShowMessageHook(previousHook_);
+  }
+
+  // A file the fake device plays for lengthMs; lengthMs < 0 makes a file
+  // that exists but does not play.
+  QString Track(const std::string& name, std::int64_t lengthMs = 180000) {
+    const std::string path = dir.File(name);
+    varlo::test::WriteFileBytes(path, varlo::test::BytesOf("not a tag, not audio"));
+    const QString q = QString::fromStdString(path);
+    if (lengthMs >= 0) device->AddTrack(QFile::encodeName(q).toStdString(), lengthMs);
+    return q;
+  }
+
+  QString Missing(const std::string& name) { return QString::fromStdString(dir.File(name)); }
+
+  QStringList Entries() const {
+    QStringList out;
+    for (int i = 0; i < window->Edit1->count(); ++i) out << window->Edit1->itemText(i);
+    return out;
+  }
+
+  // Name of the file the fake device has open, as the window gave it.
+  QString Playing() const { return QString::fromStdString(device->FileName()); }
+
+  // The cursor inside or outside the window, with its events delivered.
+  void CursorInside(bool inside) {
+    QCursor::setPos(inside ? window->mapToGlobal(QPoint(20, 20))
+                           : window->mapToGlobal(QPoint(-50, -50)));
+    QApplication::processEvents();
+  }
+
+  varlo::test::TempDir dir;
+  std::unique_ptr<TfrmMP3Player> window;
+  platform::TFakeMediaDevice* device = nullptr;
+  QStringList messages;
+
+ private:
+  TShowMessage previousHook_;
+};
+
+}  // namespace varlo::player::ui::test
