@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -46,7 +47,8 @@ TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
-  f.setPixelSize(11);
+  // In points, so the labels' size handling (which works in points) holds.
+  f.setPointSize(8);
   setFont(f);
   resize(524, 361);
   setAcceptDrops(true);
@@ -125,6 +127,7 @@ void TfrmMP3Player::buildComponents() {
   left->setContentsMargins(0, 0, 0, 0);
   pnlDetails = new QWidget(this);
   pnlDetails->setFixedHeight(74);
+  pnlDetails->setAutoFillBackground(true);
   auto* details = new QHBoxLayout(pnlDetails);
   details->setContentsMargins(3, 3, 3, 3);
   details->setSpacing(3);
@@ -198,6 +201,16 @@ void TfrmMP3Player::buildComponents() {
 
   Timer1 = new TTimer(this);
   Timer1->SetInterval(40);
+
+  // Design values a first start shows before any settings exist: a readable
+  // letter size, a gentle speed and full volume.
+  {
+    const QSignalBlocker b1(TrackBar1), b3(TrackBar3), b4(TrackBar4);
+    TrackBar1->SetPosition(85);
+    TrackBar3->SetPosition(22);
+    TrackBar4->SetPosition(1000);
+  }
+  ColorBox1->SetSelected(QColor(0x33, 0x99, 0xFF));
 
   // The tool set starts hidden, as leaving the window leaves it.
   for (QWidget* w : {static_cast<QWidget*>(Image4), static_cast<QWidget*>(TrackBar3),
@@ -351,7 +364,9 @@ void TfrmMP3Player::FirstRun() {
   catalogue_.LoadCatalogue(QFile::encodeName(path).toStdString());
   IsScroll = catalogue_.IsScroll();
   IsDisplayWikiImages = catalogue_.IsDisplayWikiImages();
-  TrackBar4->SetPosition(GetMediaVolume(*MediaPlayer1));
+  // Before any track is open the device knows no volume; the bar keeps its
+  // own value then.
+  if (MediaPlayer1->IsOpen()) TrackBar4->SetPosition(GetMediaVolume(*MediaPlayer1));
   FormResize();
   Tag = 0;
 }

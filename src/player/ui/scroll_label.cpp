@@ -13,6 +13,7 @@ TLabel::TLabel(QWidget* parent) : QWidget(parent) {
 
 void TLabel::SetCaption(const QString& caption) {
   caption_ = caption;
+  updateGeometry();
   update();
 }
 
@@ -52,6 +53,13 @@ void TLabel::SetFontSize(int points) {
 
 int TLabel::TextHeight(const QString& sample) const {
   return QFontMetrics(font()).boundingRect(sample).height();
+}
+
+QSize TLabel::sizeHint() const {
+  QString text = caption_;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return QFontMetrics(font()).size(0, text) + QSize(2, 0);
 }
 
 void TLabel::paintEvent(QPaintEvent*) {

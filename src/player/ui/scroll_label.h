@@ -32,6 +32,9 @@ class TLabel : public QWidget {
   int TextHeight(const QString& sample) const;
 
   void SetTop(int top) { move(x(), top); }
+  // The text's own size, so a layout that sizes the label to its text can.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
   int Top() const { return y(); }
 
  protected:
