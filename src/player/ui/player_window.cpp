@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -14,12 +15,16 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "player/settings_paths.h"
+#include "player/ui/about_box.h"
 #include "player/ui/design_assets.h"
+#include "player/ui/message_box.h"
 
 namespace varlo::player::ui {
 
@@ -54,6 +59,12 @@ TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
   setAcceptDrops(true);
   setMouseTracking(true);
   buildComponents();
+  setUpCatalogueGrid();
+  settingsStorage_ = std::make_unique<TSettingsStorage>(
+      SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));
+  formStorage_ = std::make_unique<TFormStorage>(*this, *settingsStorage_);
+  AppIniFileStorage1 = settingsStorage_.get();
+  FormStorage1 = formStorage_.get();
   catalogue_.SetFileName((QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return IsPlaying; });
   catalogue_.SetOnComposeDetails([this] { ComposeDetails(); });
@@ -65,6 +76,13 @@ TfrmMP3Player::~TfrmMP3Player() {
   // Hooks are not told about a window that is going away.
   FOnNotifyPlay = FOnNotifyStop = FOnNotifyPause = FOnNotifyNext = FOnNotifyPrev = nullptr;
   FOnNotifyStep = FOnNotifyRecord = FOnNotifyBack = FOnNotifyEject = nullptr;
+  // Settings not saved by a close are saved now; no message from a window that goes.
+  if (!formStorage_->Saved()) {
+    try {
+      formStorage_->SaveFormPlacement();
+    } catch (const std::exception&) {
+    }
+  }
   catalogue_.SaveCatalogue();
   DoStop();
   id3v2_.reset();
@@ -131,7 +149,7 @@ void TfrmMP3Player::buildComponents() {
   auto* details = new QHBoxLayout(pnlDetails);
   details->setContentsMargins(3, 3, 3, 3);
   details->setSpacing(3);
-  AdvSmoothSlideShow1 = new QWidget(pnlDetails);
+  AdvSmoothSlideShow1 = new TSmoothSlideShow(pnlDetails);
   AdvSmoothSlideShow1->setFixedWidth(100);
   Label2 = new TLabel(AdvSmoothSlideShow1);
   Label2->setGeometry(3, 160, 31, 13);
@@ -151,7 +169,7 @@ void TfrmMP3Player::buildComponents() {
   left->addWidget(pnlDetails);
   left->addStretch(1);
   middle->addLayout(left, 1);
-  cxGrid1 = new QTableView(this);
+  cxGrid1 = new TCatalogueGrid(this);
   cxGrid1->setFixedWidth(185);
   cxGrid1->setAttribute(Qt::WA_NoMousePropagation);
   cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -220,7 +238,8 @@ void TfrmMP3Player::buildComponents() {
 
   for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
                      static_cast<QWidget*>(LabelPropertiesForm),
-                     static_cast<QWidget*>(LabelPropertiesFormValues), AdvSmoothSlideShow1})
+                     static_cast<QWidget*>(LabelPropertiesFormValues),
+                     static_cast<QWidget*>(AdvSmoothSlideShow1)})
     routeMouse(w);
 
   connect(Edit1, QOverload<int>::of(&QComboBox::activated), this, [this] { Edit1Select(); });
@@ -298,9 +317,27 @@ void TfrmMP3Player::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMP3Player::closeEvent(QCloseEvent* event) {
+  try {
+    formStorage_->SaveFormPlacement();
+  } catch (const std::exception& e) {
+    // Reported, and the close goes on.
+    ShowMessage(this, QString::fromUtf8(e.what()));
+  }
   // The tick and the slideshow stop before the window goes.
   Timer1->SetEnabled(false);
+  StopSlideshowRotation();
   event->accept();
+}
+
+void TfrmMP3Player::showEvent(QShowEvent* event) {
+  if (!formStorage_->Restored() && !event->spontaneous()) {
+    try {
+      formStorage_->RestoreFormPlacement();
+    } catch (const std::exception& e) {
+      ShowMessage(this, QString::fromUtf8(e.what()));
+    }
+  }
+  QWidget::showEvent(event);
 }
 
 void TfrmMP3Player::dragEnterEvent(QDragEnterEvent* event) {
@@ -345,12 +382,14 @@ void TfrmMP3Player::Image6Click() {
 }
 
 void TfrmMP3Player::Image5Click() {
-  QMessageBox::about(this, tr("About VarloPlayer"),
-                     tr("VarloPlayer\nVarlo VaMP3Player scroller"));
+  // The box made at start-up, or one of the window's own when none was.
+  if (!About) new TAbout(this);
+  About->exec();
 }
 
 void TfrmMP3Player::FirstRun() {
   Tag = 1;
+  for (const QString& arg : ParamStrs) ProcessArgument(arg);
   id3v2_ = std::make_unique<tags::TID3v2>();
   IsDown = false;
   IsInTimer = true;
@@ -362,6 +401,10 @@ void TfrmMP3Player::FirstRun() {
   catalogue_.SetIsDisplayWikiImages(true);
   const QString path = QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"));
   catalogue_.LoadCatalogue(QFile::encodeName(path).toStdString());
+  // Requests and hand-offs waiting by now are taken in while start-up goes on.
+  if (QFileInfo::exists(path)) QCoreApplication::processEvents();
+  RefreshCatalogueGrid();
+  ShowCatalogueLoadProblem();
   IsScroll = catalogue_.IsScroll();
   IsDisplayWikiImages = catalogue_.IsDisplayWikiImages();
   // Before any track is open the device knows no volume; the bar keeps its
@@ -370,7 +413,5 @@ void TfrmMP3Player::FirstRun() {
   FormResize();
   Tag = 0;
 }
-
-void TfrmMP3Player::FillSlideshow() {}
 
 }  // namespace varlo::player::ui

@@ -11,10 +11,15 @@
 #include <functional>
 #include <memory>
 
+#include "platform/window_channel.h"
 #include "player/property_catalogue.h"
+#include "player/settings_storage.h"
 #include "player/track_details.h"
+#include "player/ui/catalogue_grid.h"
+#include "player/ui/form_storage.h"
 #include "player/ui/media_player.h"
 #include "player/ui/scroll_label.h"
+#include "player/ui/slideshow.h"
 #include "player/ui/ui_controls.h"
 #include "tags/tag_facade.h"
 
@@ -82,8 +87,37 @@ class TfrmMP3Player : public QWidget {
   void Image6Click();
   void Image5Click();
 
-  // ---- slideshow (filled in by the slideshow work) ----
+  // ---- slideshow ----
   void FillSlideshow();
+  // Starts the web picture loader for an artist, saving into the cache folder.
+  std::function<void(const QString& artist, const QString& cacheFolder)> StartPictureLoader;
+  // The picture cache: "Data" in the application folder.
+  QString PictureCacheFolder() const;
+
+  // ---- catalogue grid ----
+  void cxGrid1DBTableView1CheckedPropertiesChange();
+  void dxMemData1NameChange();
+  void cxGrid1DBTableView1StartDrag();
+  // Points in the grid's viewport coordinates.
+  bool cxGrid1DBTableView1DragOver(const QPoint& viewportPos);
+  void cxGrid1DBTableView1DragDrop(const QPoint& viewportPos);
+  // The rows changed behind the grid (a load).
+  void RefreshCatalogueGrid();
+  TCatalogueModel* CatalogueModel() { return catalogueModel_; }
+
+  // ---- settings file ----
+  void FormStorage1AfterRestorePlacement() {}
+  TSettingsStorage* AppIniFileStorage1 = nullptr;
+  TFormStorage* FormStorage1 = nullptr;
+
+  // ---- single-instance hand-off (hand_off.cpp) ----
+  void ProcessArgument(const QString& Arg);
+  // Leaves the message result at 0: nothing is returned.
+  void WMCopyData(const platform::TCopyDataStruct& Message);
+  // Restores the window from minimised and brings it to the front.
+  void BringToFront();
+  // The command line's file paths, given by the program entry before FirstRun.
+  QStringList ParamStrs;
 
   // State fields.
   bool IsDown = false;
@@ -117,14 +151,14 @@ class TfrmMP3Player : public QWidget {
   TImage* Image6 = nullptr;
   TImage* Image5 = nullptr;
   QWidget* pnlDetails = nullptr;
-  QWidget* AdvSmoothSlideShow1 = nullptr;
+  TSmoothSlideShow* AdvSmoothSlideShow1 = nullptr;
   TLabel* Label2 = nullptr;
   TMemo* Memo1 = nullptr;
   TLabel* LabelPropertiesForm = nullptr;
   TLabel* LabelPropertiesFormValues = nullptr;
   TMemo* Memo2 = nullptr;
   TLabel* Label1 = nullptr;
-  QTableView* cxGrid1 = nullptr;
+  TCatalogueGrid* cxGrid1 = nullptr;
   QWidget* Panel2 = nullptr;
   QToolButton* btnAutoContinue = nullptr;
   TTrackBar* TrackBar2 = nullptr;
@@ -150,6 +184,7 @@ class TfrmMP3Player : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -171,10 +206,18 @@ class TfrmMP3Player : public QWidget {
   void SetLabelColor(TLabel* label, const QColor& colour);
   // One pixel of the scroller, done by the tick.
   void ScrollStep();
-  // Slideshow operations the tick and the transport use (slideshow_stubs.cpp
-  // until the slideshow work provides them).
+  // Slideshow operations the tick and the transport use.
   void AddSlideshowPictures(const QStringList& paths);
   void StopSlideshowRotation();
+
+  void setUpCatalogueGrid();
+  void ShowCatalogueLoadProblem();
+  void ReportCatalogueSaveProblem();
+  // Save problems are shown once each, not at every check box.
+  std::u16string lastSaveProblem_;
+  TCatalogueModel* catalogueModel_ = nullptr;
+  std::unique_ptr<TSettingsStorage> settingsStorage_;
+  std::unique_ptr<TFormStorage> formStorage_;
 
   QString appFolder_;
   std::unique_ptr<tags::TID3v2> id3v2_;

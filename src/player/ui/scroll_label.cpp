@@ -1,15 +1,15 @@
 #include "scroll_label.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
 
 namespace varlo::player::ui {
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+TLabel::TLabel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
 
 void TLabel::SetCaption(const QString& caption) {
   caption_ = caption;
@@ -62,7 +62,7 @@ QSize TLabel::sizeHint() const {
   return QFontMetrics(font()).size(0, text) + QSize(2, 0);
 }
 
-void TLabel::paintEvent(QPaintEvent*) {
+void TLabel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   if (!transparent_ && color_.isValid()) p.fillRect(rect(), color_);
   if (caption_.isEmpty()) return;
@@ -78,7 +78,25 @@ void TLabel::paintEvent(QPaintEvent*) {
   QString text = caption_;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  p.drawText(QRectF(rect()), text, option);
+  // One paragraph per line, as the platform's text drawing has it: drawn as
+  // one block, a neutral at a line's end (the colon after a Hebrew name)
+  // would take its direction from the next line.
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  const QFontMetricsF fm(font());
+  const qreal lineHeight = fm.height();
+  const qreal blockHeight = lines.size() * (fm.leading() + lineHeight);
+  qreal y = 0;
+  if (alignment_ & Qt::AlignBottom)
+    y = height() - blockHeight;
+  else if (alignment_ & Qt::AlignVCenter)
+    y = (height() - blockHeight) / 2;
+  const QRectF dirty(event->rect());
+  for (const QString& line : lines) {
+    y += fm.leading();
+    const QRectF box(0, y, width(), lineHeight);
+    if (!line.isEmpty() && box.intersects(dirty)) p.drawText(box, line, option);
+    y += lineHeight;
+  }
 }
 
 }  // namespace varlo::player::ui

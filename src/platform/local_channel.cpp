@@ -1,0 +1,275 @@
+#include "local_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace varlo::platform {
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'V', 'R', 'L', 'O'};
+
+void putU32(TChannelBytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint32_t getU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+// Ours and closed to group and others. followLinks for a folder the user named
+// (XDG_RUNTIME_DIR); not for one in the shared temporary folder.
+bool isPrivateFolder(const std::string& path, bool followLinks) {
+  struct stat st {};
+  const int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  return rc == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& addr) {
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, path.data(), path.size());
+  return true;
+}
+
+int remainingMs(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+bool waitFor(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    const int rc = ::poll(&p, 1, timeoutMs);
+    if (rc < 0 && errno == EINTR) continue;
+    return rc > 0;
+  }
+}
+
+}  // namespace
+
+TChannelBytes EncodeFrame(std::uint32_t kind, const TChannelBytes& payload) {
+  TChannelBytes out(std::begin(kMagic), std::end(kMagic));
+  putU32(out, kind);
+  putU32(out, static_cast<std::uint32_t>(payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+void TFrameReader::Append(const std::uint8_t* data, std::size_t size) {
+  buffer_.insert(buffer_.end(), data, data + size);
+}
+
+TFrameReader::TResult TFrameReader::Next(TChannelFrame& frame) {
+  if (buffer_.empty()) return frNeedMore;
+  const std::size_t magicBytes = std::min<std::size_t>(buffer_.size(), 4);
+  if (std::memcmp(buffer_.data(), kMagic, magicBytes) != 0) return frBad;
+  if (buffer_.size() < kFrameHeaderSize) return frNeedMore;
+  const std::uint32_t length = getU32(buffer_.data() + 8);
+  if (length > kMaxFramePayload) return frBad;
+  if (buffer_.size() < kFrameHeaderSize + length) return frNeedMore;
+  frame.Kind = getU32(buffer_.data() + 4);
+  frame.Payload.assign(buffer_.begin() + kFrameHeaderSize,
+                       buffer_.begin() + kFrameHeaderSize + length);
+  buffer_.erase(buffer_.begin(), buffer_.begin() + kFrameHeaderSize + length);
+  return frComplete;
+}
+
+std::string ChannelFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && isPrivateFolder(runtime, true)) return runtime;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  const std::string folder = base + "/varlo-player-" + std::to_string(::geteuid());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // A folder someone else made there first is not used.
+  return isPrivateFolder(folder, false) ? folder : std::string();
+}
+
+std::string ChannelPath(const std::string& name) {
+  const std::string folder = ChannelFolder();
+  if (folder.empty() || name.empty() || name.find('/') != std::string::npos) return {};
+  std::string path = folder + "/" + name;
+  sockaddr_un addr{};
+  return fillAddress(path, addr) ? path : std::string();
+}
+
+bool IsSameUser(uid_t peer, uid_t self) { return peer == self; }
+
+bool PeerIsSameUser(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+    return false;
+  return IsSameUser(cred.uid, ::geteuid());
+}
+
+TLocalConnection::~TLocalConnection() { Close(); }
+
+void TLocalConnection::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+long TLocalConnection::ReadSome(std::uint8_t* data, std::size_t size) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::recv(fd_, data, size, MSG_DONTWAIT);
+    if (n > 0) return static_cast<long>(n);
+    if (n == 0) return -1;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  }
+}
+
+bool TLocalConnection::WriteAll(const TChannelBytes& data, int timeoutMs) {
+  if (fd_ < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n =
+        ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitFor(fd_, POLLOUT, remainingMs(deadline))) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+TLocalServer::~TLocalServer() { Close(); }
+
+bool TLocalServer::Listen(const std::string& path) {
+  Close();
+  sockaddr_un addr{};
+  if (!fillAddress(path, addr)) return false;
+  // Whoever holds the lock owns the name; a crashed owner's lock is gone.
+  const std::string lockPath = path + ".lock";
+  const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return false;
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock);
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && (!S_ISSOCK(st.st_mode) || ::unlink(path.c_str()) != 0)) {
+    ::close(lock);
+    return false;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    ::close(lock);
+    return false;
+  }
+  // The socket is never open to others, not even for a moment.
+  const mode_t old = ::umask(077);
+  const int rc = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  ::umask(old);
+  if (rc != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    if (rc == 0) ::unlink(path.c_str());
+    ::close(fd);
+    ::close(lock);
+    return false;
+  }
+  fd_ = fd;
+  lockFd_ = lock;
+  path_ = path;
+  return true;
+}
+
+int TLocalServer::Accept() {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return -1;
+    }
+    if (PeerIsSameUser(c)) return c;
+    ::close(c);
+  }
+}
+
+void TLocalServer::Close() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    // Still under our lock, so the socket removed is ours.
+    ::unlink(path_.c_str());
+  }
+  if (lockFd_ >= 0) ::close(lockFd_);
+  fd_ = lockFd_ = -1;
+  path_.clear();
+}
+
+int ConnectChannel(const std::string& path) {
+  sockaddr_un addr{};
+  if (!fillAddress(path, addr)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  } while (rc != 0 && errno == EINTR);
+  // A server run by someone else gets nothing from us.
+  if (rc != 0 || !PeerIsSameUser(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ChannelIsLive(const std::string& path) {
+  const int fd = ConnectChannel(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool ChannelRequest(const std::string& path, std::uint32_t kind, const TChannelBytes& payload,
+                    TChannelFrame* reply, int timeoutMs) {
+  if (payload.size() > kMaxFramePayload) return false;
+  const int fd = ConnectChannel(path);
+  if (fd < 0) return false;
+  TLocalConnection conn(fd);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!conn.WriteAll(EncodeFrame(kind, payload), timeoutMs)) return false;
+  TFrameReader reader;
+  TChannelFrame answer;
+  std::uint8_t buf[4096];
+  for (;;) {
+    switch (reader.Next(answer)) {
+      case TFrameReader::frComplete:
+        if (reply) *reply = std::move(answer);
+        return true;
+      case TFrameReader::frBad:
+        return false;
+      case TFrameReader::frNeedMore:
+        break;
+    }
+    if (!waitFor(fd, POLLIN, remainingMs(deadline))) return false;
+    const long n = conn.ReadSome(buf, sizeof buf);
+    if (n < 0) return false;
+    reader.Append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace varlo::platform

@@ -1,0 +1,192 @@
+#include "player/ui/catalogue_grid.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+
+namespace varlo::player::ui {
+
+namespace {
+
+template <typename T>
+QVariant orNull(const std::optional<T>& v) {
+  return v ? QVariant(*v) : QVariant();
+}
+
+QVariant textOrNull(const std::optional<std::u16string>& v) {
+  return v ? QVariant(QString::fromStdU16String(*v)) : QVariant();
+}
+
+}  // namespace
+
+TCatalogueModel::TCatalogueModel(TPropertyCatalogue& catalogue, QObject* parent)
+    : QAbstractTableModel(parent), catalogue_(catalogue) {}
+
+int TCatalogueModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : catalogue_.Table().Count();
+}
+
+int TCatalogueModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ccCount;
+}
+
+QVariant TCatalogueModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const TCatalogueRow& row = catalogue_.Table().Row(index.row());
+  if (index.column() == ccChecked) {
+    if (role == Qt::CheckStateRole) return row.IsChecked() ? Qt::Checked : Qt::Unchecked;
+    return {};
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  switch (index.column()) {
+    case ccRecId:
+      return orNull(row.RecId);
+    case ccOrder:
+      return role == Qt::EditRole ? QVariant(row.Order.value_or(0)) : orNull(row.Order);
+    case ccName:
+      return textOrNull(row.Name);
+    case ccFrameID:
+      return orNull(row.FrameID);
+    default:
+      return {};
+  }
+}
+
+QVariant TCatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const kTitles[ccCount] = {"RecId", "Order", "Name", "Checked", "FrameID"};
+  return section >= 0 && section < ccCount ? QString::fromLatin1(kTitles[section]) : QVariant();
+}
+
+Qt::ItemFlags TCatalogueModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f =
+      Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (index.column() == ccOrder || index.column() == ccName) f |= Qt::ItemIsEditable;
+  if (index.column() == ccChecked) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+bool TCatalogueModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.row() >= rowCount()) return false;
+  TCatalogueTable& table = catalogue_.Table();
+  const int i = index.row();
+  TCatalogueRow row = table.Row(i);
+  switch (index.column()) {
+    case ccChecked: {
+      if (role != Qt::CheckStateRole) return false;
+      const bool checked = value.toInt() == Qt::Checked;
+      if (row.Checked == checked) return true;
+      row.Checked = checked;
+      table.Post(i, row);
+      emit dataChanged(index, index, {Qt::CheckStateRole});
+      if (OnNameChange) OnNameChange();
+      if (OnCheckedChange) OnCheckedChange();
+      return true;
+    }
+    case ccName: {
+      if (role != Qt::EditRole) return false;
+      const std::u16string name = value.toString().left(kNameWidth).toStdU16String();
+      if (row.Name == name) return true;
+      row.Name = name;
+      table.Post(i, row);
+      emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+      if (OnNameChange) OnNameChange();
+      return true;
+    }
+    case ccOrder: {
+      if (role != Qt::EditRole) return false;
+      bool ok = false;
+      const int order = value.toInt(&ok);
+      if (!ok) return false;
+      if (row.Order == order) return true;
+      row.Order = order;
+      emit layoutAboutToBeChanged();
+      const int to = table.Post(i, row);
+      moveRow(i, to);
+      emit layoutChanged();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TCatalogueModel::moveRow(int from, int to) {
+  // The table's sort is stable: only the posted row moves, the rows between shift by one.
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  for (const QModelIndex& p : before) {
+    int r = p.row();
+    if (r == from)
+      r = to;
+    else if (from < to && r > from && r <= to)
+      --r;
+    else if (to < from && r >= to && r < from)
+      ++r;
+    after << index(r, p.column());
+  }
+  changePersistentIndexList(before, after);
+}
+
+QWidget* TCatalogueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == ccName)
+    line->setMaxLength(kNameWidth);
+  return editor;
+}
+
+const char* const TCatalogueGrid::kRowsMimeType = "application/x-varloplayer-catalogue-rows";
+
+TCatalogueGrid::TCatalogueGrid(QWidget* parent) : QTableView(parent) {
+  setItemDelegate(new TCatalogueDelegate(this));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  setDropIndicatorShown(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  verticalHeader()->setVisible(false);
+}
+
+void TCatalogueGrid::startDrag(Qt::DropActions) {
+  if (OnStartDrag) OnStartDrag();
+  auto* drag = new QDrag(this);
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromLatin1(kRowsMimeType), QByteArray());
+  drag->setMimeData(mime);
+  drag->exec(Qt::MoveAction);
+}
+
+void TCatalogueGrid::dragEnterEvent(QDragEnterEvent* event) {
+  // Only rows of this grid; files go on to the window.
+  if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kRowsMimeType)))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TCatalogueGrid::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->source() == this && OnDragOver && OnDragOver(event->position().toPoint()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TCatalogueGrid::dropEvent(QDropEvent* event) {
+  if (event->source() != this) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  if (OnDragDrop) OnDragDrop(event->position().toPoint());
+}
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,51 @@
+// The window's form storage: its placement and the listed control properties,
+// saved to and restored from the settings file under the window's section.
+#pragma once
+
+#include <QColor>
+#include <string>
+
+#include "player/settings_storage.h"
+
+class QWidget;
+
+namespace varlo::player::ui {
+
+class TfrmMP3Player;
+class TColorBox;
+
+// The form name that the storage path's "%FORM_NAME%" stands for.
+inline constexpr char16_t kFormName[] = u"frmMP3Player";
+
+// A toolkit colour as the screen shows it; false for one it cannot show (clNone).
+bool ColorToQColor(TColor color, const TColorBox& names, QColor& out);
+// A plain RGB colour (the table's name is used when one has that value).
+TColor QColorToColor(const QColor& color);
+
+class TFormStorage {
+ public:
+  TFormStorage(TfrmMP3Player& window, TSettingsStorage& storage);
+
+  // The placement, then the stored properties in list order, as one update.
+  // Failures come back as the exception's text (reported by the caller).
+  void SaveFormPlacement();
+  // Once per run at the first showing. A value that does not convert ends
+  // the restoring of the properties after it.
+  void RestoreFormPlacement();
+  bool Saved() const { return saved_; }
+  bool Restored() const { return restored_; }
+
+ private:
+  void savePlacement();
+  void restorePlacement();
+  void saveProperties();
+  void restoreProperties();
+  std::u16string path(const std::u16string& key) const;
+
+  TfrmMP3Player& window_;
+  TSettingsStorage& storage_;
+  bool saved_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,176 @@
+#include "player/ui/slideshow.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+
+namespace varlo::player::ui {
+
+namespace {
+
+// Far above any picture a track folder holds; a bigger file is not read at all.
+constexpr qint64 kMaxPictureFileSize = qint64{64} << 20;
+
+}  // namespace
+
+TSmoothSlideShow::TSmoothSlideShow(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(&timer_, &QTimer::timeout, this, [this] { Next(); });
+  fade_.setStartValue(0.0);
+  fade_.setEndValue(1.0);
+  fade_.setDuration(fadeFactor_ * 50);
+  connect(&fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    fadeLevel_ = v.toReal();
+    update();
+  });
+  connect(&fade_, &QVariantAnimation::finished, this, [this] { FinishTransition(); });
+}
+
+void TSmoothSlideShow::BeginUpdate() { ++updateCount_; }
+
+void TSmoothSlideShow::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) update();
+}
+
+void TSmoothSlideShow::Clear() {
+  fade_.stop();
+  items_.clear();
+  current_ = previous_ = -1;
+  currentImage_ = previousImage_ = QImage();
+  currentCached_ = previousCached_ = -1;
+  fadeLevel_ = 1.0;
+  if (updateCount_ == 0) update();
+}
+
+void TSmoothSlideShow::AddItem(const QString& location) {
+  items_.push_back({location, false});
+  if (current_ < 0) current_ = 0;
+  if (updateCount_ == 0) update();
+}
+
+QStringList TSmoothSlideShow::Locations() const {
+  QStringList out;
+  for (const TItem& item : items_) out << item.Location;
+  return out;
+}
+
+bool TSmoothSlideShow::Readable(int index) const {
+  return index >= 0 && index < Count() && !items_[static_cast<std::size_t>(index)].Failed;
+}
+
+void TSmoothSlideShow::SetRotation(bool on) {
+  rotation_ = on;
+  applyTimer();
+}
+
+void TSmoothSlideShow::SetRotationInterval(int ms) {
+  interval_ = ms;
+  applyTimer();
+}
+
+void TSmoothSlideShow::SetFadeFactor(int factor) {
+  fadeFactor_ = std::clamp(factor, 1, 100);
+  fade_.setDuration(fadeFactor_ * 50);
+}
+
+void TSmoothSlideShow::applyTimer() {
+  if (rotation_ && interval_ > 0)
+    timer_.start(interval_);
+  else
+    timer_.stop();
+}
+
+void TSmoothSlideShow::Next() {
+  const int n = Count();
+  for (int k = 1; k <= n; ++k) {
+    const int index = (std::max(current_, 0) + k) % n;
+    TItem& item = items_[static_cast<std::size_t>(index)];
+    if (item.Failed) continue;
+    // Only the header is read here; the picture itself when it is painted.
+    const QFileInfo info(item.Location);
+    if (!info.isFile() || info.size() > kMaxPictureFileSize ||
+        !QImageReader(item.Location).canRead()) {
+      item.Failed = true;
+      continue;
+    }
+    if (index != current_) showItem(index, true);
+    return;
+  }
+}
+
+void TSmoothSlideShow::showItem(int index, bool fade) {
+  fade_.stop();
+  previous_ = current_;
+  std::swap(previousImage_, currentImage_);
+  std::swap(previousCached_, currentCached_);
+  current_ = index;
+  currentImage_ = QImage();
+  currentCached_ = -1;
+  if (fade && loadEffect_ && previous_ >= 0 && isVisible()) {
+    fadeLevel_ = 0.0;
+    fade_.start();
+  } else {
+    FinishTransition();
+  }
+  update();
+}
+
+void TSmoothSlideShow::FinishTransition() {
+  fade_.stop();
+  fadeLevel_ = 1.0;
+  previous_ = -1;
+  previousImage_ = QImage();
+  previousCached_ = -1;
+  update();
+}
+
+const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheIndex) {
+  if (cacheIndex == index && cache.size() == size()) return cache;
+  cache = QImage();
+  cacheIndex = index;
+  TItem& item = items_[static_cast<std::size_t>(index)];
+  if (item.Failed || width() <= 0 || height() <= 0) return cache;
+  ++decodeCount_;
+  const QFileInfo info(item.Location);
+  // A pipe or device named like a picture would block the window on reading.
+  if (!info.isFile() || info.size() > kMaxPictureFileSize) {
+    item.Failed = true;
+    return cache;
+  }
+  QImageReader reader(item.Location);
+  reader.setDecideFormatFromContent(true);
+  // Stretched to the square, read at that size where the format allows.
+  reader.setScaledSize(size());
+  if (!reader.read(&cache)) {
+    cache = QImage();
+    item.Failed = true;
+  }
+  return cache;
+}
+
+void TSmoothSlideShow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::white);
+  if (previous_ >= 0 && previous_ < Count() && fadeLevel_ < 1.0) {
+    const QImage& before = picture(previous_, previousImage_, previousCached_);
+    if (!before.isNull()) p.drawImage(rect(), before);
+  }
+  if (current_ >= 0 && current_ < Count()) {
+    const QImage& now = picture(current_, currentImage_, currentCached_);
+    if (!now.isNull()) {
+      p.setOpacity(fadeLevel_);
+      p.drawImage(rect(), now);
+      p.setOpacity(1.0);
+    }
+  }
+  p.setPen(QColor(0xC0, 0xC0, 0xC0));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TSmoothSlideShow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  update();
+}
+
+}  // namespace varlo::player::ui

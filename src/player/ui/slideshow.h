@@ -1,0 +1,91 @@
+// The picture slideshow of the details panel: items name picture files by
+// path; one is shown at a time, stretched to the widget, and the rotation
+// advances to the next one with a fade.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <vector>
+
+namespace varlo::player::ui {
+
+class TSmoothSlideShow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TSmoothSlideShow(QWidget* parent = nullptr);
+
+  // Changes between BeginUpdate and the matching EndUpdate are shown once, at its end.
+  void BeginUpdate();
+  void EndUpdate();
+
+  void Clear();
+  // Only the path is kept; the picture is read when it is shown.
+  void AddItem(const QString& location);
+  int Count() const { return static_cast<int>(items_.size()); }
+  QStringList Locations() const;
+  // The item shown, -1 when there is none.
+  int ItemIndex() const { return current_; }
+
+  bool Rotation() const { return rotation_; }
+  void SetRotation(bool on);
+  int RotationInterval() const { return interval_; }
+  void SetRotationInterval(int ms);
+  int FadeFactor() const { return fadeFactor_; }
+  void SetFadeFactor(int factor);
+  bool Thumbnails() const { return thumbnails_; }
+  void SetThumbnails(bool on) { thumbnails_ = on; }
+  bool LoadEffect() const { return loadEffect_; }
+  void SetLoadEffect(bool on) { loadEffect_ = on; }
+  int DescriptionOpacity() const { return descriptionOpacity_; }
+  void SetDescriptionOpacity(int opacity) { descriptionOpacity_ = opacity; }
+
+  // One step of the rotation: the next readable item, fading in. The rotation
+  // timer calls it.
+  void Next();
+  // Ends a running fade at once.
+  void FinishTransition();
+  bool InTransition() const { return fade_.state() == QAbstractAnimation::Running; }
+
+  // Pictures read from disk so far (a read happens only for an item shown).
+  int DecodeCount() const { return decodeCount_; }
+  // False once the item's file was found unreadable; such items are passed over.
+  bool Readable(int index) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct TItem {
+    QString Location;
+    bool Failed = false;
+  };
+  // The picture of an item at the current size, read on first use.
+  const QImage& picture(int index, QImage& cache, int& cacheIndex);
+  void showItem(int index, bool fade);
+  void applyTimer();
+
+  std::vector<TItem> items_;
+  int current_ = -1;
+  int previous_ = -1;
+  QImage currentImage_, previousImage_;
+  int currentCached_ = -1, previousCached_ = -1;
+  int updateCount_ = 0;
+  bool pendingShow_ = false;
+  bool rotation_ = false;
+  int interval_ = 10000;
+  int fadeFactor_ = 10;
+  bool thumbnails_ = false;
+  bool loadEffect_ = true;
+  int descriptionOpacity_ = 50;
+  int decodeCount_ = 0;
+  qreal fadeLevel_ = 1.0;
+  QTimer timer_;
+  QVariantAnimation fade_;
+};
+
+}  // namespace varlo::player::ui

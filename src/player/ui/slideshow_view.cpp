@@ -1,0 +1,66 @@
+// The slideshow on the window: filled from the track's folder for each loaded
+// track, then from the picture cache as the picture loader reports.
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+
+#include "player/ui/player_window.h"
+#include "player/ui/slideshow.h"
+
+namespace varlo::player::ui {
+
+namespace {
+
+bool isSlideshowPicture(const QFileInfo& entry) {
+  const QString ext = entry.suffix().toUpper();
+  return ext == QLatin1String("JPG") || ext == QLatin1String("PNG") || ext == QLatin1String("BMP");
+}
+
+}  // namespace
+
+QString TfrmMP3Player::PictureCacheFolder() const {
+  return QDir(appFolder_).filePath(QStringLiteral("Data"));
+}
+
+void TfrmMP3Player::FillSlideshow() {
+  TSmoothSlideShow* show = AdvSmoothSlideShow1;
+  show->BeginUpdate();
+  show->Clear();
+  const QFileInfo track(Edit1->currentText());
+  // A folder that cannot be listed gives no entries.
+  const QFileInfoList entries =
+      QDir(track.absolutePath())
+          .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir()) continue;
+    if (isSlideshowPicture(entry)) show->AddItem(entry.absoluteFilePath());
+  }
+
+  if (IsDisplayWikiImages) {
+    IsDownLoadingImages = false;
+    EndIndex = -1;
+    const QString cache = PictureCacheFolder();
+    QDir().mkpath(cache);
+    if (StartPictureLoader) StartPictureLoader(QString::fromStdU16String(Artist()), cache);
+  }
+
+  show->SetRotation(false);
+  show->SetRotationInterval(10000);
+  show->SetFadeFactor(10);
+  show->SetThumbnails(false);
+  show->SetLoadEffect(true);
+  show->SetDescriptionOpacity(50);
+  show->SetRotation(true);
+  show->EndUpdate();
+}
+
+void TfrmMP3Player::AddSlideshowPictures(const QStringList& paths) {
+  AdvSmoothSlideShow1->BeginUpdate();
+  for (const QString& path : paths) AdvSmoothSlideShow1->AddItem(path);
+  AdvSmoothSlideShow1->EndUpdate();
+}
+
+void TfrmMP3Player::StopSlideshowRotation() { AdvSmoothSlideShow1->SetRotation(false); }
+
+}  // namespace varlo::player::ui

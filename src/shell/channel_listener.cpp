@@ -1,0 +1,138 @@
+#include "channel_listener.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <exception>
+
+#include "shell/varlo_application.h"
+
+namespace varlo::shell {
+
+namespace {
+
+// Enough for a burst of senders; more are turned away rather than queued.
+constexpr std::size_t kMaxConnections = 16;
+// A connection that sends nothing useful for this long is closed.
+constexpr int kIdleMs = 10000;
+constexpr int kReplyTimeoutMs = 5000;
+
+void retire(QObject* object) {
+  if (auto* notifier = qobject_cast<QSocketNotifier*>(object)) notifier->setEnabled(false);
+  if (auto* timer = qobject_cast<QTimer*>(object)) timer->stop();
+  object->disconnect();
+  object->deleteLater();
+}
+
+}  // namespace
+
+struct TChannelListener::TConnection {
+  explicit TConnection(int fd) : Conn(fd) {}
+  int Id = 0;
+  platform::TLocalConnection Conn;
+  platform::TFrameReader Reader;
+  QSocketNotifier* Notifier = nullptr;
+  QTimer* Idle = nullptr;
+  bool Busy = false;
+  bool Closed = false;
+};
+
+TChannelListener::TChannelListener(THandler handler) : handler_(std::move(handler)) {}
+
+TChannelListener::~TChannelListener() {
+  *alive_ = false;
+  if (notifier_) retire(notifier_);
+  for (auto& [id, conn] : connections_) {
+    conn->Closed = true;
+    retire(conn->Notifier);
+    retire(conn->Idle);
+    conn->Conn.Close();
+  }
+  server_.Close();
+}
+
+bool TChannelListener::Listen(const std::string& path) {
+  if (!server_.Listen(path)) return false;
+  notifier_ = new QSocketNotifier(server_.Fd(), QSocketNotifier::Read);
+  QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { acceptAll(); });
+  return true;
+}
+
+void TChannelListener::acceptAll() {
+  int fd;
+  while ((fd = server_.Accept()) >= 0) {
+    auto conn = std::make_shared<TConnection>(fd);
+    if (connections_.size() >= kMaxConnections) continue;
+    conn->Id = ++nextId_;
+    std::weak_ptr<TConnection> weak = conn;
+    conn->Notifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(conn->Notifier, &QSocketNotifier::activated, conn->Notifier, [this, weak] {
+      if (auto c = weak.lock()) serve(c);
+    });
+    conn->Idle = new QTimer;
+    conn->Idle->setSingleShot(true);
+    QObject::connect(conn->Idle, &QTimer::timeout, conn->Idle, [this, weak] {
+      if (auto c = weak.lock(); c && !c->Busy) drop(c->Id);
+    });
+    conn->Idle->start(kIdleMs);
+    connections_[conn->Id] = conn;
+    // The request may be waiting already; a single pass of the loop then serves it.
+    serve(conn);
+  }
+}
+
+void TChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
+  if (conn->Closed || conn->Busy) return;
+  bool ended = false;
+  std::uint8_t buf[4096];
+  for (int round = 0; round < 32; ++round) {
+    const long n = conn->Conn.ReadSome(buf, sizeof buf);
+    if (n < 0) ended = true;
+    if (n <= 0) break;
+    conn->Reader.Append(buf, static_cast<std::size_t>(n));
+  }
+  for (;;) {
+    platform::TChannelFrame request;
+    const auto result = conn->Reader.Next(request);
+    if (result == platform::TFrameReader::frBad) return drop(conn->Id);
+    if (result == platform::TFrameReader::frNeedMore) break;
+    conn->Busy = true;
+    conn->Notifier->setEnabled(false);
+    conn->Idle->stop();
+    platform::TChannelFrame reply;
+    bool answer;
+    const std::shared_ptr<bool> alive = alive_;
+    try {
+      answer = handler_(request, reply);
+    } catch (const std::exception& e) {
+      TVarloApplication::ShowError(QString::fromUtf8(e.what()));
+      reply = {request.Kind, {}};
+      answer = true;
+    } catch (...) {
+      TVarloApplication::ShowError(QStringLiteral("Unknown error"));
+      reply = {request.Kind, {}};
+      answer = true;
+    }
+    // The handler may have run a nested loop in which all this went away.
+    if (!*alive || conn->Closed) return;
+    conn->Busy = false;
+    if (!answer ||
+        !conn->Conn.WriteAll(platform::EncodeFrame(reply.Kind, reply.Payload), kReplyTimeoutMs))
+      return drop(conn->Id);
+    conn->Notifier->setEnabled(true);
+    conn->Idle->start(kIdleMs);
+  }
+  if (ended) drop(conn->Id);
+}
+
+void TChannelListener::drop(int id) {
+  const auto it = connections_.find(id);
+  if (it == connections_.end()) return;
+  const std::shared_ptr<TConnection> conn = it->second;
+  connections_.erase(it);
+  conn->Closed = true;
+  retire(conn->Notifier);
+  retire(conn->Idle);
+  conn->Conn.Close();
+}
+
+}  // namespace varlo::shell

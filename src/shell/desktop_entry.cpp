@@ -1,0 +1,198 @@
+#include "desktop_entry.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <vector>
+
+#include "platform/user_files.h"
+#include "player/ui/design_assets.h"
+#include "shell/associations.h"
+
+namespace varlo::shell {
+
+namespace {
+
+constexpr int kIconSize = 64;
+constexpr int kToolTimeoutMs = 10000;
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString dataHome() { return QFile::decodeName(platform::XdgDataHome().c_str()); }
+
+// Escapes a string value of a desktop entry.
+QString stringValue(const QString& text) {
+  QString out;
+  for (QChar c : text) out += c == '\\' ? QStringLiteral("\\\\") : QString(c);
+  return out;
+}
+
+bool hasControl(const QString& text) {
+  for (QChar c : text)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+  return false;
+}
+
+// Writes the bytes unless the file already holds them; false on failure.
+bool writeIfChanged(const QString& path, const std::string& bytes, bool* changed = nullptr) {
+  std::string old;
+  const auto read = platform::ReadWholeFile(local(path), old);
+  if (read == platform::TReadResult::rrOk && old == bytes) return true;
+  if (changed) *changed = true;
+  return platform::ReplaceFile(local(path), bytes) == 0;
+}
+
+bool writeIcon(const QString& path) {
+  // Drawing needs the GUI application; without one an existing icon serves.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return true;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  const QImage image = player::ui::ProgramPicture(kIconSize).toImage();
+  if (!image.save(&buffer, "PNG")) return false;
+  return writeIfChanged(path, png.toStdString());
+}
+
+bool writeMimeApps(const QString& path) {
+  std::string text;
+  if (platform::ReadWholeFile(local(path), text) == platform::TReadResult::rrFailed) return false;
+  return writeIfChanged(path, WithDefaultApplication(text, kMP3MimeType, kDesktopEntryId));
+}
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+QString DesktopExecArgument(const QString& argument) {
+  if (hasControl(argument)) return {};
+  QString quoted = QStringLiteral("\"");
+  for (QChar c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  return stringValue(quoted);
+}
+
+QString DesktopEntryText(const QString& exePath, const QString& iconPath) {
+  QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
+  text += QStringLiteral("Name=%1\n").arg(kFileTypeName);
+  text += QStringLiteral("Comment=%1\n").arg(kFileTypeDescription);
+  text += "Exec=" + DesktopExecArgument(exePath) + " %F\n";
+  text += "Icon=" + stringValue(iconPath) + '\n';
+  text += QStringLiteral("MimeType=%1;\n").arg(kMP3MimeType);
+  text += QStringLiteral("Terminal=false\nCategories=AudioVideo;Audio;Player;\n");
+  return text;
+}
+
+std::string WithDefaultApplication(const std::string& mimeApps, const std::string& mimeType,
+                                   const std::string& desktopId) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < mimeApps.size();) {
+    std::size_t end = mimeApps.find('\n', start);
+    if (end == std::string::npos) end = mimeApps.size();
+    lines.push_back(mimeApps.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string group = "[Default Applications]";
+  std::size_t header = std::string::npos;
+  bool inGroup = false;
+  bool found = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    const bool cr = !line.empty() && line.back() == '\r';
+    const std::string body = trimmed(cr ? line.substr(0, line.size() - 1) : line);
+    if (!body.empty() && body[0] == '[') {
+      inGroup = body == group;
+      if (inGroup && header == std::string::npos) header = i;
+      continue;
+    }
+    const std::size_t eq = body.find('=');
+    if (!inGroup || eq == std::string::npos || trimmed(body.substr(0, eq)) != mimeType) continue;
+    // Ours first, the earlier choices kept behind it.
+    std::string value = desktopId + ";";
+    const std::string old = body.substr(eq + 1);
+    for (std::size_t s = 0; s <= old.size();) {
+      std::size_t e = old.find(';', s);
+      if (e == std::string::npos) e = old.size();
+      const std::string id = trimmed(old.substr(s, e - s));
+      if (!id.empty() && id != desktopId) value += id + ";";
+      s = e + 1;
+    }
+    line = mimeType + "=" + value + (cr ? "\r" : "");
+    found = true;
+  }
+  const std::string entry = mimeType + "=" + desktopId + ";";
+  if (!found && header != std::string::npos) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, entry);
+  } else if (!found) {
+    if (!lines.empty() && !trimmed(lines.back()).empty()) lines.push_back("");
+    lines.push_back(group);
+    lines.push_back(entry);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += lines[i];
+    if (i + 1 < lines.size()) out += '\n';
+  }
+  // The text ends with a line break unless it was a non-empty file without one.
+  if (mimeApps.empty() || mimeApps.back() == '\n' || !found) out += '\n';
+  return out;
+}
+
+QString DesktopEntryPath() { return dataHome() + "/applications/" + kDesktopEntryId; }
+
+QString IconPath() {
+  return dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSize) + kFileTypeName +
+         ".png";
+}
+
+QString MimeAppsPath() {
+  return QFile::decodeName(platform::XdgConfigHome().c_str()) + "/mimeapps.list";
+}
+
+bool UpdateDesktopDatabase(const QString& folder) {
+  const QString tool = QStandardPaths::findExecutable("update-desktop-database");
+  if (tool.isEmpty()) return true;
+  QProcess process;
+  process.setProgram(tool);
+  process.setArguments({folder});
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start();
+  if (!process.waitForFinished(kToolTimeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    return false;
+  }
+  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool NotifyShell(const QString& exePath) {
+  if (platform::XdgDataHome().empty() || platform::XdgConfigHome().empty()) return false;
+  const QString exec = DesktopExecArgument(exePath);
+  if (exec.isEmpty() || hasControl(IconPath())) return false;
+  const QString entryPath = DesktopEntryPath();
+  bool entryChanged = false;
+  if (!writeIcon(IconPath()) ||
+      !writeIfChanged(entryPath, DesktopEntryText(exePath, IconPath()).toStdString(),
+                      &entryChanged) ||
+      !writeMimeApps(MimeAppsPath()))
+    return false;
+  const QString folder = QFileInfo(entryPath).absolutePath();
+  const QFileInfo cache(folder + "/mimeinfo.cache");
+  if (entryChanged || !cache.exists() || cache.lastModified() < QFileInfo(entryPath).lastModified())
+    return UpdateDesktopDatabase(folder);
+  return true;
+}
+
+}  // namespace varlo::shell

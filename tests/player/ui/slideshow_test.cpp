@@ -1,0 +1,173 @@
+// The slideshow: filled from the track's folder, then from the picture cache
+// as the loader reports; rotation, fades and reading pictures only when shown.
+#include <QDir>
+#include <QImage>
+
+#include "window_fixture.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+QString Picture(const QString& path, const char* format, QColor colour = Qt::red) {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(colour);
+  EXPECT_TRUE(image.save(path, format)) << path.toStdString();
+  return path;
+}
+
+class Slideshow : public WindowTest {
+ protected:
+  TSmoothSlideShow& Show() { return *window->AdvSmoothSlideShow1; }
+  QString InDir(const char* name) { return QString::fromStdString(dir.File(name)); }
+  QStringList Names() {
+    QStringList out;
+    for (const QString& p : Show().Locations())
+      out << QDir(QString::fromStdString(dir.Path())).relativeFilePath(p);
+    return out;
+  }
+};
+
+TEST_F(Slideshow, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
+  Picture(InDir("a.JPG"), "JPG");
+  Picture(InDir("b.png"), "PNG");
+  Picture(InDir("c.gif"), "PNG");
+  Picture(InDir("d.jpeg"), "JPG");
+  Picture(InDir("f.Bmp"), "BMP");
+  ASSERT_TRUE(QDir().mkpath(InDir("e.jpg")));
+  window->IsDisplayWikiImages = false;
+  window->LoadFile(Track("s.mp3"));
+  EXPECT_EQ(Names(), QStringList({"a.JPG", "b.png", "f.Bmp"}));
+  EXPECT_TRUE(Show().Rotation());
+  EXPECT_EQ(Show().RotationInterval(), 10000);
+  EXPECT_EQ(Show().FadeFactor(), 10);
+  EXPECT_FALSE(Show().Thumbnails());
+  EXPECT_TRUE(Show().isVisible());
+  // Nothing is read until a picture is shown.
+  EXPECT_EQ(Show().DecodeCount(), 0);
+}
+
+TEST_F(Slideshow, EachTrackReplacesThePreviousPictures) {
+  ASSERT_TRUE(QDir().mkpath(InDir("one")));
+  ASSERT_TRUE(QDir().mkpath(InDir("two")));
+  Picture(InDir("one/x.jpg"), "JPG");
+  Picture(InDir("two/y.png"), "PNG");
+  window->IsDisplayWikiImages = false;
+  window->LoadFile(Track("one/s.mp3"));
+  window->LoadFile(Track("two/t.mp3"));
+  EXPECT_EQ(Names(), QStringList({"two/y.png"}));
+}
+
+TEST_F(Slideshow, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
+  struct Case {
+    bool wiki;
+    bool started;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wiki);
+    QString artist, cache;
+    int calls = 0;
+    window->StartPictureLoader = [&](const QString& a, const QString& f) {
+      ++calls;
+      artist = a;
+      cache = f;
+    };
+    QDir(window->PictureCacheFolder()).removeRecursively();
+    window->IsDisplayWikiImages = c.wiki;
+    window->IsDownLoadingImages = true;
+    window->EndIndex = 7;
+    window->FillSlideshow();
+    EXPECT_EQ(calls, c.started ? 1 : 0);
+    EXPECT_EQ(QDir(window->PictureCacheFolder()).exists(), c.started);
+    EXPECT_EQ(window->EndIndex, c.started ? -1 : 7);
+    EXPECT_EQ(window->IsDownLoadingImages, !c.started);
+    if (c.started) {
+      EXPECT_EQ(cache, InDir("Data"));
+      EXPECT_EQ(artist, QString::fromStdU16String(window->Artist()));
+    }
+  }
+}
+
+TEST_F(Slideshow, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
+  Picture(InDir("a.jpg"), "JPG");
+  window->IsDisplayWikiImages = true;
+  window->LoadFile(Track("s.mp3"));
+  struct Case {
+    int reported;
+    QStringList added;
+  } cases[] = {{0, {}}, {3, {"Data/0.jpg", "Data/1.jpg", "Data/2.jpg"}}};
+  for (const Case& c : cases) {
+    window->FillSlideshow();
+    window->Time1Timer();  // nothing reported yet
+    ASSERT_EQ(Names(), QStringList({"a.jpg"}));
+    window->EndIndex = c.reported;
+    window->IsDownLoadingImages = true;
+    window->Time1Timer();
+    EXPECT_EQ(Names(), QStringList({"a.jpg"}) + c.added);
+    window->Time1Timer();
+    EXPECT_EQ(Names(), QStringList({"a.jpg"}) + c.added);
+  }
+}
+
+TEST_F(Slideshow, StopPauseAndCloseStopTheRotationOnItsPicture) {
+  Picture(InDir("a.jpg"), "JPG");
+  Picture(InDir("b.jpg"), "JPG");
+  for (TMPBtnType button : {btStop, btPause}) {
+    window->LoadFile(Track("s.mp3"));
+    ASSERT_TRUE(Show().Rotation());
+    Show().Next();
+    const int shown = Show().ItemIndex();
+    window->MediaPlayer1PostClick(button);
+    EXPECT_FALSE(Show().Rotation());
+    EXPECT_EQ(Show().ItemIndex(), shown);
+  }
+  window->LoadFile(Track("s.mp3"));
+  window->close();
+  EXPECT_FALSE(Show().Rotation());
+}
+
+TEST_F(Slideshow, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
+  const QString red = Picture(InDir("a.jpg"), "JPG", Qt::red);
+  varlo::test::WriteFileBytes(dir.File("b.jpg"), varlo::test::BytesOf("not a picture"));
+  const QString blue = Picture(InDir("c.png"), "PNG", Qt::blue);
+  window->LoadFile(Track("s.mp3"));
+  ASSERT_EQ(Show().Count(), 3);
+  EXPECT_EQ(Show().ItemIndex(), 0);
+  Show().Next();
+  EXPECT_EQ(Show().ItemIndex(), 2);
+  EXPECT_FALSE(Show().Readable(1));
+  EXPECT_TRUE(Show().InTransition());
+  Show().FinishTransition();
+  const QImage shot = Show().grab().toImage();
+  // Stretched to the whole square, inside the border.
+  for (QPoint p : {QPoint(3, 3), QPoint(shot.width() - 4, shot.height() - 4)}) {
+    const QColor c = shot.pixelColor(p);
+    EXPECT_LT(c.red(), 60);
+    EXPECT_GT(c.blue(), 190);
+  }
+  EXPECT_EQ(Show().DecodeCount(), 1);
+  Show().Next();
+  EXPECT_EQ(Show().ItemIndex(), 0);
+}
+
+TEST_F(Slideshow, AFolderThatCannotBeListedAddsNoPictures) {
+  window->Edit1->setEditText(InDir("gone/s.mp3"));
+  window->IsDisplayWikiImages = false;
+  window->FillSlideshow();
+  EXPECT_EQ(Show().Count(), 0);
+  EXPECT_TRUE(Show().Rotation());
+  Show().Next();  // nothing to show, nothing happens
+  EXPECT_EQ(Show().ItemIndex(), -1);
+  Show().grab();
+}
+
+TEST_F(Slideshow, AFileThatIsNotAPlainFileIsNeverRead) {
+  ASSERT_EQ(varlo::test::RunCommand("mkfifo " + varlo::test::ShellQuote(dir.File("p.jpg"))), 0);
+  window->Edit1->setEditText(InDir("s.mp3"));
+  window->FillSlideshow();
+  ASSERT_EQ(Show().Count(), 1);
+  Show().grab();  // would block on the pipe if it were opened
+  EXPECT_FALSE(Show().Readable(0));
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test

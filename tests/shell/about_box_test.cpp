@@ -1,0 +1,79 @@
+#include "player/ui/about_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTextBrowser>
+#include <QTimer>
+#include <memory>
+
+#include "player/ui/player_window.h"
+#include "shell_test_env.h"
+
+namespace varlo::player::ui {
+namespace {
+
+TEST(TAboutTest, FileVersionsReadAsFourNumbers) {
+  const struct {
+    std::uint32_t ms, ls;
+    const char* text;
+  } cases[] = {{0x00000000, 0x0000002F, "0.0.0.47"},
+               {0x00010002, 0x00030004, "1.2.3.4"},
+               {0xFFFFFFFF, 0x00100000, "65535.65535.16.0"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatFileVersion(c.ms, c.ls), c.text);
+}
+
+TEST(TAboutTest, ShowsTheProgramsVersionAndTheReadMe) {
+  test::EnsureApplication();
+  test::TempDir dir;
+  const std::string folder = dir.Path() + "/folder with spaces #1";
+  test::RunCommand("mkdir -p " + test::ShellQuote(folder));
+  test::WriteFileBytes(folder + "/readme.html",
+                       test::BytesOf("<html><body><h1>Read me</h1><p>Varlo \xD7\xA9 notes</p>"
+                                     "</body></html>"));
+  TAbout about(nullptr, QString::fromStdString(folder));
+  EXPECT_EQ(About, &about);
+  EXPECT_EQ(about.Label1->text(), "Version");
+  EXPECT_EQ(about.Version->text(), about.getVersion());
+  EXPECT_EQ(about.getVersion(), VARLO_EXPECTED_VERSION);
+  EXPECT_TRUE(about.WebBrowser1->toPlainText().contains(QString::fromUtf8("Varlo \u05E9 notes")))
+      << about.WebBrowser1->toPlainText().toStdString();
+  EXPECT_FALSE(about.WebBrowser1->openLinks());
+}
+
+TEST(TAboutTest, WithoutAReadMeTheBrowserStaysEmpty) {
+  test::EnsureApplication();
+  test::TempDir dir;
+  TAbout about(nullptr, QString::fromStdString(dir.Path()));
+  EXPECT_EQ(about.WebBrowser1->toPlainText(), "");
+  EXPECT_TRUE(about.WebBrowser1->source().isEmpty());
+  EXPECT_EQ(about.Version->text(), VARLO_EXPECTED_VERSION);
+}
+
+// The window's About picture shows the box made at start-up, modally, and
+// makes one of its own when there is none.
+TEST(TAboutTest, TheAboutPictureShowsTheBoxModally) {
+  test::EnsureApplication();
+  test::TempDir dir;
+  TfrmMP3Player window(QString::fromStdString(dir.Path()));
+  for (bool made : {true, false}) {
+    std::unique_ptr<TAbout> startup = made ? std::make_unique<TAbout>(&window) : nullptr;
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+      shown = QApplication::activeModalWidget();
+      if (shown) shown->close();
+    });
+    window.Image5Click();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown, About);
+    if (made) {
+      EXPECT_EQ(shown, startup.get());
+    }
+    EXPECT_EQ(qobject_cast<TAbout*>(shown)->Version->text(), VARLO_EXPECTED_VERSION);
+  }
+  EXPECT_EQ(About->parent(), &window);
+}
+
+}  // namespace
+}  // namespace varlo::player::ui

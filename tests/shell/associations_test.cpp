@@ -1,0 +1,230 @@
+#include "shell/associations.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <chrono>
+#include <thread>
+
+#include "platform/user_files.h"
+#include "shell/desktop_entry.h"
+#include "shell_test_env.h"
+
+namespace varlo::shell {
+namespace {
+
+using platform::TRegistry;
+using test::TUserFolders;
+
+std::string fileText(const std::string& path) {
+  std::string text;
+  platform::ReadWholeFile(path, text);
+  return text;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+ino_t inodeOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+class AssociationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::EnsureApplication(); }
+  // A folder whose name holds spaces and the characters an Exec line reserves.
+  TUserFolders home_{"user's home/with spaces"};
+  QString exe_ = QString::fromStdString(home_.Root()) +
+                 QStringLiteral("/my apps/$HOME `x` 100%/VarloPlayer.bin");
+};
+
+TEST_F(AssociationsTest, WritesTheRegistryEntriesInTheirForms) {
+  RegisterAssociation(exe_);
+  const std::u16string exe = exe_.toStdU16String();
+  const struct {
+    std::u16string key, value;
+  } entries[] = {
+      {u".MP3", u"VarloPlayer"},
+      {u"VarloPlayer", u"Varlo VaMP3Player scroller"},
+      {u"VarloPlayer\\shell\\VarloPlayer\\command", exe + u" \"%1\""},  // the path unquoted
+      {u"VarloPlayer\\shell\\VarloPlayer\\ddeexec", u"[Open(\"%1\")]"},
+      {u"VarloPlayer\\shell\\VarloPlayer\\ddeexec\\Application", u"VarloPlayer"},
+      {u"VarloPlayer\\shell\\VarloPlayer\\ddeexec\\topic", u"Macros"},
+      {u"VarloPlayer\\DefaultIcon", exe + u",0"},
+  };
+  TRegistry reg(platform::KEY_READ);
+  for (const auto& e : entries) {
+    ASSERT_TRUE(reg.OpenKey(e.key, false)) << QString::fromStdU16String(e.key).toStdString();
+    EXPECT_EQ(reg.ReadString(u""), e.value);
+  }
+}
+
+TEST_F(AssociationsTest, ExecArgumentsAreQuotedAsDesktopEntriesRequire) {
+  const struct {
+    QString path, exec;
+  } cases[] = {
+      {"/usr/bin/varlo", R"("/usr/bin/varlo")"},
+      {"/opt/my player/varlo", R"("/opt/my player/varlo")"},
+      {"/a/$HOME/`b`", R"("/a/\\$HOME/\\`b\\`")"},
+      {"/a/\"q\"", R"("/a/\\"q\\"")"},
+      {"/a\\b", R"("/a\\\\b")"},
+      {"/100%/x", R"("/100%%/x")"},
+      {"/it's;&|<>", R"("/it's;&|<>")"},
+      {QString::fromUtf8("/\u05E9\u05D9\u05E8/x"), QString::fromUtf8("\"/\u05E9\u05D9\u05E8/x\"")},
+      {"/line\nbreak", ""},
+      {"/tab\tx", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DesktopExecArgument(c.path), c.exec) << c.path.toStdString();
+}
+
+TEST_F(AssociationsTest, WritesAValidDesktopEntryAndItsIcon) {
+  RegisterAssociation(exe_);
+  const std::string entry = home_.Data() + "/applications/VarloPlayer.desktop";
+  const std::string icon = home_.Data() + "/icons/hicolor/64x64/apps/VarloPlayer.png";
+  EXPECT_EQ(fileText(entry),
+            "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VarloPlayer\n"
+            "Comment=Varlo VaMP3Player scroller\nExec=" +
+                DesktopExecArgument(exe_).toStdString() + " %F\nIcon=" + icon +
+                "\nMimeType=audio/mpeg;\nTerminal=false\n"
+                "Categories=AudioVideo;Audio;Player;\n");
+  const QImage image(QString::fromStdString(icon));
+  EXPECT_EQ(image.size(), QSize(64, 64));
+  std::string out;
+  if (test::RunCommand("command -v desktop-file-validate >/dev/null") != 0)
+    GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+  EXPECT_EQ(test::RunCommand("desktop-file-validate " + test::ShellQuote(entry) + " 2>&1", &out), 0)
+      << out;
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(AssociationsTest, BecomesTheDefaultAndKeepsOtherEntries) {
+  const std::string list = home_.Config() + "/mimeapps.list";
+  const std::string others =
+      "[Added Associations]\naudio/mpeg=vlc.desktop;\n\n[Default Applications]\n"
+      "text/html=firefox.desktop;\naudio/mpeg=vlc.desktop;rhythmbox.desktop;\n"
+      "# a comment\n\n[Removed Associations]\nimage/png=gimp.desktop;\n";
+  ASSERT_EQ(platform::ReplaceFile(list, others), 0);
+  RegisterAssociation(exe_);
+  std::string expected = others;
+  expected.insert(expected.find("vlc.desktop;rhythmbox"), "VarloPlayer.desktop;");
+  EXPECT_EQ(fileText(list), expected);
+  const ino_t before = inodeOf(list);
+  RegisterAssociation(exe_);  // the same values again: nothing is rewritten
+  EXPECT_EQ(inodeOf(list), before);
+  EXPECT_EQ(fileText(list), expected);
+}
+
+TEST_F(AssociationsTest, MimeAppsEditsTouchOnlyTheDefault) {
+  const struct {
+    std::string before, after;
+  } cases[] = {
+      {"", "[Default Applications]\naudio/mpeg=VarloPlayer.desktop;\n"},
+      {"[Added Associations]\nx/y=a.desktop;",
+       "[Added Associations]\nx/y=a.desktop;\n\n[Default Applications]\n"
+       "audio/mpeg=VarloPlayer.desktop;\n"},
+      {"[Default Applications]\r\nx/y=a.desktop\r\n",
+       "[Default Applications]\r\naudio/mpeg=VarloPlayer.desktop;\nx/y=a.desktop\r\n"},
+      {"[Default Applications]\n audio/mpeg = a.desktop ; VarloPlayer.desktop;b.desktop\r\n",
+       "[Default Applications]\naudio/mpeg=VarloPlayer.desktop;a.desktop;b.desktop;\r\n"},
+      {"[Default Applications]\naudio/mpeg=VarloPlayer.desktop;\n",
+       "[Default Applications]\naudio/mpeg=VarloPlayer.desktop;\n"},
+      {"[Other]\naudio/mpeg=a.desktop\n",
+       "[Other]\naudio/mpeg=a.desktop\n\n"
+       "[Default Applications]\naudio/mpeg=VarloPlayer.desktop;\n"},
+      {"[Default Applications]\naudio/mpegurl=a.desktop\naudio/mpeg=b.desktop",
+       "[Default "
+       "Applications]\naudio/mpegurl=a.desktop\naudio/mpeg=VarloPlayer.desktop;b.desktop;"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WithDefaultApplication(c.before, "audio/mpeg", "VarloPlayer.desktop"), c.after)
+        << c.before;
+}
+
+TEST_F(AssociationsTest, RefreshesTheDesktopDatabase) {
+  if (test::RunCommand("command -v update-desktop-database >/dev/null") != 0)
+    GTEST_SKIP() << "update-desktop-database is not installed (desktop-file-utils)";
+  RegisterAssociation(exe_);
+  const std::string cache = home_.Data() + "/applications/mimeinfo.cache";
+  EXPECT_NE(fileText(cache).find("audio/mpeg=VarloPlayer.desktop;"), std::string::npos);
+}
+
+// The desktop itself, through GLib: the default for audio/mpeg, and opening an
+// MP3 file starts the program with the file. (GLib does not find a program
+// whose path holds "%", which the Exec line must double, so none here.)
+TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
+  if (test::RunCommand("command -v gio >/dev/null") != 0)
+    GTEST_SKIP() << "gio is not installed (libglib2.0-bin)";
+  exe_ = QString::fromStdString(home_.Root()) +
+         QStringLiteral("/my \"apps\" $HOME `x` a\\b/VarloPlayer.bin");
+  const std::string exe = local(exe_);
+  const std::string out = home_.Root() + "/args.txt";
+  ASSERT_TRUE(platform::CreateUserFolders(exe.substr(0, exe.rfind('/'))));
+  ASSERT_EQ(platform::ReplaceFile(exe,
+                                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                                  "done > \"$VARLO_TEST_OUT.part\"\n"
+                                  "mv \"$VARLO_TEST_OUT.part\" \"$VARLO_TEST_OUT\"\n"),
+            0);
+  ASSERT_EQ(chmod(exe.c_str(), 0700), 0);
+  RegisterAssociation(exe_);
+  std::string shown;
+  test::RunCommand("gio mime audio/mpeg 2>&1", &shown);
+  EXPECT_NE(shown.find("Default application for “audio/mpeg”: VarloPlayer.desktop"),
+            std::string::npos)
+      << shown;
+
+  const std::string song = home_.Root() + "/a \"song\" $1.mp3";
+  ASSERT_TRUE(test::MakeMp3(song, 0.2)) << "lame is missing";
+  setenv("VARLO_TEST_OUT", out.c_str(), 1);
+  EXPECT_EQ(test::RunCommand("gio open " + test::ShellQuote(song) + " 2>&1", &shown), 0) << shown;
+  unsetenv("VARLO_TEST_OUT");
+  for (int i = 0; i < 100 && !exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(fileText(out), song + "\n");
+}
+
+TEST_F(AssociationsTest, NoWriteAccessToTheDataFolderWritesNothing) {
+  test::WriteFileBytes(home_.Root() + "/plain", test::BytesOf("x"));
+  home_.Set(home_.Root() + "/plain/data", home_.Config());
+  RegisterAssociation(exe_);  // no exception, no message
+  EXPECT_FALSE(exists(home_.Config() + "/mimeapps.list"));
+  EXPECT_FALSE(exists(home_.Root() + "/plain/data"));
+}
+
+TEST_F(AssociationsTest, NoWriteAccessToTheConfigFolderKeepsTheRest) {
+  test::WriteFileBytes(home_.Root() + "/plain", test::BytesOf("x"));
+  home_.Set(home_.Data(), home_.Root() + "/plain/config");
+  RegisterAssociation(exe_);
+  TRegistry reg(platform::KEY_READ);
+  EXPECT_TRUE(reg.KeyExists(u"VarloPlayer\\DefaultIcon"));
+  EXPECT_TRUE(exists(home_.Data() + "/applications/VarloPlayer.desktop"));
+}
+
+TEST_F(AssociationsTest, AMimeAppsListThatCannotBeReadIsLeftAlone) {
+  const std::string list = home_.Config() + "/mimeapps.list";
+  ASSERT_TRUE(platform::CreateUserFolders(list));
+  RegisterAssociation(exe_);
+  struct stat st {};
+  ASSERT_EQ(stat(list.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(AssociationsTest, UnwritableFoldersByPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  ASSERT_TRUE(platform::CreateUserFolders(home_.Data()));
+  ASSERT_EQ(chmod(home_.Data().c_str(), 0500), 0);
+  RegisterAssociation(exe_);
+  EXPECT_FALSE(exists(home_.Data() + "/VarloPlayer"));
+  EXPECT_FALSE(exists(home_.Config() + "/mimeapps.list"));
+}
+
+}  // namespace
+}  // namespace varlo::shell

@@ -1,0 +1,183 @@
+// The socket layer: framing, COPYDATASTRUCT texts, the private folder, the
+// user check and a socket left behind.
+#include "platform/local_channel.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
+
+#include "platform/dde_channel.h"
+#include "platform/window_channel.h"
+#include "shell_test_support.h"
+
+namespace varlo::shell::test {
+namespace {
+
+using platform::TFrameReader;
+using varlo::test::Bytes;
+using varlo::test::BytesOf;
+using varlo::test::TempDir;
+
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+TEST(Frames, SplitDeliveryGivesTheFrameOnce) {
+  const Bytes frame = platform::EncodeFrame(7, BytesOf("hello"));
+  TFrameReader reader;
+  platform::TChannelFrame out;
+  for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
+    reader.Append(&frame[i], 1);
+    ASSERT_EQ(reader.Next(out), TFrameReader::frNeedMore) << i;
+  }
+  reader.Append(&frame.back(), 1);
+  ASSERT_EQ(reader.Next(out), TFrameReader::frComplete);
+  EXPECT_EQ(out.Kind, 7u);
+  EXPECT_EQ(out.Payload, BytesOf("hello"));
+  EXPECT_EQ(reader.Next(out), TFrameReader::frNeedMore);
+}
+
+TEST(Frames, GarbageAndOversizedFramesAreBad) {
+  Bytes oversized = platform::EncodeFrame(1, {});
+  oversized[8] = 0x01;
+  oversized[10] = 0x01;  // 65537 bytes announced
+  for (const Bytes& junk :
+       {BytesOf("X"), BytesOf("VRLX"), Bytes(4, 0), oversized, Bytes(100, 0xFF)}) {
+    TFrameReader reader;
+    platform::TChannelFrame out;
+    reader.Append(junk.data(), junk.size());
+    EXPECT_EQ(reader.Next(out), TFrameReader::frBad);
+  }
+}
+
+TEST(CopyData, TextTravelsWithItsTerminatingZero) {
+  const std::u16string text = u"/m\u05E9\u05D9\u05E8/a \"b\".mp3";
+  const platform::TCopyDataStruct data = platform::CopyDataOfText(text);
+  EXPECT_EQ(data.dwData, 0u);
+  EXPECT_EQ(data.cbData, (text.size() + 1) * 2);
+  platform::TCopyDataStruct back;
+  ASSERT_TRUE(platform::DecodeCopyData(platform::EncodeCopyData(data), back));
+  std::u16string out;
+  ASSERT_TRUE(platform::TextOfCopyData(back, out));
+  EXPECT_EQ(out, text);
+  ASSERT_TRUE(platform::TextOfCopyData(platform::CopyDataOfText(u""), out));
+  EXPECT_EQ(out, u"");
+}
+
+TEST(CopyData, MalformedBlocksAreRefused) {
+  const auto withData = [](std::uint32_t cbData, Bytes bytes) {
+    platform::TCopyDataStruct d;
+    d.cbData = cbData;
+    d.lpData = std::move(bytes);
+    return d;
+  };
+  std::u16string out;
+  for (const auto& d :
+       {withData(0, {}), withData(1, {0}), withData(3, {'a', 0, 0}), withData(4, {'a', 0, 'b', 0}),
+        withData(6, {'a', 0, 0, 0, 'b', 0}), withData(4, {0, 0})}) {
+    EXPECT_FALSE(platform::TextOfCopyData(d, out)) << d.cbData;
+  }
+  platform::TCopyDataStruct d;
+  Bytes block = platform::EncodeCopyData(platform::CopyDataOfText(u"abc"));
+  block.push_back(0);
+  EXPECT_FALSE(platform::DecodeCopyData(block, d));
+  block.resize(block.size() - 2);
+  EXPECT_FALSE(platform::DecodeCopyData(block, d));
+  EXPECT_FALSE(platform::DecodeCopyData(Bytes(7, 0), d));
+}
+
+TEST(Peers, OnlyTheSameUserIsAllowed) {
+  EXPECT_TRUE(platform::IsSameUser(1000, 1000));
+  EXPECT_TRUE(platform::IsSameUser(0, 0));
+  EXPECT_FALSE(platform::IsSameUser(1001, 1000));
+  EXPECT_FALSE(platform::IsSameUser(1000, 0));
+  EXPECT_FALSE(platform::IsSameUser(0, 1000));
+}
+
+TEST(Folder, RuntimeFolderOpenToOthersIsNotUsed) {
+  TempDir dir;
+  const std::string open = dir.File("open");
+  mkdir(open.c_str(), 0755);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", open);
+  ScopedEnv tmp("TMPDIR", dir.Path());
+  const std::string fallback = dir.File("varlo-player-" + std::to_string(geteuid()));
+  EXPECT_EQ(platform::ChannelFolder(), fallback);
+  EXPECT_EQ(modeOf(fallback), 0700u);
+  // A folder there that others may enter is refused, not used.
+  chmod(fallback.c_str(), 0777);
+  EXPECT_EQ(platform::ChannelFolder(), "");
+  EXPECT_EQ(platform::PlayerWindowPath(), "");
+}
+
+TEST(Folder, SocketIsClosedToOthers) {
+  TempDir dir;
+  RuntimeFolder runtime(dir);
+  EXPECT_EQ(platform::ChannelFolder(), runtime.Path);
+  EXPECT_EQ(platform::PlayerWindowPath(), runtime.Path + "/VarloPlayerWhichPlayesOnlyMP3Files");
+  platform::TLocalServer server;
+  ASSERT_TRUE(server.Listen(platform::PlayerWindowPath()));
+  EXPECT_EQ(modeOf(platform::PlayerWindowPath()), 0600u);
+  EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+  // A second listener while the first lives leaves it alone.
+  platform::TLocalServer second;
+  EXPECT_FALSE(second.Listen(platform::PlayerWindowPath()));
+  EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+  server.Close();
+  EXPECT_FALSE(std::filesystem::exists(platform::PlayerWindowPath()));
+  EXPECT_FALSE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+}
+
+TEST(Folder, LeftoverSocketIsReplaced) {
+  TempDir dir;
+  RuntimeFolder runtime(dir);
+  const std::string path = platform::PlayerWindowPath();
+  {
+    // A socket whose owner is gone: bound, never unlinked.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);
+  }
+  std::string found;
+  EXPECT_FALSE(platform::FindPlayerWindow(found));
+  platform::TLocalServer server;
+  ASSERT_TRUE(server.Listen(path));
+  EXPECT_TRUE(platform::FindPlayerWindow(found));
+  server.Close();
+  varlo::test::WriteFileBytes(path, BytesOf("a file, not a socket"));
+  EXPECT_FALSE(server.Listen(path));
+  EXPECT_EQ(varlo::test::ReadFileBytes(path), BytesOf("a file, not a socket"));
+}
+
+TEST(Dde, ServiceNameIsTheExecutableNameUpToItsFirstDot) {
+  const std::pair<const char*, const char*> cases[] = {{"/opt/a b/VarloPlayer.exe", "VarloPlayer"},
+                                                       {"/usr/bin/varlo-player", "varlo-player"},
+                                                       {"x.y.z", "x"},
+                                                       {"/p.d/name", "name"},
+                                                       {"/p/.hidden", ""}};
+  for (const auto& [path, name] : cases) EXPECT_EQ(platform::DdeServiceName(path), name) << path;
+}
+
+TEST(Dde, ExecuteDataIsSplitIntoLinesAsAStringListDoes) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string, Lines> cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one\r\n", {"one"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\n", {""}},
+  };
+  for (const auto& [data, lines] : cases) EXPECT_EQ(platform::SplitExecuteLines(data), lines);
+}
+
+}  // namespace
+}  // namespace varlo::shell::test

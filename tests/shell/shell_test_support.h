@@ -1,0 +1,187 @@
+// Shared by the shell tests: environment changes undone at the end, a
+// private runtime folder, spinning the event loop, and the built player run
+// as a real process in a folder of its own.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window_channel.h"
+#include "support/test_files.h"
+
+extern char** environ;
+
+namespace varlo::shell::test {
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Polls until done() holds, letting this process's event loop run.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A folder for the sockets: the test's own, 0700, set as XDG_RUNTIME_DIR here.
+struct RuntimeFolder {
+  explicit RuntimeFolder(const varlo::test::TempDir& dir)
+      : Path(dir.File("run")), env_("XDG_RUNTIME_DIR", (mkdir(Path.c_str(), 0700), Path)) {}
+  std::string Path;
+
+ private:
+  ScopedEnv env_;
+};
+
+// The player's window state as its test hook reports it.
+struct PlayerState {
+  std::vector<std::string> Entries;
+  std::map<std::string, std::string> Values;
+  int Int(const std::string& key) const {
+    const auto it = Values.find(key);
+    return it == Values.end() ? -1 : std::stoi(it->second);
+  }
+};
+
+inline std::optional<PlayerState> QueryState(int timeoutMs = 30000) {
+  platform::TChannelFrame reply;
+  if (!platform::ChannelRequest(platform::PlayerWindowPath(), platform::wmTestState, {}, &reply,
+                                timeoutMs))
+    return std::nullopt;
+  PlayerState state;
+  const std::string text(reply.Payload.begin(), reply.Payload.end());
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
+    const std::string line = text.substr(start, nl - start);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    if (line.compare(0, tab, "entry") == 0)
+      state.Entries.push_back(line.substr(tab + 1));
+    else
+      state.Values[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return state;
+}
+
+// The built player, linked (or copied) into the test's folder, so that its
+// catalogue and settings files land there.
+class PlayerProcess {
+ public:
+  explicit PlayerProcess(const varlo::test::TempDir& dir) : folder_(dir.File("app")) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder_);
+    exe_ = folder_ + "/varlo-player";
+    if (!fs::exists(exe_) && link(VARLO_PLAYER_EXE, exe_.c_str()) != 0)
+      fs::copy_file(VARLO_PLAYER_EXE, exe_);
+    home_ = dir.File("home");
+    fs::create_directories(home_);
+  }
+  ~PlayerProcess() { Kill(); }
+
+  const std::string& Folder() const { return folder_; }
+
+  // Starts the player with the arguments, in the test's environment plus extra.
+  void Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
+    // Never the real home: every folder the player may write to is the test's.
+    std::vector<std::string> env{"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
+                                 "XDG_CONFIG_HOME=" + home_ + "/config",
+                                 "XDG_CACHE_HOME=" + home_ + "/cache"};
+    for (char** e = environ; *e; ++e) {
+      const std::string var = *e;
+      const std::string name = var.substr(0, var.find('='));
+      if (name != "HOME" && name.rfind("XDG_", 0) != 0) env.push_back(var);
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+      env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+    env.push_back("VARLO_TEST_HOOKS=1");
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<std::string> argv{exe_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> a, e;
+    for (auto& s : argv) a.push_back(s.data());
+    a.push_back(nullptr);
+    for (auto& s : env) e.push_back(s.data());
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, exe_.c_str(), &actions, nullptr, a.data(), e.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // The exit status, or nullopt when it has not ended in time.
+  std::optional<int> Wait(int timeoutMs = 30000) {
+    std::optional<int> result;
+    WaitUntil(
+        [&] {
+          int status = 0;
+          if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+          pid_ = -1;
+          result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        timeoutMs);
+    return result;
+  }
+
+  bool Running() {
+    int status = 0;
+    return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+  }
+
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // Asks the running player to close its window, then waits for its end.
+  std::optional<int> Close() {
+    platform::ChannelRequest(platform::PlayerWindowPath(), platform::wmTestClose, {}, nullptr,
+                             30000);
+    return Wait();
+  }
+
+ private:
+  std::string folder_, exe_, home_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace varlo::shell::test
