@@ -68,6 +68,14 @@ TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
   catalogue_.SetFileName((QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return IsPlaying; });
   catalogue_.SetOnComposeDetails([this] { ComposeDetails(); });
+  StartPictureLoader = [this](const QString& artist, const QString& cacheFolder) {
+    PictureLoader.Start(artist.toStdU16String(), QFile::encodeName(cacheFolder).toStdString(),
+                        [this](int count) {
+                          // PublishPictures: the next tick adds the pictures.
+                          EndIndex = count;
+                          IsDownLoadingImages = true;
+                        });
+  };
 }
 
 TfrmMP3Player::~TfrmMP3Player() {
@@ -326,6 +334,8 @@ void TfrmMP3Player::closeEvent(QCloseEvent* event) {
   // The tick and the slideshow stop before the window goes.
   Timer1->SetEnabled(false);
   StopSlideshowRotation();
+  // Loaders still fetching are cancelled, and their temporary files go.
+  web::TPictureLoaderThread::StopAll(2000);
   event->accept();
 }
 

@@ -22,6 +22,7 @@
 #include "player/ui/slideshow.h"
 #include "player/ui/ui_controls.h"
 #include "tags/tag_facade.h"
+#include "web/picture_loader_thread.h"
 
 class QTableView;
 class QComboBox;
@@ -91,6 +92,8 @@ class TfrmMP3Player : public QWidget {
   void FillSlideshow();
   // Starts the web picture loader for an artist, saving into the cache folder.
   std::function<void(const QString& artist, const QString& cacheFolder)> StartPictureLoader;
+  // The picture loader last started.
+  web::TPictureLoader PictureLoader;
   // The picture cache: "Data" in the application folder.
   QString PictureCacheFolder() const;
 

@@ -1,0 +1,145 @@
+#include "web/wiki_addresses.h"
+
+#include <curl/curl.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "player/track_details.h"
+#include "tags/text_codec.h"
+
+namespace varlo::web {
+
+namespace {
+
+constexpr char16_t kFilePrefix[] = u"File:";
+// "קובץ:", the Hebrew edition's file namespace.
+constexpr char16_t kHebrewFilePrefix[] = u"\u05e7\u05d5\u05d1\u05e5:";
+// Deeper values are dropped while parsing; an image list needs four levels.
+constexpr int kMaxJsonDepth = 16;
+
+std::string FromVariable(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return fallback;
+  std::string base = value;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+bool StartsWith(const std::u16string& text, const std::u16string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::u16string WithUnderscores(std::u16string text) {
+  for (char16_t& c : text)
+    if (c == u' ') c = u'_';
+  return text;
+}
+
+}  // namespace
+
+TPictureHosts TPictureHosts::FromEnvironment() {
+  TPictureHosts hosts;
+  hosts.HebrewApi = FromVariable(kHebrewApiVariable, hosts.HebrewApi);
+  hosts.EnglishApi = FromVariable(kEnglishApiVariable, hosts.EnglishApi);
+  hosts.Upload = FromVariable(kUploadVariable, hosts.Upload);
+  return hosts;
+}
+
+std::string UrlEncode(const std::string& utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char kKept[] = "@*._-$!'()";
+  std::string out;
+  out.reserve(utf8.size() * 3);
+  for (unsigned char c : utf8) {
+    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (alnum || (c != 0 && std::char_traits<char>::find(kKept, sizeof kKept - 1, c))) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string Md5Hex(const std::u16string& text) {
+  const std::string bytes = tags::ToUtf8(text);
+  const QByteArray digest = QCryptographicHash::hash(
+      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
+      QCryptographicHash::Md5);
+  return digest.toHex().toStdString();
+}
+
+std::u16string SearchTitle(const std::u16string& wikiSearchTerm) {
+  return WithUnderscores(wikiSearchTerm);
+}
+
+std::string PictureNamesAddress(const TPictureHosts& hosts, const std::u16string& title) {
+  const std::string& api = player::IsHebrewText(title) ? hosts.HebrewApi : hosts.EnglishApi;
+  return api +
+         "/w/api.php?action=query&prop=images&format=json&titles=" + UrlEncode(tags::ToUtf8(title));
+}
+
+std::string CommonsPictureAddress(const TPictureHosts& hosts, const std::u16string& name) {
+  std::u16string n = WithUnderscores(name);
+  n.erase(0, std::char_traits<char16_t>::length(kFilePrefix));
+  const std::string h = Md5Hex(n);
+  return hosts.Upload + "/wikipedia/commons/" + h.substr(0, 1) + "/" + h.substr(0, 2) + "/" +
+         UrlEncode(tags::ToUtf8(n));
+}
+
+bool IsJpegName(const std::u16string& name) {
+  const auto dot = name.rfind(u'.');
+  if (dot == std::u16string::npos) return false;
+  const std::u16string ext = tags::LowerCase(name.substr(dot));
+  return ext == u".jpg" || ext == u".jfif" || ext == u".jif" || ext == u".jfi";
+}
+
+std::vector<std::u16string> PictureNamesFromReply(const std::string& reply) {
+  using Json = nlohmann::ordered_json;
+  const Json::parser_callback_t shallow = [](int depth, Json::parse_event_t event, Json&) {
+    return !(
+        (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth > kMaxJsonDepth);
+  };
+  const Json root = Json::parse(reply, shallow, /*allow_exceptions=*/false);
+  std::vector<std::u16string> names;
+  if (!root.is_object()) return names;
+  const auto query = root.find("query");
+  if (query == root.end() || !query->is_object()) return names;
+  const auto pages = query->find("pages");
+  if (pages == query->end() || !pages->is_structured()) return names;
+  for (const Json& page : *pages) {
+    if (!page.is_object()) continue;
+    const auto images = page.find("images");
+    if (images == page.end() || !images->is_array()) continue;
+    for (const Json& image : *images) {
+      if (!image.is_object()) continue;
+      const auto title = image.find("title");
+      if (title == image.end() || !title->is_string()) continue;
+      const std::u16string text = tags::FromUtf8(title->get_ref<const std::string&>());
+      const std::u16string file = kFilePrefix;
+      if (StartsWith(text, file)) {
+        names.push_back(text);
+      } else if (StartsWith(text, kHebrewFilePrefix)) {
+        names.push_back(file + text.substr(std::char_traits<char16_t>::length(kHebrewFilePrefix)));
+      }
+    }
+  }
+  return names;
+}
+
+std::string UserAgent() {
+  const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+  return std::string("VarloPlayer/") + VARLO_VERSION +
+         " (Linux desktop MP3 player; fetches band pictures) libcurl/" +
+         (curl && curl->version ? curl->version : "unknown");
+}
+
+}  // namespace varlo::web
