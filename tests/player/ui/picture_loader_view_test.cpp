@@ -86,6 +86,7 @@ TEST_F(PictureLoaderView, NoLoaderWhenTheOptionIsOff) {
   window->LoadFile(BandTrack("a.mp3", u"Some Band"));
   EXPECT_FALSE(wiki.WaitForRequests(1, 1500)) << "no query while the option is off";
   EXPECT_FALSE(window->IsDownLoadingImages);
+  EXPECT_FALSE(QDir(window->PictureCacheFolder()).exists()) << "no cache folder either";
 }
 
 }  // namespace
