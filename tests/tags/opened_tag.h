@@ -1,5 +1,4 @@
-// A crafted tag on a temporary file, opened by a controller, and the frames as
-// they lie in the file after a commit.
+// The frames of a tag as they lie in the file after a commit.
 #pragma once
 
 #include <string>
@@ -8,37 +7,14 @@
 
 #include "support/test_files.h"
 #include "tag_bytes.h"
+#include "tag_file.h"
 #include "tags/controller.h"
 #include "tags/text_codec.h"
 
 namespace varlo::test {
 
-struct OpenedTag {
-  TempDir dir;
-  std::string path;
-  tags::TID3Controller tag;
-
-  explicit OpenedTag(const Bytes& tagBytes) : path(dir.File("a.mp3")) {
-    WriteFileBytes(path, Concat({tagBytes, FakeAudio(200)}));
-    tag.SetFileName(path);
-    tag.Open();
-  }
-  // Commits, then reads the file again.
-  void CommitAndReopen() {
-    tag.Commit();
-    tag.Close();
-    tag.Open();
-  }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    tag.Frames().GetFrameNames(names);
-    return names;
-  }
-  template <class T>
-  T* At(int i) {
-    return dynamic_cast<T*>(tag.Frames()[i]);
-  }
-};
+// The text frame tests' name for the shared fixture.
+using OpenedTag = TagFile;
 
 // The identifiers and bodies of the frames of the file's tag (no extras, no
 // unsynchronisation), in tag order.
@@ -83,9 +59,5 @@ inline Bytes Utf16(const std::u16string& text, bool bom = true, bool bigEndian =
   }
   return b;
 }
-
-// "shalom" in Hebrew, and the same word as Windows-1255 bytes.
-inline const char* kShalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
-inline const Bytes kShalom1255 = {0xF9, 0xEC, 0xE5, 0xED};
 
 }  // namespace varlo::test

@@ -34,6 +34,11 @@ struct TagFile {
     Reopen();
   }
   Bytes FileBytes() const { return ReadFileBytes(path); }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    tag.Frames().GetFrameNames(names);
+    return names;
+  }
   template <class T>
   T* At(int i) {
     return i < tag.FrameCount() ? dynamic_cast<T*>(tag.Frames()[i]) : nullptr;
