@@ -340,6 +340,11 @@ class OneMoreFile {
 };
 
 TEST_P(StripFailureTest, TempFileCannotBeCreated) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need spare descriptors (a pipe to probe memory),
+  // so a limit of one more file makes them report objects as broken.
+  GTEST_SKIP() << "the descriptor limit trips the sanitizers' own checks";
+#endif
   TempDir dir;
   std::string path = dir.File("song.mp3");
   WriteFileBytes(path, GetParam().tagged);
