@@ -141,35 +141,41 @@ void TID3Controller::readPass(TFileStream& file) {
 
 // ---- versions -------------------------------------------------------------
 
-TID3Version TID3Controller::ReadVersion() const {
-  switch (FReadVersionAs) {
+namespace {
+
+// The version a setting forces, if it forces one.
+bool forcedVersion(TID3ForceVersion setting, TID3Version& version) {
+  switch (setting) {
     case ifv2_2:
-      return ive2_2;
+      version = ive2_2;
+      return true;
     case ifv2_3:
-      return ive2_3;
+      version = ive2_3;
+      return true;
     case ifv2_4:
-      return ive2_4;
+      version = ive2_4;
+      return true;
     case ifvDontCare:
       break;
   }
-  const TID3Version v = Version();
+  return false;
+}
+
+}  // namespace
+
+TID3Version TID3Controller::ReadVersion() const {
+  TID3Version v;
+  if (forcedVersion(FReadVersionAs, v)) return v;
+  v = Version();
   if (v < ive2_2) return ive2_2;
   if (v > ive2_4) return ive2_4;
   return v;
 }
 
 TID3Version TID3Controller::WriteVersion() const {
-  switch (FWriteVersionAs) {
-    case ifv2_2:
-      return ive2_2;
-    case ifv2_3:
-      return ive2_3;
-    case ifv2_4:
-      return ive2_4;
-    case ifvDontCare:
-      break;
-  }
-  const TID3Version v = Version();
+  TID3Version v;
+  if (forcedVersion(FWriteVersionAs, v)) return v;
+  v = Version();
   return (v == ive2_2 || v == ive2_3 || v == ive2_4) ? v : ive2_4;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class TempDir {
 };
 
 Bytes ReadFileBytes(const std::string& path);
+// Names in a folder, without "." and "..".
+std::set<std::string> FolderEntries(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& data);
 Bytes BytesOf(const std::string& text);
 Bytes Concat(std::initializer_list<Bytes> parts);

@@ -71,15 +71,7 @@ const Bytes kV1Body = Fill(872, 8);
 const Bytes kV1 = Concat({BytesOf("TAG"), Fill(125, 9)});
 const Bytes kAudio = Fill(2000, 10);
 
-std::set<std::string> FolderEntries(const std::string& path) {
-  std::set<std::string> names;
-  if (DIR* d = opendir(path.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    closedir(d);
-  }
-  return names;
-}
+using test::FolderEntries;
 
 // ---- Result codes over crafted files ----
 
