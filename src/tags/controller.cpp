@@ -445,6 +445,8 @@ void TID3Controller::Commit() {
   if (!FActive) throw EID3Error("Controller is not active");
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
+  // A correction can empty a frame; it is not written then either.
+  if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   writePass(TWriteMode::wmFit);
   FModified = false;
 }
@@ -453,6 +455,8 @@ void TID3Controller::CommitAsNewTag(bool removeID3v1) {
   if (!FActive) throw EID3Error("Controller is not active");
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
+  // A correction can empty a frame; it is not written then either.
+  if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   writePass(removeID3v1 ? TWriteMode::wmNewTagWithoutID3v1 : TWriteMode::wmNewTag);
   FModified = false;
 }
