@@ -2,8 +2,11 @@
 // unchanged to that file and checks that it reads back to the same frames and
 // that a second commit changes nothing; then does the same once more in
 // version 2.2, as far as the library writes what it reads.
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -149,7 +152,24 @@ bool commitRoundTrip(TID3v2& tag) {
 
 }  // namespace
 
+// A run that crashed could not remove its file; the next run does.
+void removeStaleScratchFiles() {
+  const std::string path = scratchPath();
+  const std::string dir = path.substr(0, path.rfind('/'));
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    int pid = 0;
+    char tail[8] = {};
+    if (std::sscanf(e->d_name, "varlo-fuzz-%d.mp%7s", &pid, tail) == 2 && pid > 0 &&
+        std::string(tail) == "3" && kill(pid, 0) != 0 && errno == ESRCH)
+      unlink((dir + "/" + e->d_name).c_str());
+  }
+  closedir(d);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  removeStaleScratchFiles();
   std::atexit(removeScratch);
   return 0;
 }
