@@ -67,18 +67,20 @@ bool isFile(const std::string& path) {
 }
 
 std::string removalError(std::int32_t code) {
+  const std::string why =
+      StripSystemError() ? std::string(": ") + std::strerror(StripSystemError()) : "";
   switch (code) {
     case kStripV1CannotOpen:
     case kStripCannotOpen:
-      return "cannot open the file or create its temporary copy";
+      return "cannot open the file or create its temporary copy" + why;
     case kStripV1CopyFailed:
-      return "copying into the temporary file failed";
+      return "copying into the temporary file failed" + why;
     case kStripChunkTempFailed:
-      return "the temporary copy cannot be made or put in place";
+      return "the temporary copy cannot be made or put in place" + why;
     case kStripWrongContainer:
       return "not a container this tool knows";
     case kStripFailed:
-      return "unexpected error";
+      return "unexpected error" + why;
     default:
       return std::strerror(code);
   }
