@@ -23,8 +23,8 @@ namespace {
 // A tagged song whose tag, even without its picture, is larger than 4 KiB.
 Bytes Song() {
   const Bytes picture = Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3, 0}, Bytes(3000, 9)});
-  const Bytes body = Concat({Frame(3, "TIT2", Latin1Text(std::string(8000, 't'))),
-                             Frame(3, "APIC", picture)});
+  const Bytes body =
+      Concat({Frame(3, "TIT2", Latin1Text(std::string(8000, 't'))), Frame(3, "APIC", picture)});
   return Concat({Tag(3, body, 100), FakeAudio(20000), ID3v1Block()});
 }
 
@@ -36,7 +36,7 @@ struct ToolRun {
 // Runs the tool as user, its files limited to fileLimit bytes (0: no limit),
 // as on a full disk.
 ToolRun ToolAs(uid_t user, rlim_t fileLimit, const std::vector<std::string>& args,
-           const TempDir& dir) {
+               const TempDir& dir) {
   const std::string errFile = dir.File("stderr.txt");
   const int status = RunAsUser(user, [&] {
     const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
