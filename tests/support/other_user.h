@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <string>
 
 namespace varlo::test {
 
@@ -38,6 +39,12 @@ inline int RunAsUser(uid_t uid, const std::function<int()>& work) {
     if (errno != EINTR) return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 125) return -1;
   return WEXITSTATUS(status);
+}
+
+// Whether uid may reach path (every folder above it searchable), for example
+// the test's own folder when the tests live in a private home.
+inline bool CanReach(uid_t uid, const std::string& path) {
+  return RunAsUser(uid, [&] { return ::access(path.c_str(), F_OK) == 0 ? 1 : 0; }) == 1;
 }
 
 }  // namespace varlo::test

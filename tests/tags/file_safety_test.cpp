@@ -128,6 +128,10 @@ class FileRightsTest : public ::testing::TestWithParam<Rewrite> {
  protected:
   // A folder that any user may write into, without the sticky bit, holding
   // song.mp3 of owner with mode.
+  void SetUp() override {
+    if (!test::CanReach(test::PlainUser(), dir_.Path()))
+      GTEST_SKIP() << "a plain user cannot reach " << dir_.Path();
+  }
   std::string PutSong(uid_t owner, unsigned mode) {
     EXPECT_EQ(chmod(dir_.Path().c_str(), 0777), 0);
     const std::string path = dir_.File("song.mp3");

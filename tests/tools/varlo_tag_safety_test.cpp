@@ -62,6 +62,7 @@ struct Case {
   const char* name;
   const char* command;
   unsigned mode;
+  bool asPlainUser;  // needed where root's rights would let the write happen
   rlim_t fileLimit;
   const char* reason;  // as the system words it
 };
@@ -70,16 +71,18 @@ class VarloTagRefusal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VarloTagRefusal, FileStaysAndTheMessageSaysWhy) {
   const Case& c = GetParam();
+  const uid_t user = c.asPlainUser ? PlainUser() : geteuid();
+  if (!CanReach(user, VARLO_TAG_BIN)) GTEST_SKIP() << "a plain user cannot reach the tool";
   TempDir dir;
   ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string song = dir.File("song.mp3");
   WriteFileBytes(song, Song());
   if (CanActAsAnyUser()) {
-    ASSERT_EQ(chown(song.c_str(), PlainUser(), PlainUser()), 0);
+    ASSERT_EQ(chown(song.c_str(), user, user), 0);
   }
   ASSERT_EQ(chmod(song.c_str(), c.mode), 0);
 
-  const ToolRun r = ToolAs(PlainUser(), c.fileLimit, {c.command, song}, dir);
+  const ToolRun r = ToolAs(user, c.fileLimit, {c.command, song}, dir);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("song.mp3: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -88,10 +91,10 @@ TEST_P(VarloTagRefusal, FileStaysAndTheMessageSaysWhy) {
 }
 
 const Case kCases[] = {
-    {"RemoveReadOnly", "remove", 0444, 0, "Permission denied"},
-    {"StripReadOnly", "strip-pictures", 0444, 0, "Permission denied"},
-    {"RemoveFullDisk", "remove", 0644, 4096, "File too large"},
-    {"StripFullDisk", "strip-pictures", 0644, 4096, "File too large"},
+    {"RemoveReadOnly", "remove", 0444, true, 0, "Permission denied"},
+    {"StripReadOnly", "strip-pictures", 0444, true, 0, "Permission denied"},
+    {"RemoveFullDisk", "remove", 0644, false, 4096, "File too large"},
+    {"StripFullDisk", "strip-pictures", 0644, false, 4096, "File too large"},
 };
 
 INSTANTIATE_TEST_SUITE_P(All, VarloTagRefusal, ::testing::ValuesIn(kCases),
