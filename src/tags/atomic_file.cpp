@@ -206,6 +206,7 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     if (::fstat(fd, &made) == 0 && made.st_nlink == 0) {
       ::close(fd);
       fd = -1;
+      if (attempt >= 100) raise("Cannot create file", tempPath_, EEXIST);
     }
   }
   lockFd_ = fd;
