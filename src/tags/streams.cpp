@@ -196,13 +196,17 @@ std::int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetSize(std::int64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-    throw EID3Error("Cannot resize file \"" + path_ + "\". " + std::strerror(errno), errno);
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    const int err = errno;
+    throw EID3Error("Cannot resize file \"" + path_ + "\". " + std::strerror(err), err);
+  }
 }
 
 void TFileStream::Flush() {
-  if (::fsync(fd_) != 0)
-    throw EID3Error("Cannot write file \"" + path_ + "\". " + std::strerror(errno), errno);
+  if (::fsync(fd_) != 0) {
+    const int err = errno;
+    throw EID3Error("Cannot write file \"" + path_ + "\". " + std::strerror(err), err);
+  }
 }
 
 }  // namespace varlo::tags
