@@ -161,6 +161,18 @@ std::string TempNameStem(const std::string& path) {
   return "." + name + ".";
 }
 
+void RemoveLeftoverCopies(const std::string& path) noexcept {
+  try {
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    removeLeftovers(folderOf(target), TempNameStem(target));
+  } catch (...) {
+  }
+}
+
 AtomicFile::AtomicFile(const std::string& target) : target_(target) {
   // Replacing a link would cut it from its file; the file itself is meant.
   struct stat lst {};

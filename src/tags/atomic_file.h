@@ -58,6 +58,10 @@ class AtomicFile {
   int lockFd_ = -1;
 };
 
+// Removes the temporary copies of path that killed rewrites left (those no
+// rewrite holds locked); for a change made in place, which needs no copy.
+void RemoveLeftoverCopies(const std::string& path) noexcept;
+
 // The start of the names of a file's temporary copies: a dot, its name, a dot
 // ("dir/song.mp3" gives ".song.mp3."), cut to leave room for the rest.
 std::string TempNameStem(const std::string& path);

@@ -499,6 +499,7 @@ void TID3Controller::writePass(TWriteMode mode) {
       TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
       file.SetPosition(0);
       file.WriteBuffer(FStream->Memory(), total);
+      RemoveLeftoverCopies(FFileName);
     }
   } catch (...) {
     endWriting();

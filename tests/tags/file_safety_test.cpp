@@ -238,6 +238,17 @@ TEST_P(LeftoverTest, NextRewriteRemovesOnlyItsSongsUnlockedCopies) {
 
 INSTANTIATE_TEST_SUITE_P(All, LeftoverTest, ::testing::ValuesIn(kRewrites), NameOf);
 
+TEST(LeftoverInPlaceTest, CommitInPlaceRemovesThemToo) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  WriteFileBytes(path, Song(5, 1000));
+  WriteFileBytes(dir.File(".song.mp3.Ab12Cd.varlo-tmp"), BytesOf("half a copy"));
+  const ino_t inode = StateOf(path).inode;
+  EXPECT_TRUE(Committed(path, [](TID3Controller& t) { SetTitle(t, 3); }));
+  EXPECT_EQ(StateOf(path).inode, inode);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
+}
+
 // ---- Messages ----
 
 // Runs work in a child whose files may not grow past limit bytes, as on a
