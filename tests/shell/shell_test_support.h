@@ -114,13 +114,17 @@ class PlayerProcess {
   ~PlayerProcess() { Kill(); }
 
   const std::string& Folder() const { return folder_; }
+  // Where the catalogue and the settings go unless the program folder is portable.
+  std::string ConfigFolder() const { return home_ + "/config/VarloPlayer"; }
 
   // Starts the player with the arguments, in the test's environment plus extra.
   void Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     // Never the real home: every folder the player may write to is the test's.
     std::vector<std::string> env{"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
                                  "XDG_CONFIG_HOME=" + home_ + "/config",
-                                 "XDG_CACHE_HOME=" + home_ + "/cache"};
+                                 "XDG_CACHE_HOME=" + home_ + "/cache",
+                                 "XDG_DATA_DIRS=" + home_ + "/system-data",
+                                 "XDG_CONFIG_DIRS=" + home_ + "/system-config"};
     for (char** e = environ; *e; ++e) {
       const std::string var = *e;
       const std::string name = var.substr(0, var.find('='));
