@@ -62,6 +62,7 @@ QByteArray THandOffReceiver::stateText() const {
   out += QStringLiteral("copyData\t%1\n").arg(copyDataCount_);
   out += QStringLiteral("foreground\t%1\n").arg(foregroundCount_);
   out += QStringLiteral("minimized\t%1\n").arg(window_->isMinimized() ? 1 : 0);
+  out += QStringLiteral("speed\t%1\n").arg(window_->TrackBar1->Position());
   return out.toUtf8();
 }
 

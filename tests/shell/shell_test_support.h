@@ -111,11 +111,17 @@ class PlayerProcess {
     home_ = dir.File("home");
     fs::create_directories(home_);
   }
+  // A player already in place (an installed one), run where it lies.
+  PlayerProcess(const varlo::test::TempDir& dir, const std::string& exe)
+      : folder_(std::filesystem::path(exe).parent_path()), exe_(exe), home_(dir.File("home")) {
+    std::filesystem::create_directories(home_);
+  }
   ~PlayerProcess() { Kill(); }
 
   const std::string& Folder() const { return folder_; }
   // Where the catalogue and the settings go unless the program folder is portable.
   std::string ConfigFolder() const { return home_ + "/config/VarloPlayer"; }
+  const std::string& Home() const { return home_; }
 
   // Starts the player with the arguments, in the test's environment plus extra.
   void Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
@@ -125,10 +131,15 @@ class PlayerProcess {
                                  "XDG_CACHE_HOME=" + home_ + "/cache",
                                  "XDG_DATA_DIRS=" + home_ + "/system-data",
                                  "XDG_CONFIG_DIRS=" + home_ + "/system-config"};
+    auto overridden = [&extraEnv](const std::string& name) {
+      for (const std::string& x : extraEnv)
+        if (x.compare(0, name.size() + 1, name + "=") == 0) return true;
+      return false;
+    };
     for (char** e = environ; *e; ++e) {
       const std::string var = *e;
       const std::string name = var.substr(0, var.find('='));
-      if (name != "HOME" && name.rfind("XDG_", 0) != 0) env.push_back(var);
+      if (name != "HOME" && name.rfind("XDG_", 0) != 0 && !overridden(name)) env.push_back(var);
     }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
       env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
