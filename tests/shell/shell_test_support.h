@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -139,11 +140,14 @@ class PlayerProcess {
     for (char** e = environ; *e; ++e) {
       const std::string var = *e;
       const std::string name = var.substr(0, var.find('='));
-      if (name != "HOME" && name.rfind("XDG_", 0) != 0 && !overridden(name)) env.push_back(var);
+      if (name != "HOME" && name.rfind("XDG_", 0) != 0) env.push_back(var);
     }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
       env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
     env.push_back("VARLO_TEST_HOOKS=1");
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&](const std::string& v) { return overridden(v.substr(0, v.find('='))); }),
+              env.end());
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> argv{exe_};
     argv.insert(argv.end(), args.begin(), args.end());
