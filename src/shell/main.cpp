@@ -20,6 +20,7 @@
 #include "shell/desktop_entry.h"
 #include "shell/file_association_form.h"
 #include "shell/hand_off.h"
+#include "shell/mpris_service.h"
 #include "shell/startup.h"
 #include "shell/varlo_application.h"
 
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
     frmMP3Player.FirstRun();
     Form1.CheckParamStr();
     frmMP3Player.show();
+    // Media keys and the desktop's media widget; nothing without a session bus.
+    shell::TMprisService mpris(&frmMP3Player);
+    mpris.Register();
     std::unique_ptr<QSocketNotifier> closer;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
       closer = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
