@@ -72,7 +72,14 @@ int runWithoutDisplay(int argc, char** argv, const varlo::shell::TCommandLine& c
     }
   } else {
     shell::HoldStartupForTests();
-    if (shell::HandOffToRunningInstance(files)) rc = 0;
+    if (shell::HandOffToRunningInstance(files)) {
+      rc = 0;
+      std::cout << "VarloPlayer is already running for this user; "
+                << (files.isEmpty() ? std::string("brought its window forward.")
+                                    : "handed it " + std::to_string(files.size()) +
+                                          (files.size() == 1 ? " file." : " files."))
+                << std::endl;
+    }
   }
   shell::ModuleShutdown();
   return rc;

@@ -46,15 +46,22 @@ bool NameOnBus() {
   return out.find("true") != std::string::npos;
 }
 
-// Microseconds from busctl's "x 1234" answer; -1 when there is none.
+// Microseconds, asked with busctl (or gdbus where systemd's tools are
+// missing); -1 when there is no answer.
 long long PositionUs() {
   std::string out;
-  if (RunCommand("busctl --user get-property org.mpris.MediaPlayer2.VarloPlayer "
-                 "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player Position 2>&1",
-                 &out) != 0 ||
-      out.rfind("x ", 0) != 0)
-    return -1;
-  return std::atoll(out.c_str() + 2);
+  static const bool busctl = RunCommand("command -v busctl >/dev/null") == 0;
+  if (busctl) {
+    if (RunCommand("busctl --user get-property org.mpris.MediaPlayer2.VarloPlayer "
+                   "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player Position 2>&1",
+                   &out) != 0 ||
+        out.rfind("x ", 0) != 0)
+      return -1;
+    return std::atoll(out.c_str() + 2);
+  }
+  out = Get("Position");
+  const std::size_t at = out.find("int64 ");
+  return at == std::string::npos ? -1 : std::atoll(out.c_str() + at + 6);
 }
 
 class Mpris : public ::testing::Test {
