@@ -14,6 +14,7 @@
 #include "platform/window_channel.h"
 #include "player/ui/about_box.h"
 #include "player/ui/player_window.h"
+#include "shell/after_first_paint.h"
 #include "shell/associations.h"
 #include "shell/command_line.h"
 #include "shell/dde_handler.h"
@@ -109,9 +110,11 @@ int main(int argc, char** argv) {
 
   shell::TVarloApplication app(argc, argv);
   setUpRegistration();
-  shell::ModuleStartup(QCoreApplication::applicationFilePath());
+  // The association files wait until the window is on the screen.
+  shell::ModuleStartup(QCoreApplication::applicationFilePath(), true);
   shell::HoldStartupForTests();
   if (shell::HandOffToRunningInstance(args)) {
+    shell::RunStartupRegistration();
     shell::ModuleShutdown();
     return 0;
   }
@@ -132,9 +135,13 @@ int main(int argc, char** argv) {
     frmMP3Player.FirstRun();
     Form1.CheckParamStr();
     frmMP3Player.show();
-    // Media keys and the desktop's media widget; nothing without a session bus.
+    // Media keys and the desktop's media widget (nothing without a session
+    // bus), and the association, once the window has painted.
     shell::TMprisService mpris(&frmMP3Player);
-    mpris.Register();
+    shell::TAfterFirstPaint later(&frmMP3Player, [&mpris] {
+      mpris.Register();
+      shell::RunStartupRegistration();
+    });
     std::unique_ptr<QSocketNotifier> closer;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
       closer = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
