@@ -2,13 +2,16 @@
 # Time from start to the first window, under Xvfb: the player, a bare Qt window, and
 # Audacious when it is installed, in alternated rounds; prints the medians and the ratios.
 #   bench/startup_bench.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 15)
+# VARLO_PLAYER names another player binary to measure (an older build, to compare).
 # The player starts as a user meets it on every start but the first: its catalogue and
 # settings exist (a first start is made beforehand), no file is named.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build}")"
 rounds="${2:-15}"
-for t in bench/first-window bench/bare-qt-window src/shell/varlo-player; do
+player="$(realpath "${VARLO_PLAYER:-$build/src/shell/varlo-player}")"
+[ -x "$player" ] || { echo "missing $player" >&2; exit 1; }
+for t in bench/first-window bench/bare-qt-window; do
   [ -x "$build/$t" ] || { echo "missing $build/$t: build the targets first" >&2; exit 1; }
 done
 
@@ -19,13 +22,13 @@ chmod 700 "$work/run"
 
 rounds_body() {
   set -euo pipefail
-  local build="$1" rounds="$2" work="$3"
+  local build="$1" rounds="$2" work="$3" player="$4"
   export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
   export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/run" SDL_AUDIODRIVER=dummy
   unset QT_QPA_PLATFORM
   local first="$build/bench/first-window"
   local -a names=(varlo-player bare-qt-window)
-  local -A cmd=([varlo-player]="$build/src/shell/varlo-player" [bare-qt-window]="$build/bench/bare-qt-window")
+  local -A cmd=([varlo-player]="$player" [bare-qt-window]="$build/bench/bare-qt-window")
   if command -v audacious >/dev/null; then
     names+=(audacious)
     cmd[audacious]="$(command -v audacious)"
@@ -46,7 +49,7 @@ rounds_body() {
 
 results="$work/results.txt"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f rounds_body); rounds_body \"\$@\"" \
-  rounds_body "$build" "$rounds" "$work" >"$results"
+  rounds_body "$build" "$rounds" "$work" "$player" >"$results"
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print a[(NR+1)/2]; else printf "%.1f\n", (a[NR/2]+a[NR/2+1])/2}'; }
 declare -A med
