@@ -111,7 +111,26 @@ TEST_F(Installed, TheInstalledProgramsRun) {
   p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
   ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !p.Running(); }));
   ASSERT_EQ(p.Close(), 0);
-  EXPECT_TRUE(fs::exists(p.ConfigFolder() + "/VarloPlayer.ini"));
+  const std::string ini = p.ConfigFolder() + "/VarloPlayer.ini";
+  ASSERT_TRUE(fs::exists(ini));
+  // A setting changed between two runs is found by the next one.
+  std::string settings;
+  {
+    std::ifstream in(ini);
+    std::stringstream s;
+    s << in.rdbuf();
+    settings = s.str();
+  }
+  const std::size_t at = settings.find("TrackBar1_Position=");
+  ASSERT_NE(at, std::string::npos) << settings;
+  settings.replace(at, settings.find('\n', at) - at, "TrackBar1_Position=64");
+  std::ofstream(ini) << settings;
+  p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto s = QueryState(1000);
+    return s && s->Int("speed") == 64;
+  }));
+  ASSERT_EQ(p.Close(), 0);
   EXPECT_FALSE(fs::exists(Prefix() + "/bin/VarloPlayer.ini"));
   EXPECT_FALSE(fs::exists(p.Home() + "/data/applications/" + kId + ".desktop"));
   std::ifstream list(p.Home() + "/config/mimeapps.list");

@@ -119,6 +119,32 @@ TEST_F(Mpris, MetadataOfATaggedHebrewTrack) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+// The front cover in the tag comes before the pictures in the folder.
+TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
+  const std::string song = Mp3("song.mp3");
+  const std::string picture = dir.File("front.png");
+  const varlo::test::Bytes png = varlo::test::BytesOf(
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0");
+  varlo::test::WriteFileBytes(picture, png);
+  ASSERT_EQ(RunCommand("mid3v2 -p " + ShellQuote(picture + ":front:3:image/png") + " " +
+                       ShellQuote(song)),
+            0);
+  varlo::test::WriteFileBytes(dir.File("cover.jpg"), varlo::test::BytesOf("\xFF\xD8\xFF"));
+  Start({song});
+  std::string meta;
+  ASSERT_TRUE(WaitUntil([&] {
+    meta = Get("Metadata");
+    return meta.find("mpris:artUrl") != std::string::npos;
+  })) << meta;
+  const std::size_t at = meta.find("'mpris:artUrl': <'file://");
+  ASSERT_NE(at, std::string::npos) << meta;
+  const std::size_t from = at + std::string("'mpris:artUrl': <'file://").size();
+  const std::string art = meta.substr(from, meta.find('\'', from) - from);
+  EXPECT_NE(art.find("/cache/VarloPlayer/Covers/"), std::string::npos) << art;
+  EXPECT_EQ(varlo::test::ReadFileBytes(art), png);
+  EXPECT_EQ(player.Close(), 0);
+}
+
 TEST_F(Mpris, PlayPauseTogglesTheDevice) {
   const std::string a = Mp3("a.mp3");
   Start({a});
