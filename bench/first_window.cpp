@@ -3,6 +3,7 @@
 // Starts the program, waits for the first top-level window of at least
 // 100 x 100 pixels to be mapped, prints the milliseconds on standard output,
 // then ends the program. Exit status 1 when no window came in time.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 
 int main(int argc, char** argv) {
   if (argc < 3) {

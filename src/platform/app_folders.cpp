@@ -23,8 +23,8 @@ bool exists(const std::string& path) {
 
 TAppFolders AppFolders(const std::string& exeFolder) {
   TAppFolders out;
-  if (!exeFolder.empty() && (exists(join(exeFolder, kSettingsFileName)) ||
-                             exists(join(exeFolder, kCatalogueFileName)))) {
+  if (!exeFolder.empty() &&
+      (exists(join(exeFolder, kSettingsFileName)) || exists(join(exeFolder, kCatalogueFileName)))) {
     out.Portable = true;
     out.Config = exeFolder;
     out.PictureCache = join(exeFolder, kPictureCacheName);
@@ -39,8 +39,6 @@ TAppFolders AppFolders(const std::string& exeFolder) {
   return out;
 }
 
-bool CreateConfigFolder(const TAppFolders& folders) {
-  return CreateUserFolders(folders.Config);
-}
+bool CreateConfigFolder(const TAppFolders& folders) { return CreateUserFolders(folders.Config); }
 
 }  // namespace varlo::platform

@@ -168,8 +168,8 @@ std::string WithDefaultApplication(const std::string& mimeApps, const std::strin
 QString DesktopEntryPath() { return dataHome() + "/applications/" + kDesktopEntryId; }
 
 QString IconPath() {
-  return dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSize) +
-         kApplicationId + ".png";
+  return dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSize) + kApplicationId +
+         ".png";
 }
 
 QString MimeAppsPath() {
@@ -236,8 +236,7 @@ bool HasDefaultApplication(const std::string& mimeType) {
     const auto read = platform::ReadWholeFile(local(path), text);
     // A list that cannot be read may hold a choice: it counts as one.
     if (read == platform::TReadResult::rrFailed && QFileInfo::exists(path)) return true;
-    if (read == platform::TReadResult::rrOk && NamesDefaultApplication(text, mimeType))
-      return true;
+    if (read == platform::TReadResult::rrOk && NamesDefaultApplication(text, mimeType)) return true;
   }
   return false;
 }

@@ -64,8 +64,9 @@ QByteArray THandOffReceiver::stateText() const {
   out += QStringLiteral("minimized\t%1\n").arg(window_->isMinimized() ? 1 : 0);
   out += QStringLiteral("speed\t%1\n").arg(window_->TrackBar1->Position());
   out += QStringLiteral("volume\t%1\n").arg(window_->TrackBar4->Position());
-  out += QStringLiteral("mode\t%1\n")
-             .arg(window_->MediaPlayer1->IsOpen() ? int(window_->MediaPlayer1->Device().Mode()) : 0);
+  out +=
+      QStringLiteral("mode\t%1\n")
+          .arg(window_->MediaPlayer1->IsOpen() ? int(window_->MediaPlayer1->Device().Mode()) : 0);
   out += QStringLiteral("position\t%1\n")
              .arg(window_->MediaPlayer1->IsOpen() ? window_->MediaPlayer1->Position() : 0);
   return out.toUtf8();

@@ -1,5 +1,8 @@
 // Program entry: a later start hands its files to the running player and ends;
 // the first start builds the windows and plays the files named on its command line.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +10,6 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/app_folders.h"
 #include "platform/window_channel.h"
@@ -121,8 +122,8 @@ int main(int argc, char** argv) {
 
   int rc;
   {
-    const platform::TAppFolders folders =
-        platform::AppFolders(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    const platform::TAppFolders folders = platform::AppFolders(
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     platform::CreateConfigFolder(folders);
     player::ui::TfrmMP3Player frmMP3Player(QFile::decodeName(folders.Config.c_str()));
     frmMP3Player.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));

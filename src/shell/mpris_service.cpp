@@ -110,7 +110,8 @@ void TMprisService::Previous() {
 }
 
 void TMprisService::Pause() {
-  if (PlaybackStatus() == QLatin1String("Playing")) window_->MediaPlayer1->Click(player::ui::btPause);
+  if (PlaybackStatus() == QLatin1String("Playing"))
+    window_->MediaPlayer1->Click(player::ui::btPause);
   poll();
 }
 
@@ -230,7 +231,8 @@ QVariantMap TMprisService::Metadata() {
     out.insert(QStringLiteral("xesam:title"), title);
     if (!artists.isEmpty()) out.insert(QStringLiteral("xesam:artist"), artists);
     if (!album.isEmpty()) out.insert(QStringLiteral("xesam:album"), album);
-    out.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(track).toString(QUrl::FullyEncoded));
+    out.insert(QStringLiteral("xesam:url"),
+               QUrl::fromLocalFile(track).toString(QUrl::FullyEncoded));
     const QString art = artUrl(track);
     if (!art.isEmpty()) out.insert(QStringLiteral("mpris:artUrl"), art);
     metadataFile_ = track;
@@ -259,8 +261,8 @@ QString TMprisService::artUrl(const QString& track) {
     const QByteArray bytes(reinterpret_cast<const char*>(cover.data()),
                            static_cast<qsizetype>(cover.size()));
     const QString ext = className == "TPngImage" ? QStringLiteral("png") : QStringLiteral("jpg");
-    const QString folder = QFileInfo(window_->PictureCacheFolder()).absolutePath() +
-                           QStringLiteral("/Covers");
+    const QString folder =
+        QFileInfo(window_->PictureCacheFolder()).absolutePath() + QStringLiteral("/Covers");
     const QString path =
         folder + u'/' +
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +

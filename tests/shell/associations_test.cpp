@@ -109,7 +109,8 @@ TEST_F(AssociationsTest, ExecArgumentsAreQuotedAsDesktopEntriesRequire) {
 TEST_F(AssociationsTest, WritesAValidDesktopEntryAndItsIcon) {
   RegisterAssociation(exe_);
   const std::string entry = home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop";
-  const std::string icon = home_.Data() + "/icons/hicolor/64x64/apps/org.varloplayer.VarloPlayer.png";
+  const std::string icon =
+      home_.Data() + "/icons/hicolor/64x64/apps/org.varloplayer.VarloPlayer.png";
   EXPECT_EQ(fileText(entry),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VarloPlayer\n"
             "GenericName=Music Player\nComment=Varlo VaMP3Player scroller\nExec=" +
@@ -152,7 +153,8 @@ TEST_F(AssociationsTest, BecomesTheDefaultOnlyWhereNoListNamesOne) {
   const std::string list = home_.Config() + "/mimeapps.list";
   const std::string system = home_.Root() + "/etc-xdg/mimeapps.list";
   const std::string desktop = home_.Config() + "/kde-mimeapps.list";
-  const std::string gained = "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n";
+  const std::string gained =
+      "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n";
   ScopedEnvVar dirs("XDG_CONFIG_DIRS", home_.Root() + "/etc-xdg");
   ScopedEnvVar current("XDG_CURRENT_DESKTOP", "KDE");
   // A default in the system's list or the desktop's own list is a choice too.
@@ -163,8 +165,9 @@ TEST_F(AssociationsTest, BecomesTheDefaultOnlyWhereNoListNamesOne) {
     ASSERT_EQ(unlink(where.c_str()), 0);
   }
   // A list with other defaults, or an empty value, names none for audio/mpeg.
-  ASSERT_EQ(platform::ReplaceFile(system, "[Default Applications]\naudio/mpegurl=a.desktop\n"
-                                          "audio/mpeg=\n"),
+  ASSERT_EQ(platform::ReplaceFile(system,
+                                  "[Default Applications]\naudio/mpegurl=a.desktop\n"
+                                  "audio/mpeg=\n"),
             0);
   RegisterAssociation(exe_);
   EXPECT_EQ(fileText(list), gained);
@@ -182,7 +185,8 @@ TEST_F(AssociationsTest, NamesDefaultApplicationReadsOnlyTheDefaultsGroup) {
       {"[Added Associations]\naudio/mpeg=a.desktop;\n", false},
       {"[Default Applications]\naudio/mpegurl=a.desktop;\naudio/mp3=b.desktop\n", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(NamesDefaultApplication(c.text, "audio/mpeg"), c.names) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(NamesDefaultApplication(c.text, "audio/mpeg"), c.names) << c.text;
 }
 
 // Installed, the program's own entry serves: no entry of the user's hides it,

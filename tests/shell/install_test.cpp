@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr char kId[] = "org.varloplayer.VarloPlayer";
 
-bool hasTool(const std::string& tool) { return RunCommand("command -v " + tool + " >/dev/null") == 0; }
+bool hasTool(const std::string& tool) {
+  return RunCommand("command -v " + tool + " >/dev/null") == 0;
+}
 
 class Installed : public ::testing::Test {
  protected:

@@ -51,9 +51,9 @@ class TUserFolders {
   const std::string& Config() const { return config_; }
 
  private:
-  static constexpr const char* kNames[] = {"HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
-                                           "XDG_CACHE_HOME", "XDG_DATA_DIRS",   "XDG_CONFIG_DIRS",
-                                           "XDG_CURRENT_DESKTOP"};
+  static constexpr const char* kNames[] = {
+      "HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",    "XDG_CACHE_HOME",
+      "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
   TempDir dir_;
   std::string root_, data_, config_;
   std::vector<std::optional<std::string>> saved_;

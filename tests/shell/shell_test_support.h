@@ -127,7 +127,8 @@ class PlayerProcess {
   // Starts the player with the arguments, in the test's environment plus extra.
   void Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     // Never the real home: every folder the player may write to is the test's.
-    std::vector<std::string> env{"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
+    std::vector<std::string> env{"HOME=" + home_,
+                                 "XDG_DATA_HOME=" + home_ + "/data",
                                  "XDG_CONFIG_HOME=" + home_ + "/config",
                                  "XDG_CACHE_HOME=" + home_ + "/cache",
                                  "XDG_DATA_DIRS=" + home_ + "/system-data",
@@ -145,9 +146,10 @@ class PlayerProcess {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
       env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
     env.push_back("VARLO_TEST_HOOKS=1");
-    env.erase(std::remove_if(env.begin(), env.end(),
-                             [&](const std::string& v) { return overridden(v.substr(0, v.find('='))); }),
-              env.end());
+    env.erase(
+        std::remove_if(env.begin(), env.end(),
+                       [&](const std::string& v) { return overridden(v.substr(0, v.find('='))); }),
+        env.end());
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> argv{exe_};
     argv.insert(argv.end(), args.begin(), args.end());

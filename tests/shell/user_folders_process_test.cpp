@@ -114,8 +114,9 @@ TEST_F(UserFolders, MakeDefault) {
   PlayerProcess second(dir);
   second.Start({"--make-default"});
   EXPECT_EQ(second.Wait(), 0);
-  EXPECT_EQ(readText(list),
-            "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;vlc.desktop;\n");
+  EXPECT_EQ(
+      readText(list),
+      "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;vlc.desktop;\n");
   // It only changed the association: the running player got no files.
   EXPECT_EQ(QueryState()->Int("copyData"), 0);
   EXPECT_EQ(p.Close(), 0);

@@ -70,7 +70,8 @@ void fail(const std::string& file, const std::string& reason) {
 // the same words as the reader's.
 std::string notAFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "no such file" : std::strerror(errno);
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? "no such file" : std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   return {};
@@ -82,9 +83,8 @@ std::string commandHelp(const std::string& command) {
   const std::size_t at = help.find("\n  " + command + " ");
   if (at == std::string::npos) return {};
   std::size_t end = help.find("\n  -", at + 1);
-  for (std::size_t next = at + 1; (next = help.find("\n  ", next)) != std::string::npos &&
-                                  next < end;
-       ++next) {
+  for (std::size_t next = at + 1;
+       (next = help.find("\n  ", next)) != std::string::npos && next < end; ++next) {
     if (help[next + 3] != ' ') {
       end = next;
       break;

@@ -94,8 +94,8 @@ void TAbout::FormCreate(QObject*) {
   Version->setText(getVersion());
   // Beside the program, else where an installed program's documents lie.
   const QDir folder(appFolder_);
-  for (const QString& name : {QStringLiteral("readme.html"),
-                              QStringLiteral("../share/doc/varlo-player/readme.html")}) {
+  for (const QString& name :
+       {QStringLiteral("readme.html"), QStringLiteral("../share/doc/varlo-player/readme.html")}) {
     const QString path = folder.filePath(name);
     if (!QFileInfo(path).isFile()) continue;
     // A file URL keeps spaces and "#" in the folder's name part of the path.

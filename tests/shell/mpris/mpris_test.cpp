@@ -22,9 +22,9 @@ const std::string kDest =
 
 std::string Call(const std::string& method, const std::string& args = "") {
   std::string out;
-  RunCommand("gdbus call" + kDest + " --method org.mpris.MediaPlayer2." + method + " " + args +
-                 " 2>&1",
-             &out);
+  RunCommand(
+      "gdbus call" + kDest + " --method org.mpris.MediaPlayer2." + method + " " + args + " 2>&1",
+      &out);
   return out;
 }
 
@@ -90,10 +90,11 @@ class Mpris : public ::testing::Test {
 
 TEST_F(Mpris, MetadataOfATaggedHebrewTrack) {
   const std::string song = Mp3("song.mp3");
-  ASSERT_EQ(RunCommand("mid3v2 -t " + ShellQuote("\xD7\xA9\xD7\x99\xD7\xA8 \xD7\x90\xD7\x97\xD7\x93") +
-                       " -a " + ShellQuote("The Varlo Lanterns") + " -A " +
-                       ShellQuote("Evening Sketches") + " " + ShellQuote(song)),
-            0);
+  ASSERT_EQ(
+      RunCommand("mid3v2 -t " + ShellQuote("\xD7\xA9\xD7\x99\xD7\xA8 \xD7\x90\xD7\x97\xD7\x93") +
+                 " -a " + ShellQuote("The Varlo Lanterns") + " -A " +
+                 ShellQuote("Evening Sketches") + " " + ShellQuote(song)),
+      0);
   varlo::test::WriteFileBytes(dir.File("cover.jpg"), varlo::test::BytesOf("\xFF\xD8\xFF"));
   Start({song});
   std::string meta;
@@ -123,8 +124,8 @@ TEST_F(Mpris, MetadataOfATaggedHebrewTrack) {
 TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
   const std::string song = Mp3("song.mp3");
   const std::string picture = dir.File("front.png");
-  const varlo::test::Bytes png = varlo::test::BytesOf(
-      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0");
+  const varlo::test::Bytes png =
+      varlo::test::BytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0");
   varlo::test::WriteFileBytes(picture, png);
   ASSERT_EQ(RunCommand("mid3v2 -p " + ShellQuote(picture + ":front:3:image/png") + " " +
                        ShellQuote(song)),
@@ -148,7 +149,8 @@ TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
 TEST_F(Mpris, PlayPauseTogglesTheDevice) {
   const std::string a = Mp3("a.mp3");
   Start({a});
-  ASSERT_TRUE(WaitUntil([] { return Get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([] { return Get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
   // A client listening for changes, as the desktop's media widget does.
   const std::string log = dir.File("monitor.txt");
   RunCommand("(timeout 60 gdbus monitor" + kDest + " > " + ShellQuote(log) + " 2>&1 &)");
