@@ -135,7 +135,9 @@ void TfrmMP3Player::buildComponents() {
   TrackBar3->setToolTip(QStringLiteral("Resize Text Font size"));
   Image2 = picture(Panel1, LargeLetterPicture(30));
   ColorBox1 = new TColorBox(Panel1);
-  ColorBox1->setFixedWidth(83);
+  // At least the design's width, and as wide as its longest colour name.
+  ColorBox1->setMinimumWidth(83);
+  ColorBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   Image6 = picture(Panel1, ToolsPicture(30));
   Image6->setToolTip(tr("Show or hide the tools"));
   Image5 = picture(Panel1, ProgramPicture(30));
@@ -181,9 +183,8 @@ void TfrmMP3Player::buildComponents() {
   left->addStretch(1);
   middle->addLayout(left, 1);
   cxGrid1 = new TCatalogueGrid(this);
-  cxGrid1->setFixedWidth(185);
+  cxGrid1->setFixedWidth(kGridDesignWidth);
   cxGrid1->setAttribute(Qt::WA_NoMousePropagation);
-  cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   middle->addWidget(cxGrid1);
   root->addLayout(middle, 1);
 
@@ -430,6 +431,7 @@ void TfrmMP3Player::Image5Click() {
 void TfrmMP3Player::FirstRun() {
   Tag = 1;
   for (const QString& arg : ParamStrs) ProcessArgument(arg);
+  ReportUnplayableArguments(ParamStrs);
   id3v2_ = std::make_unique<tags::TID3v2>();
   IsDown = false;
   IsInTimer = true;

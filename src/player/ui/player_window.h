@@ -34,6 +34,10 @@ namespace varlo::player::ui {
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
 
+// The lines naming the arguments that cannot be played, and why; empty when
+// every argument can be.
+QString UnplayableArgumentsText(const QStringList& arguments);
+
 class TfrmMP3Player : public QWidget {
   Q_OBJECT
  public:
@@ -126,6 +130,9 @@ class TfrmMP3Player : public QWidget {
   void cxGrid1DBTableView1DragDrop(const QPoint& viewportPos);
   // The rows changed behind the grid (a load).
   void RefreshCatalogueGrid();
+  // The grid's width: the design's, or what its names need when that is more.
+  void FitCatalogueGrid();
+  static constexpr int kGridDesignWidth = 185;
   TCatalogueModel* CatalogueModel() { return catalogueModel_; }
 
   // ---- settings file ----
@@ -141,6 +148,9 @@ class TfrmMP3Player : public QWidget {
   void BringToFront();
   // The command line's file paths, given by the program entry before FirstRun.
   QStringList ParamStrs;
+  // Names the arguments that cannot be played (missing, folders, other
+  // formats) in one error box once the window is up.
+  void ReportUnplayableArguments(const QStringList& arguments);
 
   // State fields.
   bool IsDown = false;

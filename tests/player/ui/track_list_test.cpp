@@ -35,6 +35,27 @@ TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
   EXPECT_EQ(window->AddToList(expected[5].toLower()), 0);
 }
 
+TEST_F(TrackList, UnplayableArgumentsAreNamedOnceAfterStartUp) {
+  std::vector<QString> shown;
+  const TShowMessage previous =
+      SetShowErrorHook([&](QWidget*, const QString& text) { shown.push_back(text); });
+  const QString good = Track("good.mp3"), text = Track("notes.txt");
+  const QString folder = QString::fromStdString(dir.File("album.mp3"));
+  std::filesystem::create_directory(folder.toStdString());
+  const QString gone = Missing("gone.mp3");
+  TfrmMP3Player second(QString::fromStdString(dir.Path()));
+  second.ParamStrs = {good, folder, gone, text};
+  second.FirstRun();
+  EXPECT_TRUE(shown.empty());
+  QApplication::processEvents();
+  SetShowErrorHook(previous);
+  ASSERT_EQ(shown.size(), 1u);
+  const QStringList lines = shown[0].split(u'\n');
+  EXPECT_EQ(lines.mid(1), QStringList({folder + " is a folder", gone + " does not exist",
+                                       text + " is not an MP3 file"}));
+  EXPECT_TRUE(UnplayableArgumentsText({good}).isEmpty());
+}
+
 TEST_F(TrackList, AddToListIgnoresLetterCaseOfTheWholeText) {
   EXPECT_EQ(window->AddToList("/music/a.mp3"), 0);
   EXPECT_EQ(window->AddToList("/music/b.mp3"), 1);
