@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <exception>
 
 #include "player/ui/message_box.h"
@@ -104,9 +105,11 @@ void TfrmMP3Player::StripPictures(const QString& fileName) {
     } catch (const std::exception&) {
     }
     if (!stripFailures_.insert(fileName.toCaseFolded()).second) return;
-    ShowError(this, QStringLiteral("The pictures could not be removed from \"%1\"; it plays "
+    // Told once the track plays (and, at start-up, once the window is up).
+    const QString text = QStringLiteral("The pictures could not be removed from \"%1\"; it plays "
                                    "unchanged.\n\n%2")
-                        .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(e.what())));
+                        .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(e.what()));
+    QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
   }
 }
 

@@ -285,7 +285,9 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
     if (asRoot) ASSERT_EQ(::seteuid(0), 0);
   };
   load();
+  QApplication::processEvents();
   load();
+  QApplication::processEvents();
   ::chmod(folder.c_str(), 0755);
   SetShowErrorHook(previous);
 
