@@ -8,6 +8,7 @@
 #include "platform/user_files.h"
 #include "player/ui/player_window.h"
 #include "player/ui/slideshow.h"
+#include "tags/picture_frame.h"
 
 namespace varlo::player::ui {
 
@@ -25,6 +26,13 @@ void TfrmMP3Player::FillSlideshow() {
   show->BeginUpdate();
   show->Clear();
   const QFileInfo track(Edit1->currentText());
+  // The cover the track carries comes first; the tag was read for the details.
+  if (id3v2_ && id3v2_->Active()) {
+    const tags::TID3PictureFrame* cover =
+        tags::TID3PictureFrame::Find(id3v2_.get(), tags::ptCoverFront);
+    if (cover && !cover->IsLink() && cover->DataSize() > 0)
+      show->AddTagCover(track.absoluteFilePath());
+  }
   // A folder that cannot be listed gives no entries.
   const QFileInfoList entries =
       QDir(track.absolutePath())
