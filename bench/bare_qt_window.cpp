@@ -1,14 +1,13 @@
-// bare-qt-window: an empty Qt Widgets window of the player's size that does
-// nothing, the floor a Qt program at rest costs on the same display.
-//   bare-qt-window        (runs until it is ended by a signal)
+// The least a Qt Widgets program does to show a window: the yardstick for the
+// player's own start-up.
 #include <QApplication>
 #include <QWidget>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWidget window;
-  window.setWindowTitle(QStringLiteral("bare Qt window"));
   window.resize(524, 361);
+  window.setWindowTitle(QStringLiteral("bare Qt window"));
   window.show();
   return app.exec();
 }
