@@ -26,6 +26,7 @@
 #include "player/ui/about_box.h"
 #include "player/ui/design_assets.h"
 #include "player/ui/message_box.h"
+#include "player/ui/scroller_surface.h"
 
 namespace varlo::player::ui {
 
@@ -170,8 +171,11 @@ void TfrmMP3Player::buildComponents() {
   Label2->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label2->SetCaption(QStringLiteral("MP3Player"));
   Label2->SetColor(QColor(0x33, 0x99, 0xFF));
-  Label2->SetTransparent(false);
+  // The credits pass over the pictures: text only, with a halo to read by.
+  Label2->SetTransparent(true);
+  Label2->SetHalo(true);
   Label2->SetFontColor(QColor(0x00, 0x66, 0xCC));
+  Label2->SetDirectionPerLine(true);
   Memo1 = new TMemo(AdvSmoothSlideShow1);
   LabelPropertiesForm = new TLabel(pnlDetails);
   LabelPropertiesFormValues = new TLabel(pnlDetails);
@@ -189,16 +193,21 @@ void TfrmMP3Player::buildComponents() {
   middle->addWidget(cxGrid1);
   root->addLayout(middle, 1);
 
-  // The scroller label floats over the window, behind the bars.
-  Label1 = new TLabel(this);
-  Label1->setGeometry(8, 150, 240, 81);
+  // The scroller label floats over the window's free part, behind the bars.
+  Label1 = new TLabel(new TScrollerSurface(this, pnlDetails));
+  Label1->SetPositionReference(this);
+  Label1->SetLeft(8);
+  Label1->SetTop(150);
+  Label1->resize(240, 81);
   Label1->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label1->SetRightToLeftReading(true);
   Label1->SetCaption(QStringLiteral("MP3Player"));
   Label1->SetColor(WindowColor());
   Label1->SetTransparent(false);
   Label1->SetFontColor(QColor(0x33, 0x99, 0xFF));
-  Label1->lower();
+  Label1->SetDirectionPerLine(true);
+  // Both labels count their place in the window's coordinates, so their lines meet.
+  Label2->SetPositionReference(this);
 
   // Bottom bar: auto-continue, position, volume, then the button bar.
   Panel2 = panel(this);

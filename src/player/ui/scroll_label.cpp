@@ -1,45 +1,80 @@
 #include "scroll_label.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QStringList>
-#include <QTextLayout>
-#include <QTextOption>
 
 namespace varlo::player::ui {
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent, false); }
+namespace {
+
+QColor haloFor(const QColor& text) {
+  QColor halo = qGray(text.rgb()) > 128 ? QColor(Qt::black) : QColor(Qt::white);
+  halo.setAlpha(110);
+  return halo;
+}
+
+}  // namespace
+
+TLabel::TLabel(QWidget* parent) : QWidget(parent) { updateOpaque(); }
 
 void TLabel::SetCaption(const QString& caption) {
+  if (caption == caption_) return;
   caption_ = caption;
+  lines_.SetText(caption_);
   updateGeometry();
   update();
 }
 
 void TLabel::SetAlignment(Qt::Alignment alignment) {
+  if (alignment == alignment_) return;
   alignment_ = alignment;
   update();
 }
 
 void TLabel::SetRightToLeftReading(bool on) {
+  if (on == rightToLeft_) return;
   rightToLeft_ = on;
   update();
 }
 
+void TLabel::SetDirectionPerLine(bool on) {
+  if (on == directionPerLine_) return;
+  directionPerLine_ = on;
+  update();
+}
+
+// The tick asks for the colours again and again; only a change repaints.
 void TLabel::SetFontColor(const QColor& colour) {
+  if (colour == fontColor_) return;
   fontColor_ = colour;
   update();
 }
 
 void TLabel::SetColor(const QColor& colour) {
+  if (colour == color_) return;
   color_ = colour;
+  updateOpaque();
   update();
 }
 
 void TLabel::SetTransparent(bool on) {
+  if (on == transparent_) return;
   transparent_ = on;
+  updateOpaque();
   update();
+}
+
+void TLabel::SetHalo(bool on) {
+  if (on == halo_) return;
+  halo_ = on;
+  update();
+}
+
+void TLabel::updateOpaque() {
+  // An opaque label lets the toolkit skip what lies under it.
+  setAttribute(Qt::WA_OpaquePaintEvent, !transparent_ && color_.isValid() && color_.alpha() == 255);
 }
 
 int TLabel::FontSize() const { return font().pointSize(); }
@@ -47,6 +82,7 @@ int TLabel::FontSize() const { return font().pointSize(); }
 void TLabel::SetFontSize(int points) {
   QFont f = font();
   f.setPointSize(points > 0 ? points : 1);
+  if (f == font()) return;
   setFont(f);
   update();
 }
@@ -62,41 +98,76 @@ QSize TLabel::sizeHint() const {
   return QFontMetrics(font()).size(0, text) + QSize(2, 0);
 }
 
+void TLabel::SetPositionReference(QWidget* reference) {
+  for (QWidget* w = parentWidget(); w && w != reference_; w = w->parentWidget())
+    w->removeEventFilter(this);
+  reference_ = reference && reference->isAncestorOf(this) ? reference : nullptr;
+  if (!reference_) return;
+  position_ = pos() + referenceOffset();
+  // The controls in between may move with the layout; the label stays put.
+  for (QWidget* w = parentWidget(); w && w != reference_; w = w->parentWidget())
+    w->installEventFilter(this);
+}
+
+QPoint TLabel::referenceOffset() const {
+  if (!reference_ || !parentWidget()) return {};
+  return parentWidget()->mapTo(reference_, QPoint(0, 0));
+}
+
+void TLabel::applyPosition() { move(position_ - referenceOffset()); }
+
+int TLabel::Top() const { return reference_ ? position_.y() : y(); }
+
+void TLabel::SetTop(int top) {
+  if (!reference_) {
+    move(x(), top);
+    return;
+  }
+  position_.setY(top);
+  applyPosition();
+}
+
+int TLabel::Left() const { return reference_ ? position_.x() : x(); }
+
+void TLabel::SetLeft(int left) {
+  if (!reference_) {
+    move(left, y());
+    return;
+  }
+  position_.setX(left);
+  applyPosition();
+}
+
+bool TLabel::eventFilter(QObject* watched, QEvent* event) {
+  if (reference_ && event->type() == QEvent::Move && watched != this) applyPosition();
+  return QWidget::eventFilter(watched, event);
+}
+
 void TLabel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  if (!transparent_ && color_.isValid()) p.fillRect(rect(), color_);
+  const QRect area = event->rect();
+  if (!transparent_ && color_.isValid()) p.fillRect(area, color_);
   if (caption_.isEmpty()) return;
-  p.setPen(fontColor_);
-  p.setFont(font());
-  // Lines are drawn one under the other; each is laid out in the reading
-  // direction asked for, so Hebrew reads right to left within its line.
-  QTextOption option;
+  TLineStyle style;
+  style.Font = font();
+  style.Colour = fontColor_;
   // The alignment stays as set whatever the reading direction.
-  option.setAlignment((alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
-  option.setTextDirection(rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight);
-  option.setWrapMode(QTextOption::NoWrap);
-  QString text = caption_;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  style.Alignment = alignment_;
+  style.Direction = rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight;
+  style.PerLine = directionPerLine_;
+  if (halo_) style.Halo = haloFor(fontColor_);
+  style.Width = width();
+  style.PixelRatio = devicePixelRatioF();
+  lines_.SetStyle(style);
   // One paragraph per line, as the platform's text drawing has it: drawn as
   // one block, a neutral at a line's end (the colon after a Hebrew name)
   // would take its direction from the next line.
-  const QStringList lines = text.split(QLatin1Char('\n'));
-  const QFontMetricsF fm(font());
-  const qreal lineHeight = fm.height();
-  const qreal blockHeight = lines.size() * (fm.leading() + lineHeight);
-  qreal y = 0;
+  qreal top = 0;
   if (alignment_ & Qt::AlignBottom)
-    y = height() - blockHeight;
+    top = height() - lines_.BlockHeight();
   else if (alignment_ & Qt::AlignVCenter)
-    y = (height() - blockHeight) / 2;
-  const QRectF dirty(event->rect());
-  for (const QString& line : lines) {
-    y += fm.leading();
-    const QRectF box(0, y, width(), lineHeight);
-    if (!line.isEmpty() && box.intersects(dirty)) p.drawText(box, line, option);
-    y += lineHeight;
-  }
+    top = (height() - lines_.BlockHeight()) / 2;
+  lines_.Paint(p, area, top);
 }
 
 }  // namespace varlo::player::ui

@@ -1,10 +1,16 @@
 // The window's own label class: draws its text itself, centred or left-aligned,
 // with right-to-left reading when asked, in its font colour on its background.
+// Each line is drawn once into an image and then copied, so moving the label
+// or uncovering part of it does not lay the text out again.
 #pragma once
 
 #include <QColor>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "player/ui/line_images.h"
 
 namespace varlo::player::ui {
 
@@ -20,33 +26,61 @@ class TLabel : public QWidget {
   // Right-to-left reading order; the alignment stays as set.
   bool RightToLeftReading() const { return rightToLeft_; }
   void SetRightToLeftReading(bool on);
+  // Each line reads in the direction of its own first strong character; the
+  // reading order above serves lines that have none.
+  bool DirectionPerLine() const { return directionPerLine_; }
+  void SetDirectionPerLine(bool on);
   QColor FontColor() const { return fontColor_; }
   void SetFontColor(const QColor& colour);
   QColor Color() const { return color_; }
   void SetColor(const QColor& colour);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool on);
+  // A faint ring of the opposite brightness around the glyphs, for text that
+  // passes over pictures.
+  bool Halo() const { return halo_; }
+  void SetHalo(bool on);
   int FontSize() const;
   void SetFontSize(int points);
   // Height of a sample text in the drawing font ("Tg", "gT").
   int TextHeight(const QString& sample) const;
 
-  void SetTop(int top) { move(x(), top); }
+  // Top and left are counted in the coordinates of reference, an ancestor, and
+  // kept there when the controls between them move: a label inside a control
+  // then lines up with one placed on reference itself.
+  void SetPositionReference(QWidget* reference);
+  int Top() const;
+  void SetTop(int top);
+  int Left() const;
+  void SetLeft(int left);
+
   // The text's own size, so a layout that sizes the label to its text can.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
-  int Top() const { return y(); }
+
+  // Lines drawn into images since the text or its look last changed.
+  int RenderedLines() const { return lines_.Rendered(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void updateOpaque();
+  QPoint referenceOffset() const;
+  void applyPosition();
+
   QString caption_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
   bool rightToLeft_ = false;
+  bool directionPerLine_ = false;
   QColor fontColor_ = Qt::black;
   QColor color_;
   bool transparent_ = true;
+  bool halo_ = false;
+  TLineImages lines_;
+  QPointer<QWidget> reference_;
+  QPoint position_;
 };
 
 }  // namespace varlo::player::ui

@@ -119,6 +119,8 @@ void TfrmMP3Player::FormResize() {
   const int width = frameGeometry().width();
   Label1->resize(width, Label1->height());
   Label2->resize(width, Label2->height());
+  // The text over the slideshow continues the text on the window.
+  Label2->SetLeft(Label1->Left());
   const int rest =
       (width - Image4->width() - Image3->width() - Image2->width() - ColorBox1->width()) / 2;
   TrackBar1->resize(std::max(0, rest), TrackBar1->height());

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <exception>
@@ -191,23 +192,36 @@ const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheInde
   return cache;
 }
 
-void TSmoothSlideShow::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.fillRect(rect(), Qt::white);
-  if (previous_ >= 0 && previous_ < Count() && fadeLevel_ < 1.0) {
-    const QImage& before = picture(previous_, previousImage_, previousCached_);
-    if (!before.isNull()) p.drawImage(rect(), before);
-  }
-  if (current_ >= 0 && current_ < Count()) {
-    const QImage& now = picture(current_, currentImage_, currentCached_);
-    if (!now.isNull()) {
-      p.setOpacity(fadeLevel_);
-      p.drawImage(rect(), now);
-      p.setOpacity(1.0);
+void TSmoothSlideShow::paintEvent(QPaintEvent* event) {
+  const bool fading = previous_ >= 0 && previous_ < Count() && fadeLevel_ < 1.0;
+  const QImage* before = fading ? &picture(previous_, previousImage_, previousCached_) : nullptr;
+  const QImage* now = current_ >= 0 && current_ < Count()
+                          ? &picture(current_, currentImage_, currentCached_)
+                          : nullptr;
+  const qreal ratio = devicePixelRatioF();
+  const TFrameKey key{before ? before->cacheKey() : 0, now ? now->cacheKey() : 0,
+                      fading ? fadeLevel_ : 1.0, size(), ratio};
+  // The picture is put together once; text passing over it only asks for a
+  // copy of the part it uncovers.
+  if (frame_.isNull() || !(key == frameKey_)) {
+    frame_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    frame_.setDevicePixelRatio(ratio);
+    frameKey_ = key;
+    QPainter f(&frame_);
+    f.fillRect(rect(), Qt::white);
+    if (before && !before->isNull()) f.drawImage(rect(), *before);
+    if (now && !now->isNull()) {
+      f.setOpacity(fading ? fadeLevel_ : 1.0);
+      f.drawImage(rect(), *now);
+      f.setOpacity(1.0);
     }
+    f.setPen(QColor(0xC0, 0xC0, 0xC0));
+    f.drawRect(rect().adjusted(0, 0, -1, -1));
   }
-  p.setPen(QColor(0xC0, 0xC0, 0xC0));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  QPainter p(this);
+  const QRect area = event->rect();
+  p.drawImage(area, frame_,
+              QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
 }
 
 void TSmoothSlideShow::resizeEvent(QResizeEvent* event) {

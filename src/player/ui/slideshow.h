@@ -74,10 +74,24 @@ class TSmoothSlideShow : public QWidget {
   void showItem(int index, bool fade);
   void applyTimer();
 
+  // What the shown frame was put together from.
+  struct TFrameKey {
+    qint64 Before = 0, Now = 0;
+    qreal Fade = 1.0;
+    QSize Size;
+    qreal Ratio = 1.0;
+    bool operator==(const TFrameKey& o) const {
+      return Before == o.Before && Now == o.Now && Fade == o.Fade && Size == o.Size &&
+             Ratio == o.Ratio;
+    }
+  };
+
   std::vector<TItem> items_;
   int current_ = -1;
   int previous_ = -1;
   QImage currentImage_, previousImage_;
+  QImage frame_;
+  TFrameKey frameKey_;
   int currentCached_ = -1, previousCached_ = -1;
   int updateCount_ = 0;
   bool pendingShow_ = false;

@@ -151,8 +151,8 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
     EXPECT_GT(dark, 20) << label->metaObject()->className();
   }
   // The Hebrew lyrics are drawn in the scroller, right to left.
-  const QRect scroller(window->Label1->geometry().intersected(
-      QRect(0, window->Label1->y(), window->cxGrid1->x(), 40)));
+  const QRect label(window->Label1->mapTo(window.get(), QPoint(0, 0)), window->Label1->size());
+  const QRect scroller(label.intersected(QRect(0, label.y(), window->cxGrid1->x(), 40)));
   int ink = 0;
   for (int x = scroller.left(); x <= scroller.right(); ++x)
     for (int y = scroller.top(); y <= scroller.bottom(); ++y)

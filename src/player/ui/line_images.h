@@ -1,0 +1,89 @@
+// The lines of a label's text, each drawn once into an image of its own and
+// then only copied, so a label that moves or is uncovered a strip at a time
+// costs a copy of what shows, however long its text.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <vector>
+
+namespace varlo::player::ui {
+
+// The direction of a line's first strong character (the Unicode paragraph
+// rule, isolates skipped), or fallback when it has none.
+Qt::LayoutDirection FirstStrongDirection(QStringView line, Qt::LayoutDirection fallback);
+
+// Splits at CR LF, CR or LF, as the label's lines are counted.
+QStringList SplitLines(const QString& text);
+
+struct TLineStyle {
+  QFont Font;
+  QColor Colour;
+  // Horizontal alignment only; it keeps its sides whatever the direction.
+  Qt::Alignment Alignment = Qt::AlignLeft;
+  // The direction of every line, or of lines without a strong character when
+  // PerLine is set.
+  Qt::LayoutDirection Direction = Qt::LeftToRight;
+  bool PerLine = false;
+  // A ring drawn around the glyphs, so that text over a picture stays readable
+  // whatever lies under it; none when invalid.
+  QColor Halo;
+  int Width = 0;
+  qreal PixelRatio = 1.0;
+
+  bool operator==(const TLineStyle& o) const {
+    return Font == o.Font && Colour == o.Colour && Alignment == o.Alignment &&
+           Direction == o.Direction && PerLine == o.PerLine && Halo == o.Halo && Width == o.Width &&
+           PixelRatio == o.PixelRatio;
+  }
+  bool operator!=(const TLineStyle& o) const { return !(*this == o); }
+};
+
+class TLineImages {
+ public:
+  void SetText(const QString& text);
+  // Images drawn in another style are dropped.
+  void SetStyle(const TLineStyle& style);
+  const TLineStyle& Style() const { return style_; }
+  int LineCount() const { return static_cast<int>(lines_.size()); }
+  const QString& Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
+
+  // Height of the block of lines, the leading above each line included.
+  qreal BlockHeight() const;
+  // Draws the lines that meet area, the block's top at blockTop, drawing
+  // into images the lines not drawn yet.
+  void Paint(QPainter& painter, const QRect& area, qreal blockTop);
+
+  // Lines drawn into images so far, and their bytes.
+  int Rendered() const { return rendered_; }
+  std::size_t Bytes() const { return bytes_; }
+
+ private:
+  struct TLineImage {
+    QImage Image;
+    // Top left of the image in the label, relative to the line's box.
+    int X = 0;
+    int Y = 0;
+    bool Drawn = false;
+  };
+  void metrics();
+  void render(int index);
+  void dropAll();
+
+  QStringList lines_;
+  std::vector<TLineImage> images_;
+  TLineStyle style_;
+  qreal leading_ = 0, lineHeight_ = 0;
+  // Room around a line's box for glyphs that reach beyond it.
+  int margin_ = 0;
+  int rendered_ = 0;
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace varlo::player::ui

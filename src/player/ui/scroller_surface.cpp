@@ -1,0 +1,46 @@
+#include "player/ui/scroller_surface.h"
+
+#include <QEvent>
+#include <algorithm>
+
+namespace varlo::player::ui {
+
+TScrollerSurface::TScrollerSurface(QWidget* window, QWidget* cover)
+    : QWidget(window), cover_(cover) {
+  setAutoFillBackground(true);
+  // The window's mouse handlers serve the whole scroller surface, in the
+  // window's own coordinates.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  window->installEventFilter(this);
+  if (cover_) cover_->installEventFilter(this);
+  lower();
+  follow();
+}
+
+void TScrollerSurface::follow() {
+  QWidget* window = parentWidget();
+  if (!window) return;
+  int top = 0;
+  // The cover's own visibility flag, which holds while the window is hidden.
+  if (cover_ && !cover_->isHidden() && cover_->parentWidget() == window)
+    top = cover_->geometry().bottom() + 1;
+  setGeometry(0, top, window->width(), std::max(0, window->height() - top));
+}
+
+bool TScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+      if (watched == cover_ || watched == parentWidget()) follow();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,27 @@
+// The free part of the window that the credits scroll over: everything below
+// the control that covers the window's top (the details panel). The scroller
+// label lives on it, so no control lies over the moving text and each step
+// moves the pixels already drawn instead of drawing the text again.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace varlo::player::ui {
+
+class TScrollerSurface : public QWidget {
+  Q_OBJECT
+ public:
+  // Covers window below cover, following both as they move, resize, show or hide.
+  TScrollerSurface(QWidget* window, QWidget* cover);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void follow();
+
+  QPointer<QWidget> cover_;
+};
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,229 @@
+// The credits as drawn: over the slideshow the text reads on the picture and
+// lines up with the text on the window; each line reads in its own direction;
+// the text is drawn once and only copied as it scrolls, however long it is.
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+#include "tags/content_frames.h"
+#include "tags/tag_facade.h"
+#include "window_fixture.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+const QColor kPicture(0, 160, 0);
+const QColor kText(230, 20, 20);
+
+bool Near(const QColor& a, const QColor& b, int tolerance = 40) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class Credits : public WindowTest {
+ protected:
+  // A track whose lyrics are the given lines, a one-colour picture beside it,
+  // the text in kText at a letter size of 20, the window's text at top.
+  void Play(const QStringList& lines) {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(kPicture);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("cover.png")), "PNG"));
+    const QString path = Track("credits.mp3");
+    {
+      tags::TID3v2 tag;
+      tag.SetFileName(QFile::encodeName(path).toStdString());
+      tag.SetActive(true);
+      tag.Texts().SetTitle(u"T");
+      auto* lyrics = tags::TID3ContentFrame::FindOrCreate(&tag, tags::fiUnsyncedLyrics);
+      lyrics->SetText(lines.join(QStringLiteral("\r\n")).toStdU16String());
+      tag.Commit();
+    }
+    window->TrackBar3->SetPosition(20);
+    window->ColorBox1->SetSelected(kText);
+    window->LoadFile(path);
+    window->ColorBox1Click();
+    // The bars hidden, as while the user watches.
+    CursorInside(false);
+    window->UpdatePanelsVisibility();
+    QApplication::processEvents();
+  }
+
+  void SetTop(int top) {
+    window->Label1->SetTop(top);
+    window->Label2->SetTop(top);
+    QApplication::processEvents();
+  }
+
+  // The slideshow's inside, without its border, in window coordinates.
+  QRect Slideshow() const {
+    const TSmoothSlideShow* show = window->AdvSmoothSlideShow1;
+    return QRect(show->mapTo(window.get(), QPoint(1, 1)), show->size() - QSize(2, 2));
+  }
+
+  QImage Shot() const { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+const QString kLong = QStringLiteral("Lanterns on the slow river, paper moons that softly shiver");
+
+TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
+  Play(QStringList(12, kLong));
+  const QRect show = Slideshow();
+  ASSERT_GT(show.width(), 40);
+  const int height = window->Label1->height();
+  int withText = 0;
+  // From the text's bottom just inside the slideshow to its top leaving it.
+  for (int top = show.top() - height + 8; top < show.bottom(); top += height / 9) {
+    SCOPED_TRACE(top);
+    SetTop(top);
+    const QImage shot = Shot();
+    int picture = 0, text = 0;
+    for (int y = show.top(); y <= show.bottom(); ++y)
+      for (int x = show.left(); x <= show.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        picture += Near(c, kPicture);
+        text += Near(c, kText, 60);
+      }
+    const int area = show.width() * show.height();
+    // Letters cover part of the square; the picture shows around them.
+    EXPECT_GT(picture, area / 2);
+    if (text > 0) ++withText;
+  }
+  EXPECT_GT(withText, 3);
+}
+
+TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
+  Play(QStringList(12, kLong));
+  // With the bars hidden and shown, and with a larger details panel.
+  for (int layout = 0; layout < 3; ++layout) {
+    SCOPED_TRACE(layout);
+    if (layout == 1) {
+      CursorInside(true);
+      window->UpdatePanelsVisibility();
+    }
+    if (layout == 2) {
+      window->LabelPropertiesForm->SetFontSize(30);
+      window->SizeDetailsPanel();
+    }
+    QApplication::processEvents();
+    const QRect show = Slideshow();
+    SetTop(show.top() - 10);
+    EXPECT_EQ(window->Label2->mapTo(window.get(), QPoint(0, 0)),
+              window->Label1->mapTo(window.get(), QPoint(0, 0)));
+    EXPECT_EQ(window->Label2->size(), window->Label1->size());
+    // The letters over the picture are where the window's label draws them.
+    const QImage shot = Shot();
+    const QImage alone =
+        window->Label1
+            ->grab(QRect(window->Label1->mapFrom(window.get(), show.topLeft()), show.size()))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    int both = 0, either = 0;
+    for (int y = 0; y < show.height(); ++y)
+      for (int x = 0; x < show.width(); ++x) {
+        const bool over = Near(shot.pixelColor(show.left() + x, show.top() + y), kText, 60);
+        const bool own = Near(alone.pixelColor(x, y), kText, 60);
+        both += over && own;
+        either += over || own;
+      }
+    ASSERT_GT(either, 20);
+    EXPECT_GT(both, either * 8 / 10);
+  }
+}
+
+// A label's rows of one line, laid out as the label lays out its lines.
+QImage LineRows(TLabel& label, int line) {
+  const QFontMetricsF fm(label.font());
+  const int top = static_cast<int>(std::lround(fm.leading() + line * (fm.leading() + fm.height())));
+  return label.grab(QRect(0, top, label.width(), static_cast<int>(fm.height())))
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+std::unique_ptr<TLabel> Drawn(const QString& caption, Qt::Alignment alignment, bool rightToLeft,
+                              bool perLine) {
+  auto label = std::make_unique<TLabel>();
+  label->resize(520, 150);
+  label->SetTransparent(false);
+  label->SetColor(Qt::white);
+  label->SetFontColor(Qt::black);
+  label->SetFontSize(16);
+  label->SetAlignment(alignment | Qt::AlignTop);
+  label->SetRightToLeftReading(rightToLeft);
+  label->SetDirectionPerLine(perLine);
+  label->SetCaption(caption);
+  return label;
+}
+
+TEST(CreditsLines, EachLineReadsInTheDirectionOfItsFirstStrongLetter) {
+  const QString english = QStringLiteral("Lanterns on the slow river,");
+  const QString hebrew = QStringLiteral("\u05e9\u05d8\u05d9\u05dd \u05dc\u05d0\u05d8 (slowly),");
+  const QString neutral = QStringLiteral("2024 ... !");
+  const QString isolated = QStringLiteral("\u2067\u05d0\u05d1\u2069 river, 3");
+  const struct {
+    const QString& line;
+    bool rightToLeft;  // the direction the line must take in a right-to-left label
+  } lines[] = {{english, false}, {hebrew, true}, {neutral, true}, {isolated, false}};
+  const QString caption = QStringList{english, hebrew, neutral, isolated}.join("\r\n");
+  for (Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+    SCOPED_TRACE(static_cast<int>(alignment));
+    const auto mixed = Drawn(caption, alignment, true, true);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(lines[i].line.toStdString());
+      const auto own = Drawn(lines[i].line, alignment, lines[i].rightToLeft, false);
+      const auto other = Drawn(lines[i].line, alignment, !lines[i].rightToLeft, false);
+      const QImage got = LineRows(*mixed, i);
+      EXPECT_EQ(got, LineRows(*own, 0));
+      // The two directions really differ for these lines.
+      EXPECT_NE(LineRows(*own, 0), LineRows(*other, 0));
+    }
+  }
+  // Without the per-line rule, the whole text takes the label's direction.
+  const auto whole = Drawn(caption, Qt::AlignLeft, true, false);
+  EXPECT_EQ(LineRows(*whole, 0), LineRows(*Drawn(english, Qt::AlignLeft, true, false), 0));
+}
+
+TEST_F(Credits, MixedHebrewAndEnglishLyricsReadLineByLine) {
+  Play({QStringLiteral("\u05e4\u05e0\u05e1\u05d9\u05dd \u05e7\u05d8\u05e0\u05d9\u05dd,"),
+        QStringLiteral("Lanterns on the slow river,")});
+  for (TLabel* label : {window->Label1, window->Label2}) {
+    EXPECT_TRUE(label->RightToLeftReading());
+    EXPECT_TRUE(label->DirectionPerLine());
+  }
+  // The lyrics follow the description line and the title's line.
+  const QStringList shown = SplitLines(window->Label1->Caption());
+  const int english =
+      static_cast<int>(shown.indexOf(QStringLiteral("Lanterns on the slow river,")));
+  ASSERT_GT(english, 0);
+  auto alone = Drawn(shown[english], Qt::AlignHCenter, false, false);
+  alone->setFont(window->Label1->font());
+  alone->SetFontColor(window->Label1->FontColor());
+  alone->SetColor(window->Label1->Color());
+  alone->resize(window->Label1->size());
+  EXPECT_EQ(LineRows(*window->Label1, english), LineRows(*alone, 0));
+}
+
+TEST_F(Credits, ScrollingDrawsOnlyTheLinesInViewAndEachOnce) {
+  QStringList lines;
+  for (int i = 0; i < 2000; ++i) lines << kLong + QString::number(i);
+  Play(lines);
+  ASSERT_GT(window->Memo1->LineCount(), 2000);
+  SetTop(Slideshow().top());
+  for (int i = 0; i < 150; ++i) {
+    window->Time1Timer();
+    QApplication::processEvents();
+  }
+  const int seen1 = window->Label1->RenderedLines(), seen2 = window->Label2->RenderedLines();
+  // The view holds some twenty lines, not two thousand.
+  EXPECT_GT(seen1, 0);
+  EXPECT_LT(seen1, 40);
+  EXPECT_LT(seen2, 40);
+  // Back over lines already drawn: nothing is drawn again.
+  SetTop(window->Label1->Top() + 100);
+  SetTop(window->Label1->Top() - 100);
+  EXPECT_EQ(window->Label1->RenderedLines(), seen1);
+  EXPECT_EQ(window->Label2->RenderedLines(), seen2);
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test
