@@ -1,5 +1,6 @@
 #include "after_first_paint.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -7,7 +8,9 @@ namespace varlo::shell {
 
 TAfterFirstPaint::TAfterFirstPaint(QWidget* window, std::function<void()> task, int latestMs)
     : window_(window), task_(std::move(task)) {
-  window_->installEventFilter(this);
+  // The window's own area may be wholly covered by its children, so the first
+  // paint of any widget inside it counts.
+  qApp->installEventFilter(this);
   latest_.setSingleShot(true);
   connect(&latest_, &QTimer::timeout, this, [this] { run(); });
   latest_.start(latestMs);
@@ -15,14 +18,15 @@ TAfterFirstPaint::TAfterFirstPaint(QWidget* window, std::function<void()> task, 
 
 bool TAfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
   // After the paint has reached the screen, not inside it.
-  if (watched == window_ && event->type() == QEvent::Paint && task_)
+  if (event->type() == QEvent::Paint && task_ && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == window_)
     QTimer::singleShot(0, this, [this] { run(); });
   return false;
 }
 
 void TAfterFirstPaint::run() {
   if (!task_) return;
-  window_->removeEventFilter(this);
+  qApp->removeEventFilter(this);
   latest_.stop();
   const auto task = std::move(task_);
   task_ = nullptr;

@@ -132,13 +132,19 @@ TEST_F(Installed, TheInstalledProgramsRun) {
     const auto s = QueryState(1000);
     return s && s->Int("speed") == 64;
   }));
+  // The association is written once the window has painted.
+  const std::string expected = std::string("[Default Applications]\naudio/mpeg=") + kId + ".desktop;\n";
+  const auto listText = [&] {
+    std::ifstream list(p.Home() + "/config/mimeapps.list");
+    std::stringstream text;
+    text << list.rdbuf();
+    return text.str();
+  };
+  WaitUntil([&] { return listText() == expected; });
   ASSERT_EQ(p.Close(), 0);
   EXPECT_FALSE(fs::exists(Prefix() + "/bin/VarloPlayer.ini"));
   EXPECT_FALSE(fs::exists(p.Home() + "/data/applications/" + kId + ".desktop"));
-  std::ifstream list(p.Home() + "/config/mimeapps.list");
-  std::stringstream text;
-  text << list.rdbuf();
-  EXPECT_EQ(text.str(), std::string("[Default Applications]\naudio/mpeg=") + kId + ".desktop;\n");
+  EXPECT_EQ(listText(), expected);
 }
 
 }  // namespace
