@@ -25,6 +25,13 @@ void TID3BinaryFrame::ReadData(std::uint32_t count) {
   if (n > 0) s.Read(FData.data(), n);
 }
 
+void TID3BinaryFrame::TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version) {
+  FData.swap(body);
+  body.clear();
+  FFrameSize = static_cast<std::uint32_t>(FData.size());
+  rememberRead(version, FData.data(), FData.size());
+}
+
 void TID3BinaryFrame::WriteData() {
   if (!FData.empty()) Stream().Write(FData.data(), static_cast<std::int64_t>(FData.size()));
 }

@@ -116,7 +116,9 @@ void TID3Controller::readPass(TFileStream& file) {
       if (FHeader->HasTag() && (v == ive2_2 || v == ive2_3 || v == ive2_4)) {
         FStream->InitAllowedEncodings(ReadVersion(), FReadEncodingAs);
         const std::int64_t size = FHeader->Size();
-        if (FHeader->Flags().Contains(hfUnsynchronisation)) {
+        // In 2.4 unsynchronisation is undone frame by frame, as frame sizes
+        // count the stored bytes.
+        if (FHeader->Flags().Contains(hfUnsynchronisation) && v != ive2_4) {
           FStream->SetSize(0);
           FStream->SetPosition(0);
           DecodeUnsynchronisation(file, *FStream, size);
@@ -227,9 +229,15 @@ void TID3Controller::UnRegisterClient(void* listener) {
 // ---- streams --------------------------------------------------------------
 
 TID3Stream& TID3Controller::CurrentStream() {
+  if (FScratchStream) return *FScratchStream;
   if (FState.Contains(icsUsingTempStream)) return TempStream();
   if (!FStream) throw std::logic_error("No tag pass is running");
   return *FStream;
+}
+
+TID3Stream* TID3Controller::SwapScratchStream(TID3Stream* stream) {
+  std::swap(stream, FScratchStream);
+  return stream;
 }
 
 TID3Stream& TID3Controller::TempStream() {
@@ -455,7 +463,7 @@ void TID3Controller::writePass(TWriteMode mode) {
     FHeader->Write();
     if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Write();
     FFrames->Write();
-    if (FHeader->Flags().Contains(hfUnsynchronisation) && FStream->Size() > 10) {
+    if (FHeader->Flags().Contains(hfUnsynchronisation) && w != ive2_4 && FStream->Size() > 10) {
       TMemoryStream scratch;
       FStream->SetPosition(10);
       EncodeUnsynchronisation(*FStream, scratch, FStream->Size() - 10);
