@@ -435,7 +435,9 @@ void TID3Frame::WriteToTag(TID3Version version) {
     return;
   }
 
-  if (c.WriteEncodingAs() == ifeAuto) SetEncoding(NeedsUnicode() ? ienUTF_16 : ienISO_8859_1);
+  const bool chosenUnicode = c.KeepUnicodeEncodings() && FEncoding != ienISO_8859_1;
+  if (c.WriteEncodingAs() == ifeAuto && !chosenUnicode)
+    SetEncoding(NeedsUnicode() ? ienUTF_16 : ienISO_8859_1);
   TID3Stream& s = Stream();
   s.SetSourceEncoding(FEncoding);
   s.Write(id.data(), static_cast<std::int64_t>(idLength));

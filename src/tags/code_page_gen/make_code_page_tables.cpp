@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         if (e.CodePage == page.number && e.Byte == b) unit = e.Unit;
       }
       if (unit == 0) unit = 0xFFFD;
-      char buf[16];
+      char buf[24];
       std::snprintf(buf, sizeof buf, "%s0x%04X,", (b % 8 == 0) ? "\n    " : " ", unit);
       out << buf;
     }
