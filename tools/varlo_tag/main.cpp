@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recode.h"
 #include "tag_dump.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   std::vector<std::string> files(args.begin() + 1, args.end());
+  if (command == "recode") return varlo::tools::RecodeCommand(files);
   if (files.empty()) {
     std::cerr << "varlo-tag: " << command << " needs at least one file (see --help)\n";
     return 1;
