@@ -26,22 +26,43 @@ struct GuessCase {
 
 TEST(CodePageGuess, ReadsTheScriptFromTheBytes) {
   const GuessCase cases[] = {
-      {"hebrew", In(TCodePage::cpWindows1255, {u"שיר השירים", u"נעמי שמר", u"ירושלים של זהב"}), {},
-       TCodePage::cpWindows1255, true},
+      {"hebrew",
+       In(TCodePage::cpWindows1255, {u"שיר השירים", u"נעמי שמר", u"ירושלים של זהב"}),
+       {},
+       TCodePage::cpWindows1255,
+       true},
       // One short word may read as Greek too: not enough to act on alone.
-      {"hebrew, one word", In(TCodePage::cpWindows1255, {u"שלום"}), {}, TCodePage::cpWindows1255,
+      {"hebrew, one word",
+       In(TCodePage::cpWindows1255, {u"שלום"}),
+       {},
+       TCodePage::cpWindows1255,
        false},
-      {"russian", In(TCodePage::cpWindows1251, {u"Группа крови", u"Кино", u"Виктор Цой"}), {},
-       TCodePage::cpWindows1251, true},
-      {"ukrainian", In(TCodePage::cpWindows1251, {u"Океан Ельзи", u"Обійми"}), {},
-       TCodePage::cpWindows1251, true},
-      {"greek", In(TCodePage::cpWindows1253, {u"Μίκης Θεοδωράκης", u"Το τρένο φεύγει στις οχτώ"}),
-       {}, TCodePage::cpWindows1253, true},
-      {"arabic", In(TCodePage::cpWindows1256, {u"أم كلثوم", u"انت عمري"}), {},
-       TCodePage::cpWindows1256, true},
+      {"russian",
+       In(TCodePage::cpWindows1251, {u"Группа крови", u"Кино", u"Виктор Цой"}),
+       {},
+       TCodePage::cpWindows1251,
+       true},
+      {"ukrainian",
+       In(TCodePage::cpWindows1251, {u"Океан Ельзи", u"Обійми"}),
+       {},
+       TCodePage::cpWindows1251,
+       true},
+      {"greek",
+       In(TCodePage::cpWindows1253, {u"Μίκης Θεοδωράκης", u"Το τρένο φεύγει στις οχτώ"}),
+       {},
+       TCodePage::cpWindows1253,
+       true},
+      {"arabic",
+       In(TCodePage::cpWindows1256, {u"أم كلثوم", u"انت عمري"}),
+       {},
+       TCodePage::cpWindows1256,
+       true},
       // The locale or the folder decides what the bytes leave open.
-      {"hebrew with a hint", In(TCodePage::cpWindows1255, {u"אהבה"}), {TCodePage::cpWindows1255},
-       TCodePage::cpWindows1255, true},
+      {"hebrew with a hint",
+       In(TCodePage::cpWindows1255, {u"אהבה"}),
+       {TCodePage::cpWindows1255},
+       TCodePage::cpWindows1255,
+       true},
   };
   for (const GuessCase& c : cases) {
     const TCodePageGuess g = GuessCodePage(c.texts, c.hints);
@@ -56,8 +77,8 @@ TEST(CodePageGuess, RefusesLatinMixedAndPlainText) {
   const auto latin = GuessCodePage(In(TCodePage::cpWindows1252, {u"Café Müller", u"Pina Bausch"}));
   EXPECT_TRUE(latin.Latin);
   EXPECT_EQ(latin.CodePage, TCodePage::cpWindows1252);
-  const auto polish =
-      GuessCodePage(In(TCodePage::cpWindows1250, {u"Zażółć gęślą jaźń"}), {TCodePage::cpWindows1250});
+  const auto polish = GuessCodePage(In(TCodePage::cpWindows1250, {u"Zażółć gęślą jaźń"}),
+                                    {TCodePage::cpWindows1250});
   EXPECT_TRUE(polish.Latin);
   EXPECT_EQ(polish.CodePage, TCodePage::cpWindows1250);
 

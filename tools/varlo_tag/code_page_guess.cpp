@@ -40,20 +40,19 @@ bool isHebrewMark(char16_t c) {
 bool isCyrillic(char16_t c) { return c >= 0x0400 && c <= 0x04FF; }
 bool isGreek(char16_t c) { return c >= 0x0386 && c <= 0x03CE && c != 0x0387; }
 bool isArabicLetter(char16_t c) {
-  return (c >= 0x0621 && c <= 0x064A) || (c >= 0x0671 && c <= 0x06D3) || c == 0x200C ||
-         c == 0x200D;
+  return (c >= 0x0621 && c <= 0x064A) || (c >= 0x0671 && c <= 0x06D3) || c == 0x200C || c == 0x200D;
 }
 bool isArabicMark(char16_t c) { return c >= 0x064B && c <= 0x0652; }
 
 // Whether a character can be part of a word in some reading.
 bool isWordChar(char16_t c) {
-  return isLatinLetter(c) || isHebrewLetter(c) || isHebrewMark(c) || isCyrillic(c) ||
-         isGreek(c) || isArabicLetter(c) || isArabicMark(c);
+  return isLatinLetter(c) || isHebrewLetter(c) || isHebrewMark(c) || isCyrillic(c) || isGreek(c) ||
+         isArabicLetter(c) || isArabicMark(c);
 }
 
 bool isUpper(char16_t c) {
-  if (c >= 0x0400 && c <= 0x042F) return true;                 // Cyrillic capitals
-  if (c >= 0x0386 && c <= 0x03AB) return c != 0x0390;           // Greek capitals
+  if (c >= 0x0400 && c <= 0x042F) return true;         // Cyrillic capitals
+  if (c >= 0x0386 && c <= 0x03AB) return c != 0x0390;  // Greek capitals
   return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
 }
 
@@ -109,8 +108,7 @@ bool cyrillicWord(const std::u16string& w) {
     const char16_t c = w[i];
     vowel = vowel || isVowel(c);
     // Short i after a consonant, and the signs or yery first, do not occur.
-    if ((c == 0x0439 || c == 0x0419) && i > 0 && !isVowel(w[i - 1]))
-      return false;
+    if ((c == 0x0439 || c == 0x0419) && i > 0 && !isVowel(w[i - 1])) return false;
     // Shcha before another consonant does not occur either.
     if ((c == 0x0449 || c == 0x0429) && i + 1 < w.size() && !isVowel(w[i + 1]) &&
         w[i + 1] != 0x044C)
@@ -135,7 +133,8 @@ bool greekWord(const std::u16string& w) {
     if (!isGreek(c)) return false;
     if (c == 0x03C2 && i + 1 != w.size()) return false;  // final sigma inside
     // Diaeresis only on a vowel after another vowel.
-    if ((c == 0x03CA || c == 0x03CB || c == 0x0390 || c == 0x03B0) && (i == 0 || !isVowel(w[i - 1])))
+    if ((c == 0x03CA || c == 0x03CB || c == 0x0390 || c == 0x03B0) &&
+        (i == 0 || !isVowel(w[i - 1])))
       return false;
     vowel = vowel || isVowel(c);
     accent = accent || accented.find(c) != std::u16string::npos;
@@ -171,11 +170,16 @@ bool latinWord(const std::u16string& w, int high) {
 
 bool plausible(Script s, const std::u16string& w, int high) {
   switch (s) {
-    case Script::Hebrew: return hebrewWord(w);
-    case Script::Cyrillic: return cyrillicWord(w);
-    case Script::Greek: return greekWord(w);
-    case Script::Arabic: return arabicWord(w);
-    case Script::Latin: return latinWord(w, high);
+    case Script::Hebrew:
+      return hebrewWord(w);
+    case Script::Cyrillic:
+      return cyrillicWord(w);
+    case Script::Greek:
+      return greekWord(w);
+    case Script::Arabic:
+      return arabicWord(w);
+    case Script::Latin:
+      return latinWord(w, high);
   }
   return false;
 }
@@ -213,7 +217,8 @@ void scoreText(const Candidate& c, const std::string& bytes, Score& score) {
 }
 
 bool hasHighByte(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 bool latinFamily(TCodePage cp) {
@@ -244,7 +249,8 @@ TCodePageGuess GuessCodePage(const std::vector<std::string>& texts,
   // Readings the bytes cannot tell from the best one; a hint picks among them.
   constexpr double kTie = 0.05;
   bool tied = false;
-  for (std::size_t i = 0; i < n; ++i) tied = tied || (i != best && scores[i] >= scores[best] - kTie);
+  for (std::size_t i = 0; i < n; ++i)
+    tied = tied || (i != best && scores[i] >= scores[best] - kTie);
   bool hinted = false;
   if (tied) {
     for (TCodePage h : hints) {

@@ -13,11 +13,11 @@
 namespace varlo::tools {
 
 struct TCodePageGuess {
-  bool Found = false;        // some text has bytes above 0x7F
-  bool Latin = false;        // the best reading is Latin text
+  bool Found = false;  // some text has bytes above 0x7F
+  bool Latin = false;  // the best reading is Latin text
   tags::TCodePage CodePage = tags::TCodePage::cpWindows1252;
-  double Confidence = 0;     // 0..1
-  std::string Reason;        // a few words for the user
+  double Confidence = 0;  // 0..1
+  std::string Reason;     // a few words for the user
 };
 
 // Confidence at or above which a guess is acted on without --force.

@@ -346,7 +346,7 @@ int RecodeCommand(const std::vector<std::string>& args) {
         failed = true;
         continue;
       }
-      if (!g.Found) continue;  // nothing but ASCII
+      if (!g.Found) continue;             // nothing but ASCII
       if (g.Latin && !o.force) continue;  // already reads right everywhere
       if (g.Confidence < kStrongGuess && !o.force) {
         progress.Finish();
@@ -392,8 +392,7 @@ int RecodeCommand(const std::vector<std::string>& args) {
     }
   }
   progress.Finish();
-  if (o.asJson)
-    std::cout << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+  if (o.asJson) std::cout << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
   SetAnsiCodePage(userCodePage);
   return failed ? kExitFailed : kExitOk;
 }
