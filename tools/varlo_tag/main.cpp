@@ -9,6 +9,7 @@
 
 #include "recode.h"
 #include "tag_dump.h"
+#include "tag_edit.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
 #include "tags/picture_stripping.h"
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   std::vector<std::string> files(args.begin() + 1, args.end());
   if (command == "recode") return varlo::tools::RecodeCommand(files);
+  if (command == "set") return varlo::tools::SetCommand(files);
+  if (command == "get") return varlo::tools::GetCommand(files);
+  if (command == "apply") return varlo::tools::ApplyCommand(files);
   if (files.empty()) {
     std::cerr << "varlo-tag: " << command << " needs at least one file (see --help)\n";
     return 1;
