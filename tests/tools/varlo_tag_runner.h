@@ -40,7 +40,8 @@ out = {"version": "2.%d" % t.version[1]}
 for key, f in t.items():
     entry = {}
     if hasattr(f, "encoding"): entry["encoding"] = int(f.encoding)
-    if hasattr(f, "text"): entry["text"] = [str(x) for x in f.text]
+    if hasattr(f, "text"):
+        entry["text"] = [f.text] if isinstance(f.text, str) else [str(x) for x in f.text]
     if hasattr(f, "desc"): entry["desc"] = f.desc
     if hasattr(f, "data"): entry["data"] = f.data.hex()
     out[key] = entry

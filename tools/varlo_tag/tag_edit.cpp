@@ -265,7 +265,7 @@ int GetCommand(const std::vector<std::string>& args) {
   if (files.empty()) return UsageError("get", "no file given");
   if (!pictureOut.empty() && files.size() != 1)
     return UsageError("get", "--picture takes one file");
-  const bool onlyPicture = fields.empty() && !pictureOut.empty();
+  const bool onlyPicture = fields.empty() && !pictureOut.empty() && !asJson;
   if (fields.empty() && !onlyPicture) {
     for (const TCommonFieldInfo& info : kCommonFields) fields.push_back(info.Field);
   }
@@ -320,6 +320,11 @@ int GetCommand(const std::vector<std::string>& args) {
 }
 
 namespace {
+
+// Equal whatever the order of the keys (an edited file may sort them).
+bool sameJson(const json& a, const json& b) {
+  return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump());
+}
 
 std::u16string text(const json& j, const char* key) {
   return FromUtf8(j.value(key, std::string()));
@@ -384,7 +389,7 @@ void applyFrame(TID3Frame* f, const json& jf, bool isNew) {
   } else if (auto* p = dynamic_cast<TID3PictureFrame*>(f); p && !isNew) {
     json expected = DescribeFrame(f, f->Controller()->ReadVersion());
     expected["description"] = jf.value("description", std::string());
-    if (expected != jf) throw EID3Error("only a picture's description can be changed");
+    if (!sameJson(expected, jf)) throw EID3Error("only a picture's description can be changed");
     p->SetDescription(text(jf, "description"));
     ChooseEncodingFor(f, p->Description());
   } else {
@@ -412,7 +417,7 @@ void applyToFile(const json& entry) {
     auto it = byId.find(id);
     if (it != byId.end() && k < it->second.size()) {
       TID3Frame* f = it->second[k];
-      if (DescribeFrame(f, v) == jf) continue;
+      if (sameJson(DescribeFrame(f, v), jf)) continue;
       applyFrame(f, jf, false);
     } else {
       const TID3FrameID member = FrameIDFromText(id);
