@@ -49,14 +49,25 @@ Commands:
                             no picture is left as it is.
   remove FILE...          Remove the ID3v1 tag, then the ID3v2 tag, of MPEG files, and the
                             ID3 chunk of WAVE, RF64 and AIFF/AIFC files.
+  recode [OPTION]... PATH...
+                          Rewrite 8-bit text written in a Windows code page (Hebrew, Cyrillic,
+                            ...) as Unicode frames: --from CP, or a guess per file; --force,
+                            --dry-run, --json, --v1, -r (see varlo-tag recode --help).
+  set OPTION... FILE...   Set common frames: --title, --artist, --album, --year, --track,
+                            --genre, --comment, --lyrics FILE, --picture FILE, --remove-frame ID.
+  get [OPTION]... FILE... Print common frames (the same names; --json; --picture OUT).
+  apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
   --help                  Show this text.
 
 Each file is rewritten beside itself and replaced in one step, so a failure leaves it as
 it was. The exit status is 0 when every file succeeded; otherwise each failed file gets a
 line on standard error and the status is 1.
 
-Environment: VARLO_CODEPAGE chooses the single-byte code page of ISO-8859-1 text and ID3v1
-tags: 1255 (Hebrew, the default), 1252 (Western) or 8859-1.
+8-bit text (ISO-8859-1 frames and ID3v1 tags) is read in the code page of the user's locale
+(LC_ALL, LC_CTYPE, LANG): Hebrew 1255, Arabic 1256, Cyrillic 1251, Greek 1253, Turkish 1254,
+Central European 1250, Baltic 1257, Vietnamese 1258, Thai 874, anything else 1252.
+Environment: VARLO_CODEPAGE names another: 874, 1250 to 1258 (also cp1255, windows-1255) or
+latin1.
 )";
 
 void fail(const std::string& file, const std::string& reason) {
