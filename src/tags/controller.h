@@ -119,6 +119,9 @@ class TID3Controller {
   void readPass(TFileStream& file);
   enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
   void writePass(TWriteMode mode);
+  static std::uint32_t crc32Of(TID3Stream& stream, std::int64_t from, std::int64_t to);
+  void rewriteExtendedHeader(std::int64_t end);
+  void patchPaddingSize();
   void beginReading();
   void endReading();
   void beginWriting();

@@ -438,6 +438,8 @@ void TID3Frame::WriteToTag(TID3Version version) {
   const bool chosenUnicode = c.KeepUnicodeEncodings() && FEncoding != ienISO_8859_1;
   if (c.WriteEncodingAs() == ifeAuto && !chosenUnicode)
     SetEncoding(NeedsUnicode() ? ienUTF_16 : ienISO_8859_1);
+  // Text that comes to nothing in the encoding written would be an empty frame.
+  if (c.Options().Contains(coRemoveEmptyFrames) && IsEmpty()) return;
   TID3Stream& s = Stream();
   s.SetSourceEncoding(FEncoding);
   s.Write(id.data(), static_cast<std::int64_t>(idLength));
