@@ -121,10 +121,14 @@ void TID3SkipFrame::ChangeToVersion(TID3Version version) {
   }
   if (FFrameIDStr.size() != from) return;
   const TID3FrameID member = FrameIDFromText(FFrameIDStr);
-  if (member == fiErrorFrame || member == fiPaddingFrame)
+  if (member == fiErrorFrame || member == fiPaddingFrame) {
     FFrameIDStr.clear();
-  else
-    FFrameIDStr = FrameIDToText(member, static_cast<int>(to));
+    return;
+  }
+  // An identifier with no counterpart stays as it is: the frame is left out
+  // of a tag of this version and comes back in one that can hold it.
+  const std::string converted = FrameIDToText(member, static_cast<int>(to));
+  if (!converted.empty()) FFrameIDStr = converted;
 }
 
 }  // namespace varlo::tags

@@ -140,6 +140,14 @@ TEST(KeptFrames, FramesAVersionCannotHoldAreLeftOut) {
     o.CommitAndReopen();
     EXPECT_EQ(o.Names(), (std::vector<std::string>{"TIT2", "USLT"}));
   }
+  {
+    // Through 2.2 and back before a commit, an unknown frame is still there.
+    OpenedTag o(Tag(3, Concat({Frame(3, "XYZ1", Bytes{1, 2}), Frame(3, "TIT2", Latin1Text("t"))})));
+    o.tag.ChangeToVersion(ive2_2);
+    o.tag.ChangeToVersion(ive2_3);
+    o.CommitAndReopen();
+    EXPECT_EQ(o.Names(), (std::vector<std::string>{"XYZ1", "TIT2"}));
+  }
 }
 
 TEST(KeptFrames, AFrameThatCannotBeDecodedIsKeptRaw) {
