@@ -368,10 +368,13 @@ TEST(CodePageNameTest, LocaleLanguageChoosesTheCodePage) {
   }
 }
 
-// The setting is read from the environment at first use, so each case runs in
-// a fresh process (the "threadsafe" style re-executes the test binary).
-TEST(AnsiCodePageDeathTest, ChosenByEnvironmentAtFirstUse) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The library-wide code page starts as DefaultCodePage() at its first use.
+TEST(DefaultCodePageTest, EnvironmentThenLocale) {
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : {"VARLO_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr) saved.emplace_back(name, v);
+  }
   struct Case {
     const char* codePage;  // VARLO_CODEPAGE
     const char* lcAll;
@@ -403,12 +406,12 @@ TEST(AnsiCodePageDeathTest, ChosenByEnvironmentAtFirstUse) {
     put("LC_ALL", c.lcAll);
     put("LC_CTYPE", c.lcCtype);
     put("LANG", c.lang);
-    EXPECT_EXIT(std::exit(static_cast<int>(AnsiCodePage())),
-                testing::ExitedWithCode(static_cast<int>(c.expected)), "")
+    EXPECT_EQ(CodePageName(DefaultCodePage()), CodePageName(c.expected))
         << (c.codePage ? c.codePage : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
         << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
   }
   for (const char* name : {"VARLO_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
 }
 
 TEST_F(AnsiCodePageTest, SettingsChoiceGivesWayToTheEnvironment) {
