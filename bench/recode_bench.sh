@@ -5,10 +5,12 @@
 # code page given. Prints files per second for each and their ratio. (Debian's
 # python3 runs the check, as it has mutagen.)
 #
-# Usage: bench/recode_bench.sh [BUILD_DIR] [FILES]   (defaults: build, 1000)
+# Usage: bench/recode_bench.sh [BUILD_DIR] [FILES]
+# (defaults: $VARLO_BUILD_DIR or build, and 1000). The "RATIO" line is the
+# summary line of scripts/bench.
 set -eu
 
-build=${1:-build}
+build=${1:-${VARLO_BUILD_DIR:-build}}
 count=${2:-1000}
 tool="$build/tools/varlo_tag/varlo-tag"
 [ -x "$tool" ] || { echo "recode_bench: build varlo-tag first ($tool)" >&2; exit 1; }
@@ -77,4 +79,4 @@ echo "  varlo-tag recode --from 1255  $named files/s"
 echo "  varlo-tag recode (guessing)   $guessed files/s"
 echo "  mid3iconv -e cp1255           $mutagen files/s"
 awk -v a="$named" -v b="$mutagen" -v g="$guessed" \
-  'BEGIN { printf "  ratio varlo-tag/mid3iconv: %.1fx with the code page given, %.1fx guessing\n", a / b, g / b }'
+  'BEGIN { printf "RATIO %-52s %.1f x mid3iconv (guessing: %.1f x)\n", "varlo-tag recode -r, files per second", a / b, g / b }'
