@@ -66,6 +66,10 @@ class TID3Controller {
   // or 2.3: "Encoding not supported in this version".
   void SetReadEncodingAs(TID3ForceEncoding e);
   TID3ForceEncoding WriteEncodingAs() const { return FWriteEncodingAs; }
+  // When set, a frame given a Unicode encoding keeps it when written with the
+  // write encoding ifeAuto (UTF-8 becomes UTF-16 where the version lacks it).
+  bool KeepUnicodeEncodings() const { return FKeepUnicodeEncodings; }
+  void SetKeepUnicodeEncodings(bool keep) { FKeepUnicodeEncodings = keep; }
   void SetWriteEncodingAs(TID3ForceEncoding e);
   TID3ForceVersion ReadVersionAs() const { return FReadVersionAs; }
   void SetReadVersionAs(TID3ForceVersion v) { FReadVersionAs = v; }
@@ -139,6 +143,7 @@ class TID3Controller {
   bool FModified = false;
   TID3ControllerOptions FOptions{coAutoCorrect, coRemoveEmptyFrames};
   TID3ForceEncoding FWriteEncodingAs = ifeAuto;
+  bool FKeepUnicodeEncodings = false;
   TID3ForceEncoding FReadEncodingAs = ifeAuto;
   TID3ForceVersion FReadVersionAs = ifvDontCare;
   TID3ForceVersion FWriteVersionAs = ifvDontCare;

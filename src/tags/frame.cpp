@@ -435,7 +435,9 @@ void TID3Frame::WriteToTag(TID3Version version) {
     return;
   }
 
-  if (c.WriteEncodingAs() == ifeAuto) SetEncoding(NeedsUnicode() ? ienUTF_16 : ienISO_8859_1);
+  const bool chosenUnicode = c.KeepUnicodeEncodings() && FEncoding != ienISO_8859_1;
+  if (c.WriteEncodingAs() == ifeAuto && !chosenUnicode)
+    SetEncoding(NeedsUnicode() ? ienUTF_16 : ienISO_8859_1);
   // Text that comes to nothing in the encoding written would be an empty frame.
   if (c.Options().Contains(coRemoveEmptyFrames) && IsEmpty()) return;
   TID3Stream& s = Stream();

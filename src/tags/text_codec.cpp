@@ -1,7 +1,8 @@
 #include "text_codec.h"
 
 #include <atomic>
-#include <cstdlib>
+
+#include "code_page_choice.h"
 
 namespace varlo::tags {
 namespace {
@@ -10,58 +11,9 @@ constexpr char16_t kReplacement = 0xFFFD;
 constexpr char kUnmappable = '?';
 constexpr char16_t kUndef = kReplacement;  // an undefined position of a code page
 
-// The upper halves (0x80..0xFF) of the Windows code pages; the lower halves are ASCII.
-// clang-format off
-constexpr char16_t kHigh1252[128] = {
-    // 0x80
-    0x20AC, kUndef, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kUndef, 0x017D, kUndef,
-    // 0x90
-    kUndef, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kUndef, 0x017E, 0x0178,
-    // 0xA0..0xFF: Latin-1
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,
-    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
-    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7,
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
-    0x00D0, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x00D7,
-    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x00DD, 0x00DE, 0x00DF,
-    0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6, 0x00E7,
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
-    0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
-    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
-};
-
-// Windows-1255 as Windows and the WHATWG index have it today (0xCA is
-// U+05BA, added after the 1998 unicode.org table).
-constexpr char16_t kHigh1255[128] = {
-    // 0x80
-    0x20AC, kUndef, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, kUndef, 0x2039, kUndef, kUndef, kUndef, kUndef,
-    // 0x90
-    kUndef, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, kUndef, 0x203A, kUndef, kUndef, kUndef, kUndef,
-    // 0xA0: Latin-1 except the new sheqel sign and the multiplication sign
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6, 0x00A7,
-    0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,
-    // 0xB0: Latin-1 except the division sign
-    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,
-    0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,
-    // 0xC0: points sheva..rafe (0xCE maqaf)
-    0x05B0, 0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7,
-    0x05B8, 0x05B9, 0x05BA, 0x05BB, 0x05BC, 0x05BD, 0x05BE, 0x05BF,
-    // 0xD0: paseq, shin dot, sin dot, sof pasuq, Yiddish ligatures, geresh, gershayim
-    0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3,
-    0x05F4, kUndef, kUndef, kUndef, kUndef, kUndef, kUndef, kUndef,
-    // 0xE0: letters alef..tav, LRM, RLM
-    0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,
-    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF,
-    0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7,
-    0x05E8, 0x05E9, 0x05EA, kUndef, kUndef, 0x200E, 0x200F, kUndef,
-};
-// clang-format on
+// The upper halves (0x80..0xFF) of the Windows code pages, made from iconv at
+// build time (kHigh874, kHigh1250 .. kHigh1258); the lower halves are ASCII.
+#include "code_page_tables.inc"
 
 // Everything about one code page: byte -> unit, unit -> byte, byte case maps.
 struct CodePageTables {
@@ -70,7 +22,7 @@ struct CodePageTables {
   // block 0 is all zero (unmapped). Zero in a block means unmapped too (only
   // U+0000 maps to byte 0, and units below 0x80 never use the blocks).
   std::uint8_t page[256];
-  std::uint8_t blocks[8][256];
+  std::uint8_t blocks[8][256];  // enough for every code page here
   std::uint8_t upper[256];
   std::uint8_t lower[256];
 };
@@ -150,14 +102,38 @@ constexpr CodePageTables makeTables(const char16_t* high) {
   return t;
 }
 
-constexpr CodePageTables kTables1255 = makeTables(kHigh1255);
+constexpr CodePageTables kTables874 = makeTables(kHigh874);
+constexpr CodePageTables kTables1250 = makeTables(kHigh1250);
+constexpr CodePageTables kTables1251 = makeTables(kHigh1251);
 constexpr CodePageTables kTables1252 = makeTables(kHigh1252);
+constexpr CodePageTables kTables1253 = makeTables(kHigh1253);
+constexpr CodePageTables kTables1254 = makeTables(kHigh1254);
+constexpr CodePageTables kTables1255 = makeTables(kHigh1255);
+constexpr CodePageTables kTables1256 = makeTables(kHigh1256);
+constexpr CodePageTables kTables1257 = makeTables(kHigh1257);
+constexpr CodePageTables kTables1258 = makeTables(kHigh1258);
 constexpr CodePageTables kTables8859 = makeTables(nullptr);
 
 const CodePageTables& tablesOf(TCodePage cp) {
   switch (cp) {
+    case TCodePage::cpWindows874:
+      return kTables874;
+    case TCodePage::cpWindows1250:
+      return kTables1250;
+    case TCodePage::cpWindows1251:
+      return kTables1251;
     case TCodePage::cpWindows1252:
       return kTables1252;
+    case TCodePage::cpWindows1253:
+      return kTables1253;
+    case TCodePage::cpWindows1254:
+      return kTables1254;
+    case TCodePage::cpWindows1256:
+      return kTables1256;
+    case TCodePage::cpWindows1257:
+      return kTables1257;
+    case TCodePage::cpWindows1258:
+      return kTables1258;
     case TCodePage::cpISO8859_1:
       return kTables8859;
     case TCodePage::cpWindows1255:
@@ -167,20 +143,8 @@ const CodePageTables& tablesOf(TCodePage cp) {
 }
 
 std::atomic<TCodePage>& codePageSetting() {
-  static std::atomic<TCodePage> setting{[] {
-    TCodePage cp = TCodePage::cpWindows1255;
-    if (const char* env = std::getenv("VARLO_CODEPAGE")) CodePageFromName(env, cp);
-    return cp;
-  }()};
+  static std::atomic<TCodePage> setting{DefaultCodePage()};
   return setting;
-}
-
-bool sameAsciiNoCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
-    if (x != *b) return false;
-  }
-  return *a == *b;
 }
 
 constexpr bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -199,20 +163,6 @@ std::string mapBytes(const std::string& text, const std::uint8_t (&map)[256]) {
 TCodePage AnsiCodePage() { return codePageSetting().load(std::memory_order_relaxed); }
 
 void SetAnsiCodePage(TCodePage cp) { codePageSetting().store(cp, std::memory_order_relaxed); }
-
-bool CodePageFromName(const char* name, TCodePage& out) {
-  if (name == nullptr) return false;
-  if (sameAsciiNoCase(name, "1255")) {
-    out = TCodePage::cpWindows1255;
-  } else if (sameAsciiNoCase(name, "1252")) {
-    out = TCodePage::cpWindows1252;
-  } else if (sameAsciiNoCase(name, "8859-1") || sameAsciiNoCase(name, "latin1")) {
-    out = TCodePage::cpISO8859_1;
-  } else {
-    return false;
-  }
-  return true;
-}
 
 std::u16string CodePageToUnicode(TCodePage cp, const std::uint8_t* data, std::size_t size) {
   const char16_t* map = tablesOf(cp).toUnicode;

@@ -8,21 +8,32 @@
 
 namespace varlo::tags {
 
-enum class TCodePage : std::uint8_t { cpWindows1255, cpWindows1252, cpISO8859_1 };
+// The single-byte code pages: the Windows code pages and ISO-8859-1. The
+// first three keep their ordinals.
+enum class TCodePage : std::uint8_t {
+  cpWindows1255,
+  cpWindows1252,
+  cpISO8859_1,
+  cpWindows874,
+  cpWindows1250,
+  cpWindows1251,
+  cpWindows1253,
+  cpWindows1254,
+  cpWindows1256,
+  cpWindows1257,
+  cpWindows1258,
+};
 
-// The library-wide single-byte code page. Default Windows-1255; the environment
-// variable VARLO_CODEPAGE ("1255", "1252", "8859-1" or "latin1") chooses it at
-// first use; an unknown value keeps the default.
+// The library-wide single-byte code page: at first use DefaultCodePage()
+// (code_page_choice.h: VARLO_CODEPAGE, else the user's locale).
 TCodePage AnsiCodePage();
 void SetAnsiCodePage(TCodePage cp);
-// The names VARLO_CODEPAGE accepts (letter case ignored); false for others.
-bool CodePageFromName(const char* name, TCodePage& out);
 
 // One UTF-16 unit per byte and one byte per unit, so that the length of the
-// single-byte form is always the number of units. Bytes without a mapping in
-// the code page (the undefined positions of Windows-1255 and Windows-1252)
-// become U+FFFD on decode; units that the code page cannot hold (surrogates and
-// U+FFFD included) become '?'. Every code page is ASCII below 0x80.
+// single-byte form is always the number of units (combining marks stay
+// characters of their own). Bytes without a mapping in the code page (its
+// undefined positions) become U+FFFD on decode; units that the code page cannot hold (surrogates
+// and U+FFFD included) become '?'. Every code page is ASCII below 0x80.
 std::u16string CodePageToUnicode(TCodePage cp, const std::uint8_t* data, std::size_t size);
 std::u16string CodePageToUnicode(TCodePage cp, const std::string& bytes);
 std::string UnicodeToCodePage(TCodePage cp, const std::u16string& text);

@@ -88,7 +88,8 @@ TEST_F(Installed, PassesTheDesktopsCheckers) {
             0)
       << out;
   if (hasTool("man")) {
-    for (const char* page : {"varlo-player.1.gz", "varlo-tag.1.gz"}) {
+    for (const char* page : {"varlo-player.1.gz", "varlo-tag.1.gz", "varlo-tag-recode.1.gz",
+                             "varlo-tag-set.1.gz"}) {
       EXPECT_EQ(RunCommand("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " +
                                ShellQuote(Share("man/man1/") + page) + " 2>&1 >/dev/null",
                            &out),

@@ -277,6 +277,12 @@ TEST(ContentFrames, DuplicatesAndEmptyFramesAreDroppedOnCommit) {
 }
 
 TEST(ContentFrames, EmptinessUnicodeAndAssign) {
+  // What needs Unicode depends on the code page; this case is about 1255.
+  struct Keep {
+    TCodePage saved = AnsiCodePage();
+    ~Keep() { SetAnsiCodePage(saved); }
+  } keep;
+  SetAnsiCodePage(TCodePage::cpWindows1255);
   TagFile f(Tag(3, {}, 20));
   auto* comm = TID3ContentFrame::FindOrCreate(&f.tag, fiComment);
   comm->SetLanguage("XXX");

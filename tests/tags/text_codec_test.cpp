@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tags/code_page_choice.h"
+
 namespace varlo::tags {
 namespace {
 
@@ -34,8 +36,35 @@ std::string Hex(const std::string& s) {
   return out;
 }
 
-const TCodePage kAllCodePages[] = {TCodePage::cpWindows1255, TCodePage::cpWindows1252,
-                                   TCodePage::cpISO8859_1};
+// Undefined positions per code page, as Windows defines them (Windows-1255
+// with 0xCA defined).
+int UndefinedCount(TCodePage cp) {
+  switch (cp) {
+    case TCodePage::cpWindows874:
+      return 31;
+    case TCodePage::cpWindows1250:
+      return 5;
+    case TCodePage::cpWindows1251:
+      return 1;
+    case TCodePage::cpWindows1252:
+      return 5;
+    case TCodePage::cpWindows1253:
+      return 17;
+    case TCodePage::cpWindows1254:
+      return 7;
+    case TCodePage::cpWindows1255:
+      return 22;
+    case TCodePage::cpWindows1256:
+      return 0;
+    case TCodePage::cpWindows1257:
+      return 12;
+    case TCodePage::cpWindows1258:
+      return 9;
+    case TCodePage::cpISO8859_1:
+      return 0;
+  }
+  return -1;
+}
 
 // ---- Single-byte code pages ------------------------------------------------
 
@@ -113,6 +142,29 @@ const ByteCase kByteCases[] = {
     {TCodePage::cpISO8859_1, 0xA4, 0x00A4},
     {TCodePage::cpISO8859_1, 0xE0, 0x00E0},
     {TCodePage::cpISO8859_1, 0xFF, 0x00FF},
+    // The other Windows code pages, a few telling bytes each.
+    {TCodePage::cpWindows874, 0xA1, 0x0E01},  // ko kai
+    {TCodePage::cpWindows874, 0x85, 0x2026},
+    {TCodePage::cpWindows874, 0xDB, 0xFFFD},
+    {TCodePage::cpWindows1250, 0x8A, 0x0160},  // S caron
+    {TCodePage::cpWindows1250, 0xB9, 0x0105},  // a ogonek
+    {TCodePage::cpWindows1250, 0xF8, 0x0159},  // r caron
+    {TCodePage::cpWindows1251, 0xC0, 0x0410},  // A
+    {TCodePage::cpWindows1251, 0xFF, 0x044F},  // ya
+    {TCodePage::cpWindows1251, 0xA8, 0x0401},  // Yo
+    {TCodePage::cpWindows1251, 0x98, 0xFFFD},
+    {TCodePage::cpWindows1253, 0xC1, 0x0391},  // Alpha
+    {TCodePage::cpWindows1253, 0xF9, 0x03C9},  // omega
+    {TCodePage::cpWindows1253, 0xD2, 0xFFFD},
+    {TCodePage::cpWindows1254, 0xD0, 0x011E},  // G breve
+    {TCodePage::cpWindows1254, 0xFD, 0x0131},  // dotless i
+    {TCodePage::cpWindows1256, 0xC7, 0x0627},  // alef
+    {TCodePage::cpWindows1256, 0x81, 0x067E},  // peh
+    {TCodePage::cpWindows1257, 0xE8, 0x010D},  // c caron
+    {TCodePage::cpWindows1257, 0xA1, 0xFFFD},
+    {TCodePage::cpWindows1258, 0xC3, 0x0102},  // A breve
+    {TCodePage::cpWindows1258, 0xF5, 0x01A1},  // o horn
+    {TCodePage::cpWindows1258, 0xD0, 0x0110},  // D stroke
 };
 
 TEST(TextCodecTest, CodePageBytes) {
@@ -127,24 +179,44 @@ TEST(TextCodecTest, CodePageBytes) {
 }
 
 TEST(TextCodecTest, CodePageUndefinedCounts) {
-  // Windows-1255 has 22 undefined positions (with 0xCA defined), 1252 has 5, 8859-1 none.
-  const std::pair<TCodePage, int> expected[] = {
-      {TCodePage::cpWindows1255, 22}, {TCodePage::cpWindows1252, 5}, {TCodePage::cpISO8859_1, 0}};
-  for (const auto& [cp, count] : expected) {
+  for (TCodePage cp : kAllCodePages) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const std::u16string text = CodePageToUnicode(cp, all);
     ASSERT_EQ(text.size(), 256u);
     int undefined = 0;
     for (char16_t u : text) undefined += u == 0xFFFD;
-    EXPECT_EQ(undefined, count) << static_cast<int>(cp);
+    EXPECT_EQ(undefined, UndefinedCount(cp)) << CodePageName(cp);
     for (int b = 0; b < 0x80; ++b) EXPECT_EQ(text[b], static_cast<char16_t>(b));
+  }
+}
+
+// The combining marks of 1255 and 1258 are written by hand (iconv would fold
+// them into the letter before them): each stays one character, both ways.
+TEST(TextCodecTest, CombiningMarksStayOneCharacterPerByte) {
+  const struct {
+    TCodePage cp;
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      // alef + qamats, shin + shin dot + dagesh, bet + dagesh
+      {TCodePage::cpWindows1255, "\xE0\xC8\xF9\xD1\xCC\xE1\xCC",
+       u"\u05D0\u05B8\u05E9\u05C1\u05BC\u05D1\u05BC"},
+      {TCodePage::cpWindows1255, "\xC0\xCA\xCF\xD2", u"\u05B0\u05BA\u05BF\u05C2"},
+      // e-circumflex + dot below; a + grave, o + acute, u + tilde, y + hook above
+      {TCodePage::cpWindows1258, "Vi\xEA\xF2t", u"Vi\u00EA\u0323t"},
+      {TCodePage::cpWindows1258, "a\xCCo\xECu\xDEy\xD2", u"a\u0300o\u0301u\u0303y\u0309"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(c.bytes));
+    EXPECT_EQ(Hex(CodePageToUnicode(c.cp, c.bytes)), Hex(c.text));
+    EXPECT_EQ(Hex(UnicodeToCodePage(c.cp, c.text)), Hex(c.bytes));
   }
 }
 
 TEST(TextCodecTest, CodePageRoundTripsEveryByteAndUnit) {
   for (TCodePage cp : kAllCodePages) {
-    SCOPED_TRACE(static_cast<int>(cp));
+    SCOPED_TRACE(CodePageName(cp));
     // Every defined byte comes back as itself.
     for (int b = 0; b < 256; ++b) {
       const std::u16string u = CodePageToUnicode(cp, std::string(1, static_cast<char>(b)));
@@ -167,9 +239,7 @@ TEST(TextCodecTest, CodePageRoundTripsEveryByteAndUnit) {
         ASSERT_EQ(bytes[u], '?') << std::hex << u;
       }
     }
-    EXPECT_EQ(mapped, cp == TCodePage::cpWindows1255   ? 234
-                      : cp == TCodePage::cpWindows1252 ? 251
-                                                       : 256);
+    EXPECT_EQ(mapped, 256 - UndefinedCount(cp));
   }
 }
 
@@ -246,9 +316,12 @@ TEST_F(AnsiCodePageTest, FollowsTheSetting) {
 
 TEST(CodePageNameTest, AcceptedNames) {
   const std::pair<const char*, TCodePage> good[] = {
-      {"1255", TCodePage::cpWindows1255}, {"1252", TCodePage::cpWindows1252},
-      {"8859-1", TCodePage::cpISO8859_1}, {"latin1", TCodePage::cpISO8859_1},
-      {"LATIN1", TCodePage::cpISO8859_1}, {"Latin1", TCodePage::cpISO8859_1},
+      {"1255", TCodePage::cpWindows1255},         {"1252", TCodePage::cpWindows1252},
+      {"8859-1", TCodePage::cpISO8859_1},         {"latin1", TCodePage::cpISO8859_1},
+      {"LATIN1", TCodePage::cpISO8859_1},         {"ISO-8859-1", TCodePage::cpISO8859_1},
+      {"cp1251", TCodePage::cpWindows1251},       {"windows-1256", TCodePage::cpWindows1256},
+      {"Windows-1258", TCodePage::cpWindows1258}, {"WIN1250", TCodePage::cpWindows1250},
+      {"874", TCodePage::cpWindows874},           {"cp874", TCodePage::cpWindows874},
   };
   for (const auto& [name, cp] : good) {
     TCodePage out =
@@ -256,34 +329,102 @@ TEST(CodePageNameTest, AcceptedNames) {
     EXPECT_TRUE(CodePageFromName(name, out)) << name;
     EXPECT_EQ(out, cp) << name;
   }
-  for (const char* name : {"", "125", "12555", "1251", "utf-8", "latin-1", " 1255", "8859"}) {
+  for (const char* name : {"", "125", "12555", "1259", "01252", "utf-8", "latin-1", " 1255", "8859",
+                           "cp", "windows-", "cp1255x", "437"}) {
     TCodePage out = TCodePage::cpWindows1252;
     EXPECT_FALSE(CodePageFromName(name, out)) << name;
     EXPECT_EQ(out, TCodePage::cpWindows1252) << name;
   }
-  TCodePage out = TCodePage::cpWindows1252;
-  EXPECT_FALSE(CodePageFromName(nullptr, out));
+  for (TCodePage cp : kAllCodePages) {
+    TCodePage out{};
+    EXPECT_TRUE(CodePageFromName(CodePageName(cp), out));
+    EXPECT_EQ(out, cp);
+  }
 }
 
-// The setting is read from the environment at first use, so each case runs in
-// a fresh process (the "threadsafe" style re-executes the test binary).
-TEST(AnsiCodePageDeathTest, ChosenByEnvironmentAtFirstUse) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(CodePageNameTest, LocaleLanguageChoosesTheCodePage) {
   const std::pair<const char*, TCodePage> cases[] = {
-      {nullptr, TCodePage::cpWindows1255}, {"1255", TCodePage::cpWindows1255},
-      {"1252", TCodePage::cpWindows1252},  {"8859-1", TCodePage::cpISO8859_1},
-      {"latin1", TCodePage::cpISO8859_1},  {"bogus", TCodePage::cpWindows1255},
+      {"he_IL.UTF-8", TCodePage::cpWindows1255}, {"he", TCodePage::cpWindows1255},
+      {"iw_IL", TCodePage::cpWindows1255},       {"ar_EG.UTF-8", TCodePage::cpWindows1256},
+      {"fa_IR", TCodePage::cpWindows1256},       {"ru_RU.UTF-8", TCodePage::cpWindows1251},
+      {"uk_UA.utf8", TCodePage::cpWindows1251},  {"be_BY", TCodePage::cpWindows1251},
+      {"bg_BG", TCodePage::cpWindows1251},       {"mk_MK", TCodePage::cpWindows1251},
+      {"sr_RS", TCodePage::cpWindows1251},       {"sr_RS@latin", TCodePage::cpWindows1250},
+      {"el_GR.UTF-8", TCodePage::cpWindows1253}, {"tr_TR", TCodePage::cpWindows1254},
+      {"az_AZ", TCodePage::cpWindows1254},       {"pl_PL", TCodePage::cpWindows1250},
+      {"cs_CZ.UTF-8", TCodePage::cpWindows1250}, {"sk_SK", TCodePage::cpWindows1250},
+      {"hu_HU", TCodePage::cpWindows1250},       {"sl_SI", TCodePage::cpWindows1250},
+      {"hr_HR", TCodePage::cpWindows1250},       {"ro_RO", TCodePage::cpWindows1250},
+      {"sq_AL", TCodePage::cpWindows1250},       {"et_EE", TCodePage::cpWindows1257},
+      {"lv_LV", TCodePage::cpWindows1257},       {"lt_LT", TCodePage::cpWindows1257},
+      {"vi_VN", TCodePage::cpWindows1258},       {"th_TH.UTF-8", TCodePage::cpWindows874},
+      {"en_US.UTF-8", TCodePage::cpWindows1252}, {"de_DE@euro", TCodePage::cpWindows1252},
+      {"C", TCodePage::cpWindows1252},           {"C.UTF-8", TCodePage::cpWindows1252},
+      {"POSIX", TCodePage::cpWindows1252},       {"", TCodePage::cpWindows1252},
+      {"HE_IL", TCodePage::cpWindows1255},       {"hew", TCodePage::cpWindows1252},
   };
-  for (const auto& [value, cp] : cases) {
-    if (value != nullptr) {
-      setenv("VARLO_CODEPAGE", value, 1);
-    } else {
-      unsetenv("VARLO_CODEPAGE");
-    }
-    EXPECT_EXIT(std::exit(static_cast<int>(AnsiCodePage())),
-                testing::ExitedWithCode(static_cast<int>(cp)), "")
-        << (value ? value : "(unset)");
+  for (const auto& [locale, cp] : cases) {
+    EXPECT_EQ(CodePageName(CodePageForLocale(locale)), CodePageName(cp)) << locale;
   }
+}
+
+// The library-wide code page starts as DefaultCodePage() at its first use.
+TEST(DefaultCodePageTest, EnvironmentThenLocale) {
+  std::vector<std::pair<const char*, std::string>> saved;
+  for (const char* name : {"VARLO_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr) saved.emplace_back(name, v);
+  }
+  struct Case {
+    const char* codePage;  // VARLO_CODEPAGE
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    TCodePage expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, TCodePage::cpWindows1252},
+      {nullptr, "C", nullptr, "he_IL.UTF-8", TCodePage::cpWindows1252},
+      {nullptr, "", nullptr, "he_IL.UTF-8", TCodePage::cpWindows1255},
+      {nullptr, nullptr, "ru_RU.UTF-8", "he_IL.UTF-8", TCodePage::cpWindows1251},
+      {nullptr, "el_GR.UTF-8", "ru_RU.UTF-8", "he_IL.UTF-8", TCodePage::cpWindows1253},
+      {"1255", nullptr, nullptr, "en_US.UTF-8", TCodePage::cpWindows1255},
+      {"1252", "he_IL.UTF-8", nullptr, nullptr, TCodePage::cpWindows1252},
+      {"8859-1", nullptr, nullptr, nullptr, TCodePage::cpISO8859_1},
+      {"latin1", nullptr, nullptr, nullptr, TCodePage::cpISO8859_1},
+      {"bogus", nullptr, nullptr, "he_IL", TCodePage::cpWindows1255},
+  };
+  const auto put = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    put("VARLO_CODEPAGE", c.codePage);
+    put("LC_ALL", c.lcAll);
+    put("LC_CTYPE", c.lcCtype);
+    put("LANG", c.lang);
+    EXPECT_EQ(CodePageName(DefaultCodePage()), CodePageName(c.expected))
+        << (c.codePage ? c.codePage : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+        << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
+  }
+  for (const char* name : {"VARLO_CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(name);
+  for (const auto& [name, value] : saved) setenv(name, value.c_str(), 1);
+}
+
+TEST_F(AnsiCodePageTest, SettingsChoiceGivesWayToTheEnvironment) {
+  unsetenv("VARLO_CODEPAGE");
+  SetAnsiCodePage(TCodePage::cpWindows1252);
+  EXPECT_FALSE(ApplyCodePageSetting(""));
+  EXPECT_FALSE(ApplyCodePageSetting("klingon"));
+  EXPECT_EQ(AnsiCodePage(), TCodePage::cpWindows1252);
+  EXPECT_TRUE(ApplyCodePageSetting("1251"));
+  EXPECT_EQ(AnsiCodePage(), TCodePage::cpWindows1251);
+  setenv("VARLO_CODEPAGE", "1255", 1);
+  EXPECT_FALSE(ApplyCodePageSetting("1253"));
+  EXPECT_EQ(AnsiCodePage(), TCodePage::cpWindows1251);
   unsetenv("VARLO_CODEPAGE");
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "recode.h"
 #include "tag_dump.h"
+#include "tag_edit.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
 #include "tags/picture_stripping.h"
@@ -51,6 +53,14 @@ Commands:
   remove FILE...          Remove the ID3v1 tag, then the ID3v2 tag, of MPEG files, and the
                             ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file without any
                             of them is left as it is, and says so.
+  recode [OPTION]... PATH...
+                          Rewrite 8-bit text written in a Windows code page (Hebrew, Cyrillic,
+                            ...) as Unicode frames: --from CP, or a guess per file; --force,
+                            --dry-run, --json, --v1, -r (see varlo-tag recode --help).
+  set OPTION... FILE...   Set common frames: --title, --artist, --album, --year, --track,
+                            --genre, --comment, --lyrics FILE, --picture FILE, --remove-frame ID.
+  get [OPTION]... FILE... Print common frames (the same names; --json; --picture OUT).
+  apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
   --help                  Show this text.
   --version               Show the version.
 
@@ -60,8 +70,11 @@ counts as a success, with a note on standard error); otherwise each failed file 
 line on standard error and the status is 1. A usage error (an unknown command or option,
 no file) exits with status 2. After "--" every argument is a file.
 
-Environment: VARLO_CODEPAGE chooses the single-byte code page of ISO-8859-1 text and ID3v1
-tags: 1255 (Hebrew, the default), 1252 (Western) or 8859-1.
+8-bit text (ISO-8859-1 frames and ID3v1 tags) is read in the code page of the user's locale
+(LC_ALL, LC_CTYPE, LANG): Hebrew 1255, Arabic 1256, Cyrillic 1251, Greek 1253, Turkish 1254,
+Central European 1250, Baltic 1257, Vietnamese 1258, Thai 874, anything else 1252.
+Environment: VARLO_CODEPAGE names another: 874, 1250 to 1258 (also cp1255, windows-1255) or
+latin1.
 )";
 
 void fail(const std::string& file, const std::string& reason) {
@@ -217,6 +230,12 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   if (!command.empty() && command[0] == '-') return usageError("unknown option '" + command + "'");
+  // These commands read their own options.
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "recode") return varlo::tools::RecodeCommand(rest);
+  if (command == "set") return varlo::tools::SetCommand(rest);
+  if (command == "get") return varlo::tools::GetCommand(rest);
+  if (command == "apply") return varlo::tools::ApplyCommand(rest);
   std::vector<std::string> files;
   bool options = true;
   for (std::size_t i = 1; i < args.size(); ++i) {

@@ -33,7 +33,9 @@ std::string dateText(TDateTime d) {
   return buf;
 }
 
-json describeFrame(TID3Frame* f, TID3Version version) {
+}  // namespace
+
+json DescribeFrame(TID3Frame* f, TID3Version version) {
   json j;
   std::string id = f->FrameIDTextFor(version);
   j["id"] = ansi(id);
@@ -110,6 +112,8 @@ json describeFrame(TID3Frame* f, TID3Version version) {
   return j;
 }
 
+namespace {
+
 bool hasID3v1(const std::string& path) {
   try {
     TFileStream file(path, TFileStream::fmOpenRead);
@@ -150,7 +154,7 @@ json DumpFile(const std::string& path) {
   }
   const TID3Version v = h.Version() == ive2_2 ? ive2_2 : h.Version() == ive2_3 ? ive2_3 : ive2_4;
   for (int i = 0; i < tag.FrameCount(); ++i)
-    j["frames"].push_back(describeFrame(tag.Frames()[i], v));
+    j["frames"].push_back(DescribeFrame(tag.Frames()[i], v));
   return j;
 }
 

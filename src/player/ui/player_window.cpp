@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <cstring>
 
+#include "player/code_page_setting.h"
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
 #include "player/ui/design_assets.h"
@@ -67,6 +68,7 @@ TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
       SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));
   formStorage_ = std::make_unique<TFormStorage>(*this, *settingsStorage_);
   AppIniFileStorage1 = settingsStorage_.get();
+  ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
   FormStorage1 = formStorage_.get();
   catalogue_.SetFileName((QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return IsPlaying; });
