@@ -21,8 +21,8 @@ void TID3BinaryFrame::ReadData(std::uint32_t count) {
   // Never more than the stream holds, whatever the header claimed.
   const std::int64_t available = std::max<std::int64_t>(s.Size() - s.Position(), 0);
   const std::int64_t n = std::min<std::int64_t>(count, available);
-  FData.assign(static_cast<std::size_t>(n), 0);
-  if (n > 0) s.Read(FData.data(), n);
+  // A large body (a picture) shares the tag's bytes rather than copying them.
+  FData = s.ReadBlock(n);
 }
 
 void TID3BinaryFrame::WriteData() {
@@ -48,10 +48,14 @@ void TID3BinaryFrame::Assign(const TID3Frame* source) {
 
 bool TID3BinaryFrame::SetData(const void* data, std::uint32_t size) {
   if (!data && size > 0) return false;
-  FData.assign(size, 0);
-  if (data && size > 0) std::memcpy(FData.data(), data, size);
+  FData = TByteBlock(static_cast<const std::uint8_t*>(data), data ? size : 0);
   UpdateFrameSize();
   return true;
+}
+
+void TID3BinaryFrame::SetData(TByteBlock data) {
+  FData = std::move(data);
+  UpdateFrameSize();
 }
 
 bool TID3BinaryFrame::GetData(void* data, std::uint32_t size) const {
@@ -65,7 +69,7 @@ void TID3BinaryFrame::LoadFromStream(TStream& stream) {
   const std::int64_t size = stream.Size();
   std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
   stream.ReadBuffer(data.data(), size);
-  FData.swap(data);
+  FData = TByteBlock(std::move(data));
   UpdateFrameSize();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_block.h"
 #include "frame.h"
 
 namespace varlo::tags {
@@ -39,16 +40,18 @@ class TID3BinaryFrame : public TID3Frame {
 
   // False when no data is given but a size above 0.
   bool SetData(const void* data, std::uint32_t size);
+  // Shares the bytes; nothing is copied.
+  void SetData(TByteBlock data);
   bool GetData(void* data, std::uint32_t size) const;
   std::uint32_t DataSize() const { return static_cast<std::uint32_t>(FData.size()); }
-  const std::vector<std::uint8_t>& Data() const { return FData; }
+  const TByteBlock& Data() const { return FData; }
 
   static bool CanAddFrame(TID3Controller& controller, TID3FrameID member);
   static TID3BinaryFrame* Find(TID3Controller* controller, TID3FrameID member);
   static TID3BinaryFrame* FindOrCreate(TID3Controller* controller, TID3FrameID member);
 
  protected:
-  std::vector<std::uint8_t> FData;
+  TByteBlock FData;
 };
 
 class TID3SkipFrame : public TID3BinaryFrame {

@@ -101,6 +101,11 @@ void TID3Frame::SetFrameID(TID3FrameID member) {
   FFrameIDStr.clear();
 }
 
+void TID3Frame::SetName(const std::string& name) {
+  if (FOwner) FOwner->OwnedFrameRenamed(FName, name);
+  FName = name;
+}
+
 std::string TID3Frame::FrameName() const {
   return FFrameIDStr.empty() ? FrameIDToText(FFrameID, 4) : FFrameIDStr;
 }

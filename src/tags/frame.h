@@ -73,7 +73,7 @@ class TID3Frame {
 
   // The component name, unique among the controller's objects.
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& name) { FName = name; }
+  void SetName(const std::string& name);
   TID3Controller* Owner() const { return FOwner; }
 
   std::string FrameIDTextFor(TID3Version version) const;

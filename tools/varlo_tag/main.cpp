@@ -1,6 +1,7 @@
 // varlo-tag: inspect ID3 tags, strip attached pictures, remove tags.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -61,9 +62,14 @@ void fail(const std::string& file, const std::string& reason) {
   std::cerr << "varlo-tag: " << file << ": " << reason << "\n";
 }
 
-bool isFile(const std::string& path) {
+// Why a path is no file to work on (a folder, a FIFO, a device, nothing),
+// or empty when it is a regular file. Nothing is opened, so nothing can block.
+std::string whyNotAFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "Not a regular file";
+  return std::string();
 }
 
 std::string removalError(std::int32_t code) {
@@ -102,8 +108,8 @@ int dump(const std::vector<std::string>& files) {
 int stripPictures(const std::vector<std::string>& files) {
   bool ok = true;
   for (const auto& f : files) {
-    if (!isFile(f)) {
-      fail(f, "no such file");
+    if (const std::string why = whyNotAFile(f); !why.empty()) {
+      fail(f, why);
       ok = false;
       continue;
     }
@@ -121,8 +127,8 @@ int stripPictures(const std::vector<std::string>& files) {
 int removeTags(const std::vector<std::string>& files) {
   bool ok = true;
   for (const auto& f : files) {
-    if (!isFile(f)) {
-      fail(f, "no such file");
+    if (const std::string why = whyNotAFile(f); !why.empty()) {
+      fail(f, why);
       ok = false;
       continue;
     }
