@@ -147,8 +147,9 @@ TEST(FrameList, ManyFramesOfOneIdentifierAreNamedInTurn) {
   constexpr int kCount = 3000;
   Bytes body;
   for (int i = 0; i < kCount; ++i)
-    body = Concat({body, Frame(3, "TXXX", Concat({Bytes{0}, BytesOf("key" + std::to_string(i)),
-                                                   Bytes{0}, BytesOf("v")}))});
+    body = Concat({body, Frame(3, "TXXX",
+                               Concat({Bytes{0}, BytesOf("key" + std::to_string(i)), Bytes{0},
+                                       BytesOf("v")}))});
   Opened o(Concat({Tag(3, Concat({body, Frame(3, "TIT2", Latin1Text("t"))})), FakeAudio()}),
            "Tag1");
   ASSERT_EQ(o.tag.FrameCount(), kCount + 1);
@@ -166,8 +167,7 @@ TEST(FrameList, ManyFramesOfOneIdentifierAreNamedInTurn) {
   o.tag.Frames().Remove(seventh);  // alive, so its name stays taken
   twelfth->SetName("Renamed");
   first->SetName("Tag1TXXX");  // the same name again changes nothing
-  const Names added = {"Tag1TXXX5", "Tag1TXXX12", "Tag1TXXX1000", "Tag1TXXX3001",
-                       "Tag1TXXX3002"};
+  const Names added = {"Tag1TXXX5", "Tag1TXXX12", "Tag1TXXX1000", "Tag1TXXX3001", "Tag1TXXX3002"};
   for (const auto& name : added) EXPECT_EQ(o.tag.AddFrame(fiUserText)->Name(), name);
 
   // After a new read the numbering starts again from the stem alone.

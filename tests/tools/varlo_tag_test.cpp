@@ -19,9 +19,9 @@ struct Result {
 Result Tool(const std::string& args, const TempDir& dir) {
   Result r;
   const std::string errFile = dir.File("stderr.txt");
-  r.status = RunCommand("timeout 120 " + std::string(VARLO_TAG_BIN) + " " + args + " 2>" +
-                            ShellQuote(errFile),
-                        &r.out);
+  r.status = RunCommand(
+      "timeout 120 " + std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile),
+      &r.out);
   const Bytes e = ReadFileBytes(errFile);
   r.err.assign(e.begin(), e.end());
   return r;

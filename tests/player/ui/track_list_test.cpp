@@ -1,12 +1,12 @@
 // The track list, loading a track, the drop-down, the open button and drops.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "window_fixture.h"
 
