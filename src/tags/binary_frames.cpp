@@ -25,6 +25,41 @@ void TID3BinaryFrame::ReadData(std::uint32_t count) {
   FData = s.ReadBlock(n);
 }
 
+void TID3BinaryFrame::TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version) {
+  FData = TByteBlock(std::move(body));
+  body.clear();
+  FFrameSize = static_cast<std::uint32_t>(FData.size());
+  rememberRead(version, FData.data(), FData.size());
+}
+
+void TID3BinaryFrame::rememberRead(TID3Version version, const std::uint8_t* body,
+                                   std::size_t size) {
+  FReadData = FData;
+  // The rest of the body is noted as any frame's, with the data set aside
+  // (no notification: nothing changes).
+  TByteBlock data = std::move(FData);
+  FData = TByteBlock();
+  TID3Frame::rememberRead(version, body, size >= data.size() ? size - data.size() : size);
+  FData = std::move(data);
+}
+
+bool TID3BinaryFrame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
+  if (FData.data() != FReadData.data() || FData.size() != FReadData.size()) return false;
+  auto* self = const_cast<TID3BinaryFrame*>(this);
+  TByteBlock data = std::move(self->FData);
+  self->FData = TByteBlock();
+  bool same = false;
+  try {
+    same = TID3Frame::unchangedBody(version, body);
+  } catch (...) {
+    self->FData = std::move(data);
+    throw;
+  }
+  self->FData = std::move(data);
+  if (same) body.insert(body.end(), FData.begin(), FData.end());
+  return same;
+}
+
 void TID3BinaryFrame::WriteData() {
   if (!FData.empty()) Stream().Write(FData.data(), static_cast<std::int64_t>(FData.size()));
 }
@@ -118,10 +153,14 @@ void TID3SkipFrame::ChangeToVersion(TID3Version version) {
   }
   if (FFrameIDStr.size() != from) return;
   const TID3FrameID member = FrameIDFromText(FFrameIDStr);
-  if (member == fiErrorFrame || member == fiPaddingFrame)
+  if (member == fiErrorFrame || member == fiPaddingFrame) {
     FFrameIDStr.clear();
-  else
-    FFrameIDStr = FrameIDToText(member, static_cast<int>(to));
+    return;
+  }
+  // An identifier with no counterpart stays as it is: the frame is left out
+  // of a tag of this version and comes back in one that can hold it.
+  const std::string converted = FrameIDToText(member, static_cast<int>(to));
+  if (!converted.empty()) FFrameIDStr = converted;
 }
 
 }  // namespace varlo::tags

@@ -45,13 +45,22 @@ class TID3BinaryFrame : public TID3Frame {
   bool GetData(void* data, std::uint32_t size) const;
   std::uint32_t DataSize() const { return static_cast<std::uint32_t>(FData.size()); }
   const TByteBlock& Data() const { return FData; }
+  // Takes the body bytes of a frame read from a tag of that version.
+  void TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version);
 
   static bool CanAddFrame(TID3Controller& controller, TID3FrameID member);
   static TID3BinaryFrame* Find(TID3Controller* controller, TID3FrameID member);
   static TID3BinaryFrame* FindOrCreate(TID3Controller* controller, TID3FrameID member);
 
  protected:
+  // The data ends the body and is never changed in place, so it is told
+  // unchanged by identity: a large picture is neither copied nor encoded
+  // again to find out.
+  void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) override;
+  bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const override;
+
   TByteBlock FData;
+  TByteBlock FReadData;
 };
 
 class TID3SkipFrame : public TID3BinaryFrame {
