@@ -1,12 +1,12 @@
 #include "varlo_application.h"
 
-#include <QMessageBox>
+#include "player/ui/message_box.h"
 #include <exception>
 
 namespace varlo::shell {
 
 std::function<void(const QString&)> TVarloApplication::ShowError = [](const QString& text) {
-  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("VarloPlayer"), text);
+  player::ui::ShowError(QApplication::activeWindow(), text);
 };
 
 TVarloApplication::TVarloApplication(int& argc, char** argv) : QApplication(argc, argv) {

@@ -28,24 +28,32 @@ int OpenRegularFile(const std::string& path, int flags, std::string& reason, std
     return -1;
   }
   struct stat st {};
+  int error = 0;
   if (::fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
+    error = errno;
+    reason = std::strerror(error);
   } else if (S_ISDIR(st.st_mode)) {
-    reason = std::strerror(EISDIR);
+    error = EISDIR;
+    reason = std::strerror(error);
   } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
     reason = "Not a regular file";
   } else {
     if (size) *size = static_cast<std::int64_t>(st.st_size);
     return fd;
   }
   ::close(fd);
+  errno = error;
   return -1;
 }
 
 TFileReader::TFileReader(const std::string& path) : path_(path) {
   std::string reason;
   fd_ = OpenRegularFile(path, O_RDONLY, reason, &size_);
-  if (fd_ < 0) throw EID3Error("Cannot open file \"" + path + "\". " + reason);
+  if (fd_ < 0) {
+    const int err = errno;
+    throw EID3Error("Cannot open file \"" + path + "\". " + reason, err);
+  }
 }
 
 TFileReader::~TFileReader() {

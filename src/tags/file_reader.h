@@ -16,7 +16,8 @@ namespace varlo::tags {
 // Opens path with the given access flags (O_RDONLY, O_RDWR, with O_CREAT and
 // O_TRUNC when wanted) and refuses whatever is not a regular file. The result
 // is the descriptor, or -1 with the reason: "Is a directory", "Not a regular
-// file", or the system's text. size gets the file's size when given.
+// file", or the system's text (errno: EISDIR, EINVAL, or the system's). size
+// gets the file's size when given.
 int OpenRegularFile(const std::string& path, int flags, std::string& reason,
                     std::int64_t* size = nullptr);
 

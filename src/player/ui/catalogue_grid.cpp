@@ -1,10 +1,12 @@
 #include "player/ui/catalogue_grid.h"
 
 #include <QDrag>
+#include <algorithm>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 
@@ -154,6 +156,22 @@ TCatalogueGrid::TCatalogueGrid(QWidget* parent) : QTableView(parent) {
   setDropIndicatorShown(true);
   setDragDropMode(QAbstractItemView::DragDrop);
   verticalHeader()->setVisible(false);
+}
+
+int TCatalogueGrid::ColumnNeed(int column) const {
+  return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+}
+
+bool TCatalogueGrid::event(QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool chord = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!chord && k->key() != Qt::Key_Escape && k->key() != Qt::Key_F11) {
+      e->accept();
+      return true;
+    }
+  }
+  return QTableView::event(e);
 }
 
 void TCatalogueGrid::startDrag(Qt::DropActions) {

@@ -60,8 +60,13 @@ class TCatalogueGrid : public QTableView {
   std::function<void(const QPoint&)> OnDragDrop;
 
   static const char* const kRowsMimeType;
+  // The width a column needs for its cells and its title.
+  int ColumnNeed(int column) const;
 
  protected:
+  // Keys that move through, check or edit rows stay the grid's while it has
+  // the focus, before the window's own keys.
+  bool event(QEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

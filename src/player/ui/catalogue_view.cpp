@@ -1,6 +1,8 @@
 // The catalogue grid on the window: check boxes, names, drag-and-drop order,
 // and the messages about the catalogue file.
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "player/ui/catalogue_grid.h"
@@ -19,11 +21,28 @@ void TfrmMP3Player::setUpCatalogueGrid() {
   cxGrid1->OnStartDrag = [this] { cxGrid1DBTableView1StartDrag(); };
   cxGrid1->OnDragOver = [this](const QPoint& p) { return cxGrid1DBTableView1DragOver(p); };
   cxGrid1->OnDragDrop = [this](const QPoint& p) { cxGrid1DBTableView1DragDrop(p); };
+  QHeaderView* header = cxGrid1->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(ccName, QHeaderView::Stretch);
+  // Compact rows: the text and a little air, as a list of settings shows them.
+  cxGrid1->verticalHeader()->setMinimumSectionSize(1);
+  cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 5);
+  FitCatalogueGrid();
+}
+
+void TfrmMP3Player::FitCatalogueGrid() {
+  // The grid keeps its design width unless the names need more: the number
+  // and check columns take what they need, the names the rest.
+  int need = 2 * cxGrid1->frameWidth() + cxGrid1->verticalScrollBar()->sizeHint().width();
+  for (int c : {ccOrder, ccName, ccChecked})
+    need += cxGrid1->ColumnNeed(c);
+  cxGrid1->setFixedWidth(std::max(kGridDesignWidth, need));
 }
 
 void TfrmMP3Player::RefreshCatalogueGrid() {
   catalogueModel_->BeginReset();
   catalogueModel_->EndReset();
+  FitCatalogueGrid();
   const int current = catalogue_.Table().CurrentIndex();
   if (current >= 0) cxGrid1->setCurrentIndex(catalogueModel_->index(current, ccName));
 }
@@ -36,6 +55,7 @@ void TfrmMP3Player::cxGrid1DBTableView1CheckedPropertiesChange() {
 void TfrmMP3Player::dxMemData1NameChange() {
   catalogue_.NameChange();
   if (catalogue_.IsLoading()) return;
+  FitCatalogueGrid();
   IsChanged = true;
   IsScroll = catalogue_.IsScroll();
   IsDisplayWikiImages = catalogue_.IsDisplayWikiImages();

@@ -64,7 +64,12 @@ std::int64_t TMediaPlayer::Length() { return device_->Length(); }
 bool TMediaPlayer::IsOpen() const { return device_->IsOpen(); }
 
 void TMediaPlayer::Click(TMPBtnType button) {
-  if (!device_->IsOpen()) throw platform::EMediaError(platform::kNoDeviceOpen);
+  // Without a device (nothing opened yet, or the last open failed) the
+  // buttons have nothing to act on; only next still moves through the list.
+  if (!device_->IsOpen()) {
+    if (button == btNext) emit PostClick(button);
+    return;
+  }
   switch (button) {
     case btPlay: device_->Play(); break;
     case btPause:

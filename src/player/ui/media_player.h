@@ -40,7 +40,7 @@ class TMediaPlayer : public QWidget {
   bool IsOpen() const;
 
   // Presses a button as the user does: the device action, then PostClick.
-  // Raises "No MCI device open" (and reports no press) when nothing is open.
+  // With no device open nothing happens, except that next is still reported.
   void Click(TMPBtnType button);
   QToolButton* Button(TMPBtnType button) { return buttons_[button]; }
 

@@ -12,6 +12,11 @@ TShowMessage& hook() {
   return h;
 }
 
+TShowMessage& errorHook() {
+  static TShowMessage h;
+  return h;
+}
+
 }  // namespace
 
 void ShowMessage(QWidget* parent, const QString& text) {
@@ -26,6 +31,20 @@ void ShowMessage(QWidget* parent, const QString& text) {
 
 TShowMessage SetShowMessageHook(TShowMessage newHook) {
   return std::exchange(hook(), std::move(newHook));
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+  if (errorHook()) {
+    errorHook()(parent, text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("VarloPlayer"), text, QMessageBox::Ok,
+                  parent);
+  box.exec();
+}
+
+TShowMessage SetShowErrorHook(TShowMessage newHook) {
+  return std::exchange(errorHook(), std::move(newHook));
 }
 
 }  // namespace varlo::player::ui

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstring>
 
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
@@ -48,7 +49,7 @@ TImage* picture(QWidget* parent, const QPixmap& pm, int w = 30, int h = 30) {
 }  // namespace
 
 TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
-    : QWidget(parent), appFolder_(appFolder) {
+    : QWidget(parent), appFolder_(appFolder), cacheFolder_(QDir(appFolder).filePath("Data")) {
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
@@ -59,6 +60,7 @@ TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
   setAcceptDrops(true);
   setMouseTracking(true);
   buildComponents();
+  SetUpKeys();
   setUpCatalogueGrid();
   settingsStorage_ = std::make_unique<TSettingsStorage>(
       SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));
@@ -124,15 +126,19 @@ void TfrmMP3Player::buildComponents() {
   Image3->setToolTip(tr("Play the file named above"));
   TrackBar1 = new TTrackBar(Panel1);
   TrackBar1->SetMax(100);
+  TrackBar1->SetSteps(1, 10, 5);
   TrackBar1->setToolTip(QStringLiteral("Speed to scroll Text"));
   Image4 = picture(Panel1, SmallLetterPicture(30));
   TrackBar3 = new TTrackBar(Panel1);
   TrackBar3->SetMax(200);
+  TrackBar3->SetSteps(1, 10, 2);
   TrackBar3->setFixedWidth(129);
   TrackBar3->setToolTip(QStringLiteral("Resize Text Font size"));
   Image2 = picture(Panel1, LargeLetterPicture(30));
   ColorBox1 = new TColorBox(Panel1);
-  ColorBox1->setFixedWidth(83);
+  // At least the design's width, and as wide as its longest colour name.
+  ColorBox1->setMinimumWidth(83);
+  ColorBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   Image6 = picture(Panel1, ToolsPicture(30));
   Image6->setToolTip(tr("Show or hide the tools"));
   Image5 = picture(Panel1, ProgramPicture(30));
@@ -178,9 +184,8 @@ void TfrmMP3Player::buildComponents() {
   left->addStretch(1);
   middle->addLayout(left, 1);
   cxGrid1 = new TCatalogueGrid(this);
-  cxGrid1->setFixedWidth(185);
+  cxGrid1->setFixedWidth(kGridDesignWidth);
   cxGrid1->setAttribute(Qt::WA_NoMousePropagation);
-  cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   middle->addWidget(cxGrid1);
   root->addLayout(middle, 1);
 
@@ -208,10 +213,15 @@ void TfrmMP3Player::buildComponents() {
   btnAutoContinue->setAutoRaise(true);
   btnAutoContinue->setToolTip(QStringLiteral("Continue To Next Track when done playing this one"));
   TrackBar2 = new TTrackBar(Panel2);
+  // A click seeks through TrackBar2MouseDown; a drag seeks once, on release.
+  TrackBar2->SetOwnerPlacesOnPress(true);
+  TrackBar2->setTracking(false);
+  TrackBar2->SetSteps(5000, 30000, 5000);
   TrackBar2->setToolTip(QStringLiteral("Current track playing position"));
   Image1 = picture(Panel2, SpeakerPicture(30), 34, 30);
   TrackBar4 = new TTrackBar(Panel2);
   TrackBar4->SetMax(1000);
+  TrackBar4->SetSteps(10, 100, 50);
   TrackBar4->setFixedWidth(150);
   TrackBar4->setToolTip(QStringLiteral("Change Music Volume"));
   bars->addWidget(btnAutoContinue);
@@ -251,6 +261,10 @@ void TfrmMP3Player::buildComponents() {
     routeMouse(w);
 
   connect(Edit1, QOverload<int>::of(&QComboBox::activated), this, [this] { Edit1Select(); });
+  // Entries removed or moved behind AddToList make it index the list afresh.
+  connect(Edit1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { listIndexed_ = -1; });
+  connect(Edit1->model(), &QAbstractItemModel::rowsMoved, this, [this] { listIndexed_ = -1; });
+  connect(Edit1->model(), &QAbstractItemModel::modelReset, this, [this] { listIndexed_ = -1; });
   connect(Image3, &TImage::Clicked, this, [this] { Image3Click(); });
   connect(Image5, &TImage::Clicked, this, [this] { Image5Click(); });
   connect(Image6, &TImage::Clicked, this, [this] { Image6Click(); });
@@ -283,6 +297,7 @@ bool TfrmMP3Player::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
+      if (m->button() == Qt::RightButton) rightButtonPressed(w->mapTo(this, m->position().toPoint()));
       FormMouseDown(m->button(), m->buttons(), m->modifiers(),
                     w->mapTo(this, m->position().toPoint()));
       return true;
@@ -294,14 +309,28 @@ bool TfrmMP3Player::eventFilter(QObject* watched, QEvent* event) {
       FormMouseMove(m->buttons(), m->modifiers(), w->mapTo(this, m->position().toPoint()));
       return true;
     }
-    case QEvent::MouseButtonRelease: FormMouseUp(); return true;
+    case QEvent::MouseButtonRelease: {
+      auto* m = static_cast<QMouseEvent*>(event);
+      FormMouseUp();
+      if (m->button() == Qt::RightButton) rightButtonReleased(w->mapTo(this, m->position().toPoint()));
+      return true;
+    }
     case QEvent::MouseButtonDblClick: FormDblClick(); return true;
     default: break;
   }
   return QWidget::eventFilter(watched, event);
 }
 
+void TfrmMP3Player::rightButtonPressed(const QPoint& windowPos) { rightPress_ = windowPos; }
+
+void TfrmMP3Player::rightButtonReleased(const QPoint& windowPos) {
+  const bool still = (windowPos - rightPress_).manhattanLength() <= 3;
+  rightPress_ = {-1000, -1000};
+  if (still) ShowContextMenu(mapToGlobal(windowPos));
+}
+
 void TfrmMP3Player::mousePressEvent(QMouseEvent* m) {
+  if (m->button() == Qt::RightButton) rightButtonPressed(m->position().toPoint());
   FormMouseDown(m->button(), m->buttons(), m->modifiers(), m->position().toPoint());
 }
 
@@ -309,7 +338,10 @@ void TfrmMP3Player::mouseMoveEvent(QMouseEvent* m) {
   FormMouseMove(m->buttons(), m->modifiers(), m->position().toPoint());
 }
 
-void TfrmMP3Player::mouseReleaseEvent(QMouseEvent*) { FormMouseUp(); }
+void TfrmMP3Player::mouseReleaseEvent(QMouseEvent* m) {
+  FormMouseUp();
+  if (m->button() == Qt::RightButton) rightButtonReleased(m->position().toPoint());
+}
 
 void TfrmMP3Player::mouseDoubleClickEvent(QMouseEvent*) { FormDblClick(); }
 
@@ -331,6 +363,11 @@ void TfrmMP3Player::closeEvent(QCloseEvent* event) {
     // Reported, and the close goes on.
     ShowMessage(this, QString::fromUtf8(e.what()));
   }
+  // A settings file that could not be written is said, not lost in silence.
+  if (const int err = settingsStorage_->LastWriteError())
+    ShowMessage(this, QStringLiteral("The settings could not be saved in %1: %2")
+                          .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
+                               QString::fromLocal8Bit(std::strerror(err))));
   // The tick and the slideshow stop before the window goes.
   Timer1->SetEnabled(false);
   StopSlideshowRotation();
@@ -400,6 +437,7 @@ void TfrmMP3Player::Image5Click() {
 void TfrmMP3Player::FirstRun() {
   Tag = 1;
   for (const QString& arg : ParamStrs) ProcessArgument(arg);
+  ReportUnplayableArguments(ParamStrs);
   id3v2_ = std::make_unique<tags::TID3v2>();
   IsDown = false;
   IsInTimer = true;

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
+#include <unordered_map>
 
 #include "platform/window_channel.h"
 #include "player/property_catalogue.h"
@@ -24,12 +26,17 @@
 #include "tags/tag_facade.h"
 #include "web/picture_loader_thread.h"
 
+class QAction;
 class QTableView;
 class QComboBox;
 
 namespace varlo::player::ui {
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
+
+// The lines naming the arguments that cannot be played, and why; empty when
+// every argument can be.
+QString UnplayableArgumentsText(const QStringList& arguments);
 
 class TfrmMP3Player : public QWidget {
   Q_OBJECT
@@ -83,6 +90,23 @@ class TfrmMP3Player : public QWidget {
   static void PlaceLabel(TLabel* label, const QString& text, int top, int left, int width,
                          int height);
 
+  // ---- keyboard, context menu and Open dialog (window_keys.cpp) ----
+  // Space: play or pause. Left/Right seek, Up/Down set the volume, N and P
+  // go to the next or previous track, Ctrl+O opens files, F11 (Esc) the tools.
+  void PlayPause();
+  void SeekBy(int ms);
+  void PreviousTrack();
+  // Chooses MP3 files and hands them over as a drop does.
+  void OpenFilesDialog();
+  void ShowContextMenu(const QPoint& globalPos);
+  // Tests choose the files instead of the dialog.
+  std::function<QStringList()> ChooseFiles;
+  QAction* OpenAction = nullptr;
+  QAction* PlayPauseAction = nullptr;
+  QAction* NextAction = nullptr;
+  QAction* PreviousAction = nullptr;
+  QAction* ToolsAction = nullptr;
+
   // ---- layout rules ----
   void UpdatePanelsVisibility();
   void Image6Click();
@@ -94,8 +118,9 @@ class TfrmMP3Player : public QWidget {
   std::function<void(const QString& artist, const QString& cacheFolder)> StartPictureLoader;
   // The picture loader last started.
   web::TPictureLoader PictureLoader;
-  // The picture cache: "Data" in the application folder.
-  QString PictureCacheFolder() const;
+  // The picture cache: "Data" in the application folder unless set elsewhere.
+  QString PictureCacheFolder() const { return cacheFolder_; }
+  void SetPictureCacheFolder(const QString& folder) { cacheFolder_ = folder; }
 
   // ---- catalogue grid ----
   void cxGrid1DBTableView1CheckedPropertiesChange();
@@ -106,6 +131,9 @@ class TfrmMP3Player : public QWidget {
   void cxGrid1DBTableView1DragDrop(const QPoint& viewportPos);
   // The rows changed behind the grid (a load).
   void RefreshCatalogueGrid();
+  // The grid's width: the design's, or what its names need when that is more.
+  void FitCatalogueGrid();
+  static constexpr int kGridDesignWidth = 185;
   TCatalogueModel* CatalogueModel() { return catalogueModel_; }
 
   // ---- settings file ----
@@ -121,6 +149,9 @@ class TfrmMP3Player : public QWidget {
   void BringToFront();
   // The command line's file paths, given by the program entry before FirstRun.
   QStringList ParamStrs;
+  // Names the arguments that cannot be played (missing, folders, other
+  // formats) in one error box once the window is up.
+  void ReportUnplayableArguments(const QStringList& arguments);
 
   // State fields.
   bool IsDown = false;
@@ -196,9 +227,15 @@ class TfrmMP3Player : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void buildComponents();
+  void SetUpKeys();
+  // A right click that did not move opens the context menu.
+  void rightButtonPressed(const QPoint& windowPos);
+  void rightButtonReleased(const QPoint& windowPos);
+  QPoint rightPress_{-1000, -1000};
   void routeMouse(QWidget* control);
   void DoPause();
   void DoPrev();
@@ -207,6 +244,15 @@ class TfrmMP3Player : public QWidget {
   void DoRecord();
   void DoEject();
   void SetLabelColor(TLabel* label, const QColor& colour);
+  // Picture stripping before a load; failures are reported, never raised.
+  void StripPictures(const QString& fileName);
+  // Case-folded names of files whose stripping failed and was reported.
+  std::set<QString> stripFailures_;
+  // Case-folded track list entries to their first index, so that adding a
+  // name does not compare it with every entry.
+  void rebuildListIndex();
+  std::unordered_map<QString, int> listIndex_;
+  int listIndexed_ = -1;
   // One pixel of the scroller, done by the tick.
   void ScrollStep();
   // Slideshow operations the tick and the transport use.
@@ -223,6 +269,7 @@ class TfrmMP3Player : public QWidget {
   std::unique_ptr<TFormStorage> formStorage_;
 
   QString appFolder_;
+  QString cacheFolder_;
   std::unique_ptr<tags::TID3v2> id3v2_;
   TPropertyCatalogue catalogue_;
   TTrackDetails details_;

@@ -1,5 +1,6 @@
 // The scrolling text: speed, letter size, colour, the mouse on the scroller
 // surface, and the one-pixel step of the tick.
+#include <QLayout>
 #include <QTableView>
 #include <algorithm>
 #include <cstdint>
@@ -121,6 +122,9 @@ void TfrmMP3Player::FormResize() {
   const int rest =
       (width - Image4->width() - Image3->width() - Image2->width() - ColorBox1->width()) / 2;
   TrackBar1->resize(std::max(0, rest), TrackBar1->height());
+  // The row's layout has the last word: the bar fills what its neighbours leave.
+  Panel1->layout()->invalidate();
+  Panel1->layout()->activate();
   SizeDetailsPanel();
 }
 

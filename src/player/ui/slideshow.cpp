@@ -1,9 +1,15 @@
 #include "player/ui/slideshow.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <exception>
+
+#include "tags/picture_frame.h"
+#include "tags/tag_facade.h"
 
 namespace varlo::player::ui {
 
@@ -11,6 +17,23 @@ namespace {
 
 // Far above any picture a track folder holds; a bigger file is not read at all.
 constexpr qint64 kMaxPictureFileSize = qint64{64} << 20;
+
+// The bytes of the front cover in the tag of a track; empty when it has none
+// or the tag cannot be read.
+QByteArray frontCoverIn(const QString& trackPath) {
+  try {
+    tags::TID3v2 tag;
+    tag.SetFileName(QFile::encodeName(trackPath).toStdString());
+    tag.SetActive(true);
+    const tags::TID3PictureFrame* cover = tags::TID3PictureFrame::Find(&tag, tags::ptCoverFront);
+    if (!cover || cover->IsLink()) return {};
+    const auto& data = cover->Data();
+    return QByteArray(reinterpret_cast<const char*>(data.data()),
+                      static_cast<qsizetype>(data.size()));
+  } catch (const std::exception&) {
+    return {};
+  }
+}
 
 }  // namespace
 
@@ -44,7 +67,13 @@ void TSmoothSlideShow::Clear() {
 }
 
 void TSmoothSlideShow::AddItem(const QString& location) {
-  items_.push_back({location, false});
+  items_.push_back({location, false, false});
+  if (current_ < 0) current_ = 0;
+  if (updateCount_ == 0) update();
+}
+
+void TSmoothSlideShow::AddTagCover(const QString& trackPath) {
+  items_.push_back({trackPath, false, true});
   if (current_ < 0) current_ = 0;
   if (updateCount_ == 0) update();
 }
@@ -89,8 +118,8 @@ void TSmoothSlideShow::Next() {
     if (item.Failed) continue;
     // Only the header is read here; the picture itself when it is painted.
     const QFileInfo info(item.Location);
-    if (!info.isFile() || info.size() > kMaxPictureFileSize ||
-        !QImageReader(item.Location).canRead()) {
+    if (!info.isFile() || (!item.FromTag && (info.size() > kMaxPictureFileSize ||
+                                             !QImageReader(item.Location).canRead()))) {
       item.Failed = true;
       continue;
     }
@@ -132,6 +161,19 @@ const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheInde
   TItem& item = items_[static_cast<std::size_t>(index)];
   if (item.Failed || width() <= 0 || height() <= 0) return cache;
   ++decodeCount_;
+  if (item.FromTag) {
+    QImageReader reader;
+    QBuffer buffer;
+    buffer.setData(frontCoverIn(item.Location));
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    reader.setScaledSize(size());
+    if (!reader.read(&cache)) {
+      cache = QImage();
+      item.Failed = true;
+    }
+    return cache;
+  }
   const QFileInfo info(item.Location);
   // A pipe or device named like a picture would block the window on reading.
   if (!info.isFile() || info.size() > kMaxPictureFileSize) {

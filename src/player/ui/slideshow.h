@@ -25,6 +25,9 @@ class TSmoothSlideShow : public QWidget {
   void Clear();
   // Only the path is kept; the picture is read when it is shown.
   void AddItem(const QString& location);
+  // The front cover in the tag of the track at trackPath; like the others it
+  // is read from the file only when shown.
+  void AddTagCover(const QString& trackPath);
   int Count() const { return static_cast<int>(items_.size()); }
   QStringList Locations() const;
   // The item shown, -1 when there is none.
@@ -63,6 +66,8 @@ class TSmoothSlideShow : public QWidget {
   struct TItem {
     QString Location;
     bool Failed = false;
+    // The picture is the front cover in the tag of the file at Location.
+    bool FromTag = false;
   };
   // The picture of an item at the current size, read on first use.
   const QImage& picture(int index, QImage& cache, int& cacheIndex);

@@ -2,10 +2,13 @@
 // track, then from the picture cache as the picture loader reports.
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "platform/user_files.h"
 #include "player/ui/player_window.h"
 #include "player/ui/slideshow.h"
+#include "tags/picture_frame.h"
 
 namespace varlo::player::ui {
 
@@ -18,15 +21,18 @@ bool isSlideshowPicture(const QFileInfo& entry) {
 
 }  // namespace
 
-QString TfrmMP3Player::PictureCacheFolder() const {
-  return QDir(appFolder_).filePath(QStringLiteral("Data"));
-}
-
 void TfrmMP3Player::FillSlideshow() {
   TSmoothSlideShow* show = AdvSmoothSlideShow1;
   show->BeginUpdate();
   show->Clear();
   const QFileInfo track(Edit1->currentText());
+  // The cover the track carries comes first; the tag was read for the details.
+  if (id3v2_ && id3v2_->Active()) {
+    const tags::TID3PictureFrame* cover =
+        tags::TID3PictureFrame::Find(id3v2_.get(), tags::ptCoverFront);
+    if (cover && !cover->IsLink() && cover->DataSize() > 0)
+      show->AddTagCover(track.absoluteFilePath());
+  }
   // A folder that cannot be listed gives no entries.
   const QFileInfoList entries =
       QDir(track.absolutePath())
@@ -41,7 +47,7 @@ void TfrmMP3Player::FillSlideshow() {
     IsDownLoadingImages = false;
     EndIndex = -1;
     const QString cache = PictureCacheFolder();
-    QDir().mkpath(cache);
+    platform::CreateUserFolders(QFile::encodeName(cache).toStdString());
     if (StartPictureLoader) StartPictureLoader(QString::fromStdU16String(Artist()), cache);
   }
 

@@ -1,6 +1,8 @@
 // The track list in Edit1's drop-down, and loading one track.
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <exception>
 
 #include "player/ui/message_box.h"
@@ -23,15 +25,29 @@ QString notAFileReason(const QFileInfo& info) {
 
 }  // namespace
 
+void TfrmMP3Player::rebuildListIndex() {
+  listIndex_.clear();
+  listIndex_.reserve(Edit1->count());
+  // The first of equal entries is the one found, as a scan from the top finds it.
+  for (int i = 0; i < Edit1->count(); ++i) listIndex_.try_emplace(Edit1->itemText(i).toCaseFolded(), i);
+  listIndexed_ = Edit1->count();
+}
+
 int TfrmMP3Player::AddToList(const QString& fileName) {
-  for (int i = 0; i < Edit1->count(); ++i)
-    if (Edit1->itemText(i).compare(fileName, Qt::CaseInsensitive) == 0) return i;
+  // Entries arrive only here; a list changed behind the index (cleared at
+  // start-up) is indexed afresh.
+  if (listIndexed_ != Edit1->count()) rebuildListIndex();
+  const QString key = fileName.toCaseFolded();
+  if (const auto found = listIndex_.find(key); found != listIndex_.end()) return found->second;
   // Adding the first item would make it current and replace the edit text.
   const QString text = Edit1->currentText();
   const QSignalBlocker block(Edit1);
   Edit1->addItem(fileName);
   if (Edit1->currentText() != text) Edit1->setEditText(text);
-  return Edit1->count() - 1;
+  const int index = Edit1->count() - 1;
+  listIndex_.emplace(key, index);
+  listIndexed_ = Edit1->count();
+  return index;
 }
 
 void TfrmMP3Player::LoadFile(const QString& fileName) {
@@ -55,16 +71,14 @@ void TfrmMP3Player::LoadFile(const QString& fileName) {
   }
   IsPlaying = false;
 
-  if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) {
-    // A failure here is reported by the application; the track is not opened.
-    if (tags::StripPictureFrames(*id3v2_, fileName.toStdString())) id3v2_->SetActive(false);
-  }
+  if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
 
   try {
     MediaPlayer1->SetFileName(fileName);
     MediaPlayer1->Open();
-  } catch (const std::exception&) {
-    ShowMessage(this, QStringLiteral("Can not play file!"));
+  } catch (const std::exception& e) {
+    // The device's reason follows, so that the user can do something about it.
+    ShowMessage(this, QStringLiteral("Can not play file!\n") + QString::fromUtf8(e.what()));
     return;
   }
   IsFileExists = true;
@@ -91,6 +105,27 @@ void TfrmMP3Player::LoadFile(const QString& fileName) {
   FormResize();
 }
 
+void TfrmMP3Player::StripPictures(const QString& fileName) {
+  try {
+    if (tags::StripPictureFrames(*id3v2_, QFile::encodeName(fileName).toStdString()))
+      id3v2_->SetActive(false);
+  } catch (const std::exception& e) {
+    // A file that cannot be rewritten (a read-only folder or disc, another
+    // user's file) is left as it was and still plays; the reason is told
+    // once per file, not at every replay.
+    try {
+      id3v2_->SetActive(false);
+    } catch (const std::exception&) {
+    }
+    if (!stripFailures_.insert(fileName.toCaseFolded()).second) return;
+    // Told once the track plays (and, at start-up, once the window is up).
+    const QString text = QStringLiteral("The pictures could not be removed from \"%1\"; it plays "
+                                   "unchanged.\n\n%2")
+                        .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(e.what()));
+    QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
+  }
+}
+
 void TfrmMP3Player::Edit1Select() {
   const int index = Edit1->currentIndex();
   if (index >= 0) Edit1->setEditText(Edit1->itemText(index));
@@ -99,6 +134,13 @@ void TfrmMP3Player::Edit1Select() {
 
 void TfrmMP3Player::Image3Click() {
   const QString fileName = Edit1->currentText();
+  // With no file named (an empty edit, or the caption shown at start) the
+  // button offers the Open dialog.
+  if (fileName.trimmed().isEmpty() ||
+      (fileName == QStringLiteral("VarloPlayer") && !QFileInfo(fileName).isFile())) {
+    OpenFilesDialog();
+    return;
+  }
   // A folder or a FIFO gets LoadFile's own message.
   if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
     ShowMessage(this, QStringLiteral("File does not exist!"));

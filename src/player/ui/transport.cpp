@@ -91,13 +91,16 @@ void TfrmMP3Player::btnAutoContinueClick() {
 }
 
 void TfrmMP3Player::TrackBar2Change() {
-  if (IsInTimer || !IsFileLoaded) return;
+  // After a failed open there is no track to seek in.
+  if (IsInTimer || !IsFileLoaded || !MediaPlayer1->IsOpen()) return;
   MediaPlayer1->Seek(TrackBar2->Position());
   MediaPlayer1->Play();
   IsPlaying = true;
 }
 
-void TfrmMP3Player::TrackBar2MouseDown(Qt::MouseButton, int x, int) {
+void TfrmMP3Player::TrackBar2MouseDown(Qt::MouseButton button, int x, int y) {
+  // Taking hold of the handle starts a drag, which seeks when it ends.
+  if (button == Qt::LeftButton && TrackBar2->OnHandle({x, y})) return;
   const int width = TrackBar2->width();
   // A bar without width has no position under the pointer.
   const std::int64_t target =
@@ -111,7 +114,7 @@ void TfrmMP3Player::TrackBar4Change() { SetMediaVolume(*MediaPlayer1, TrackBar4-
 void TfrmMP3Player::Time1Timer() {
   if (Tag == 1) return;
   if (IsDownLoadingImages && EndIndex > 0) {
-    const QString folder = QDir(appFolder_).filePath(QStringLiteral("Data"));
+    const QString folder = PictureCacheFolder();
     QStringList pictures;
     for (int i = 0; i < EndIndex; ++i)
       pictures << QDir(folder).filePath(QString::number(i) + QStringLiteral(".jpg"));
@@ -127,7 +130,9 @@ void TfrmMP3Player::Time1Timer() {
   IsInTimer = true;
   if (IsScroll && IsPlaying) ScrollStep();
   if (IsPlaying) {
-    TrackBar2->SetPosition(
+    // A handle the user holds stays under the pointer.
+    if (!TrackBar2->isSliderDown())
+      TrackBar2->SetPosition(
         static_cast<int>(std::clamp<std::int64_t>(MediaPlayer1->Position(), INT_MIN, INT_MAX)));
     if (MediaPlayer1->Position() == MediaPlayer1->Length()) {
       if (autoContinueIndex_ == 1)

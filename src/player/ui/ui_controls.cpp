@@ -1,6 +1,10 @@
 #include "ui_controls.h"
 
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
+#include <algorithm>
 #include <array>
 
 namespace varlo::player::ui {
@@ -8,19 +12,85 @@ namespace varlo::player::ui {
 TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setMinimum(0);
   setMaximum(10);
-  setPageStep(1);
+  SetSteps(1, 1, 1);
   connect(this, &QSlider::valueChanged, this, [this] { emit Changed(); });
+}
+
+void TTrackBar::SetSteps(int single, int page, int wheel) {
+  setSingleStep(std::max(1, single));
+  setPageStep(std::max(1, page));
+  wheelStep_ = std::max(1, wheel);
+}
+
+QRect TTrackBar::handleRect() const {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+}
+
+int TTrackBar::ValueAt(int x) const {
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  const QRect groove =
+      style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+  const int handle = handleRect().width();
+  const int span = groove.width() - handle;
+  if (span <= 0) return minimum();
+  const int pos = std::clamp(x - handle / 2 - groove.x(), 0, span);
+  return QStyle::sliderValueFromPosition(minimum(), maximum(), pos, span, opt.upsideDown);
 }
 
 void TTrackBar::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   emit MouseDown(event->button(), p.x(), p.y());
-  // The window seeks itself on a click; the bar's own paging is not wanted.
-  if (event->button() == Qt::LeftButton) {
-    event->accept();
+  if (event->button() != Qt::LeftButton) {
+    QSlider::mousePressEvent(event);
     return;
   }
-  QSlider::mousePressEvent(event);
+  event->accept();
+  if (maximum() <= minimum()) return;
+  // A press beside the handle jumps there, as desktop sliders do; the drag
+  // then keeps the pointer where it took hold of the handle.
+  QRect handle = handleRect();
+  if (!ownerPlaces_ && !handle.contains(p)) {
+    setSliderPosition(ValueAt(p.x()));
+    handle = handleRect();
+  }
+  grabOffset_ = handle.contains(p) ? p.x() - handle.center().x() : 0;
+  dragging_ = true;
+  setSliderDown(true);
+}
+
+void TTrackBar::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    QSlider::mouseMoveEvent(event);
+    return;
+  }
+  event->accept();
+  setSliderPosition(ValueAt(event->position().toPoint().x() - grabOffset_));
+}
+
+void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    QSlider::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  dragging_ = false;
+  // Without tracking the value follows the handle only now.
+  setSliderDown(false);
+}
+
+void TTrackBar::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  // High-resolution wheels send parts of a notch; they add up to whole steps.
+  wheelRest_ += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+  const int notches = wheelRest_ / 120;
+  wheelRest_ -= notches * 120;
+  if (notches == 0) return;
+  const int sign = invertedControls() ? -1 : 1;
+  const long long target = static_cast<long long>(value()) + sign * notches * wheelStep_;
+  setValue(static_cast<int>(std::clamp<long long>(target, minimum(), maximum())));
 }
 
 TImage::TImage(QWidget* parent) : QLabel(parent) {

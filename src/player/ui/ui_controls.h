@@ -12,6 +12,8 @@
 
 namespace varlo::player::ui {
 
+// A press with the left button puts the handle under the pointer and drags it
+// until the release; the wheel moves by WheelStep per notch.
 class TTrackBar : public QSlider {
   Q_OBJECT
  public:
@@ -21,6 +23,16 @@ class TTrackBar : public QSlider {
   void SetPosition(int position) { setValue(position); }
   int Max() const { return maximum(); }
   void SetMax(int max) { setMaximum(max); }
+  // Arrow keys move by single, Page Up/Down by page, a wheel notch by wheel.
+  void SetSteps(int single, int page, int wheel);
+  int WheelStep() const { return wheelStep_; }
+  // The owner places the handle itself on a left press (from MouseDown), so
+  // the bar only starts the drag there.
+  void SetOwnerPlacesOnPress(bool on) { ownerPlaces_ = on; }
+  // The value under a point of the bar, in the bar's coordinates.
+  int ValueAt(int x) const;
+  // Whether a point of the bar lies on its handle.
+  bool OnHandle(const QPoint& p) const { return handleRect().contains(p); }
 
  signals:
   void Changed();
@@ -29,6 +41,18 @@ class TTrackBar : public QSlider {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  QRect handleRect() const;
+  bool dragging_ = false;
+  // Pointer's distance from the handle's centre when the drag began.
+  int grabOffset_ = 0;
+  bool ownerPlaces_ = false;
+  int wheelStep_ = 1;
+  int wheelRest_ = 0;
 };
 
 class TImage : public QLabel {

@@ -1,4 +1,5 @@
 // The hover rule for the top and bottom bars and the tool-set switch.
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -91,6 +92,47 @@ TEST_F(LayoutRules, Image6TwiceShowsGridFirstAndHidesItLast) {
   ASSERT_FALSE(order.empty());
   EXPECT_EQ(order.back().first, window->cxGrid1);
   EXPECT_FALSE(order.back().second);
+}
+
+TEST_F(LayoutRules, GridAndColourNamesShowWhole) {
+  CursorInside(true);
+  window->UpdatePanelsVisibility();
+  window->Image6Click();
+  QApplication::processEvents();
+  TCatalogueGrid* grid = window->cxGrid1;
+  const QFontMetrics fm(grid->font());
+  TCatalogueModel* model = window->CatalogueModel();
+  for (int r = 0; r < model->rowCount(); ++r) {
+    const QString name = model->data(model->index(r, ccName), Qt::DisplayRole).toString();
+    EXPECT_LE(fm.horizontalAdvance(name), grid->columnWidth(ccName)) << name.toStdString();
+  }
+  EXPECT_GT(grid->columnWidth(ccName), grid->columnWidth(ccChecked));
+  // Nothing sticks out at the right: no sideways scrolling.
+  EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+  EXPECT_LE(grid->rowHeight(0), fm.height() + 8);
+  EXPECT_GE(window->ColorBox1->width(), window->ColorBox1->sizeHint().width());
+  EXPECT_GE(window->ColorBox1->width(), 83);
+}
+
+TEST_F(LayoutRules, SpeedBarFillsItsRowAfterEveryResize) {
+  CursorInside(true);
+  window->UpdatePanelsVisibility();
+  for (bool tools : {false, true}) {
+    if (tools) window->Image6Click();
+    for (int width : {700, 524, 430, 1000}) {
+      SCOPED_TRACE(std::to_string(width) + (tools ? " with tools" : ""));
+      window->resize(width, 400);
+      QApplication::processEvents();
+      // As a track load does, outside any resize.
+      window->FormResize();
+      const QRect bar = window->TrackBar1->geometry();
+      QWidget* next = tools ? static_cast<QWidget*>(window->Image4) : window->Image6;
+      const int spacing = 2;
+      EXPECT_EQ(bar.left(), window->Image3->geometry().right() + 1 + spacing);
+      EXPECT_EQ(bar.right() + 1 + spacing, next->geometry().left());
+      if (width >= 524) EXPECT_GT(bar.width(), 20);
+    }
+  }
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
   wiki.ServePicture(u"File:One.jpg", {200, varlo::test::MakeJpeg(60), "image/jpeg"});
   wiki.ServePicture(u"File:Two.jpg", {200, varlo::test::MakeJpeg(90), "image/jpeg"});
   window->LoadFile(BandTrack("band.mp3", u"Some Band"));
+  // The tick is called by hand below; the running one would race it.
+  window->Timer1->SetEnabled(false);
   ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages; }))
       << "the loader reports its pictures";
   EXPECT_EQ(window->EndIndex, 2);

@@ -1,5 +1,6 @@
 // The slideshow: filled from the track's folder, then from the picture cache
 // as the loader reports; rotation, fades and reading pictures only when shown.
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 
@@ -44,6 +45,52 @@ TEST_F(Slideshow, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
   EXPECT_TRUE(Show().isVisible());
   // Nothing is read until a picture is shown.
   EXPECT_EQ(Show().DecodeCount(), 0);
+}
+
+// An ID3v2.3 tag holding one picture of the given type, before some bytes.
+varlo::test::Bytes WithPicture(const QByteArray& picture, char type) {
+  const std::string body = std::string("\0image/png\0", 11) + type + std::string(1, '\0') +
+                           picture.toStdString();
+  std::string frame = "APIC";
+  const auto n = static_cast<std::uint32_t>(body.size());
+  for (int shift : {24, 16, 8, 0}) frame += static_cast<char>((n >> shift) & 0xFF);
+  frame += std::string(2, '\0') + body;
+  std::string tag = "ID3\x03";
+  tag += std::string(2, '\0');
+  const auto size = static_cast<std::uint32_t>(frame.size());
+  for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((size >> shift) & 0x7F);
+  return varlo::test::BytesOf(tag + frame + "audio");
+}
+
+TEST_F(Slideshow, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
+  QImage blue(40, 40, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(blue.save(&buffer, "PNG"));
+  Picture(InDir("folder.png"), "PNG");
+  window->IsDisplayWikiImages = false;
+  struct Case {
+    const char* name;
+    char type;
+    QStringList expected;
+  };
+  const Case cases[] = {{"covered.mp3", '\x03', {"covered.mp3", "folder.png"}},
+                        {"back-cover-only.mp3", '\x04', {"folder.png"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString track = Track(c.name);
+    varlo::test::WriteFileBytes(track.toStdString(), WithPicture(png, c.type));
+    window->LoadFile(track);
+    ASSERT_EQ(Names(), c.expected);
+  }
+  window->LoadFile(InDir("covered.mp3"));
+  ASSERT_EQ(Show().ItemIndex(), 0);
+  EXPECT_EQ(Show().DecodeCount(), 0);
+  const QImage shown = Show().grab().toImage();
+  EXPECT_EQ(Show().DecodeCount(), 1);
+  EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
 }
 
 TEST_F(Slideshow, EachTrackReplacesThePreviousPictures) {

@@ -15,6 +15,48 @@ namespace {
 
 using TrackList = WindowTest;
 
+TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
+  // Names that differ only in letter case, Hebrew names, and every later name
+  // handed over twice more in other spellings.
+  QStringList expected;
+  for (int i = 0; i < 3000; ++i) {
+    const QString name = (i % 3 == 0 ? QStringLiteral("/m/\u05e9%1/T.mp3")
+                                     : QStringLiteral("/Music/Track %1.mp3"))
+                             .arg(i);
+    expected << name;
+    window->ProcessArgument(name);
+    if (i % 2) EXPECT_EQ(window->AddToList(name.toUpper()), i);
+  }
+  for (int i = 2999; i >= 0; i -= 7) EXPECT_EQ(window->AddToList(expected[i].toLower()), i);
+  EXPECT_EQ(Entries(), expected);
+  // The list cleared behind AddToList, as start-up does, starts afresh.
+  window->Edit1->clear();
+  EXPECT_EQ(window->AddToList(expected[5]), 0);
+  EXPECT_EQ(window->AddToList(expected[0].toUpper()), 1);
+  EXPECT_EQ(window->AddToList(expected[5].toLower()), 0);
+}
+
+TEST_F(TrackList, UnplayableArgumentsAreNamedOnceAfterStartUp) {
+  std::vector<QString> shown;
+  const TShowMessage previous =
+      SetShowErrorHook([&](QWidget*, const QString& text) { shown.push_back(text); });
+  const QString good = Track("good.mp3"), text = Track("notes.txt");
+  const QString folder = QString::fromStdString(dir.File("album.mp3"));
+  std::filesystem::create_directory(folder.toStdString());
+  const QString gone = Missing("gone.mp3");
+  TfrmMP3Player second(QString::fromStdString(dir.Path()));
+  second.ParamStrs = {good, folder, gone, text};
+  second.FirstRun();
+  EXPECT_TRUE(shown.empty());
+  QApplication::processEvents();
+  SetShowErrorHook(previous);
+  ASSERT_EQ(shown.size(), 1u);
+  const QStringList lines = shown[0].split(u'\n');
+  EXPECT_EQ(lines.mid(1), QStringList({folder + " is a folder", gone + " does not exist",
+                                       text + " is not an MP3 file"}));
+  EXPECT_TRUE(UnplayableArgumentsText({good}).isEmpty());
+}
+
 TEST_F(TrackList, AddToListIgnoresLetterCaseOfTheWholeText) {
   EXPECT_EQ(window->AddToList("/music/a.mp3"), 0);
   EXPECT_EQ(window->AddToList("/music/b.mp3"), 1);
@@ -52,7 +94,7 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
     window->LoadFile(path);
     EXPECT_EQ(messages.size(), c.messages);
     if (c.messages) {
-      EXPECT_EQ(messages.front(), "Can not play file!");
+      EXPECT_EQ(messages.front(), "Can not play file!\n" + path + " holds no MPEG audio");
     }
     // An ignored name leaves the previous track playing.
     EXPECT_EQ(window->IsPlaying, c.loaded || (playingBefore && c.messages == 0));
@@ -98,7 +140,7 @@ TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
   const QString bad = Track("bad.mp3", -1);
   window->LoadFile(good);
   window->LoadFile(bad);
-  EXPECT_EQ(messages, QStringList({"Can not play file!"}));
+  EXPECT_EQ(messages, QStringList({"Can not play file!\n" + bad + " holds no MPEG audio"}));
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - good.mp3");
   EXPECT_FALSE(window->IsPlaying);
   EXPECT_FALSE(device->IsOpen());
@@ -229,6 +271,64 @@ TEST_F(TrackList, DroppedLongNamesArriveWhole) {
   window->WMDropFiles({path});
   EXPECT_EQ(Entries(), QStringList({path}));
   EXPECT_EQ(Playing(), path);
+}
+
+// An ID3v2.3 tag with a title and one attached picture, before some audio.
+varlo::test::Bytes TaggedWithPicture() {
+  auto frame = [](const std::string& id, const std::string& body) {
+    const auto n = static_cast<std::uint32_t>(body.size());
+    std::string f = id;
+    for (int shift : {24, 16, 8, 0}) f += static_cast<char>((n >> shift) & 0xFF);
+    return f + std::string(2, '\0') + body;
+  };
+  const std::string frames = frame("TIT2", std::string("\0Title", 6)) +
+                             frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) +
+                                               "\xff\xd8\xff" + std::string(200, 'j'));
+  std::string tag = "ID3\x03";
+  tag += std::string(2, '\0');
+  const auto n = static_cast<std::uint32_t>(frames.size());
+  for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((n >> shift) & 0x7F);
+  return varlo::test::BytesOf(tag + frames + "audio after the tag");
+}
+
+TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
+  std::vector<std::string> shownErrors;
+  const TShowMessage previous = SetShowErrorHook(
+      [&](QWidget*, const QString& text) { shownErrors.push_back(text.toStdString()); });
+  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  ASSERT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
+  // A read-only folder, which another user's files or a disc give too.
+  const std::string folder = dir.File("read-only");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/pictured.mp3";
+  const auto before = TaggedWithPicture();
+  varlo::test::WriteFileBytes(path, before);
+  const QString q = QString::fromStdString(path);
+  device->AddTrack(QFile::encodeName(q).toStdString(), 60000);
+  ::chmod(dir.Path().c_str(), 0755);
+  ::chmod(folder.c_str(), 0555);
+  // Root writes anywhere; the load runs as another user then.
+  const bool asRoot = ::geteuid() == 0;
+  auto load = [&] {
+    if (asRoot) ASSERT_EQ(::seteuid(65534), 0);
+    window->LoadFile(q);
+    if (asRoot) ASSERT_EQ(::seteuid(0), 0);
+  };
+  load();
+  QApplication::processEvents();
+  load();
+  QApplication::processEvents();
+  ::chmod(folder.c_str(), 0755);
+  SetShowErrorHook(previous);
+
+  ASSERT_EQ(shownErrors.size(), 1u);
+  EXPECT_NE(shownErrors[0].find("pictured.mp3"), std::string::npos) << shownErrors[0];
+  EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
+  EXPECT_EQ(varlo::test::FolderEntries(folder), std::set<std::string>({"pictured.mp3"}));
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_EQ(Playing(), q);
+  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_EQ(window->windowTitle(), "VarloPlayer - pictured.mp3");
 }
 
 }  // namespace

@@ -204,8 +204,29 @@ TEST_F(Transport, EveryButtonCallsItsHookAndLeavesTheTickAsListed) {
   }
 }
 
-TEST_F(Transport, ButtonsWithoutADeviceRaise) {
-  EXPECT_THROW(window->MediaPlayer1->Click(btPlay), platform::EMediaError);
+TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
+  PlayTwo();
+  const QString bad = Track("bad.mp3", -1);
+  window->LoadFile(bad);
+  ASSERT_EQ(messages, QStringList({"Can not play file!"}));
+  ASSERT_FALSE(device->IsOpen());
+  messages.clear();
+  device->ClearCalls();
+  window->TrackBar2->setFixedWidth(300);
+  QApplication::processEvents();
+  for (TMPBtnType b : {btPlay, btPause, btStop, btPrev}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    EXPECT_NO_THROW(QTest::mouseClick(window->MediaPlayer1->Button(b), Qt::LeftButton));
+  }
+  EXPECT_NO_THROW(QTest::mouseClick(window->TrackBar2, Qt::LeftButton, {}, QPoint(150, 5)));
+  for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(window->Time1Timer());
+  EXPECT_TRUE(device->Calls().empty());
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_FALSE(window->IsPlaying);
+  // Next still leaves the broken entry for the one after it.
+  window->FileIndex = 0;
+  EXPECT_NO_THROW(QTest::mouseClick(window->MediaPlayer1->Button(btNext), Qt::LeftButton));
+  EXPECT_EQ(Playing(), b);
 }
 
 TEST_F(Transport, VolumeGoesToTheOpenDeviceAndCarriesOver) {

@@ -1,0 +1,90 @@
+// Handing 10,000 files to the running player, as a second start with that many
+// arguments does (each reaches AddToList), and dropping them on the window.
+// Goal: the whole hand-off within 0.5 s of the window's time.
+//   build/bench/track_list_bench   (QT_QPA_PLATFORM=offscreen is set when unset)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/fake_media_device.h"
+#include "platform/window_channel.h"
+#include "player/ui/player_window.h"
+
+namespace {
+
+using varlo::player::ui::TfrmMP3Player;
+
+constexpr int kFiles = 10000;
+
+// Names as a large collection has them: long shared folders, mixed case.
+QStringList names(int count) {
+  QStringList out;
+  out.reserve(count);
+  for (int i = 0; i < count; ++i)
+    out << QStringLiteral("/home/user/Music/Artist %1/Album %2/%3 - Track Title.mp3")
+               .arg(i / 120)
+               .arg(i / 12)
+               .arg(i, 5, 10, QLatin1Char('0'));
+  return out;
+}
+
+struct Window {
+  Window() : window(std::make_unique<TfrmMP3Player>(folder.path())) {
+    window->MediaPlayer1->SetDevice(std::make_unique<varlo::platform::TFakeMediaDevice>());
+    window->FirstRun();
+  }
+  QTemporaryDir folder;
+  std::unique_ptr<TfrmMP3Player> window;
+};
+
+void BM_HandOff10000Files(benchmark::State& state) {
+  const QStringList files = names(kFiles);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Window w;
+    state.ResumeTiming();
+    // Each argument arrives as its own message, then the first one plays.
+    for (const QString& f : files)
+      w.window->WMCopyData(varlo::platform::CopyDataOfText(f.toStdU16String()));
+    w.window->WMCopyData(
+        varlo::platform::CopyDataOfText((QStringLiteral("play*") + files[0]).toStdU16String()));
+    state.PauseTiming();
+    if (w.window->Edit1->count() != kFiles) state.SkipWithError("entries lost");
+    w.window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["goal_s"] = 0.5;
+}
+BENCHMARK(BM_HandOff10000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Drop10000Files(benchmark::State& state) {
+  const QStringList files = names(kFiles);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Window w;
+    state.ResumeTiming();
+    w.window->WMDropFiles(files);
+    state.PauseTiming();
+    if (w.window->Edit1->count() != kFiles) state.SkipWithError("entries lost");
+    w.window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["goal_s"] = 0.5;
+}
+BENCHMARK(BM_Drop10000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

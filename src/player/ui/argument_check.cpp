@@ -1,0 +1,42 @@
+// Command-line arguments the player cannot play are named once, when the
+// window is up, rather than left silently in the track list.
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "player/ui/message_box.h"
+#include "player/ui/player_window.h"
+
+namespace varlo::player::ui {
+
+QString UnplayableArgumentsText(const QStringList& arguments) {
+  QStringList lines;
+  for (const QString& arg : arguments) {
+    const QFileInfo info(arg);
+    QString why;
+    if (arg.isEmpty() || !info.exists())
+      why = QStringLiteral("does not exist");
+    else if (info.isDir())
+      why = QStringLiteral("is a folder");
+    else if (!info.isFile())
+      why = QStringLiteral("is not a file");
+    else if (info.suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) != 0)
+      why = QStringLiteral("is not an MP3 file");
+    else
+      continue;
+    lines << QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(arg), why);
+  }
+  if (lines.isEmpty()) return {};
+  return (lines.size() == 1 ? QStringLiteral("This cannot be played:\n")
+                            : QStringLiteral("These cannot be played:\n")) +
+         lines.join(u'\n');
+}
+
+void TfrmMP3Player::ReportUnplayableArguments(const QStringList& arguments) {
+  const QString text = UnplayableArgumentsText(arguments);
+  if (text.isEmpty()) return;
+  // After start-up, over the window rather than before it.
+  QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
+}
+
+}  // namespace varlo::player::ui

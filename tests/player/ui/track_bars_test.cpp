@@ -1,0 +1,147 @@
+// Every track bar takes the mouse as a slider does: a press beside the handle
+// jumps there, a drag carries the handle, the wheel moves by whole steps.
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "window_fixture.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+// Mouse events sent to the bar as the platform would deliver them.
+void Send(TTrackBar* bar, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(bar, &e);
+}
+
+void Drag(TTrackBar* bar, QPoint from, QPoint to, const std::function<void()>& midway = {}) {
+  Send(bar, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i) {
+    Send(bar, QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+    if (i == steps / 2 && midway) midway();
+  }
+  Send(bar, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+QPoint HandleCentre(TTrackBar* bar) {
+  // The handle sits where the value is; find it from the bar's own mapping.
+  for (int x = 0; x < bar->width(); ++x)
+    if (bar->ValueAt(x) >= bar->Position()) return {x, bar->height() / 2};
+  return {bar->width() - 1, bar->height() / 2};
+}
+
+void Wheel(TTrackBar* bar, int delta) {
+  const QPoint at(bar->width() / 2, bar->height() / 2);
+  QWheelEvent e(at, bar->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bar, &e);
+}
+
+class TrackBars : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    CursorInside(true);
+    window->UpdatePanelsVisibility();
+    window->Image6Click();  // the letter-size bar is part of the tool set
+    QApplication::processEvents();
+    window->LoadFile(Track("a.mp3", 180000));
+    ASSERT_TRUE(window->IsPlaying);
+  }
+};
+
+TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
+  struct Case {
+    const char* name;
+    TTrackBar* TfrmMP3Player::*bar;
+    std::function<int(TfrmMP3Player&, platform::TFakeMediaDevice&)> effect;
+    std::function<int(int)> expected;
+  };
+  const Case cases[] = {
+      {"speed", &TfrmMP3Player::TrackBar1,
+       [](TfrmMP3Player& w, platform::TFakeMediaDevice&) { return w.Timer1->Interval(); },
+       [](int v) { return 200 - 2 * v; }},
+      {"letter size", &TfrmMP3Player::TrackBar3,
+       [](TfrmMP3Player& w, platform::TFakeMediaDevice&) { return w.Label1->FontSize(); },
+       [](int v) { return v; }},
+      {"volume", &TfrmMP3Player::TrackBar4,
+       [](TfrmMP3Player&, platform::TFakeMediaDevice& d) { return d.Volume(); },
+       [](int v) { return v; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTrackBar* bar = window.get()->*c.bar;
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->width(), 60);
+    bar->SetPosition(bar->Max() / 2);
+    const int y = bar->height() / 2;
+
+    // A drag from the handle to near the left end, then to near the right end.
+    Drag(bar, HandleCentre(bar), {8, y});
+    const int low = bar->Position();
+    EXPECT_LT(low, bar->Max() / 4);
+    EXPECT_EQ(c.effect(*window, *device), c.expected(low));
+    Drag(bar, HandleCentre(bar), {bar->width() - 8, y});
+    const int high = bar->Position();
+    EXPECT_GT(high, bar->Max() * 3 / 4);
+    EXPECT_EQ(c.effect(*window, *device), c.expected(high));
+
+    // A click beside the handle puts the value under the pointer.
+    const QPoint quarter(bar->width() / 4, y);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, quarter);
+    EXPECT_EQ(bar->Position(), bar->ValueAt(quarter.x()));
+    EXPECT_EQ(c.effect(*window, *device), c.expected(bar->Position()));
+  }
+}
+
+TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
+  TTrackBar* bar = window->TrackBar2;
+  bar->setFixedWidth(400);
+  QApplication::processEvents();
+  device->Advance(30000);
+  window->Time1Timer();
+  ASSERT_EQ(bar->Position(), 30000);
+  device->ClearCalls();
+  const QPoint to(300, bar->height() / 2);
+  Drag(bar, HandleCentre(bar), to, [&] {
+    // Playback and the tick go on under the held handle without moving it.
+    const int held = bar->sliderPosition();
+    device->Advance(1000);
+    window->Time1Timer();
+    EXPECT_EQ(bar->sliderPosition(), held);
+    EXPECT_TRUE(device->Calls().empty());
+  });
+  const std::int64_t target = bar->Position();
+  EXPECT_NEAR(target, 180000 * 3 / 4, 180000 / 20);
+  EXPECT_EQ(device->Calls(),
+            std::vector<std::string>({"Seek " + std::to_string(target), "Play"}));
+  EXPECT_EQ(device->Position(), target);
+}
+
+TEST_F(TrackBars, WheelAndPageStepsAreUseful) {
+  TTrackBar* volume = window->TrackBar4;
+  volume->SetPosition(500);
+  Wheel(volume, 120);
+  EXPECT_EQ(device->Volume(), 550);
+  Wheel(volume, -240);
+  EXPECT_EQ(device->Volume(), 450);
+  // A fine wheel's parts of a notch add up before they move anything.
+  Wheel(volume, 60);
+  EXPECT_EQ(device->Volume(), 450);
+  Wheel(volume, 60);
+  EXPECT_EQ(device->Volume(), 500);
+  volume->setFocus();
+  QTest::keyClick(volume, Qt::Key_PageUp);
+  EXPECT_EQ(device->Volume(), 600);
+
+  // The wheel on the position bar seeks by five seconds a notch.
+  window->Time1Timer();
+  device->ClearCalls();
+  Wheel(window->TrackBar2, 120);
+  EXPECT_EQ(device->Position(), 5000);
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test

@@ -1,0 +1,124 @@
+// The window's keys, the Open dialog's hand-over and the context menu.
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+
+#include "window_fixture.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+class WindowKeys : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    window->activateWindow();
+    QApplication::processEvents();
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
+  }
+};
+
+TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
+  const QString a = Track("a.mp3", 60000), b = Track("b.mp3", 60000), c = Track("c.mp3", 60000);
+  window->WMDropFiles({a, b, c});
+  ASSERT_EQ(Playing(), a);
+  window->Time1Timer();
+
+  Key(Qt::Key_Space);
+  EXPECT_EQ(device->Mode(), platform::mpPaused);
+  EXPECT_FALSE(window->Timer1->Enabled());
+  Key(Qt::Key_Space);
+  EXPECT_EQ(device->Mode(), platform::mpPlaying);
+  EXPECT_TRUE(window->Timer1->Enabled());
+
+  device->Advance(20000);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(device->Position(), 25000);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(device->Position(), 15000);
+  EXPECT_EQ(window->TrackBar2->Position(), 15000);
+
+  window->TrackBar4->SetPosition(500);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(device->Volume(), 550);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(device->Volume(), 450);
+
+  Key(Qt::Key_N);
+  EXPECT_EQ(Playing(), b);
+  Key(Qt::Key_N);
+  EXPECT_EQ(Playing(), c);
+  Key(Qt::Key_P);
+  EXPECT_EQ(Playing(), b);
+  EXPECT_EQ(window->FileIndex, 1);
+
+  ASSERT_TRUE(window->cxGrid1->isHidden());
+  Key(Qt::Key_F11);
+  EXPECT_FALSE(window->cxGrid1->isHidden());
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(window->cxGrid1->isHidden());
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(window->cxGrid1->isHidden());
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WindowKeys, KeysWithoutATrackRaiseNothing) {
+  for (int key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_N, Qt::Key_P})
+    EXPECT_NO_THROW(Key(key));
+  EXPECT_TRUE(device->Calls().empty());
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WindowKeys, TypingInTheTrackListKeepsItsKeys) {
+  window->Edit1->lineEdit()->setFocus();
+  window->Edit1->setEditText(QString());
+  QTest::keyClicks(window->Edit1->lineEdit(), "n p");
+  EXPECT_EQ(window->Edit1->currentText(), "n p");
+  EXPECT_TRUE(device->Calls().empty());
+}
+
+TEST_F(WindowKeys, OpenDialogFilesGoThroughTheDropPath) {
+  window->AddToList(Track("one.mp3"));
+  window->AddToList(Track("two.mp3"));
+  const QString b = Track("b.mp3"), c = Track("c.mp3");
+  int asked = 0;
+  window->ChooseFiles = [&] {
+    ++asked;
+    return QStringList({b, c});
+  };
+  // The open button offers the dialog while no file is named.
+  ASSERT_EQ(window->Edit1->currentText(), "VarloPlayer");
+  QTest::mouseClick(window->Image3, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
+  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(Playing(), b);
+
+  // Ctrl+O, and a dialog given up, which changes nothing.
+  window->ChooseFiles = [&] {
+    ++asked;
+    return QStringList();
+  };
+  QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Playing(), b);
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WindowKeys, HintsNameTheKeys) {
+  EXPECT_TRUE(window->TrackBar2->toolTip().startsWith("Current track playing position"));
+  EXPECT_TRUE(window->TrackBar2->toolTip().contains("Left"));
+  EXPECT_TRUE(window->TrackBar4->toolTip().startsWith("Change Music Volume"));
+  EXPECT_TRUE(window->MediaPlayer1->Button(btPlay)->toolTip().contains("Space"));
+  EXPECT_TRUE(window->Image6->toolTip().contains("F11"));
+  EXPECT_TRUE(window->Image3->toolTip().contains("Ctrl+O"));
+  EXPECT_EQ(window->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test
