@@ -15,45 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "tags/picture_stripping.h"
 #include "tags/tag_facade.h"
 #include "tags/text_frames.h"
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace varlo::bench;
 
 namespace {
-
-Bytes be32(std::uint32_t v) {
-  return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
-}
-
-Bytes syncSafe(std::uint32_t v) {
-  return {std::uint8_t((v >> 21) & 0x7F), std::uint8_t((v >> 14) & 0x7F),
-          std::uint8_t((v >> 7) & 0x7F), std::uint8_t(v & 0x7F)};
-}
-
-void append(Bytes& to, const Bytes& b) { to.insert(to.end(), b.begin(), b.end()); }
-
-void frame23(Bytes& to, const std::string& id, const Bytes& body) {
-  append(to, Bytes(id.begin(), id.end()));
-  append(to, be32(static_cast<std::uint32_t>(body.size())));
-  append(to, {0, 0});
-  append(to, body);
-}
-
-// Valid MPEG 1 Layer III frames (128 kbit/s, 44.1 kHz), so both libraries find audio.
-Bytes audio(std::size_t bytes) {
-  Bytes a;
-  std::mt19937 rng(7);
-  while (a.size() < bytes) {
-    Bytes f(417);
-    for (auto& b : f) b = static_cast<std::uint8_t>(rng());
-    f[0] = 0xFF, f[1] = 0xFB, f[2] = 0x90, f[3] = 0x64;
-    append(a, f);
-  }
-  return a;
-}
 
 Bytes tag23(std::size_t coverBytes) {
   Bytes body;
@@ -69,26 +39,12 @@ Bytes tag23(std::size_t coverBytes) {
     append(b, Bytes(text.begin(), text.end()));
     frame23(body, id, b);
   }
-  if (coverBytes) {
-    std::string head = std::string("\0image/jpeg\0\3cover\0", 19);
-    Bytes b(head.begin(), head.end());
-    std::mt19937 rng(3);
-    Bytes jpeg(coverBytes);
-    for (auto& x : jpeg) x = static_cast<std::uint8_t>(rng());
-    jpeg[0] = 0xFF, jpeg[1] = 0xD8, jpeg[2] = 0xFF;
-    append(b, jpeg);
-    frame23(body, "APIC", b);
-  }
+  if (coverBytes) frame23(body, "APIC", pictureBody(coverBytes));
   append(body, Bytes(1024, 0));
   Bytes t = {'I', 'D', '3', 3, 0, 0};
   append(t, syncSafe(static_cast<std::uint32_t>(body.size())));
   append(t, body);
   return t;
-}
-
-void writeFile(const std::string& path, const Bytes& b) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 struct Files {
@@ -260,7 +216,7 @@ int main(int argc, char** argv) {
   auto ratio = [&](const char* what, const std::string& a, const std::string& b, double unitA = 1,
                    double unitB = 1) {
     if (t.count(a) && t.count(b))
-      std::printf("%-52s %.2f\n", what, (t[a] * unitA) / (t[b] * unitB));
+      std::printf("RATIO %-52s %.2f\n", what, (t[a] * unitA) / (t[b] * unitB));
   };
   std::printf("\nRatios (below 1: this library is faster)\n");
   ratio("read, 20 text frames: varlo / TagLib", "BM_ReadTextTag_Varlo", "BM_ReadTextTag_TagLib");

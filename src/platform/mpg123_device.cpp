@@ -77,7 +77,8 @@ void TMpg123Device::Open(const std::string& fileName) {
     if (FFile < 0) fail("Cannot open " + fileName + ": " + systemText(errno));
     struct stat st;
     if (fstat(FFile, &st) != 0) fail("Cannot open " + fileName + ": " + systemText(errno));
-    if (!S_ISREG(st.st_mode)) fail(fileName + " is not a regular file");
+    if (S_ISDIR(st.st_mode)) fail(fileName + ": Is a directory");
+    if (!S_ISREG(st.st_mode)) fail(fileName + ": Not a regular file");
     if (st.st_size == 0) fail(fileName + " is empty");
     fcntl(FFile, F_SETFL, fcntl(FFile, F_GETFL) & ~O_NONBLOCK);
 

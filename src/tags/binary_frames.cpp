@@ -21,15 +21,43 @@ void TID3BinaryFrame::ReadData(std::uint32_t count) {
   // Never more than the stream holds, whatever the header claimed.
   const std::int64_t available = std::max<std::int64_t>(s.Size() - s.Position(), 0);
   const std::int64_t n = std::min<std::int64_t>(count, available);
-  FData.assign(static_cast<std::size_t>(n), 0);
-  if (n > 0) s.Read(FData.data(), n);
+  // A large body (a picture) shares the tag's bytes rather than copying them.
+  FData = s.ReadBlock(n);
 }
 
 void TID3BinaryFrame::TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version) {
-  FData.swap(body);
+  FData = TByteBlock(std::move(body));
   body.clear();
   FFrameSize = static_cast<std::uint32_t>(FData.size());
   rememberRead(version, FData.data(), FData.size());
+}
+
+void TID3BinaryFrame::rememberRead(TID3Version version, const std::uint8_t* body,
+                                   std::size_t size) {
+  FReadData = FData;
+  // The rest of the body is noted as any frame's, with the data set aside
+  // (no notification: nothing changes).
+  TByteBlock data = std::move(FData);
+  FData = TByteBlock();
+  TID3Frame::rememberRead(version, body, size >= data.size() ? size - data.size() : size);
+  FData = std::move(data);
+}
+
+bool TID3BinaryFrame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
+  if (FData.data() != FReadData.data() || FData.size() != FReadData.size()) return false;
+  auto* self = const_cast<TID3BinaryFrame*>(this);
+  TByteBlock data = std::move(self->FData);
+  self->FData = TByteBlock();
+  bool same = false;
+  try {
+    same = TID3Frame::unchangedBody(version, body);
+  } catch (...) {
+    self->FData = std::move(data);
+    throw;
+  }
+  self->FData = std::move(data);
+  if (same) body.insert(body.end(), FData.begin(), FData.end());
+  return same;
 }
 
 void TID3BinaryFrame::WriteData() {
@@ -55,10 +83,14 @@ void TID3BinaryFrame::Assign(const TID3Frame* source) {
 
 bool TID3BinaryFrame::SetData(const void* data, std::uint32_t size) {
   if (!data && size > 0) return false;
-  FData.assign(size, 0);
-  if (data && size > 0) std::memcpy(FData.data(), data, size);
+  FData = TByteBlock(static_cast<const std::uint8_t*>(data), data ? size : 0);
   UpdateFrameSize();
   return true;
+}
+
+void TID3BinaryFrame::SetData(TByteBlock data) {
+  FData = std::move(data);
+  UpdateFrameSize();
 }
 
 bool TID3BinaryFrame::GetData(void* data, std::uint32_t size) const {
@@ -72,7 +104,7 @@ void TID3BinaryFrame::LoadFromStream(TStream& stream) {
   const std::int64_t size = stream.Size();
   std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
   stream.ReadBuffer(data.data(), size);
-  FData.swap(data);
+  FData = TByteBlock(std::move(data));
   UpdateFrameSize();
 }
 

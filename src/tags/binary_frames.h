@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_block.h"
 #include "frame.h"
 
 namespace varlo::tags {
@@ -39,9 +40,11 @@ class TID3BinaryFrame : public TID3Frame {
 
   // False when no data is given but a size above 0.
   bool SetData(const void* data, std::uint32_t size);
+  // Shares the bytes; nothing is copied.
+  void SetData(TByteBlock data);
   bool GetData(void* data, std::uint32_t size) const;
   std::uint32_t DataSize() const { return static_cast<std::uint32_t>(FData.size()); }
-  const std::vector<std::uint8_t>& Data() const { return FData; }
+  const TByteBlock& Data() const { return FData; }
   // Takes the body bytes of a frame read from a tag of that version.
   void TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version);
 
@@ -50,7 +53,14 @@ class TID3BinaryFrame : public TID3Frame {
   static TID3BinaryFrame* FindOrCreate(TID3Controller* controller, TID3FrameID member);
 
  protected:
-  std::vector<std::uint8_t> FData;
+  // The data ends the body and is never changed in place, so it is told
+  // unchanged by identity: a large picture is neither copied nor encoded
+  // again to find out.
+  void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) override;
+  bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const override;
+
+  TByteBlock FData;
+  TByteBlock FReadData;
 };
 
 class TID3SkipFrame : public TID3BinaryFrame {

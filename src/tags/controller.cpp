@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "atomic_file.h"
+#include "file_reader.h"
 #include "frame_factory.h"
 #include "id3_error.h"
 
@@ -30,6 +31,7 @@ TID3Controller::~TID3Controller() {
   // Frames taken out of the list live until here; free them before the list.
   for (auto& f : FOwned) f->FController = nullptr;
   FOwned.clear();
+  FOwnedNames.clear();
 }
 
 void TID3Controller::Error(const std::string& message) const {
@@ -58,9 +60,26 @@ void TID3Controller::SetFileName(const std::string& path) {
   if (wasActive) Open();
 }
 
+void TID3Controller::Open(TStream& file) {
+  Close();
+  FOpenFrom = &file;
+  try {
+    SetActive(true);
+  } catch (...) {
+    FOpenFrom = nullptr;
+    throw;
+  }
+  FOpenFrom = nullptr;
+}
+
 void TID3Controller::DoOpen() {
-  TFileStream file(FFileName, TFileStream::fmOpenRead);
-  readPass(file);
+  if (FOpenFrom) {
+    readPass(*FOpenFrom);
+  } else {
+    // One descriptor and one pass: header, tag and audio information.
+    TFileReader file(FFileName);
+    readPass(file);
+  }
   FActive = true;
   if (FReadVersionAs != ifvDontCare) FFrames->ChangeToVersion(ReadVersion());
 }
@@ -102,7 +121,7 @@ void TID3Controller::endWriting() {
   EndUpdate();
 }
 
-void TID3Controller::readPass(TFileStream& file) {
+void TID3Controller::readPass(TStream& file) {
   beginReading();
   try {
     FHeader->Reset();
@@ -277,12 +296,42 @@ void TID3Controller::CheckFrameClass(TID3FrameClass cls, TID3FrameID member) con
 }
 
 bool TID3Controller::OwnsName(const std::string& name) const {
-  for (const auto& f : FOwned)
-    if (f->Name() == name) return true;
-  return false;
+  return FOwnedNames.count(name) != 0;
 }
 
-std::string TID3Controller::uniqueFrameName(const TID3Frame& frame) const {
+void TID3Controller::nameTaken(const std::string& name) { ++FOwnedNames[name]; }
+
+// A freed name may be the candidate of several stems ("TIT22" is TIT2 number 2
+// and TIT22 number 1); each stem whose search had passed it starts there again.
+void TID3Controller::nameReleased(const std::string& name) {
+  auto it = FOwnedNames.find(name);
+  if (it == FOwnedNames.end()) return;
+  if (--it->second > 0) return;
+  FOwnedNames.erase(it);
+  auto lower = [this](const std::string& stem, int number) {
+    auto hint = FFreeNameFrom.find(stem);
+    if (hint != FFreeNameFrom.end() && number < hint->second) hint->second = number;
+  };
+  lower(name, 1);
+  std::size_t digits = 0;
+  while (digits < name.size() && digits < 9 &&
+         std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits])))
+    ++digits;
+  for (std::size_t d = 1; d <= digits; ++d) {
+    const std::size_t at = name.size() - d;
+    if (name[at] == '0') continue;
+    const int number = std::stoi(name.substr(at));
+    if (number >= 2) lower(name.substr(0, at), number);
+  }
+}
+
+void TID3Controller::OwnedFrameRenamed(const std::string& from, const std::string& to) {
+  if (from == to) return;
+  nameReleased(from);
+  nameTaken(to);
+}
+
+std::string TID3Controller::uniqueFrameName(const TID3Frame& frame) {
   auto filter = [](const std::string& s) {
     std::string r;
     for (char c : s)
@@ -295,11 +344,16 @@ std::string TID3Controller::uniqueFrameName(const TID3Frame& frame) const {
     if (!base.empty() && base[0] == 'T') base.erase(0, 1);
     base = filter(base);
   }
-  std::string candidate = FName + base;
-  if (!OwnsName(candidate)) return candidate;
-  for (int i = 2;; ++i) {
-    candidate = FName + base + std::to_string(i);
-    if (!OwnsName(candidate)) return candidate;
+  // The first of stem, stem2, stem3... that no owned frame bears; the search
+  // starts where the last one for this stem ended.
+  const std::string stem = FName + base;
+  int& from = FFreeNameFrom.try_emplace(stem, 1).first->second;
+  for (int i = from;; ++i) {
+    std::string candidate = i == 1 ? stem : stem + std::to_string(i);
+    if (!OwnsName(candidate)) {
+      from = i;
+      return candidate;
+    }
   }
 }
 
@@ -310,8 +364,10 @@ TID3Frame* TID3Controller::AddFrame(TID3FrameID member) {
   TID3Frame* frame = owned.get();
   try {
     frame->Init(member, std::string());
-    frame->SetName(uniqueFrameName(*frame));
+    std::string name = uniqueFrameName(*frame);
     FOwned.push_back(std::move(owned));
+    frame->FName = std::move(name);
+    nameTaken(frame->FName);
     frame->SetController(this);
   } catch (...) {
     if (!owned) DestroyFrame(frame);
@@ -324,6 +380,7 @@ TID3Frame* TID3Controller::AddFrame(TID3FrameID member) {
 void TID3Controller::DestroyFrame(TID3Frame* frame) {
   for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) {
     if (it->get() == frame) {
+      nameReleased(frame->Name());
       std::unique_ptr<TID3Frame> doomed = std::move(*it);
       FOwned.erase(std::next(it).base());
       return;  // the frame leaves its list as it goes

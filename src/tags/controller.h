@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "file_info.h"
@@ -31,6 +32,9 @@ class TID3Controller {
   bool Active() const { return FActive; }
   void SetActive(bool value);
   void Open() { SetActive(true); }
+  // Activates from the file FileName names, which the caller has opened
+  // already, so that it can go on reading it without opening it again.
+  void Open(TStream& file);
   void Close() { SetActive(false); }
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& path);
@@ -110,13 +114,15 @@ class TID3Controller {
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
   bool OwnsName(const std::string& name) const;
+  // Keeps the index of owned names up to date when a frame is renamed.
+  void OwnedFrameRenamed(const std::string& from, const std::string& to);
 
  protected:
   virtual void DoOpen();
   virtual void DoClose();
 
  private:
-  void readPass(TFileStream& file);
+  void readPass(TStream& file);
   enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
   void writePass(TWriteMode mode);
   static std::uint32_t crc32Of(TID3Stream& stream, std::int64_t from, std::int64_t to);
@@ -126,7 +132,9 @@ class TID3Controller {
   void endReading();
   void beginWriting();
   void endWriting();
-  std::string uniqueFrameName(const TID3Frame& frame) const;
+  std::string uniqueFrameName(const TID3Frame& frame);
+  void nameTaken(const std::string& name);
+  void nameReleased(const std::string& name);
 
   std::string FName;
   TID3ControllerStates FState;
@@ -148,7 +156,13 @@ class TID3Controller {
   TID3ForceVersion FReadVersionAs = ifvDontCare;
   TID3ForceVersion FWriteVersionAs = ifvDontCare;
   int FUpdateCount = 0;
+  TStream* FOpenFrom = nullptr;
   std::vector<std::unique_ptr<TID3Frame>> FOwned;
+  // Names of the owned frames (with how many bear each), and for each name
+  // stem the lowest number whose candidate may still be free: every candidate
+  // below it is taken. Together they keep naming a frame constant in time.
+  std::unordered_map<std::string, int> FOwnedNames;
+  std::unordered_map<std::string, int> FFreeNameFrom;
 };
 
 // Padding of a rebuilt tag area, so that it totals a multiple of 2048 bytes.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "controller.h"
 #include "id3_error.h"
@@ -104,6 +105,11 @@ void TID3Frame::SetFrameID(TID3FrameID member) {
   FFrameIDStr.clear();
 }
 
+void TID3Frame::SetName(const std::string& name) {
+  if (FOwner) FOwner->OwnedFrameRenamed(FName, name);
+  FName = name;
+}
+
 std::string TID3Frame::FrameName() const {
   return FFrameIDStr.empty() ? FrameIDToText(FFrameID, 4) : FFrameIDStr;
 }
@@ -188,8 +194,8 @@ std::uint32_t readFrameSize24(TID3Stream& s) {
   std::uint8_t b[4] = {0, 0, 0, 0};
   s.Read(b, 4);
   const auto syncSafe = static_cast<std::uint32_t>(DecodeSyncSafe(b, 4));
-  const std::uint32_t plain = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
-                              (std::uint32_t{b[2]} << 8) | b[3];
+  const std::uint32_t plain =
+      (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
   if (plain == syncSafe) return syncSafe;
   const std::int64_t body = s.Position() + 2;  // after the two flag bytes
   const bool plainFits = endsAtFrameBoundary(s, body + plain);
@@ -300,7 +306,8 @@ bool TID3Frame::ReadFromTag(TID3Version version) {
   } else if (!unsynchronised) {
     s.SetPosition(bodyStart + bodySize);
   }
-  const std::uint8_t* bytes = body->Memory() + bodyStart;
+  // Read only: the bytes may be shared with the frame that was just read.
+  const std::uint8_t* bytes = std::as_const(*body).Memory() + bodyStart;
   if (!decoded) {
     FReadBody.assign(bytes, bytes + bodySize);
     return false;
@@ -349,8 +356,8 @@ void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std:
   FReadVersion = version;
   FReadEncoding = FEncoding;
   FReadDigest = digestOf(canonical);
-  FReadBodyKept = canonical.size() != size ||
-                  (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
+  FReadBodyKept =
+      canonical.size() != size || (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
   if (FReadBodyKept) FReadBody.assign(body, body + size);
 }
 

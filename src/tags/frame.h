@@ -73,7 +73,7 @@ class TID3Frame {
 
   // The component name, unique among the controller's objects.
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& name) { FName = name; }
+  void SetName(const std::string& name);
   TID3Controller* Owner() const { return FOwner; }
 
   std::string FrameIDTextFor(TID3Version version) const;
@@ -100,7 +100,9 @@ class TID3Frame {
   void RefreshFrameSize();
   void Changed();
   // Notes what a read found, for IsUnchanged.
-  void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size);
+  virtual void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size);
+  // The body as read when the content is still what the read found.
+  virtual bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const;
 
   TID3Controller* FController = nullptr;
   TID3Frames* FFrames = nullptr;
@@ -120,7 +122,6 @@ class TID3Frame {
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
   bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
-  bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const;
   void writeBody(TID3Version version, const std::vector<std::uint8_t>& body);
   TID3Controller* FOwner;
   // What the last read found: the version, the encoding, a digest of the

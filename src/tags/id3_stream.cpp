@@ -69,7 +69,7 @@ bool TID3Stream::InFrame(std::int64_t offset) const {
 }
 
 std::int64_t TID3Stream::scanLimit() const {
-  std::int64_t limit = static_cast<std::int64_t>(data_.size());
+  std::int64_t limit = static_cast<std::int64_t>(bytes().size());
   if (FReadingFrame)
     limit = std::min(limit, static_cast<std::int64_t>(FStartPosition) + FCurrentFrameSize);
   return std::max(limit, pos_);
@@ -233,7 +233,7 @@ int TID3Stream::WriteEnc() { return WriteByte(static_cast<std::uint8_t>(FDestEnc
 int TID3Stream::readStringAt(TID3Encoding encoding, std::u16string& text) {
   text.clear();
   const std::int64_t limit = scanLimit();
-  const std::uint8_t* base = data_.data();
+  const std::uint8_t* base = bytes().data();
   switch (encoding) {
     case ienISO_8859_1:
     case ienUTF_8: {
@@ -349,7 +349,7 @@ int TID3Stream::WriteLanguage(const std::string& language) {
 int TID3Stream::ReadDate(TDateTime& date) {
   date = 0;
   const std::int64_t limit = scanLimit();
-  const std::uint8_t* base = data_.data();
+  const std::uint8_t* base = bytes().data();
   int digits = 0;
   while (digits < 8 && pos_ + digits < limit && isDigit(base[pos_ + digits])) ++digits;
   if (digits < 8) return 0;
@@ -386,15 +386,15 @@ void TID3Stream::ReadFromStream(TStream& source, std::int32_t size) {
   if (size < 0 || source.Size() - source.Position() < size) throw EID3Error("Stream read error");
   SetPosition(0);
   SetSize(size);
-  if (size > 0) source.ReadBuffer(data_.data(), size);
+  if (size > 0) source.ReadBuffer(ownBytes().data(), size);
 }
 
 int TID3Stream::ReadAnsiString(std::string& text) {
   const std::int64_t limit = scanLimit();
   std::int64_t end = pos_;
-  while (end < limit && data_[static_cast<std::size_t>(end)] != 0) ++end;
+  while (end < limit && bytes()[static_cast<std::size_t>(end)] != 0) ++end;
   const bool found = end < limit;
-  text.assign(reinterpret_cast<const char*>(data_.data()) + pos_,
+  text.assign(reinterpret_cast<const char*>(bytes().data()) + pos_,
               static_cast<std::size_t>(end - pos_));
   const int consumed = static_cast<int>(text.size()) + (found ? 1 : 0);
   pos_ += consumed;

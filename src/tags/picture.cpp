@@ -44,7 +44,9 @@ void TID3Picture::Assign(const std::uint8_t* data, std::size_t size) {
     Assign(std::vector<std::uint8_t>());
 }
 
-void TID3Picture::Assign(std::vector<std::uint8_t> data) {
+void TID3Picture::Assign(std::vector<std::uint8_t> data) { Assign(TByteBlock(std::move(data))); }
+
+void TID3Picture::Assign(TByteBlock data) {
   FData = std::move(data);
   FFormat = DetectGraphicFormat(FData.data(), FData.size());
   changed();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "byte_block.h"
+
 namespace varlo::tags {
 
 enum TID3GraphicFormat : std::uint8_t {
@@ -31,10 +33,12 @@ class TID3Picture {
   void Assign(const TID3Picture& source);
   void Assign(const std::uint8_t* data, std::size_t size);
   void Assign(std::vector<std::uint8_t> data);
+  // Shares the bytes; nothing is copied.
+  void Assign(TByteBlock data);
   void Clear();
 
   bool Empty() const { return FData.empty(); }
-  const std::vector<std::uint8_t>& Data() const { return FData; }
+  const TByteBlock& Data() const { return FData; }
   TID3GraphicFormat Format() const { return FFormat; }
   // The graphic class the format stands for ("TJPEGImage"); empty when unknown.
   std::string ClassName() const;
@@ -44,7 +48,7 @@ class TID3Picture {
  private:
   void changed();
 
-  std::vector<std::uint8_t> FData;
+  TByteBlock FData;
   TID3GraphicFormat FFormat = gfUnknown;
 };
 

@@ -174,8 +174,7 @@ void TID3PictureFrame::Assign(const TID3Picture& picture) {
     Clear();
     return;
   }
-  const auto& data = picture.Data();
-  SetData(data.data(), static_cast<std::uint32_t>(data.size()));
+  SetData(picture.Data());
 }
 
 bool TID3PictureFrame::AssignTo(TID3Picture& destination) const {
@@ -184,7 +183,7 @@ bool TID3PictureFrame::AssignTo(TID3Picture& destination) const {
     return true;
   }
   if (DetectGraphicFormat(FData.data(), FData.size()) == gfUnknown) return false;
-  destination.Assign(FData.data(), FData.size());
+  destination.Assign(FData);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_reader.h"
 #include "id3_error.h"
 
 namespace varlo::tags {
@@ -84,16 +85,34 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
   std::int64_t avail = Size() - pos_;
   if (count <= 0 || avail <= 0 || pos_ < 0) return 0;
   std::int64_t n = std::min(count, avail);
-  std::memcpy(buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+  std::memcpy(buffer, data_->data() + pos_, static_cast<std::size_t>(n));
   pos_ += n;
   return n;
 }
 
+TByteBlock TMemoryStream::ReadBlock(std::int64_t count) {
+  // Below this a copy costs less than holding on to the whole buffer.
+  constexpr std::int64_t kShareFrom = 64 * 1024;
+  std::int64_t avail = Size() - pos_;
+  if (count <= 0 || avail <= 0 || pos_ < 0) return TByteBlock();
+  const std::int64_t n = std::min(count, avail);
+  const auto at = static_cast<std::size_t>(pos_);
+  pos_ += n;
+  if (n < kShareFrom) return TByteBlock(data_->data() + at, static_cast<std::size_t>(n));
+  return TByteBlock(data_, at, static_cast<std::size_t>(n));
+}
+
+std::vector<std::uint8_t>& TMemoryStream::ownBytes() {
+  if (data_.use_count() > 1) data_ = std::make_shared<std::vector<std::uint8_t>>(*data_);
+  return *data_;
+}
+
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0 || pos_ < 0) return 0;
+  std::vector<std::uint8_t>& data = ownBytes();
   std::int64_t end = pos_ + count;
-  if (end > Size()) data_.resize(static_cast<std::size_t>(end));
-  std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
+  if (end > Size()) data.resize(static_cast<std::size_t>(end));
+  std::memcpy(data.data() + pos_, buffer, static_cast<std::size_t>(count));
   pos_ = end;
   return count;
 }
@@ -114,42 +133,32 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(std::int64_t size) {
-  data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  const auto n = static_cast<std::size_t>(std::max<std::int64_t>(size, 0));
+  if (data_.use_count() > 1) {
+    // Shared: only what stays is copied.
+    auto own = std::make_shared<std::vector<std::uint8_t>>(
+        data_->begin(), data_->begin() + static_cast<std::ptrdiff_t>(std::min(n, data_->size())));
+    data_ = std::move(own);
+  }
+  data_->resize(n);
   if (pos_ > size) pos_ = size;
 }
 
 void TMemoryStream::Clear() {
-  data_.clear();
-  data_.shrink_to_fit();
+  data_ = std::make_shared<std::vector<std::uint8_t>>();
   pos_ = 0;
 }
 
 TFileStream::TFileStream(const std::string& path, TMode mode) : path_(path) {
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case fmOpenRead:
-      flags |= O_RDONLY;
-      break;
-    case fmOpenReadWrite:
-      flags |= O_RDWR;
-      break;
-    case fmCreate:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
-  }
-  fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ >= 0) {
-    struct stat st {};
-    // Only regular files are tags' homes; a folder or a device is refused.
-    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-  }
+  int flags = O_RDONLY;
+  if (mode == fmOpenReadWrite) flags = O_RDWR;
+  if (mode == fmCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
+  // Only regular files are tags' homes; a folder, a FIFO or a device is refused.
+  std::string reason;
+  fd_ = OpenRegularFile(path, flags, reason);
   if (fd_ < 0) {
     const int err = errno;
-    throw EID3Error("Cannot open file \"" + path + "\". " + std::strerror(err), err);
+    throw EID3Error("Cannot open file \"" + path + "\". " + reason, err);
   }
 }
 

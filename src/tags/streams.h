@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "byte_block.h"
 
 namespace varlo::tags {
 
@@ -39,16 +42,26 @@ class TMemoryStream : public TStream {
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-  std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t Size() override { return static_cast<std::int64_t>(data_->size()); }
   void SetSize(std::int64_t size) override;
   void Clear();
 
-  std::uint8_t* Memory() { return data_.data(); }
-  const std::uint8_t* Memory() const { return data_.data(); }
+  std::uint8_t* Memory() { return ownBytes().data(); }
+  const std::uint8_t* Memory() const { return data_->data(); }
+
+  // As Read, into a block: a large one shares this stream's storage instead
+  // of copying it (later writes to the stream leave the block as it is).
+  TByteBlock ReadBlock(std::int64_t count);
 
  protected:
-  std::vector<std::uint8_t> data_;
+  const std::vector<std::uint8_t>& bytes() const { return *data_; }
+  // The storage for changing it, first made this stream's own if a block shares it.
+  std::vector<std::uint8_t>& ownBytes();
+
   std::int64_t pos_ = 0;
+
+ private:
+  std::shared_ptr<std::vector<std::uint8_t>> data_ = std::make_shared<std::vector<std::uint8_t>>();
 };
 
 // A file opened for the life of the object. Opening failures raise EID3Error

@@ -27,7 +27,7 @@ struct Opened {
     tag.Frames().GetFrameNames(n);
     return n;
   }
-  const Bytes& Body(int i) { return static_cast<TID3BinaryFrame*>(tag.Frames()[i])->Data(); }
+  const TByteBlock& Body(int i) { return static_cast<TID3BinaryFrame*>(tag.Frames()[i])->Data(); }
 };
 
 using Names = std::vector<std::string>;
@@ -139,6 +139,42 @@ TEST(FrameList, FindFirstAndNextVisitInTagOrder) {
   ASSERT_TRUE(o.tag.FindNextFrame(fiPrivate, from));
   EXPECT_EQ(from, o.tag.Frames()[0]) << "a removed frame starts the search again";
   EXPECT_EQ(o.tag.GetFrameCountFor(fiPrivate), 2);
+}
+
+// Names follow "the first of stem, stem2, stem3... that no owned frame bears"
+// however many frames share a stem and whichever are freed or renamed.
+TEST(FrameList, ManyFramesOfOneIdentifierAreNamedInTurn) {
+  constexpr int kCount = 3000;
+  Bytes body;
+  for (int i = 0; i < kCount; ++i)
+    body = Concat({body, Frame(3, "TXXX",
+                               Concat({Bytes{0}, BytesOf("key" + std::to_string(i)), Bytes{0},
+                                       BytesOf("v")}))});
+  Opened o(Concat({Tag(3, Concat({body, Frame(3, "TIT2", Latin1Text("t"))})), FakeAudio()}),
+           "Tag1");
+  ASSERT_EQ(o.tag.FrameCount(), kCount + 1);
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(o.tag.Frames()[i]->Name(), i == 0 ? "Tag1TXXX" : "Tag1TXXX" + std::to_string(i + 1));
+  EXPECT_EQ(o.tag.Frames()[kCount]->Name(), "Tag1TIT2");
+
+  TID3Frame* fifth = o.tag.Frames()[4];
+  TID3Frame* thousandth = o.tag.Frames()[999];
+  TID3Frame* seventh = o.tag.Frames()[6];
+  TID3Frame* twelfth = o.tag.Frames()[11];
+  TID3Frame* first = o.tag.Frames()[0];
+  o.tag.DestroyFrame(thousandth);
+  o.tag.DestroyFrame(fifth);
+  o.tag.Frames().Remove(seventh);  // alive, so its name stays taken
+  twelfth->SetName("Renamed");
+  first->SetName("Tag1TXXX");  // the same name again changes nothing
+  const Names added = {"Tag1TXXX5", "Tag1TXXX12", "Tag1TXXX1000", "Tag1TXXX3001", "Tag1TXXX3002"};
+  for (const auto& name : added) EXPECT_EQ(o.tag.AddFrame(fiUserText)->Name(), name);
+
+  // After a new read the numbering starts again from the stem alone.
+  o.tag.Close();
+  o.tag.Open();
+  EXPECT_EQ(o.tag.Frames()[0]->Name(), "Tag1TXXX");
+  EXPECT_EQ(o.tag.Frames()[1]->Name(), "Tag1TXXX2");
 }
 
 TEST(FrameList, FrameNamesAndErrorsCarryTheControllerName) {

@@ -9,6 +9,7 @@
 #include "tags/counter_frames.h"
 #include "tags/object_frames.h"
 #include "tags/picture.h"
+#include "tags/tag_facade.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -347,6 +348,38 @@ TEST(PictureFrame, ExchangeWithPicturesInMemory) {
   EXPECT_TRUE(frame->IsEmpty());
   EXPECT_EQ(frame->MIMEType(), "");
   EXPECT_EQ(frame->PictureType(), ptOther);
+}
+
+// A large picture is held once: the frame shares the bytes read from the tag,
+// and the tag object's picture view shares the frame's; a change of either
+// leaves the other as it was.
+TEST(PictureFrame, LargePictureBytesAreHeldOnce) {
+  Bytes jpeg(300 * 1024, 7);
+  jpeg[0] = 0xFF, jpeg[1] = 0xD8, jpeg[2] = 0xFF;
+  TempDir dir;
+  const std::string path = dir.File("a.mp3");
+  WriteFileBytes(
+      path, Concat({Tag(3, Frame(3, "APIC",
+                                 Concat({BytesOf(std::string("\0image/jpeg\0\3\0", 14)), jpeg}))),
+                    FakeAudio()}));
+  TID3v2 tag;
+  tag.SetFileName(path);
+  tag.Open();
+  TID3PictureFrame* frame = TID3PictureFrame::Find(&tag, ptCoverFront);
+  ASSERT_NE(frame, nullptr);
+  const TID3Picture& view = tag.Images().Pictures().CoverFront();
+  EXPECT_EQ(frame->Data(), jpeg);
+  EXPECT_EQ(view.Data().data(), frame->Data().data());
+
+  Bytes other = jpeg;
+  other[10] = 8;
+  frame->SetData(other.data(), static_cast<std::uint32_t>(other.size()));
+  EXPECT_EQ(view.Data(), jpeg);
+  EXPECT_EQ(frame->Data(), other);
+  tag.Commit();
+  tag.Close();
+  tag.Open();
+  EXPECT_EQ(TID3PictureFrame::Find(&tag, ptCoverFront)->Data(), other);
 }
 
 TEST(PictureFrame, FindByTypeAndClassRules) {

@@ -16,11 +16,13 @@ struct Result {
   std::string out, err;
 };
 
+// Under timeout(1), so that a hang fails the test (status 124) instead of stalling it.
 Result Tool(const std::string& args, const TempDir& dir) {
   Result r;
   const std::string errFile = dir.File("stderr.txt");
-  r.status =
-      RunCommand(std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile), &r.out);
+  r.status = RunCommand(
+      "timeout 120 " + std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile),
+      &r.out);
   const Bytes e = ReadFileBytes(errFile);
   r.err.assign(e.begin(), e.end());
   return r;
@@ -139,6 +141,27 @@ TEST(VarloTag, CommandLine) {
   Result r = Tool("dump -- --help", dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(json::parse(r.out)[0]["file"], "--help");
+}
+
+// A FIFO would block a plain open() until a writer comes; every command must
+// refuse it (and a folder) at once.
+TEST(VarloTag, FifosAndFoldersAreRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string pipe = dir.File("pipe.mp3");
+  const std::string folder = dir.File("album.mp3");
+  ASSERT_EQ(RunCommand("mkfifo " + ShellQuote(pipe)), 0);
+  ASSERT_EQ(RunCommand("mkdir " + ShellQuote(folder)), 0);
+  const struct {
+    std::string path, reason;
+  } cases[] = {{pipe, "Not a regular file"}, {folder, "Is a directory"}};
+  for (const auto& c : cases) {
+    for (const char* command : {"dump", "strip-pictures", "remove"}) {
+      const Result r = Tool(std::string(command) + " " + ShellQuote(c.path), dir);
+      EXPECT_EQ(r.status, 1) << command << " " << c.path << " (124: it hung)";
+      EXPECT_NE(r.err.find(c.path + ": "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << command << ": " << r.err;
+    }
+  }
 }
 
 TEST(VarloTag, StripPicturesAndRemove) {

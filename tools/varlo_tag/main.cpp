@@ -12,6 +12,7 @@
 #include "tag_dump.h"
 #include "tag_edit.h"
 #include "tags/controller.h"
+#include "tags/file_reader.h"
 #include "tags/id3_error.h"
 #include "tags/picture_stripping.h"
 #include "tags/tag_removal.h"
@@ -87,13 +88,15 @@ void note(const std::string& file, const std::string& text) {
 }
 
 bool endsWithID3v1(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char b[3] = {};
-  const bool found = std::fseek(f, -128, SEEK_END) == 0 && std::fread(b, 1, 3, f) == 3 &&
-                     std::memcmp(b, "TAG", 3) == 0;
-  std::fclose(f);
-  return found;
+  try {
+    TFileReader file(path);  // without blocking, whatever the path has become
+    if (file.Size() < 128) return false;
+    char b[3] = {};
+    file.SetPosition(file.Size() - 128);
+    return file.Read(b, 3) == 3 && std::memcmp(b, "TAG", 3) == 0;
+  } catch (const EID3Error&) {
+    return false;
+  }
 }
 
 // Empty for a regular file, else why it cannot be rewritten; a folder gets
@@ -103,7 +106,7 @@ std::string notAFile(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0)
     return errno == ENOENT ? "no such file" : std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (!S_ISREG(st.st_mode)) return "Not a regular file";
   return {};
 }
 

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "tags/binary_frames.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
 #include "tags/counter_frames.h"
+#include "tags/file_reader.h"
 #include "tags/id3_error.h"
 #include "tags/list_frames.h"
 #include "tags/object_frames.h"
@@ -114,16 +116,11 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
 
 namespace {
 
-bool hasID3v1(const std::string& path) {
-  try {
-    TFileStream file(path, TFileStream::fmOpenRead);
-    if (file.Size() < 128) return false;
-    char b[3] = {};
-    file.SetPosition(file.Size() - 128);
-    return file.Read(b, 3) == 3 && std::memcmp(b, "TAG", 3) == 0;
-  } catch (const EID3Error&) {
-    return false;
-  }
+bool hasID3v1(TStream& file) {
+  if (file.Size() < 128) return false;
+  char b[3] = {};
+  file.SetPosition(file.Size() - 128);
+  return file.Read(b, 3) == 3 && std::memcmp(b, "TAG", 3) == 0;
 }
 
 }  // namespace
@@ -133,25 +130,28 @@ json DumpFile(const std::string& path) {
   j["file"] = path;
   j["version"] = nullptr;
   j["tag_size"] = 0;
-  j["has_id3v1"] = hasID3v1(path);
+  j["has_id3v1"] = false;
   j["frames"] = json::array();
   TID3Controller tag;
   // Nothing in a dump may add frames or change the file.
   tag.SetFileName(path);
+  // One descriptor serves the tag, the audio information and the checks below.
+  std::unique_ptr<TFileReader> file;
   try {
-    tag.Open();
+    file = std::make_unique<TFileReader>(path);
+    tag.Open(*file);
   } catch (const EID3Error& e) {
     j["error"] = e.what();
   }
   TID3Header& h = tag.Header();
-  if (h.HasTag()) {
-    j["version"] = "2." + std::to_string(h.MajorVersion());
-    try {
-      TFileStream file(path, TFileStream::fmOpenRead);
-      j["tag_size"] = std::min(MeasureExistingTag(file), file.Size());
-    } catch (const EID3Error&) {
+  if (file) {
+    j["has_id3v1"] = hasID3v1(*file);
+    if (h.HasTag()) {
+      file->SetPosition(0);
+      j["tag_size"] = std::min(MeasureExistingTag(*file), file->Size());
     }
   }
+  if (h.HasTag()) j["version"] = "2." + std::to_string(h.MajorVersion());
   const TID3Version v = h.Version() == ive2_2 ? ive2_2 : h.Version() == ive2_3 ? ive2_3 : ive2_4;
   for (int i = 0; i < tag.FrameCount(); ++i)
     j["frames"].push_back(DescribeFrame(tag.Frames()[i], v));

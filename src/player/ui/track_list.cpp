@@ -17,6 +17,12 @@ bool isMp3Name(const QString& fileName) {
   return fileName.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive);
 }
 
+// Why something that exists cannot be played as a track; nothing is opened, so
+// a FIFO cannot block the window.
+QString notAFileReason(const QFileInfo& info) {
+  return info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+}
+
 }  // namespace
 
 void TfrmMP3Player::rebuildListIndex() {
@@ -45,9 +51,15 @@ int TfrmMP3Player::AddToList(const QString& fileName) {
 }
 
 void TfrmMP3Player::LoadFile(const QString& fileName) {
-  // isFile follows links and turns down folders named like tracks.
-  if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) return;
+  // exists and isFile follow links; a dangling link is a missing file.
+  const QFileInfo info(fileName);
+  if (fileName.isEmpty() || !info.exists()) return;
   if (!isMp3Name(fileName)) return;
+  if (!info.isFile()) {
+    ShowMessage(this, QStringLiteral("Can not play file!\n") + fileName + QStringLiteral(": ") +
+                          notAFileReason(info));
+    return;
+  }
   if (Edit1->currentText() != fileName) Edit1->setEditText(fileName);
   const int index = AddToList(fileName);
   // The entry shown is also the one selected, so that the combo box itself
@@ -129,7 +141,8 @@ void TfrmMP3Player::Image3Click() {
     OpenFilesDialog();
     return;
   }
-  if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) {
+  // A folder or a FIFO gets LoadFile's own message.
+  if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
     ShowMessage(this, QStringLiteral("File does not exist!"));
     return;
   }

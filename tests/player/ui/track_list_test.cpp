@@ -1,4 +1,5 @@
 // The track list, loading a track, the drop-down, the open button and drops.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +192,35 @@ TEST_F(TrackList, OpenButtonOnAMissingFileSaysSo) {
   EXPECT_EQ(messages, QStringList({"File does not exist!"}));
   EXPECT_TRUE(device->Calls().empty());
   EXPECT_EQ(window->Edit1->count(), 0);
+}
+
+// Nothing is opened, so a FIFO cannot block the window; both ends are held
+// open all the same, so that a regression fails here rather than hanging.
+TEST_F(TrackList, FoldersAndFifosNamedLikeTracksAreRefusedWithAMessage) {
+  const std::string folder = dir.File("album.mp3");
+  const std::string fifo = dir.File("pipe.mp3");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int ends = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  const struct {
+    std::string path;
+    QString reason;
+  } cases[] = {{folder, "Is a directory"}, {fifo, "Not a regular file"}};
+  for (const auto& c : cases) {
+    const QString path = QString::fromStdString(c.path);
+    for (bool openButton : {false, true}) {
+      messages.clear();
+      if (openButton) {
+        window->Edit1->setEditText(path);
+        window->Image3Click();
+      } else {
+        window->LoadFile(path);
+      }
+      EXPECT_EQ(messages, QStringList({"Can not play file!\n" + path + ": " + c.reason}));
+    }
+  }
+  close(ends);
+  EXPECT_TRUE(device->Calls().empty());
 }
 
 TEST_F(TrackList, DropAppendsMp3FilesAndPlaysTheFirst) {
