@@ -245,7 +245,7 @@ QVariantMap TMprisService::Metadata() {
 
 QString TMprisService::artUrl(const QString& track) {
   // The front cover in the tag, written where the desktop can read it.
-  std::vector<std::uint8_t> cover;
+  tags::TByteBlock cover;
   std::string className;
   try {
     tags::TID3v2 tag;
