@@ -58,6 +58,9 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
   wiki.ServePicture(u"File:One.jpg", {200, varlo::test::MakeJpeg(60), "image/jpeg"});
   wiki.ServePicture(u"File:Two.jpg", {200, varlo::test::MakeJpeg(90), "image/jpeg"});
   window->LoadFile(BandTrack("band.mp3", u"Some Band"));
+  // The window's own tick would hand the pictures over while the test waits;
+  // the tick that does it here is the test's.
+  window->Timer1->SetEnabled(false);
   ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages; }))
       << "the loader reports its pictures";
   EXPECT_EQ(window->EndIndex, 2);
