@@ -1,14 +1,21 @@
 // Opens a file made of the fuzzer's bytes, reads every frame, commits the tag
-// to that file, reads it back, and does the same once more in version 2.2,
-// as far as the library writes what it reads.
+// unchanged to that file and checks that it reads back to the same frames and
+// that a second commit changes nothing; then does the same once more in
+// version 2.2, as far as the library writes what it reads.
+#include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tags/frame.h"
 #include "tags/id3_error.h"
+#include "tags/streams.h"
 #include "tags/tag_facade.h"
 #include "tags/text_frames.h"
 
@@ -16,19 +23,41 @@ using namespace varlo::tags;
 
 namespace {
 
-std::string scratchPath() {
-  static const std::string path = [] {
+// A plain buffer: the exit handler that removes the file may run after
+// static objects are gone.
+char scratch[64];
+
+const char* scratchPath() {
+  if (!scratch[0]) {
     const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    return std::string(dir) + "/varlo-fuzz-" + std::to_string(getpid()) + ".mp3";
-  }();
-  return path;
+    std::snprintf(scratch, sizeof scratch, "%s/varlo-fuzz-%d.mp3", dir, static_cast<int>(getpid()));
+  }
+  return scratch;
 }
+
+void removeScratch() { unlink(scratchPath()); }
 
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
+}
+
+std::vector<std::uint8_t> readFile(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  std::uint8_t buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  std::fclose(f);
+  return bytes;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& detail = std::string()) {
+  std::fprintf(stderr, "%s %s\n", what, detail.c_str());
+  __builtin_trap();
 }
 
 void touchEveryFrame(TID3v2& tag) {
@@ -43,44 +72,129 @@ void touchEveryFrame(TID3v2& tag) {
   (void)total;
 }
 
+// The names of the frames a commit writes, in tag order.
+std::vector<std::string> writtenNames(TID3v2& tag) {
+  const TID3Version w = tag.WriteVersion();
+  const std::size_t idLength = w == ive2_2 ? 3 : 4;
+  std::vector<std::string> names;
+  for (int i = 0; i < tag.FrameCount(); ++i) {
+    TID3Frame* f = tag.Frames()[i];
+    const bool opaque =
+        f->Flags().Contains(fhfIsCompressed) || f->Flags().Contains(fhfIsEncrypted);
+    if (!f->SupportsVersion(w) || (w == ive2_2 && opaque)) continue;
+    // Empty in the encoding it was written in.
+    if (f->IsEmpty() && tag.Options().Contains(coRemoveEmptyFrames)) continue;
+    const std::string id = f->FrameIDTextFor(w);
+    if (id.size() == idLength) names.push_back(f->FrameName());
+  }
+  return names;
+}
+
+std::vector<std::string> names(TID3v2& tag) {
+  std::vector<std::string> out;
+  tag.Frames().GetFrameNames(out);
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& s : list) out += s + " ";
+  return out;
+}
+
 // What the library wrote, it must read back.
 void reopen(TID3v2& tag) {
   tag.Close();
   try {
     tag.Open();
   } catch (const EID3Error& e) {
-    std::fprintf(stderr, "written tag does not read back: %s\n", e.what());
-    __builtin_trap();
+    fail("written tag does not read back:", e.what());
   }
+}
+
+// Commits the tag as it is; false when the library refuses it (a frame too
+// big for the version, for example). Then the frames must read back as
+// written, and a second commit must leave the file as the first made it.
+bool commitRoundTrip(TID3v2& tag) {
+  try {
+    tag.Commit();
+  } catch (const EID3Error&) {
+    return false;
+  }
+  const std::vector<std::string> expected = writtenNames(tag);
+  const std::vector<std::uint8_t> first = readFile(tag.FileName());
+  reopen(tag);
+  touchEveryFrame(tag);
+  if (names(tag) != expected) fail("frames changed:", joined(expected) + "| " + joined(names(tag)));
+  try {
+    tag.Commit();
+  } catch (const EID3Error& e) {
+    fail("an unchanged commit of a written tag fails:", e.what());
+  }
+  const std::vector<std::uint8_t> second = readFile(tag.FileName());
+  if (second != first) {
+    std::size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+    std::string detail = "at byte " + std::to_string(at) + " of " + std::to_string(first.size()) +
+                         "/" + std::to_string(second.size()) + ":";
+    for (const auto* bytes : {&first, &second}) {
+      detail += "\n ";
+      for (std::size_t i = at > 16 ? at - 16 : 0; i < at + 16 && i < bytes->size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02x", (*bytes)[i]);
+        detail += hex;
+      }
+    }
+    fail("an unchanged commit changed the file", detail);
+  }
+  return true;
 }
 
 }  // namespace
 
+// A run that crashed could not remove its file; the next run does.
+void removeStaleScratchFiles() {
+  const std::string path = scratchPath();
+  const std::string dir = path.substr(0, path.rfind('/'));
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    int pid = 0;
+    char tail[8] = {};
+    if (std::sscanf(e->d_name, "varlo-fuzz-%d.mp%7s", &pid, tail) == 2 && pid > 0 &&
+        std::string(tail) == "3" && kill(pid, 0) != 0 && errno == ESRCH)
+      unlink((dir + "/" + e->d_name).c_str());
+  }
+  closedir(d);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  removeStaleScratchFiles();
+  std::atexit(removeScratch);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = scratchPath();
   writeFile(path, data, size);
-  TID3v2 tag("Fuzz");
-  tag.SetFileName(path);
-  try {
-    tag.Open();
-  } catch (const EID3Error&) {
-    return 0;
+  {
+    TID3v2 tag("Fuzz");
+    tag.SetFileName(path);
+    try {
+      tag.Open();
+      touchEveryFrame(tag);
+    } catch (const EID3Error&) {
+      removeScratch();
+      return 0;
+    }
+    if (commitRoundTrip(tag)) {
+      try {
+        tag.SetVersion(ive2_2);
+      } catch (const EID3Error&) {
+      }
+      if (tag.Active()) commitRoundTrip(tag);
+    }
   }
-  touchEveryFrame(tag);
-  try {
-    tag.Commit();
-  } catch (const EID3Error&) {
-    return 0;
-  }
-  reopen(tag);
-  touchEveryFrame(tag);
-  try {
-    tag.SetVersion(ive2_2);
-    tag.Commit();
-  } catch (const EID3Error&) {
-    return 0;
-  }
-  reopen(tag);
-  touchEveryFrame(tag);
+  removeScratch();
   return 0;
 }

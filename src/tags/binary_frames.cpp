@@ -25,6 +25,13 @@ void TID3BinaryFrame::ReadData(std::uint32_t count) {
   if (n > 0) s.Read(FData.data(), n);
 }
 
+void TID3BinaryFrame::TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version) {
+  FData.swap(body);
+  body.clear();
+  FFrameSize = static_cast<std::uint32_t>(FData.size());
+  rememberRead(version, FData.data(), FData.size());
+}
+
 void TID3BinaryFrame::WriteData() {
   if (!FData.empty()) Stream().Write(FData.data(), static_cast<std::int64_t>(FData.size()));
 }
@@ -114,10 +121,14 @@ void TID3SkipFrame::ChangeToVersion(TID3Version version) {
   }
   if (FFrameIDStr.size() != from) return;
   const TID3FrameID member = FrameIDFromText(FFrameIDStr);
-  if (member == fiErrorFrame || member == fiPaddingFrame)
+  if (member == fiErrorFrame || member == fiPaddingFrame) {
     FFrameIDStr.clear();
-  else
-    FFrameIDStr = FrameIDToText(member, static_cast<int>(to));
+    return;
+  }
+  // An identifier with no counterpart stays as it is: the frame is left out
+  // of a tag of this version and comes back in one that can hold it.
+  const std::string converted = FrameIDToText(member, static_cast<int>(to));
+  if (!converted.empty()) FFrameIDStr = converted;
 }
 
 }  // namespace varlo::tags

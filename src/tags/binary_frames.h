@@ -42,6 +42,8 @@ class TID3BinaryFrame : public TID3Frame {
   bool GetData(void* data, std::uint32_t size) const;
   std::uint32_t DataSize() const { return static_cast<std::uint32_t>(FData.size()); }
   const std::vector<std::uint8_t>& Data() const { return FData; }
+  // Takes the body bytes of a frame read from a tag of that version.
+  void TakeReadBody(std::vector<std::uint8_t>& body, TID3Version version);
 
   static bool CanAddFrame(TID3Controller& controller, TID3FrameID member);
   static TID3BinaryFrame* Find(TID3Controller* controller, TID3FrameID member);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <zlib.h>
+
 #include "atomic_file.h"
 #include "frame_factory.h"
 #include "id3_error.h"
@@ -116,7 +118,9 @@ void TID3Controller::readPass(TFileStream& file) {
       if (FHeader->HasTag() && (v == ive2_2 || v == ive2_3 || v == ive2_4)) {
         FStream->InitAllowedEncodings(ReadVersion(), FReadEncodingAs);
         const std::int64_t size = FHeader->Size();
-        if (FHeader->Flags().Contains(hfUnsynchronisation)) {
+        // In 2.4 unsynchronisation is undone frame by frame, as frame sizes
+        // count the stored bytes.
+        if (FHeader->Flags().Contains(hfUnsynchronisation) && v != ive2_4) {
           FStream->SetSize(0);
           FStream->SetPosition(0);
           DecodeUnsynchronisation(file, *FStream, size);
@@ -127,8 +131,8 @@ void TID3Controller::readPass(TFileStream& file) {
         if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Read();
         FFrames->Read();
       }
-      FFileInfo->Read(file,
-                      FHeader->HasTag() ? static_cast<std::int64_t>(FHeader->Size()) + 10 : 0);
+      file.SetPosition(0);
+      FFileInfo->Read(file, FHeader->HasTag() ? MeasureExistingTag(file) : 0);
     }
   } catch (...) {
     // Frames read before the failure must not outlive the failed read.
@@ -227,9 +231,15 @@ void TID3Controller::UnRegisterClient(void* listener) {
 // ---- streams --------------------------------------------------------------
 
 TID3Stream& TID3Controller::CurrentStream() {
+  if (FScratchStream) return *FScratchStream;
   if (FState.Contains(icsUsingTempStream)) return TempStream();
   if (!FStream) throw std::logic_error("No tag pass is running");
   return *FStream;
+}
+
+TID3Stream* TID3Controller::SwapScratchStream(TID3Stream* stream) {
+  std::swap(stream, FScratchStream);
+  return stream;
 }
 
 TID3Stream& TID3Controller::TempStream() {
@@ -435,6 +445,8 @@ void TID3Controller::Commit() {
   if (!FActive) throw EID3Error("Controller is not active");
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
+  // A correction can empty a frame; it is not written then either.
+  if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   writePass(TWriteMode::wmFit);
   FModified = false;
 }
@@ -443,8 +455,45 @@ void TID3Controller::CommitAsNewTag(bool removeID3v1) {
   if (!FActive) throw EID3Error("Controller is not active");
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
+  // A correction can empty a frame; it is not written then either.
+  if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   writePass(removeID3v1 ? TWriteMode::wmNewTagWithoutID3v1 : TWriteMode::wmNewTag);
   FModified = false;
+}
+
+std::uint32_t TID3Controller::crc32Of(TID3Stream& stream, std::int64_t from, std::int64_t to) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (std::int64_t at = from; at < to;) {
+    const auto chunk = static_cast<uInt>(std::min<std::int64_t>(to - at, 1 << 30));
+    crc = crc32(crc, stream.Memory() + at, chunk);
+    at += chunk;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+// The extended header again at its place, the same size as before.
+void TID3Controller::rewriteExtendedHeader(std::int64_t end) {
+  const std::int64_t back = FStream->Position();
+  FStream->SetPosition(10);
+  FExtendedHeader->Write();
+  if (FStream->Position() != end) Error("Extended header size changed");
+  FStream->SetPosition(back);
+}
+
+// The 2.3 padding size field lies at offset 16. Under unsynchronisation it is
+// replaced only when its bytes need no escaping (an FF byte is rare there);
+// otherwise it keeps the zero written first.
+void TID3Controller::patchPaddingSize() {
+  const std::uint32_t padding = FExtendedHeader->SizeOfPadding();
+  std::uint8_t b[4] = {static_cast<std::uint8_t>(padding >> 24),
+                       static_cast<std::uint8_t>(padding >> 16),
+                       static_cast<std::uint8_t>(padding >> 8), static_cast<std::uint8_t>(padding)};
+  if (FHeader->Flags().Contains(hfUnsynchronisation) &&
+      (b[0] == 0xFF || b[1] == 0xFF || b[2] == 0xFF ||
+       (b[3] == 0xFF && FStream->Size() > 20 &&
+        (FStream->Memory()[20] >= 0xE0 || FStream->Memory()[20] == 0))))
+    return;
+  std::memcpy(FStream->Memory() + 16, b, 4);
 }
 
 void TID3Controller::writePass(TWriteMode mode) {
@@ -453,9 +502,22 @@ void TID3Controller::writePass(TWriteMode mode) {
     const TID3Version w = WriteVersion();
     FStream->InitAllowedEncodings(w, FWriteEncodingAs);
     FHeader->Write();
-    if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Write();
+    const bool extended = FHeader->Flags().Contains(hfExtendedHeader) && w != ive2_2;
+    // Its padding size and CRC describe the tag written, so they are filled in
+    // once that is known; until then the padding field holds no FF byte.
+    if (extended) {
+      FExtendedHeader->SetSizeOfPadding(0);
+      FExtendedHeader->Write();
+    }
+    const std::int64_t framesStart = FStream->Position();
     FFrames->Write();
-    if (FHeader->Flags().Contains(hfUnsynchronisation) && FStream->Size() > 10) {
+    const bool crc = extended && FExtendedHeader->Flags().Contains(hefCRCDataPresent);
+    if (crc && w == ive2_3) {
+      // Version 2.3: over the frames alone, before unsynchronisation.
+      FExtendedHeader->SetTotalFrameCRC(crc32Of(*FStream, framesStart, FStream->Size()));
+      rewriteExtendedHeader(framesStart);
+    }
+    if (FHeader->Flags().Contains(hfUnsynchronisation) && w != ive2_4 && FStream->Size() > 10) {
       TMemoryStream scratch;
       FStream->SetPosition(10);
       EncodeUnsynchronisation(*FStream, scratch, FStream->Size() - 10);
@@ -486,6 +548,15 @@ void TID3Controller::writePass(TWriteMode mode) {
       FHeader->SetSize(static_cast<std::uint32_t>(total - 10));
     FStream->SetPosition(data);
     FStream->WritePadding(static_cast<std::int32_t>(padding));
+    if (extended && w == ive2_3) {
+      FExtendedHeader->SetSizeOfPadding(static_cast<std::uint32_t>(padding));
+      patchPaddingSize();
+    } else if (crc) {
+      // Version 2.4: over everything after the extended header, padding included.
+      const std::int64_t start = 10 + FExtendedHeader->SizeFor(w);
+      FExtendedHeader->SetTotalFrameCRC(crc32Of(*FStream, start, FStream->Size()));
+      rewriteExtendedHeader(start);
+    }
     FStream->SetPosition(0);
     FHeader->Write();
 

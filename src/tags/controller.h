@@ -99,6 +99,9 @@ class TID3Controller {
   void BeginUsingTempStream();
   void EndUsingTempStream();
   TID3Stream& TempStream();
+  // While set, frames read and write this stream instead (a frame's body
+  // made apart from any pass); returns the stream set before.
+  TID3Stream* SwapScratchStream(TID3Stream* stream);
   [[noreturn]] void Error(const std::string& message) const;
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
@@ -112,6 +115,9 @@ class TID3Controller {
   void readPass(TFileStream& file);
   enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
   void writePass(TWriteMode mode);
+  static std::uint32_t crc32Of(TID3Stream& stream, std::int64_t from, std::int64_t to);
+  void rewriteExtendedHeader(std::int64_t end);
+  void patchPaddingSize();
   void beginReading();
   void endReading();
   void beginWriting();
@@ -122,6 +128,7 @@ class TID3Controller {
   TID3ControllerStates FState;
   std::unique_ptr<TID3Stream> FStream;
   std::unique_ptr<TID3Stream> FTempStream;
+  TID3Stream* FScratchStream = nullptr;
   std::unique_ptr<TID3Frames> FFrames;
   std::vector<std::pair<void*, TActivateEvent>> FClients;
   std::unique_ptr<TID3FileInfo> FFileInfo;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "controller.h"
 #include "id3_error.h"
@@ -164,10 +167,46 @@ std::uint32_t extrasSize(TID3Version v, const TID3FrameHeaderFlags& f) {
 
 }  // namespace
 
-void TID3Frame::ReadFromTag(TID3Version version) {
+namespace {
+
+// Whether a frame of a version 2.4 tag may end at offset: the end of the tag,
+// padding, or the identifier of a next frame.
+bool endsAtFrameBoundary(TID3Stream& s, std::int64_t offset) {
+  if (offset == s.Size()) return true;
+  if (offset < 0 || offset > s.Size()) return false;
+  const std::uint8_t* p = s.Memory() + offset;
+  if (p[0] == 0) return true;
+  if (offset + 4 > s.Size()) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= '0' && p[i] <= '9'))) return false;
+  return true;
+}
+
+// Version 2.4 sizes are sync-safe, but widespread encoders wrote them as plain
+// numbers; the plain reading wins when only it ends on a frame boundary.
+std::uint32_t readFrameSize24(TID3Stream& s) {
+  std::uint8_t b[4] = {0, 0, 0, 0};
+  s.Read(b, 4);
+  const auto syncSafe = static_cast<std::uint32_t>(DecodeSyncSafe(b, 4));
+  const std::uint32_t plain = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                              (std::uint32_t{b[2]} << 8) | b[3];
+  if (plain == syncSafe) return syncSafe;
+  const std::int64_t body = s.Position() + 2;  // after the two flag bytes
+  const bool plainFits = endsAtFrameBoundary(s, body + plain);
+  const bool notSyncSafe = ((b[0] | b[1] | b[2] | b[3]) & 0x80) != 0;
+  if (plainFits && (notSyncSafe || !endsAtFrameBoundary(s, body + syncSafe))) return plain;
+  return syncSafe;
+}
+
+}  // namespace
+
+bool TID3Frame::ReadFromTag(TID3Version version) {
   TID3Stream& s = Stream();
+  TID3Controller& c = *FController;
   std::uint32_t size = 0;
   FFlags.Clear();
+  FHasReadImage = false;
+  FReadBody.clear();
   std::uint8_t b1 = 0, b2 = 0;
   if (version == ive2_2) {
     s.ReadFixedNumber3(size);
@@ -182,7 +221,7 @@ void TID3Frame::ReadFromTag(TID3Version version) {
     if (b2 & 0x40) FFlags.Include(fhfIsEncrypted);
     if (b2 & 0x20) FFlags.Include(fhfContainsGroupInformation);
   } else {
-    s.ReadSyncSafeInteger(size);
+    size = readFrameSize24(s);
     s.ReadByte(b1);
     s.ReadByte(b2);
     if (b1 & 0x40) FFlags.Include(fhfOnTagAlterDiscardFrame);
@@ -193,6 +232,9 @@ void TID3Frame::ReadFromTag(TID3Version version) {
     if (b2 & 0x40) FFlags.Include(fhfContainsGroupInformation);
     if (b2 & 0x02) FFlags.Include(fhfUnsynchronisationApplied);
     if (b2 & 0x01) FFlags.Include(fhfDataLengthIndicator);
+    // In 2.4 the tag-wide flag means that every frame is unsynchronised.
+    if (c.Header().Flags().Contains(hfUnsynchronisation))
+      FFlags.Include(fhfUnsynchronisationApplied);
   }
   // The extras belong to the frame's size, as every ID3v2 writer counts them;
   // a frame too small to hold them runs past its own end and is not read.
@@ -200,7 +242,7 @@ void TID3Frame::ReadFromTag(TID3Version version) {
   if (size < extras || !s.CanRead(size)) {
     FFrameSize = size;
     s.SetPosition(s.Size());
-    return;
+    return true;
   }
   if (version == ive2_3) {
     if (FFlags.Contains(fhfIsCompressed)) s.ReadFixedNumber(FDecompressedSize);
@@ -214,13 +256,17 @@ void TID3Frame::ReadFromTag(TID3Version version) {
   size -= extras;
   FFrameSize = size;
 
-  if (version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied)) {
-    TID3Controller& c = *FController;
+  // The body as stored, or decoded into the temporary stream.
+  TID3Stream* body = &s;
+  std::int64_t bodyStart = s.Position();
+  std::int32_t bodySize = static_cast<std::int32_t>(size);
+  const bool unsynchronised = version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied);
+  if (unsynchronised) {
     TID3Stream& temp = c.TempStream();
     if (c.State().Contains(icsUsingTempStream)) c.Error("Already using temp stream");
     temp.SetSize(0);
     temp.SetPosition(0);
-    s.BeginReadFrame(static_cast<std::int32_t>(size));
+    s.BeginReadFrame(bodySize);
     try {
       DecodeUnsynchronisation(s, temp, size);
     } catch (...) {
@@ -228,33 +274,96 @@ void TID3Frame::ReadFromTag(TID3Version version) {
       throw;
     }
     s.EndReadFrame();
-    const std::int32_t decoded = static_cast<std::int32_t>(temp.Position());
-    c.BeginUsingTempStream();
-    try {
-      temp.BeginReadFrame(decoded);
-      try {
-        ReadFrame();
-      } catch (...) {
-        temp.EndReadFrame();
-        throw;
-      }
-      temp.EndReadFrame();
-    } catch (...) {
-      c.EndUsingTempStream();
-      throw;
-    }
-    c.EndUsingTempStream();
-    return;
+    body = &temp;
+    bodyStart = 0;
+    bodySize = static_cast<std::int32_t>(temp.Position());
   }
 
-  s.BeginReadFrame(static_cast<std::int32_t>(size));
+  // A compressed or encrypted body means nothing to a frame that interprets it.
+  bool decoded = FrameClass() == TID3FrameClass::fcSkip ||
+                 !(FFlags.Contains(fhfIsCompressed) || FFlags.Contains(fhfIsEncrypted));
+  if (decoded) {
+    if (unsynchronised) c.BeginUsingTempStream();
+    body->SetPosition(bodyStart);
+    body->BeginReadFrame(bodySize);
+    try {
+      ReadFrame();
+    } catch (const EID3Error&) {
+      decoded = false;
+    } catch (...) {
+      body->EndReadFrame();
+      if (unsynchronised) c.EndUsingTempStream();
+      throw;
+    }
+    body->EndReadFrame();
+    if (unsynchronised) c.EndUsingTempStream();
+  } else if (!unsynchronised) {
+    s.SetPosition(bodyStart + bodySize);
+  }
+  const std::uint8_t* bytes = body->Memory() + bodyStart;
+  if (!decoded) {
+    FReadBody.assign(bytes, bytes + bodySize);
+    return false;
+  }
+  rememberRead(version, bytes, static_cast<std::size_t>(bodySize));
+  return true;
+}
+
+namespace {
+
+std::size_t digestOf(const std::vector<std::uint8_t>& bytes) {
+  return std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out) const {
+  if (!FController) return false;
+  TID3Stream scratch;
+  scratch.InitAllowedEncodings(ive2_4, ifeAuto);
+  scratch.SetSourceEncoding(encoding);
+  auto* self = const_cast<TID3Frame*>(this);
+  TID3Stream* previous = FController->SwapScratchStream(&scratch);
+  bool ok = true;
   try {
-    ReadFrame();
+    const std::uint32_t size = GetFrameSize(scratch.DestEncoding());
+    scratch.BeginWriteFrame(static_cast<std::int32_t>(size));
+    self->WriteFrame();
+    scratch.EndWriteFrame();
+  } catch (const EID3Error&) {
+    ok = false;
   } catch (...) {
-    s.EndReadFrame();
+    FController->SwapScratchStream(previous);
     throw;
   }
-  s.EndReadFrame();
+  FController->SwapScratchStream(previous);
+  if (ok) out.assign(scratch.Memory(), scratch.Memory() + scratch.Size());
+  return ok;
+}
+
+void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) {
+  std::vector<std::uint8_t> canonical;
+  if (!encodeBody(FEncoding, canonical)) return;
+  FHasReadImage = true;
+  FReadVersion = version;
+  FReadEncoding = FEncoding;
+  FReadDigest = digestOf(canonical);
+  FReadBodyKept = canonical.size() != size ||
+                  (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
+  if (FReadBodyKept) FReadBody.assign(body, body + size);
+}
+
+bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
+  if (!FHasReadImage || version != FReadVersion || FEncoding != FReadEncoding) return false;
+  if (!encodeBody(FReadEncoding, body) || digestOf(body) != FReadDigest) return false;
+  if (FReadBodyKept) body = FReadBody;
+  return true;
+}
+
+bool TID3Frame::IsUnchanged() const {
+  std::vector<std::uint8_t> body;
+  return unchangedBody(FReadVersion, body);
 }
 
 void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
@@ -307,13 +416,30 @@ void TID3Frame::WriteToTag(TID3Version version) {
   // what they are, so there they are left out rather than written as plain.
   if (version == ive2_2 && (FFlags.Contains(fhfIsCompressed) || FFlags.Contains(fhfIsEncrypted)))
     return;
+  // A frame with no identifier in this version is left out: written with a
+  // zero identifier it would end the tag for every reader.
+  const std::size_t idLength = version == ive2_2 ? 3 : 4;
+  const std::string id = FrameIDTextFor(version);
+  if (id.size() != idLength) return;
   TID3Controller& c = *FController;
+  if (version == ive2_4 && c.Header().Flags().Contains(hfUnsynchronisation))
+    FFlags.Include(fhfUnsynchronisationApplied);
+  const bool unsynchronised = version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied);
+
+  // A chosen write encoding asks for every frame to be written anew.
+  const bool autoEncoding = c.WriteEncodingAs() == ifeAuto || c.WriteEncodingAs() == ifeDontCare;
+  std::vector<std::uint8_t> kept;
+  if (autoEncoding && unchangedBody(version, kept)) {
+    Stream().Write(id.data(), static_cast<std::int64_t>(idLength));
+    writeBody(version, kept);
+    return;
+  }
+
   if (c.WriteEncodingAs() == ifeAuto) SetEncoding(NeedsUnicode() ? ienUTF_16 : ienISO_8859_1);
+  // Text that comes to nothing in the encoding written would be an empty frame.
+  if (c.Options().Contains(coRemoveEmptyFrames) && IsEmpty()) return;
   TID3Stream& s = Stream();
   s.SetSourceEncoding(FEncoding);
-  const std::size_t idLength = version == ive2_2 ? 3 : 4;
-  std::string id = FrameIDTextFor(version);
-  if (id.size() != idLength) id.assign(idLength, '\0');
   s.Write(id.data(), static_cast<std::int64_t>(idLength));
   const std::uint32_t size = GetFrameSize(s.DestEncoding());
   // A compressed 2.4 body needs its data length indicator.
@@ -325,7 +451,7 @@ void TID3Frame::WriteToTag(TID3Version version) {
   if (version == ive2_3 && FFlags.Contains(fhfIsCompressed) && FDecompressedSize == 0)
     FDecompressedSize = FDataLengthIndicator;
 
-  if (!(version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied))) {
+  if (!unsynchronised) {
     writeHeaderRest(version, size);
     s.BeginWriteFrame(static_cast<std::int32_t>(size));
     WriteFrame();
@@ -335,27 +461,45 @@ void TID3Frame::WriteToTag(TID3Version version) {
 
   c.BeginUsingTempStream();
   TID3Stream& temp = c.TempStream();
-  std::int64_t encoded = 0;
+  std::vector<std::uint8_t> body;
   try {
     temp.BeginWriteFrame(static_cast<std::int32_t>(size));
     WriteFrame();
     temp.EndWriteFrame();
-    if (!FFlags.Contains(fhfIsCompressed)) FDataLengthIndicator = size;
-    TMemoryStream scratch;
-    temp.SetPosition(0);
-    EncodeUnsynchronisation(temp, scratch, size);
-    temp.SetSize(0);
-    temp.SetPosition(0);
-    scratch.SetPosition(0);
-    temp.CopyFrom(scratch, scratch.Size() > 0 ? scratch.Size() : 0);
-    encoded = temp.Position();
+    body.assign(temp.Memory(), temp.Memory() + size);
   } catch (...) {
     c.EndUsingTempStream();
     throw;
   }
   c.EndUsingTempStream();
-  writeHeaderRest(version, static_cast<std::uint32_t>(encoded));
-  s.Write(temp.Memory(), encoded);
+  writeBody(version, body);
+}
+
+// Header rest and body bytes; in 2.4 an unsynchronised frame is encoded here,
+// its size counting the stored bytes.
+void TID3Frame::writeBody(TID3Version version, const std::vector<std::uint8_t>& body) {
+  TID3Stream& s = Stream();
+  const auto size = static_cast<std::uint32_t>(body.size());
+  if (!(version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied))) {
+    writeHeaderRest(version, size);
+    if (!body.empty()) s.Write(body.data(), static_cast<std::int64_t>(body.size()));
+    return;
+  }
+  if (!FFlags.Contains(fhfIsCompressed)) FDataLengthIndicator = size;
+  TMemoryStream plain;
+  if (!body.empty()) plain.Write(body.data(), static_cast<std::int64_t>(body.size()));
+  plain.SetPosition(0);
+  TMemoryStream encoded;
+  EncodeUnsynchronisation(plain, encoded, size);
+  // A body may not end on FF either: readers reject it, and the next byte
+  // would be the next frame's.
+  if (encoded.Size() > 0 && encoded.Memory()[encoded.Size() - 1] == 0xFF) {
+    const std::uint8_t zero = 0;
+    encoded.SetPosition(encoded.Size());
+    encoded.Write(&zero, 1);
+  }
+  writeHeaderRest(version, static_cast<std::uint32_t>(encoded.Size()));
+  if (encoded.Size() > 0) s.Write(encoded.Memory(), encoded.Size());
 }
 
 }  // namespace varlo::tags

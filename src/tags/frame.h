@@ -80,8 +80,14 @@ class TID3Frame {
 
   // Reads the header rest and the body at the stream position (the
   // identifier has been read); writes identifier, header rest and body.
-  void ReadFromTag(TID3Version version);
+  // False when the body could not be decoded: the frame then holds the body
+  // bytes, for the list to keep them in a raw frame.
+  bool ReadFromTag(TID3Version version);
   void WriteToTag(TID3Version version);
+
+  // True while the content is what the last read found: a commit in the
+  // version it was read in then writes the body bytes exactly as they were.
+  bool IsUnchanged() const;
 
   [[noreturn]] void FrameError(const std::string& message) const;
 
@@ -93,6 +99,8 @@ class TID3Frame {
   int WriteEncoding();
   void RefreshFrameSize();
   void Changed();
+  // Notes what a read found, for IsUnchanged.
+  void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size);
 
   TID3Controller* FController = nullptr;
   TID3Frames* FFrames = nullptr;
@@ -110,7 +118,20 @@ class TID3Frame {
   friend class TID3Frames;
   friend class TID3Controller;
   void writeHeaderRest(TID3Version version, std::uint32_t size);
+  // The body this frame writes in an encoding, made apart from any pass.
+  bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
+  bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const;
+  void writeBody(TID3Version version, const std::vector<std::uint8_t>& body);
   TID3Controller* FOwner;
+  // What the last read found: the version, the encoding, a digest of the
+  // body as this frame would write it, and the bytes themselves when those
+  // differ from what it would write.
+  bool FHasReadImage = false;
+  TID3Version FReadVersion = iveLowerThan2_2;
+  TID3Encoding FReadEncoding = ienISO_8859_1;
+  std::size_t FReadDigest = 0;
+  bool FReadBodyKept = false;
+  std::vector<std::uint8_t> FReadBody;
   std::string FName;
 };
 
@@ -147,6 +168,7 @@ class TID3Frames : public TID3Base {
   friend class TID3Frame;
   void moveFrame(TID3Frame* frame, int to);
   void notify();
+  void keepRaw(TID3Frame* frame);
   std::vector<TID3Frame*> FList;
 };
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "binary_frames.h"
 #include "controller.h"
 #include "frame.h"
 #include "id3_error.h"
@@ -168,8 +169,27 @@ void TID3Frames::Read() {
     TID3Frame* frame = c.AddFrame(member);
     if (!frame) continue;
     frame->SetFrameName(text);
-    frame->ReadFromTag(v);
+    if (!frame->ReadFromTag(v)) keepRaw(frame);
   }
+}
+
+// A frame whose body could not be decoded costs only itself: it goes on as a
+// raw frame under its own identifier and is written back as it was read.
+void TID3Frames::keepRaw(TID3Frame* frame) {
+  TID3Controller& c = *Controller();
+  auto* raw = static_cast<TID3BinaryFrame*>(c.AddFrame(fiUnknownFrame));
+  if (!raw) {
+    c.DestroyFrame(frame);
+    return;
+  }
+  raw->FFrameIDStr = frame->FrameIDTextFor(c.Version());
+  raw->FFlags = frame->FFlags;
+  raw->FGroupID = frame->FGroupID;
+  raw->FEncryptionID = frame->FEncryptionID;
+  raw->FDecompressedSize = frame->FDecompressedSize;
+  raw->FDataLengthIndicator = frame->FDataLengthIndicator;
+  raw->TakeReadBody(frame->FReadBody, c.Version());
+  c.DestroyFrame(frame);
 }
 
 void TID3Frames::Write() {

@@ -72,7 +72,7 @@ void TID3Header::Write() {
   if (w > ive2_2) {
     if (FFlags.Contains(hfExtendedHeader)) b[5] |= 0x40;
     if (FFlags.Contains(hfExperimentalIndicator)) b[5] |= 0x20;
-    if (w == ive2_4 && FFlags.Contains(hfFooterPresent)) b[5] |= 0x10;
+    // No footer is written (the tag keeps padding instead), so the bit stays clear.
   }
   EncodeSyncSafe(FSize, b + 6, 4);
   s.Write(b, 10);
@@ -255,7 +255,9 @@ void TID3ExtendedHeader::Assign(const TID3ExtendedHeader& other) {
 std::int64_t MeasureExistingTag(TStream& stream) {
   std::uint8_t b[10];
   if (stream.Read(b, 10) != 10 || std::memcmp(b, "ID3", 3) != 0) return 0;
-  return static_cast<std::int64_t>(DecodeSyncSafe(b + 6, 4)) + 10;
+  // A 2.4 footer is the last 10 bytes of the tag.
+  const std::int64_t footer = b[3] == 4 && (b[5] & 0x10) ? 10 : 0;
+  return static_cast<std::int64_t>(DecodeSyncSafe(b + 6, 4)) + 10 + footer;
 }
 
 }  // namespace varlo::tags

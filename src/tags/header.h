@@ -78,6 +78,8 @@ class TID3ExtendedHeader : public TID3Base {
   void SetFlags(TID3HeaderExtendedFlags flags);
   TID3Restrictions& Restrictions() { return FRestrictions; }
   std::uint32_t SizeOfPadding() const { return FSizeOfPadding; }
+  // Set by the controller to the padding of the tag it writes.
+  void SetSizeOfPadding(std::uint32_t size) { FSizeOfPadding = size; }
   std::uint32_t TotalFrameCRC() const { return FTotalFrameCRC; }
   void SetTotalFrameCRC(std::uint32_t crc) { FTotalFrameCRC = crc; }
   // Encoded size for the header's version.

@@ -17,20 +17,19 @@ enum class Container { kRiff, kRf64, kForm };
 
 struct Layout {
   const char* id;
-  const char* tagId;
   bool littleEndian;
 };
 
 Layout layoutOf(Container c) {
   switch (c) {
     case Container::kRiff:
-      return {"RIFF", "id3 ", true};
+      return {"RIFF", true};
     case Container::kRf64:
-      return {"RF64", "id3 ", true};
+      return {"RF64", true};
     case Container::kForm:
       break;
   }
-  return {"FORM", "ID3 ", false};
+  return {"FORM", false};
 }
 
 // The 32-bit container size that means "see the ds64 chunk".
@@ -57,6 +56,9 @@ void putBe32(std::uint8_t* p, std::uint32_t v) {
 }
 
 bool same(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+
+// Taggers name the chunk either way, in every container.
+bool isTagChunk(const std::uint8_t* p) { return same(p, "id3 ") || same(p, "ID3 "); }
 
 bool readExact(TStream& s, void* buffer, std::int64_t count) {
   return s.Read(buffer, count) == count;
@@ -95,7 +97,7 @@ bool walkToTagChunk(TStream& s, Container c, TagChunk* hit) {
     if (!seekTo(s, pos) || !readExact(s, h, 8)) return false;
     const std::uint32_t size = layout.littleEndian ? le32(h + 4) : be32(h + 4);
     const auto left = static_cast<std::uint64_t>(fileSize - pos - 8);
-    if (same(h, layout.tagId)) {
+    if (isTagChunk(h)) {
       std::uint64_t span = 8 + std::uint64_t{size};
       if ((size & 1) && size < left) ++span;
       hit->start = pos;
@@ -268,9 +270,10 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
     const std::int64_t got = file->Read(h, sizeof h);
     if (got >= 3 && std::memcmp(h, "ID3", 3) == 0) {
       if (got < 10) return kStripFailed;
-      // Sync-safe: 7 bits a byte, the top bit ignored. A 2.4 footer is not counted.
+      // Sync-safe: 7 bits a byte, the top bit ignored; a 2.4 footer is part of the tag.
       const std::int64_t length =
-          10 + ((h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F));
+          10 + ((h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F)) +
+          (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
       const std::int64_t size = file->Size();
       // A tag that fills or overruns the file leaves it as it is.
       if (length < size)

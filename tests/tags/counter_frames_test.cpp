@@ -28,7 +28,7 @@ TEST(PlayCounterFrame, CounterLengths) {
     int version;
     Bytes body;
     std::uint32_t counter;
-    Bytes written;  // body after a commit
+    Bytes written;  // body once the frame is changed
   } cases[] = {
       {"4 bytes", 3, {0, 0, 1, 2}, 258, {0, 0, 1, 2}},
       {"2.2", 2, {0xFF, 0xFF, 0xFF, 0xFF}, 0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}},
@@ -44,8 +44,10 @@ TEST(PlayCounterFrame, CounterLengths) {
     ASSERT_NE(frame, nullptr) << c.name;
     EXPECT_EQ(frame->Counter(), c.counter) << c.name;
     EXPECT_FALSE(frame->IsEmpty()) << c.name;
+    EXPECT_EQ(frame->GetFrameSize(ienISO_8859_1), c.written.size()) << c.name;
+    // Nobody changed it: its bytes stay as they were.
     f.tag.Commit();
-    EXPECT_EQ(FirstFrameBytes(f.FileBytes(), c.version), Frame(c.version, id, c.written)) << c.name;
+    EXPECT_EQ(FirstFrameBytes(f.FileBytes(), c.version), Frame(c.version, id, c.body)) << c.name;
   }
 
   // Setting the counter replaces the long form.
@@ -84,6 +86,10 @@ TEST(PopularimeterFrame, ReadTable) {
     EXPECT_EQ(frame->Rating(), c.rating) << c.name;
     EXPECT_EQ(frame->Counter(), c.counter) << c.name;
     EXPECT_EQ(frame->GetFrameSize(ienISO_8859_1), c.written.size()) << c.name;
+    f.tag.Commit();
+    EXPECT_EQ(FirstFrameBytes(f.FileBytes(), c.version), Frame(c.version, id, c.body)) << c.name;
+    // A chosen write encoding rewrites every frame by the writing rules.
+    f.tag.SetWriteEncodingAs(ifeISO_8859_1);
     f.tag.Commit();
     EXPECT_EQ(FirstFrameBytes(f.FileBytes(), c.version), Frame(c.version, id, c.written)) << c.name;
   }

@@ -6,6 +6,7 @@
 #include "tag_bytes.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
+#include "tags/text_frames.h"
 
 using namespace varlo::tags;
 using namespace varlo::test;
@@ -26,6 +27,16 @@ struct Opened {
     return ReadFileBytes(path);
   }
 };
+
+// The CRC-32 of ISO 3309, bit by bit.
+std::uint32_t CRC32(const Bytes& data) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::uint8_t b : data) {
+    crc ^= b;
+    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
 
 }  // namespace
 
@@ -114,7 +125,12 @@ TEST(ExtendedHeader, Version24WithEveryFlagRoundTrips) {
   EXPECT_EQ(r.RImageSize, 1);
   EXPECT_EQ(o.tag.FrameCount(), 1);
   Bytes written = o.Commit();
-  EXPECT_EQ(Bytes(written.begin() + 10, written.begin() + 25), ext);
+  // The CRC is that of the tag written: everything after the extended header.
+  const std::uint32_t size = (written[6] << 21) | (written[7] << 14) | (written[8] << 7) | written[9];
+  const std::uint32_t crc = CRC32(Bytes(written.begin() + 25, written.begin() + 10 + size));
+  Bytes expected = ext;
+  for (int i = 0; i < 5; ++i) expected[8 + i] = static_cast<std::uint8_t>((crc >> (28 - 7 * i)) & 0x7F);
+  EXPECT_EQ(Bytes(written.begin() + 10, written.begin() + 25), expected);
   EXPECT_NO_THROW(o.tag.ExtendedHeader().SetFlags({})) << "dropping CRC is allowed";
   EXPECT_THROW(o.tag.ExtendedHeader().SetFlags({hefCRCDataPresent}), EID3Error);
 }
@@ -127,6 +143,22 @@ TEST(ExtendedHeader, Version24ShortSizeReadsNothingMore) {
   EXPECT_EQ(o.tag.Frames()[0]->FrameName(), "TALB");
 }
 
+TEST(ExtendedHeader, Version23PaddingAndCRCDescribeTheTagWritten) {
+  // As read: padding 9 and a CRC of nothing in particular.
+  Bytes ext = Concat({BigEndian(10, 4), Bytes{0x80, 0}, BigEndian(9, 4), BigEndian(0xCAFE, 4)});
+  Opened o(Concat({Tag(3, Concat({ext, Frame(3, "TALB", Latin1Text("a"))}), 300, 0x40),
+                   FakeAudio()}));
+  TID3Frame* album = o.tag.Frames()[0];
+  static_cast<TID3CustomTextFrame*>(album)->SetText(u"longer album");
+  const Bytes written = o.Commit();
+  const Bytes frames = Frame(3, "TALB", Latin1Text("longer album"));
+  EXPECT_EQ(Bytes(written.begin() + 24, written.begin() + 24 + frames.size()), frames);
+  const std::uint32_t size = (written[6] << 21) | (written[7] << 14) | (written[8] << 7) | written[9];
+  const std::uint32_t padding = size - 14 - static_cast<std::uint32_t>(frames.size());
+  EXPECT_EQ(Bytes(written.begin() + 16, written.begin() + 20), BigEndian(padding, 4));
+  EXPECT_EQ(Bytes(written.begin() + 20, written.begin() + 24), BigEndian(CRC32(frames), 4));
+}
+
 TEST(ExtendedHeader, Version23PastTheTagHidesTheFrames) {
   Bytes body = Concat({BigEndian(5000, 4), Bytes{0x80, 0}, BigEndian(9, 4), BigEndian(0xCAFE, 4),
                        Frame(3, "TALB", Latin1Text("a"))});
@@ -134,4 +166,27 @@ TEST(ExtendedHeader, Version23PastTheTagHidesTheFrames) {
   EXPECT_EQ(o.tag.FrameCount(), 0);
   EXPECT_EQ(o.tag.ExtendedHeader().SizeOfPadding(), 9u);
   EXPECT_EQ(o.tag.ExtendedHeader().TotalFrameCRC(), 0xCAFEu);
+}
+
+TEST(Header, Version24FooterBelongsToTheTag) {
+  const Bytes frames = Frame(4, "TIT2", Latin1Text("t"));
+  const Bytes tag = Tag(4, frames, 0, 0x10);
+  const Bytes footer = Concat({BytesOf("3DI"), Bytes(tag.begin() + 3, tag.begin() + 10)});
+  const Bytes audio = FakeAudio();
+  Opened o(Concat({tag, footer, audio}));
+  EXPECT_EQ(o.tag.FileInfo().HeaderFoundAt(), static_cast<std::int64_t>(tag.size() + 10));
+  {
+    TFileStream f(o.path, TFileStream::fmOpenRead);
+    EXPECT_EQ(MeasureExistingTag(f), static_cast<std::int64_t>(tag.size() + 10));
+  }
+  // Written in place: the footer's bytes become padding, the audio stays put.
+  const Bytes written = o.Commit();
+  ASSERT_EQ(written.size(), tag.size() + 10 + audio.size());
+  EXPECT_EQ(written[5] & 0x10, 0) << "no footer is written, so none is announced";
+  EXPECT_EQ(Bytes(written.end() - static_cast<long>(audio.size()), written.end()), audio);
+  o.tag.Close();
+  WriteFileBytes(o.path, Concat({tag, footer, audio}));
+  o.tag.Open();
+  o.tag.Erase();
+  EXPECT_EQ(ReadFileBytes(o.path), audio);
 }

@@ -94,11 +94,10 @@ TEST(Interop, MutagenTagsInEveryEncoding) {
 
     tag.Commit();
     tag.Close();
-    // The band text was read as Hebrew, so it is written as Hebrew; the rest
-    // reads back as the tagger wrote it.
+    // Nothing was changed, so everything reads back as the tagger wrote it,
+    // the single-byte band text too.
     const std::string after = Python(kList, ShellQuote(path));
-    EXPECT_EQ(WithoutLine(after, "TPE2"), WithoutLine(before, "TPE2")) << "v2." << version;
-    EXPECT_NE(after.find("TPE2(text=['\xD7\x90\xD7\x91'])"), std::string::npos) << after;
+    EXPECT_EQ(after, before) << "v2." << version;
 
     ASSERT_TRUE(StripPictureFrames(tag, path));
     const std::string stripped = Python(kList, ShellQuote(path));

@@ -275,7 +275,11 @@ TEST(TextFrames, HebrewInEveryEncodingReads) {
     EXPECT_EQ(Utf8(TID3TextFrame::Find(&o.tag, id)->Text()), kShalom) << int(id);
 
   o.CommitAndReopen();
-  EXPECT_EQ(BodyInFile(o.path, "TIT2"), Concat({Bytes{1}, Utf16(U(kShalom))}))
+  EXPECT_EQ(BodyInFile(o.path, "TIT2"), Concat({Bytes{0}, kShalom1255}))
+      << "a frame nobody changed keeps its bytes";
+  TID3TextFrame::Find(&o.tag, fiTitle)->SetText(U(kShalom) + u"!");
+  o.CommitAndReopen();
+  EXPECT_EQ(BodyInFile(o.path, "TIT2"), Concat({Bytes{1}, Utf16(U(kShalom) + u"!")}))
       << "Hebrew needs UTF-16 when the encoding is chosen automatically";
   o.tag.SetWriteEncodingAs(ifeISO_8859_1);
   o.CommitAndReopen();
@@ -448,5 +452,9 @@ TEST(TextFrames, BadBodiesReadSafely) {
     EXPECT_EQ(TID3TextFrame::Find(&o.tag, fiTitle)->Text(), c.text) << c.name;
     EXPECT_EQ(TID3TextFrame::Find(&o.tag, fiAlbum)->Text(), u"next") << c.name;
   }
-  EXPECT_EQ(ErrorOf([] { OpenedTag o(Tag(3, Frame(3, "TIT2", {7, 'A'}))); }), "Unknown encoding");
+  // An encoding byte above 3 costs only its own frame, kept raw.
+  OpenedTag o(Tag(3, Concat({Frame(3, "TIT2", {7, 'A'}), Frame(3, "TALB", Latin1Text("next"))})));
+  EXPECT_EQ(o.Names(), (std::vector<std::string>{"TIT2", "TALB"}));
+  EXPECT_EQ(TID3TextFrame::Find(&o.tag, fiTitle), nullptr);
+  EXPECT_EQ(TID3TextFrame::Find(&o.tag, fiAlbum)->Text(), u"next");
 }

@@ -118,16 +118,34 @@ TEST(VarloTag, StripPicturesAndRemove) {
   ASSERT_EQ(
       RunCommand(std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(mp3) + " 4"),
       0);
-  ASSERT_EQ(Tool("strip-pictures " + ShellQuote(mp3), dir).status, 0);
+  Result r = Tool("strip-pictures " + ShellQuote(mp3), dir);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
   json a = json::parse(Tool("dump " + ShellQuote(mp3), dir).out)[0];
   EXPECT_TRUE(FrameOf(a, "APIC").is_null());
   EXPECT_FALSE(FrameOf(a, "GEOB").is_null());
   EXPECT_EQ(a["frames"].size(), 10u);
   EXPECT_EQ(a["has_id3v1"], false);
 
-  ASSERT_EQ(Tool("remove " + ShellQuote(mp3), dir).status, 0);
+  // Nothing of the kind asked for: said on standard error, and a success.
+  r = Tool("strip-pictures " + ShellQuote(mp3), dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "varlo-tag: " + mp3 + ": no attached pictures; left as it is\n");
+
+  r = Tool("remove " + ShellQuote(mp3), dir);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFileBytes(mp3), audio);
-  EXPECT_EQ(Tool("remove " + ShellQuote(mp3), dir).status, 0) << "nothing left to remove is fine";
+  r = Tool("remove " + ShellQuote(mp3), dir);
+  EXPECT_EQ(r.status, 0) << "nothing left to remove is fine";
+  EXPECT_EQ(r.err, "varlo-tag: " + mp3 + ": no ID3 tag; left as it is\n");
+  r = Tool("strip-pictures " + ShellQuote(mp3), dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "varlo-tag: " + mp3 + ": no ID3v2 tag; left as it is\n");
+  EXPECT_EQ(ReadFileBytes(mp3), audio);
+  // A failure still fails.
+  r = Tool("remove " + ShellQuote(mp3) + " " + ShellQuote(dir.File("missing.mp3")), dir);
+  EXPECT_EQ(r.status, 1);
 
   // A WAVE file loses exactly its ID3 chunk.
   const std::string wav = dir.File("a.wav");

@@ -43,14 +43,16 @@ Commands:
                               binary, skip    data_size
                             Text is UTF-8.
   strip-pictures FILE...  Remove every attached picture from the ID3v2 tag of each MP3 file,
-                            and its ID3v1 tag; every other frame stays. A file whose tag has
-                            no picture is left as it is.
+                            and its ID3v1 tag; every other frame stays. A file without an
+                            ID3v2 tag or without pictures is left as it is, and says so.
   remove FILE...          Remove the ID3v1 tag, then the ID3v2 tag, of MPEG files, and the
-                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files.
+                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file without any
+                            of them is left as it is, and says so.
   --help                  Show this text.
 
 Each file is rewritten beside itself and replaced in one step, so a failure leaves it as
-it was. The exit status is 0 when every file succeeded; otherwise each failed file gets a
+it was. The exit status is 0 when every file succeeded (a file with nothing to remove
+counts as a success, with a note on standard error); otherwise each failed file gets a
 line on standard error and the status is 1.
 
 Environment: VARLO_CODEPAGE chooses the single-byte code page of ISO-8859-1 text and ID3v1
@@ -59,6 +61,21 @@ tags: 1255 (Hebrew, the default), 1252 (Western) or 8859-1.
 
 void fail(const std::string& file, const std::string& reason) {
   std::cerr << "varlo-tag: " << file << ": " << reason << "\n";
+}
+
+// Not a failure: the file had nothing of the kind asked for.
+void note(const std::string& file, const std::string& text) {
+  std::cerr << "varlo-tag: " << file << ": " << text << "\n";
+}
+
+bool endsWithID3v1(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char b[3] = {};
+  const bool found = std::fseek(f, -128, SEEK_END) == 0 && std::fread(b, 1, 3, f) == 3 &&
+                     std::memcmp(b, "TAG", 3) == 0;
+  std::fclose(f);
+  return found;
 }
 
 bool isFile(const std::string& path) {
@@ -109,7 +126,9 @@ int stripPictures(const std::vector<std::string>& files) {
     }
     try {
       TID3Controller tag;
-      StripPictureFrames(tag, f);
+      if (!StripPictureFrames(tag, f))
+        note(f, tag.Header().HasTag() ? "no attached pictures; left as it is"
+                                      : "no ID3v2 tag; left as it is");
     } catch (const std::exception& e) {
       fail(f, e.what());
       ok = false;
@@ -126,16 +145,21 @@ int removeTags(const std::vector<std::string>& files) {
       ok = false;
       continue;
     }
-    // No ID3v1 tag answers the same code as an unexpected error; both are
-    // fine here when the ID3v2 step then works.
-    const std::int32_t v1 = StripTrailingID3v1Tag(f);
-    if (v1 != kStripDone && v1 != kStripFailed) {
-      fail(f, "removing the ID3v1 tag: " + removalError(v1));
-      ok = false;
-      continue;
+    // The routine answers "no ID3v1 tag" with the code of an unexpected
+    // error, so the tag is looked for first.
+    const bool hadID3v1 = endsWithID3v1(f);
+    if (hadID3v1) {
+      const std::int32_t v1 = StripTrailingID3v1Tag(f);
+      if (v1 != kStripDone) {
+        fail(f, "removing the ID3v1 tag: " + removalError(v1));
+        ok = false;
+        continue;
+      }
     }
     const std::int32_t v2 = StripID3v2Tag(f);
-    if (v2 != kStripDone && v2 != kStripNoTag && v2 != kStripNoTagChunk) {
+    if (v2 == kStripNoTag || v2 == kStripNoTagChunk) {
+      if (!hadID3v1) note(f, "no ID3 tag; left as it is");
+    } else if (v2 != kStripDone) {
       fail(f, "removing the ID3v2 tag: " + removalError(v2));
       ok = false;
     }
