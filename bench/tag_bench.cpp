@@ -198,12 +198,41 @@ void BM_CopyAndReplace10MB(benchmark::State& state) {
   }
 }
 
+// A title edit in a 10 MB file whose 500 KB tag area still fits: rebuilt
+// beside the file and renamed over it, as a kill must not tear a long write.
+void BM_CommitLargeTag10MB_Varlo(benchmark::State& state) {
+  fs::copy_file(files().big, files().bigWork, fs::copy_options::overwrite_existing);
+  varlo::tags::TID3v2 tag;
+  int i = 0;
+  for (auto _ : state) {
+    tag.SetFileName(files().bigWork);
+    tag.Open();
+    tag.Texts().SetTitle(u"Title " + std::u16string(1, char16_t(u'a' + (i++ % 26))));
+    tag.Commit();
+    tag.Close();
+  }
+}
+
+// The same edit with TagLib, which writes the tag area in place.
+void BM_CommitLargeTag10MB_TagLib(benchmark::State& state) {
+  fs::copy_file(files().big, files().bigWork, fs::copy_options::overwrite_existing);
+  int i = 0;
+  for (auto _ : state) {
+    TagLib::MPEG::File f(files().bigWork.c_str(), false);
+    f.ID3v2Tag()->setTitle(TagLib::String("Title ") + TagLib::String(char('a' + (i++ % 26))));
+    f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
+           TagLib::File::DoNotDuplicate);
+  }
+}
+
 BENCHMARK(BM_ReadTextTag_Varlo);
 BENCHMARK(BM_ReadTextTag_TagLib);
 BENCHMARK(BM_ReadCoverTag_Varlo);
 BENCHMARK(BM_ReadCoverTag_TagLib);
 BENCHMARK(BM_CommitInPlace_Varlo);
 BENCHMARK(BM_CommitInPlace_TagLib);
+BENCHMARK(BM_CommitLargeTag10MB_Varlo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitLargeTag10MB_TagLib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripPictures10MB_Varlo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFile10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAndReplace10MB)->Unit(benchmark::kMillisecond);
@@ -239,6 +268,8 @@ int main(int argc, char** argv) {
         "BM_ReadCoverTag_TagLib");
   ratio("read with cover / read without (varlo)", "BM_ReadCoverTag_Varlo", "BM_ReadTextTag_Varlo");
   ratio("commit in place: varlo / TagLib", "BM_CommitInPlace_Varlo", "BM_CommitInPlace_TagLib");
+  ratio("commit of a 500 KB tag that fits, 10 MB: varlo / TagLib", "BM_CommitLargeTag10MB_Varlo",
+        "BM_CommitLargeTag10MB_TagLib");
   ratio("picture strip of 10 MB / one copy of the file", "BM_StripPictures10MB_Varlo",
         "BM_CopyFile10MB");
   ratio("picture strip of 10 MB / copy and rename over the file", "BM_StripPictures10MB_Varlo",

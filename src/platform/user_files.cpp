@@ -1,46 +1,15 @@
 #include "user_files.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 #include "tags/atomic_file.h"
 
 namespace varlo::platform {
-
-namespace {
-
-std::string homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return {};
-}
-
-std::string xdgFolder(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  std::string home = homeFolder();
-  if (home.empty()) return {};
-  if (home.back() != '/') home += '/';
-  return home + fallback;
-}
-
-}  // namespace
-
-std::string XdgDataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
-
-std::string XdgConfigHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 bool CreateUserFolders(const std::string& path) {
   if (path.empty()) return false;

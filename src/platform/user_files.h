@@ -4,13 +4,9 @@
 
 #include <string>
 
-namespace varlo::platform {
+#include "platform/xdg_folders.h"
 
-// $XDG_DATA_HOME, or $HOME/.local/share when it is unset, empty or relative
-// (relative values are invalid by the XDG rules). Empty when no home is known.
-std::string XdgDataHome();
-// $XDG_CONFIG_HOME, or $HOME/.config, by the same rules.
-std::string XdgConfigHome();
+namespace varlo::platform {
 
 // Creates the folder and its missing parents, new ones private to the user.
 // True when the folder exists afterwards.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <vector>
 
 #include "platform/user_files.h"
@@ -62,6 +63,20 @@ bool writeMimeApps(const QString& path) {
   return writeIfChanged(path, WithDefaultApplication(text, kMP3MimeType, kDesktopEntryId));
 }
 
+QStringList folderList(const std::string& list) {
+  return QFile::decodeName(list.c_str()).split(u':', Qt::SkipEmptyParts);
+}
+
+// "GNOME:Unity" gives "gnome-mimeapps.list", "unity-mimeapps.list", then "mimeapps.list".
+QStringList mimeAppsNames() {
+  QStringList names;
+  for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':'))
+    if (!desktop.isEmpty() && !desktop.contains(u'/'))
+      names << desktop.toLower() + QStringLiteral("-mimeapps.list");
+  names << QStringLiteral("mimeapps.list");
+  return names;
+}
+
 std::string trimmed(const std::string& s) {
   const auto first = s.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
@@ -85,11 +100,13 @@ QString DesktopExecArgument(const QString& argument) {
 QString DesktopEntryText(const QString& exePath, const QString& iconPath) {
   QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
   text += QStringLiteral("Name=%1\n").arg(kFileTypeName);
+  text += QStringLiteral("GenericName=Music Player\n");
   text += QStringLiteral("Comment=%1\n").arg(kFileTypeDescription);
   text += "Exec=" + DesktopExecArgument(exePath) + " %F\n";
   text += "Icon=" + stringValue(iconPath) + '\n';
   text += QStringLiteral("MimeType=%1;\n").arg(kMP3MimeType);
   text += QStringLiteral("Terminal=false\nCategories=AudioVideo;Audio;Player;\n");
+  text += QStringLiteral("%1\n").arg(kWrittenByProgramKey);
   return text;
 }
 
@@ -151,7 +168,7 @@ std::string WithDefaultApplication(const std::string& mimeApps, const std::strin
 QString DesktopEntryPath() { return dataHome() + "/applications/" + kDesktopEntryId; }
 
 QString IconPath() {
-  return dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSize) + kFileTypeName +
+  return dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSize) + kApplicationId +
          ".png";
 }
 
@@ -177,19 +194,92 @@ bool UpdateDesktopDatabase(const QString& folder) {
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool NamesDefaultApplication(const std::string& mimeApps, const std::string& mimeType) {
+  bool inGroup = false;
+  for (std::size_t start = 0; start < mimeApps.size();) {
+    std::size_t end = mimeApps.find('\n', start);
+    if (end == std::string::npos) end = mimeApps.size();
+    std::string line = mimeApps.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string body = trimmed(line);
+    if (!body.empty() && body[0] == '[') {
+      inGroup = body == "[Default Applications]";
+      continue;
+    }
+    const std::size_t eq = body.find('=');
+    if (!inGroup || eq == std::string::npos || trimmed(body.substr(0, eq)) != mimeType) continue;
+    const std::string value = body.substr(eq + 1);
+    if (value.find_first_not_of(" \t;") != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<QString> MimeAppsLookup() {
+  std::vector<QString> out;
+  const QStringList names = mimeAppsNames();
+  auto add = [&](const QString& folder) {
+    if (folder.isEmpty()) return;
+    for (const QString& name : names) out.push_back(folder + u'/' + name);
+  };
+  add(QFile::decodeName(platform::XdgConfigHome().c_str()));
+  for (const QString& f : folderList(platform::XdgConfigDirs())) add(f);
+  if (!dataHome().isEmpty()) add(dataHome() + QStringLiteral("/applications"));
+  for (const QString& f : folderList(platform::XdgDataDirs()))
+    add(f + QStringLiteral("/applications"));
+  return out;
+}
+
+bool HasDefaultApplication(const std::string& mimeType) {
+  for (const QString& path : MimeAppsLookup()) {
+    std::string text;
+    const auto read = platform::ReadWholeFile(local(path), text);
+    // A list that cannot be read may hold a choice: it counts as one.
+    if (read == platform::TReadResult::rrFailed && QFileInfo::exists(path)) return true;
+    if (read == platform::TReadResult::rrOk && NamesDefaultApplication(text, mimeType)) return true;
+  }
+  return false;
+}
+
+bool MakeDefaultApplication() {
+  if (platform::XdgConfigHome().empty()) return false;
+  return writeMimeApps(MimeAppsPath());
+}
+
+QString InstalledDesktopEntry() {
+  for (const QString& folder : folderList(platform::XdgDataDirs())) {
+    const QString path = folder + QStringLiteral("/applications/") + kDesktopEntryId;
+    if (QFileInfo(path).isFile()) return path;
+  }
+  return {};
+}
+
 bool NotifyShell(const QString& exePath) {
   if (platform::XdgDataHome().empty() || platform::XdgConfigHome().empty()) return false;
-  const QString exec = DesktopExecArgument(exePath);
-  if (exec.isEmpty() || hasControl(IconPath())) return false;
   const QString entryPath = DesktopEntryPath();
-  bool entryChanged = false;
-  if (!writeIcon(IconPath()) ||
-      !writeIfChanged(entryPath, DesktopEntryText(exePath, IconPath()).toStdString(),
-                      &entryChanged) ||
-      !writeMimeApps(MimeAppsPath()))
-    return false;
   const QString folder = QFileInfo(entryPath).absolutePath();
+  bool entryChanged = false;
+  if (!InstalledDesktopEntry().isEmpty()) {
+    // The installed entry names the installed program; an entry of ours in
+    // the user's folder would hide it behind whichever copy ran last.
+    std::string old;
+    if (platform::ReadWholeFile(local(entryPath), old) == platform::TReadResult::rrOk &&
+        old.find(kWrittenByProgramKey) != std::string::npos) {
+      if (!QFile::remove(entryPath)) return false;
+      entryChanged = true;
+    }
+  } else {
+    const QString exec = DesktopExecArgument(exePath);
+    if (exec.isEmpty() || hasControl(IconPath())) return false;
+    if (!writeIcon(IconPath()) ||
+        !writeIfChanged(entryPath, DesktopEntryText(exePath, IconPath()).toStdString(),
+                        &entryChanged))
+      return false;
+  }
+  // Never over a choice the user (or the system) made already.
+  if (!HasDefaultApplication(kMP3MimeType) && !writeMimeApps(MimeAppsPath())) return false;
   const QFileInfo cache(folder + "/mimeinfo.cache");
+  if (!QFileInfo::exists(entryPath)) return entryChanged ? UpdateDesktopDatabase(folder) : true;
   if (entryChanged || !cache.exists() || cache.lastModified() < QFileInfo(entryPath).lastModified())
     return UpdateDesktopDatabase(folder);
   return true;

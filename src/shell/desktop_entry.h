@@ -1,14 +1,20 @@
 // The desktop's side of the ".MP3" association: a desktop entry for the
-// player, its icon, the default for audio/mpeg in mimeapps.list, and the
-// desktop database refreshed, all in the user's own XDG folders.
+// player (the installed one, or one of the user's own for a program run from
+// elsewhere), its icon, the default for audio/mpeg in mimeapps.list when the
+// user has none, and the desktop database refreshed.
 #pragma once
 
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace varlo::shell {
 
-inline constexpr char kDesktopEntryId[] = "VarloPlayer.desktop";
+// The application's id: the desktop entry's name, the icon's, AppStream's.
+inline constexpr char kApplicationId[] = "org.varloplayer.VarloPlayer";
+inline constexpr char kDesktopEntryId[] = "org.varloplayer.VarloPlayer.desktop";
+// The line that marks a desktop entry as written by the program itself.
+inline constexpr char kWrittenByProgramKey[] = "X-VarloPlayer-Written=true";
 inline constexpr char kMP3MimeType[] = "audio/mpeg";
 
 // One argument of an Exec line: always in double quotes, with the characters
@@ -22,6 +28,22 @@ QString DesktopEntryText(const QString& exePath, const QString& iconPath);
 // every other line stays as it was, byte for byte.
 std::string WithDefaultApplication(const std::string& mimeApps, const std::string& mimeType,
                                    const std::string& desktopId);
+// True when the text's [Default Applications] names any program for mimeType.
+bool NamesDefaultApplication(const std::string& mimeApps, const std::string& mimeType);
+
+// Every mimeapps.list the desktop consults, the user's own first: the config
+// home, the config folders, then the data folders' applications/ (each with
+// its desktop-specific forms from XDG_CURRENT_DESKTOP first).
+std::vector<QString> MimeAppsLookup();
+// True when any of them already names a default for mimeType.
+bool HasDefaultApplication(const std::string& mimeType);
+// Puts the player first among the user's defaults for audio/mpeg (the earlier
+// choices kept behind it). False when the file cannot be read or written.
+bool MakeDefaultApplication();
+
+// The installed desktop entry in the data folders ($XDG_DATA_DIRS); empty
+// when the program is not installed.
+QString InstalledDesktopEntry();
 
 // $XDG_DATA_HOME/applications/VarloPlayer.desktop and friends.
 QString DesktopEntryPath();
@@ -32,9 +54,12 @@ QString MimeAppsPath();
 // False when it ran and failed.
 bool UpdateDesktopDatabase(const QString& folder);
 
-// Writes what changed of the icon, the desktop entry and mimeapps.list, and
-// refreshes the desktop database when it is older than the entry. Stops at
-// the first failure and answers false.
+// Records the player as a handler of audio/mpeg: with an installed entry,
+// removes an entry of the user's own that the program wrote earlier (it
+// would hide the installed one); otherwise writes what changed of the icon
+// and the user's entry for exePath. Then makes the player the default only
+// when no mimeapps.list names one, and refreshes the desktop database when
+// it is older than the entry. Stops at the first failure and answers false.
 bool NotifyShell(const QString& exePath);
 
 }  // namespace varlo::shell

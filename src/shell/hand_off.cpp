@@ -62,6 +62,13 @@ QByteArray THandOffReceiver::stateText() const {
   out += QStringLiteral("copyData\t%1\n").arg(copyDataCount_);
   out += QStringLiteral("foreground\t%1\n").arg(foregroundCount_);
   out += QStringLiteral("minimized\t%1\n").arg(window_->isMinimized() ? 1 : 0);
+  out += QStringLiteral("speed\t%1\n").arg(window_->TrackBar1->Position());
+  out += QStringLiteral("volume\t%1\n").arg(window_->TrackBar4->Position());
+  out +=
+      QStringLiteral("mode\t%1\n")
+          .arg(window_->MediaPlayer1->IsOpen() ? int(window_->MediaPlayer1->Device().Mode()) : 0);
+  out += QStringLiteral("position\t%1\n")
+             .arg(window_->MediaPlayer1->IsOpen() ? window_->MediaPlayer1->Position() : 0);
   return out.toUtf8();
 }
 

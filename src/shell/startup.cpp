@@ -18,9 +18,16 @@ std::function<void()> StartupRegistration;
 
 const std::string& DdeMgrAppName() { return appName; }
 
-void ModuleStartup(const QString& executablePath) {
+void ModuleStartup(const QString& executablePath, bool deferRegistration) {
   appName = platform::DdeServiceName(QFile::encodeName(executablePath).toStdString());
   DDEHandler = std::make_unique<TDDEHandler>(appName);
+  if (!deferRegistration) RunStartupRegistration();
+}
+
+void RunStartupRegistration() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   // CALL SITE of the Associations module's registration: any failure is swallowed.
   try {
     if (StartupRegistration) StartupRegistration();

@@ -16,7 +16,11 @@ const std::string& DdeMgrAppName();
 // swallowed and never stop start-up.
 extern std::function<void()> StartupRegistration;
 
-void ModuleStartup(const QString& executablePath);
+// deferRegistration leaves the registration to RunStartupRegistration, so the
+// first start can show its window first.
+void ModuleStartup(const QString& executablePath, bool deferRegistration = false);
+// The association registration, once per process; failures are swallowed.
+void RunStartupRegistration();
 // Tests only: while the file named by VARLO_TEST_HOLD_STARTUP exists (30 s
 // at most), start-up waits here, so that requests can arrive before the windows.
 void HoldStartupForTests();

@@ -1,6 +1,8 @@
 #include "atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +21,9 @@ namespace varlo::tags {
 
 namespace {
 
-// Leaves room for the unique part and ".tmp" within a 255-byte file name.
-constexpr std::size_t kMaxPrefixBytes = 200;
+constexpr char kTempSuffix[] = ".varlo-tmp";
+constexpr std::size_t kUniqueChars = 6;
+constexpr std::size_t kMaxNameBytes = 255;
 
 std::string folderOf(const std::string& path) {
   auto slash = path.rfind('/');
@@ -34,16 +37,8 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Cuts at a UTF-8 character boundary so the name stays valid text.
-std::string safePrefix(std::string prefix) {
-  for (char& c : prefix)
-    if (c == '/') c = '_';
-  if (prefix.size() > kMaxPrefixBytes) {
-    std::size_t cut = kMaxPrefixBytes;
-    while (cut > 0 && (static_cast<unsigned char>(prefix[cut]) & 0xC0) == 0x80) --cut;
-    prefix.resize(cut);
-  }
-  return prefix;
+bool isUniqueChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 std::string uniquePart() {
@@ -55,12 +50,50 @@ std::string uniquePart() {
     bits = (static_cast<std::uint64_t>(::getpid()) << 32) ^
            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   bits ^= counter.fetch_add(0x9E3779B97F4A7C15u);
-  std::string s(6, ' ');
+  std::string s(kUniqueChars, ' ');
   for (char& c : s) {
     c = kChars[bits % (sizeof kChars - 1)];
     bits /= sizeof kChars - 1;
   }
   return s;
+}
+
+// Exactly what this class names a copy of the file with the given stem; a
+// name with anything more or less belongs to someone else.
+bool isCopyName(const char* name, const std::string& stem) {
+  const std::size_t suffix = sizeof kTempSuffix - 1;
+  const std::size_t length = std::strlen(name);
+  if (length != stem.size() + kUniqueChars + suffix ||
+      stem.compare(0, stem.size(), name, stem.size()) != 0)
+    return false;
+  for (std::size_t i = stem.size(); i < stem.size() + kUniqueChars; ++i)
+    if (!isUniqueChar(name[i])) return false;
+  return std::strcmp(name + stem.size() + kUniqueChars, kTempSuffix) == 0;
+}
+
+bool cannotLock(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP; }
+
+// A copy nobody holds locked was left by a rewrite that died. A symbolic link,
+// a file with a second name or one this user may not open is left alone.
+void removeLeftovers(const std::string& folder, const std::string& stem) noexcept {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    if (!isCopyName(e->d_name, stem)) continue;
+    const int fd =
+        ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlinkat(dfd, e->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(d);
 }
 
 void syncFolder(const std::string& folder) {
@@ -71,22 +104,76 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-[[noreturn]] void raiseCreate(const std::string& path, int err) {
-  throw EID3Error("Cannot create file \"" + path + "\". " + std::strerror(err));
+// Writes the whole of from over target, through target's own inode.
+int overwrite(int from, const std::string& target) noexcept {
+  const int to = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (to < 0) return errno;
+  int err = 0;
+  struct stat st {};
+  if (::fstat(from, &st) != 0) err = errno;
+  // Room is taken first, so that a full disk fails before a byte changes.
+  if (!err && st.st_size > 0 && ::fallocate(to, 0, 0, st.st_size) != 0 && errno != EOPNOTSUPP)
+    err = errno;
+  off_t in = 0, out = 0;
+  char buf[1 << 16];
+  while (!err && in < st.st_size) {
+    const ssize_t n = ::pread(from, buf, sizeof buf, in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    in += n;
+    for (ssize_t done = 0; !err && done < n;) {
+      const ssize_t w = ::pwrite(to, buf + done, static_cast<std::size_t>(n - done), out);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0)
+        err = w < 0 ? errno : EIO;
+      else {
+        done += w;
+        out += w;
+      }
+    }
+  }
+  if (!err && ::ftruncate(to, st.st_size) != 0) err = errno;
+  if (!err && ::fsync(to) != 0) err = errno;
+  ::close(to);
+  return err;
+}
+
+[[noreturn]] void raise(const char* what, const std::string& path, int err) {
+  throw EID3Error(std::string(what) + " \"" + path + "\". " + std::strerror(err), err);
 }
 
 }  // namespace
 
-std::string TempPrefixFor(const std::string& path) {
+std::string TempNameStem(const std::string& path) {
   std::string name = nameOf(path);
-  auto dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name + ".";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  // Cut at a UTF-8 character boundary so the name stays valid text.
+  const std::size_t room = kMaxNameBytes - 2 - kUniqueChars - (sizeof kTempSuffix - 1);
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return "." + name + ".";
 }
 
-AtomicFile::AtomicFile(const std::string& target) : AtomicFile(target, TempPrefixFor(target)) {}
+void RemoveLeftoverCopies(const std::string& path) noexcept {
+  try {
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+    removeLeftovers(folderOf(target), TempNameStem(target));
+  } catch (...) {
+  }
+}
 
-AtomicFile::AtomicFile(const std::string& target, const std::string& prefix) : target_(target) {
+AtomicFile::AtomicFile(const std::string& target) : target_(target) {
   // Replacing a link would cut it from its file; the file itself is meant.
   struct stat lst {};
   if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
@@ -96,32 +183,60 @@ AtomicFile::AtomicFile(const std::string& target, const std::string& prefix) : t
     }
   }
   struct stat st {};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists) {
+    // The folder's rights would let a rename replace a file that the caller
+    // may not change; the file's own rights decide, as for a write in place.
+    if (S_ISDIR(st.st_mode)) raise("Cannot open file", target_, EISDIR);
+    if (!S_ISREG(st.st_mode)) raise("Cannot open file", target_, EINVAL);
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+      raise("Cannot open file", target_, errno);
+  }
   // Private until Commit gives it the target's mode; a new file gets the umask's.
-  mode_t mode = ::stat(target_.c_str(), &st) == 0 ? 0600 : 0666;
-  std::string stem = folderOf(target_) + "/" + safePrefix(prefix);
+  const mode_t mode = exists ? 0600 : 0666;
+  const std::string folder = folderOf(target_);
+  const std::string stem = TempNameStem(target_);
+  removeLeftovers(folder, stem);
 
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    tempPath_ = stem + uniquePart() + ".tmp";
+    tempPath_ = folder + "/" + stem + uniquePart() + kTempSuffix;
     fd = ::open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && (errno != EEXIST || attempt >= 100)) raiseCreate(tempPath_, errno);
+    if (fd < 0) {
+      if (errno != EEXIST || attempt >= 100) raise("Cannot create file", tempPath_, errno);
+      continue;
+    }
+    // Another rewrite of the same file may have taken it for a leftover in
+    // the moment before the lock; then it has no name any more.
+    struct stat made {};
+    if (::flock(fd, LOCK_EX) != 0 && !cannotLock(errno)) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tempPath_.c_str());
+      raise("Cannot create file", tempPath_, err);
+    }
+    if (::fstat(fd, &made) == 0 && made.st_nlink == 0) {
+      ::close(fd);
+      fd = -1;
+      if (attempt >= 100) raise("Cannot create file", tempPath_, EEXIST);
+    }
   }
+  lockFd_ = fd;
   struct stat made {};
   ::fstat(fd, &made);
   try {
     stream_ = std::make_unique<TFileStream>(tempPath_, TFileStream::fmOpenReadWrite);
   } catch (...) {
-    ::close(fd);
     ::unlink(tempPath_.c_str());
+    release();
     throw;
   }
-  ::close(fd);
   // Someone with write access to the folder could have swapped the name.
   struct stat opened {};
   if (::fstat(stream_->Handle(), &opened) != 0 || opened.st_dev != made.st_dev ||
       opened.st_ino != made.st_ino) {
-    stream_.reset();
-    raiseCreate(tempPath_, EEXIST);
+    release();
+    raise("Cannot create file", tempPath_, EEXIST);
   }
 }
 
@@ -132,39 +247,51 @@ TFileStream& AtomicFile::Stream() {
   return *stream_;
 }
 
+void AtomicFile::release() noexcept {
+  stream_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
+}
+
 int AtomicFile::Commit() noexcept {
   if (!stream_) return EBADF;
-  int fd = stream_->Handle();
+  const int fd = stream_->Handle();
   int err = 0;
+  bool inPlace = false;
   struct stat old {};
   struct stat own {};
   if (::stat(target_.c_str(), &old) == 0 && ::fstat(fd, &own) == 0) {
-    if (own.st_uid != old.st_uid || own.st_gid != old.st_gid) {
-      // Only the superuser may give a file away; the group alone may still work.
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)!::fchown(fd, -1, old.st_gid);
-    }
+    // Only the superuser may give a file away; for someone else's file that
+    // the caller may write, the file itself takes the new content.
+    if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+      inPlace = true;
     // Asked only on a difference: some file systems refuse any mode change.
-    if ((own.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(fd, old.st_mode & 07777) != 0)
+    else if ((own.st_mode & 07777) != (old.st_mode & 07777) &&
+             ::fchmod(fd, old.st_mode & 07777) != 0)
       err = errno;
   }
   if (!err && ::fsync(fd) != 0) err = errno;
-  if (!err) {
-    stream_.reset();
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) err = errno;
+  bool renamed = false;
+  if (!err && inPlace) {
+    err = overwrite(fd, target_);
+  } else if (!err) {
+    // Still locked while it moves, so no other rewrite can take it away.
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0)
+      err = errno;
+    else
+      renamed = true;
   }
-  if (err) {
-    stream_.reset();
-    ::unlink(tempPath_.c_str());
-    return err;
-  }
-  syncFolder(folderOf(target_));
-  return 0;
+  if (!renamed) ::unlink(tempPath_.c_str());
+  release();
+  if (renamed) syncFolder(folderOf(target_));
+  return err;
 }
 
 void AtomicFile::Abort() noexcept {
-  bool pending = stream_ != nullptr;
-  stream_.reset();
+  const bool pending = stream_ != nullptr;
   if (pending) ::unlink(tempPath_.c_str());
+  release();
 }
 
 }  // namespace varlo::tags

@@ -16,12 +16,15 @@ namespace varlo::tags {
 //   if (int e = out.Commit()) ...   // e is the system's error code
 class AtomicFile {
  public:
-  // Creates an empty temporary file, readable and writable only by its owner,
-  // in the folder of target (its final folder when target is a symbolic
-  // link), named prefix + a unique part + ".tmp". An existing file is never
-  // reused. Raises EID3Error "Cannot create file "%s". %s" when it cannot.
-  AtomicFile(const std::string& target, const std::string& prefix);
-  // As above, with TempPrefixFor(target).
+  // An existing target (its final file when it is a symbolic link) must be a
+  // regular file the caller may write, as for a change in place; otherwise
+  // raises EID3Error "Cannot open file "%s". %s". Then removes the copies
+  // that earlier rewrites of the target left unfinished (TempNameStem) and
+  // creates an empty temporary file beside the target, readable and writable
+  // only by its owner, named TempNameStem + 6 letters or digits +
+  // ".varlo-tmp", and locked (flock) until Commit or Abort, so that no other
+  // rewrite takes it for a leftover. An existing file is never reused.
+  // Raises EID3Error "Cannot create file "%s". %s" when it cannot.
   explicit AtomicFile(const std::string& target);
   // Aborts unless committed.
   ~AtomicFile();
@@ -35,22 +38,32 @@ class AtomicFile {
   const std::string& TempPath() const { return tempPath_; }
   bool Pending() const { return stream_ != nullptr; }
 
-  // Pushes the temporary file to the disk, gives it the target's permission
-  // bits (and, where allowed, its owner and group) and renames it over the
-  // target. Returns 0, or the system's error code after which the temporary
-  // file is gone and the target untouched.
+  // Pushes the temporary file to the disk, gives it the target's owner, group
+  // and permission bits and renames it over the target. A target whose owner
+  // or group the caller cannot give away (another user's file that the caller
+  // may write) is instead overwritten with the new content, so it stays
+  // theirs; a crash or a failing disk during that write can leave it part
+  // written. Returns 0, or the system's error code after which the temporary
+  // file is gone and (but for that case) the target untouched.
   [[nodiscard]] int Commit() noexcept;
   // Closes and deletes the temporary file; the target stays as it is.
   void Abort() noexcept;
 
  private:
+  void release() noexcept;
+
   std::string target_;
   std::string tempPath_;
   std::unique_ptr<TFileStream> stream_;
+  int lockFd_ = -1;
 };
 
-// The name prefix for a file's temporary copies: its name without the
-// extension, then a dot ("dir/song.mp3" gives "song.").
-std::string TempPrefixFor(const std::string& path);
+// Removes the temporary copies of path that killed rewrites left (those no
+// rewrite holds locked); for a change made in place, which needs no copy.
+void RemoveLeftoverCopies(const std::string& path) noexcept;
+
+// The start of the names of a file's temporary copies: a dot, its name, a dot
+// ("dir/song.mp3" gives ".song.mp3."), cut to leave room for the rest.
+std::string TempNameStem(const std::string& path);
 
 }  // namespace varlo::tags

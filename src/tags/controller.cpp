@@ -393,6 +393,8 @@ std::int64_t PaddingFor(std::int64_t oldSize, std::int64_t dataSize) {
 
 namespace {
 
+constexpr std::int64_t kMaxInPlaceTagArea = 64 * 1024;
+
 // A tag cannot occupy more than the file holds, whatever its header declares.
 std::int64_t tagAreaIn(TFileStream& file) {
   file.SetPosition(0);
@@ -416,7 +418,7 @@ void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemorySt
   const std::int64_t oldSize = tagAreaIn(source);
   std::int64_t audio = std::max<std::int64_t>(source.Size() - oldSize, 0);
   if (dropID3v1 && endsWithID3v1(source, oldSize)) audio -= 128;
-  AtomicFile out(path, "ChangeTagSize");
+  AtomicFile out(path);
   TFileStream& dest = out.Stream();
   if (tag) {
     dest.WriteBuffer(tag->Memory(), areaSize);
@@ -560,12 +562,15 @@ void TID3Controller::writePass(TWriteMode mode) {
     FStream->SetPosition(0);
     FHeader->Write();
 
-    if (mode != TWriteMode::wmFit || total > oldSize) {
+    // A small area is one write over the old one. A larger one is rebuilt
+    // like a growing tag, as a kill during a long write would tear it.
+    if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
       rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1);
     } else {
       TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
       file.SetPosition(0);
       file.WriteBuffer(FStream->Memory(), total);
+      RemoveLeftoverCopies(FFileName);
     }
   } catch (...) {
     endWriting();

@@ -5,10 +5,16 @@
 
 namespace varlo::tags {
 
-// Every failure of the tag library. The message is the exact user-facing text.
+// Every failure of the tag library. The message is the exact user-facing text;
+// a failure of the system also keeps its error code (errno), else 0.
 class EID3Error : public std::runtime_error {
  public:
-  explicit EID3Error(const std::string& message) : std::runtime_error(message) {}
+  explicit EID3Error(const std::string& message, int systemError = 0)
+      : std::runtime_error(message), systemError_(systemError) {}
+  int SystemError() const { return systemError_; }
+
+ private:
+  int systemError_;
 };
 
 // The general exception of the component base, for the few errors the library

@@ -47,6 +47,8 @@ std::string formatOfMimeType(const std::string& mimeType) {
   if (sub == "bmp" || sub == "bitmap" || sub == "x-ms-bmp") return "BMP";
   std::string format = upperAscii(sub);
   format.resize(3, ' ');
+  // Only a link may read back as one.
+  if (format == kLinkMime) format[2] = '_';
   return format;
 }
 

@@ -12,12 +12,27 @@
 
 namespace varlo::tags {
 
+namespace {
+
+// The system's reason goes with the message when there is one (a full disk);
+// running out of bytes to read has none.
+[[noreturn]] void raiseStreamError(const char* text, int err) {
+  if (err == 0) throw EID3Error(text);
+  throw EID3Error(std::string(text) + ". " + std::strerror(err), err);
+}
+
+}  // namespace
+
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
-  if (count > 0 && Read(buffer, count) != count) throw EID3Error("Stream read error");
+  if (count <= 0) return;
+  errno = 0;
+  if (Read(buffer, count) != count) raiseStreamError("Stream read error", errno);
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-  if (count > 0 && Write(buffer, count) != count) throw EID3Error("Stream write error");
+  if (count <= 0) return;
+  errno = 0;
+  if (Write(buffer, count) != count) raiseStreamError("Stream write error", errno);
 }
 
 namespace {
@@ -38,7 +53,7 @@ bool kernelCopy(TStream& source, TStream& dest, std::int64_t count) {
         (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
          errno == EBADF))
       return false;
-    if (n < 0) throw EID3Error(std::string("Stream write error. ") + std::strerror(errno));
+    if (n < 0) raiseStreamError("Stream write error", errno);
     if (n == 0) throw EID3Error("Stream read error");
     left -= n;
   }
@@ -133,7 +148,8 @@ TFileStream::TFileStream(const std::string& path, TMode mode) : path_(path) {
     }
   }
   if (fd_ < 0) {
-    throw EID3Error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    const int err = errno;
+    throw EID3Error("Cannot open file \"" + path + "\". " + std::strerror(err), err);
   }
 }
 
@@ -180,13 +196,17 @@ std::int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetSize(std::int64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-    throw EID3Error("Cannot resize file \"" + path_ + "\". " + std::strerror(errno));
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    const int err = errno;
+    throw EID3Error("Cannot resize file \"" + path_ + "\". " + std::strerror(err), err);
+  }
 }
 
 void TFileStream::Flush() {
-  if (::fsync(fd_) != 0)
-    throw EID3Error("Cannot write file \"" + path_ + "\". " + std::strerror(errno));
+  if (::fsync(fd_) != 0) {
+    const int err = errno;
+    throw EID3Error("Cannot write file \"" + path_ + "\". " + std::strerror(err), err);
+  }
 }
 
 }  // namespace varlo::tags

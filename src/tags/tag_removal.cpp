@@ -66,10 +66,23 @@ bool readExact(TStream& s, void* buffer, std::int64_t count) {
 
 bool seekTo(TStream& s, std::int64_t pos) { return s.Seek(pos, TSeekOrigin::soBeginning) == pos; }
 
+thread_local int lastSystemError = 0;
+
+// Keeps the system's reason for a failure that the result code only names.
+void noteFailure(int err) { lastSystemError = err; }
+void noteFailure(const EID3Error& e) { lastSystemError = e.SystemError(); }
+
 // Also keeps a FIFO or a device from being opened (and blocking) at all.
 bool isRegularFile(const std::string& path) {
+  lastSystemError = 0;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) {
+    noteFailure(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  noteFailure(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  return false;
 }
 
 bool formTypeFits(Container c, const std::uint8_t* type) {
@@ -148,15 +161,19 @@ std::int32_t replaceWithRange(const std::string& fileName, TFileStream& file, st
   std::unique_ptr<AtomicFile> temp;
   try {
     temp = std::make_unique<AtomicFile>(fileName);
-  } catch (const EID3Error&) {
+  } catch (const EID3Error& e) {
+    noteFailure(e);
     return createFailed;
   }
   try {
     copyRange(file, temp->Stream(), offset, count);
-  } catch (const EID3Error&) {
+  } catch (const EID3Error& e) {
+    noteFailure(e);
     return copyFailed;
   }
-  return temp->Commit();
+  const int err = temp->Commit();
+  noteFailure(err);
+  return err;
 }
 
 std::int32_t stripChunk(const std::string& fileName, Container c) noexcept {
@@ -167,7 +184,8 @@ std::int32_t stripChunk(const std::string& fileName, Container c) noexcept {
       // Read and write access is asked for although only the copy is written:
       // a file the user may not change keeps its tag.
       file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenReadWrite);
-    } catch (const EID3Error&) {
+    } catch (const EID3Error& e) {
+      noteFailure(e);
       return kStripCannotOpen;
     }
     const Layout layout = layoutOf(c);
@@ -223,11 +241,14 @@ std::int32_t stripChunk(const std::string& fileName, Container c) noexcept {
       copyRange(*file, out, hit.cutEnd, fileSize - hit.cutEnd);
       if (!seekTo(out, patchAt)) throw EID3Error("Stream write error");
       out.WriteBuffer(patch, patchBytes);
-    } catch (const EID3Error&) {
+    } catch (const EID3Error& e) {
+      noteFailure(e);
       return kStripChunkTempFailed;
     }
     file.reset();
-    return temp->Commit() == 0 ? kStripDone : kStripChunkTempFailed;
+    const int err = temp->Commit();
+    noteFailure(err);
+    return err == 0 ? kStripDone : kStripChunkTempFailed;
   } catch (...) {
     return kStripFailed;
   }
@@ -235,13 +256,16 @@ std::int32_t stripChunk(const std::string& fileName, Container c) noexcept {
 
 }  // namespace
 
+int StripSystemError() { return lastSystemError; }
+
 std::int32_t StripTrailingID3v1Tag(const std::string& fileName) {
   try {
     if (!isRegularFile(fileName)) return kStripFailed;
     std::unique_ptr<TFileStream> file;
     try {
       file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
-    } catch (const EID3Error&) {
+    } catch (const EID3Error& e) {
+      noteFailure(e);
       return kStripV1CannotOpen;
     }
     const std::int64_t size = file->Size();
@@ -263,7 +287,8 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
     std::unique_ptr<TFileStream> file;
     try {
       file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
-    } catch (const EID3Error&) {
+    } catch (const EID3Error& e) {
+      noteFailure(e);
       return kStripCannotOpen;
     }
     std::uint8_t h[10];

@@ -22,6 +22,11 @@ constexpr std::int32_t kStripChunkTempFailed = 6;
 constexpr std::int32_t kStripWrongContainer = 9;
 constexpr std::int32_t kStripFailed = 0xFFFF;
 
+// The system's error code (errno) behind the last failure of one of these
+// routines on the calling thread, for a message that says why; 0 when the last
+// call succeeded or failed for no reason of the system's (no tag, say).
+int StripSystemError();
+
 // Removes the 128-byte ID3v1 tag at the end of the file.
 // 0, 3 (cannot open the file or create the temporary file), 5 (copy failed),
 // 65535 (no such file, no ID3v1 tag, unexpected error), or errno.

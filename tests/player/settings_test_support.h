@@ -43,7 +43,7 @@ inline std::set<std::string> FolderEntries(const std::string& path) {
 
 inline bool NoTemporaryFiles(const std::string& folder) {
   for (const std::string& name : FolderEntries(folder))
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return false;
+    if (name.size() >= 10 && name.compare(name.size() - 10, 10, ".varlo-tmp") == 0) return false;
   return true;
 }
 

@@ -51,6 +51,25 @@ TEST(TAboutTest, WithoutAReadMeTheBrowserStaysEmpty) {
   EXPECT_EQ(about.Version->text(), VARLO_EXPECTED_VERSION);
 }
 
+// Installed, the program lies in bin/ and its read-me in share/doc/varlo-player/;
+// one beside the program comes first.
+TEST(TAboutTest, FindsTheInstalledReadMe) {
+  test::EnsureApplication();
+  test::TempDir dir;
+  const std::string prefix = dir.Path() + "/usr local";
+  test::RunCommand("mkdir -p " + test::ShellQuote(prefix + "/bin") + " " +
+                   test::ShellQuote(prefix + "/share/doc/varlo-player"));
+  test::WriteFileBytes(prefix + "/share/doc/varlo-player/readme.html",
+                       test::BytesOf("<p>installed notes</p>"));
+  {
+    TAbout about(nullptr, QString::fromStdString(prefix + "/bin"));
+    EXPECT_EQ(about.WebBrowser1->toPlainText(), "installed notes");
+  }
+  test::WriteFileBytes(prefix + "/bin/readme.html", test::BytesOf("<p>portable notes</p>"));
+  TAbout about(nullptr, QString::fromStdString(prefix + "/bin"));
+  EXPECT_EQ(about.WebBrowser1->toPlainText(), "portable notes");
+}
+
 // The window's About picture shows the box made at start-up, modally, and
 // makes one of its own when there is none.
 TEST(TAboutTest, TheAboutPictureShowsTheBoxModally) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImage>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/user_files.h"
@@ -36,6 +38,24 @@ ino_t inodeOf(const std::string& path) {
 }
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+class ScopedEnvVar {
+ public:
+  ScopedEnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvVar() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class AssociationsTest : public ::testing::Test {
  protected:
@@ -88,14 +108,15 @@ TEST_F(AssociationsTest, ExecArgumentsAreQuotedAsDesktopEntriesRequire) {
 
 TEST_F(AssociationsTest, WritesAValidDesktopEntryAndItsIcon) {
   RegisterAssociation(exe_);
-  const std::string entry = home_.Data() + "/applications/VarloPlayer.desktop";
-  const std::string icon = home_.Data() + "/icons/hicolor/64x64/apps/VarloPlayer.png";
+  const std::string entry = home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop";
+  const std::string icon =
+      home_.Data() + "/icons/hicolor/64x64/apps/org.varloplayer.VarloPlayer.png";
   EXPECT_EQ(fileText(entry),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VarloPlayer\n"
-            "Comment=Varlo VaMP3Player scroller\nExec=" +
+            "GenericName=Music Player\nComment=Varlo VaMP3Player scroller\nExec=" +
                 DesktopExecArgument(exe_).toStdString() + " %F\nIcon=" + icon +
                 "\nMimeType=audio/mpeg;\nTerminal=false\n"
-                "Categories=AudioVideo;Audio;Player;\n");
+                "Categories=AudioVideo;Audio;Player;\nX-VarloPlayer-Written=true\n");
   const QImage image(QString::fromStdString(icon));
   EXPECT_EQ(image.size(), QSize(64, 64));
   std::string out;
@@ -106,21 +127,90 @@ TEST_F(AssociationsTest, WritesAValidDesktopEntryAndItsIcon) {
   EXPECT_EQ(out, "");
 }
 
-TEST_F(AssociationsTest, BecomesTheDefaultAndKeepsOtherEntries) {
+TEST_F(AssociationsTest, KeepsTheUsersDefaultUntilAskedToReplaceIt) {
   const std::string list = home_.Config() + "/mimeapps.list";
   const std::string others =
       "[Added Associations]\naudio/mpeg=vlc.desktop;\n\n[Default Applications]\n"
       "text/html=firefox.desktop;\naudio/mpeg=vlc.desktop;rhythmbox.desktop;\n"
       "# a comment\n\n[Removed Associations]\nimage/png=gimp.desktop;\n";
   ASSERT_EQ(platform::ReplaceFile(list, others), 0);
-  RegisterAssociation(exe_);
-  std::string expected = others;
-  expected.insert(expected.find("vlc.desktop;rhythmbox"), "VarloPlayer.desktop;");
-  EXPECT_EQ(fileText(list), expected);
   const ino_t before = inodeOf(list);
-  RegisterAssociation(exe_);  // the same values again: nothing is rewritten
+  RegisterAssociation(exe_);
+  RegisterAssociation(exe_);
+  EXPECT_EQ(fileText(list), others);
   EXPECT_EQ(inodeOf(list), before);
+  // Asked: ours first, the earlier choices kept behind it.
+  ASSERT_TRUE(MakeDefaultApplication());
+  std::string expected = others;
+  expected.insert(expected.find("vlc.desktop;rhythmbox"), "org.varloplayer.VarloPlayer.desktop;");
   EXPECT_EQ(fileText(list), expected);
+  const ino_t made = inodeOf(list);
+  RegisterAssociation(exe_);  // the same values again: nothing is rewritten
+  EXPECT_EQ(inodeOf(list), made);
+}
+
+TEST_F(AssociationsTest, BecomesTheDefaultOnlyWhereNoListNamesOne) {
+  const std::string list = home_.Config() + "/mimeapps.list";
+  const std::string system = home_.Root() + "/etc-xdg/mimeapps.list";
+  const std::string desktop = home_.Config() + "/kde-mimeapps.list";
+  const std::string gained =
+      "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n";
+  ScopedEnvVar dirs("XDG_CONFIG_DIRS", home_.Root() + "/etc-xdg");
+  ScopedEnvVar current("XDG_CURRENT_DESKTOP", "KDE");
+  // A default in the system's list or the desktop's own list is a choice too.
+  for (const std::string& where : {system, desktop}) {
+    ASSERT_EQ(platform::ReplaceFile(where, "[Default Applications]\naudio/mpeg=a.desktop\n"), 0);
+    RegisterAssociation(exe_);
+    EXPECT_FALSE(exists(list)) << where;
+    ASSERT_EQ(unlink(where.c_str()), 0);
+  }
+  // A list with other defaults, or an empty value, names none for audio/mpeg.
+  ASSERT_EQ(platform::ReplaceFile(system,
+                                  "[Default Applications]\naudio/mpegurl=a.desktop\n"
+                                  "audio/mpeg=\n"),
+            0);
+  RegisterAssociation(exe_);
+  EXPECT_EQ(fileText(list), gained);
+}
+
+TEST_F(AssociationsTest, NamesDefaultApplicationReadsOnlyTheDefaultsGroup) {
+  const struct {
+    std::string text;
+    bool names;
+  } cases[] = {
+      {"", false},
+      {"[Default Applications]\naudio/mpeg=a.desktop;\n", true},
+      {"[Default Applications]\r\n  audio/mpeg = a.desktop\r\n", true},
+      {"[Default Applications]\naudio/mpeg= ; ;\n", false},
+      {"[Added Associations]\naudio/mpeg=a.desktop;\n", false},
+      {"[Default Applications]\naudio/mpegurl=a.desktop;\naudio/mp3=b.desktop\n", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NamesDefaultApplication(c.text, "audio/mpeg"), c.names) << c.text;
+}
+
+// Installed, the program's own entry serves: no entry of the user's hides it,
+// and one written earlier by a build copy goes.
+TEST_F(AssociationsTest, AnInstalledEntryIsUsedAndNotHidden) {
+  RegisterAssociation(exe_);
+  const std::string user = home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop";
+  ASSERT_TRUE(exists(user));
+  const std::string system = home_.Root() + "/usr-share";
+  ASSERT_EQ(platform::ReplaceFile(system + "/applications/org.varloplayer.VarloPlayer.desktop",
+                                  "[Desktop Entry]\nType=Application\nName=VarloPlayer\n"
+                                  "Exec=varlo-player %F\nMimeType=audio/mpeg;\n"),
+            0);
+  ScopedEnvVar dirs("XDG_DATA_DIRS", system);
+  EXPECT_EQ(InstalledDesktopEntry().toStdString(),
+            system + "/applications/org.varloplayer.VarloPlayer.desktop");
+  RegisterAssociation(exe_);
+  EXPECT_FALSE(exists(user));
+  // An entry the user made is the user's: it stays.
+  ASSERT_EQ(platform::ReplaceFile(user, "[Desktop Entry]\nType=Application\nName=Mine\n"), 0);
+  RegisterAssociation(exe_);
+  EXPECT_TRUE(exists(user));
+  EXPECT_EQ(fileText(home_.Config() + "/mimeapps.list"),
+            "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n");
 }
 
 TEST_F(AssociationsTest, MimeAppsEditsTouchOnlyTheDefault) {
@@ -154,7 +244,8 @@ TEST_F(AssociationsTest, RefreshesTheDesktopDatabase) {
     GTEST_SKIP() << "update-desktop-database is not installed (desktop-file-utils)";
   RegisterAssociation(exe_);
   const std::string cache = home_.Data() + "/applications/mimeinfo.cache";
-  EXPECT_NE(fileText(cache).find("audio/mpeg=VarloPlayer.desktop;"), std::string::npos);
+  EXPECT_NE(fileText(cache).find("audio/mpeg=org.varloplayer.VarloPlayer.desktop;"),
+            std::string::npos);
 }
 
 // The desktop itself, through GLib: the default for audio/mpeg, and opening an
@@ -174,10 +265,12 @@ TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
                                   "mv \"$VARLO_TEST_OUT.part\" \"$VARLO_TEST_OUT\"\n"),
             0);
   ASSERT_EQ(chmod(exe.c_str(), 0700), 0);
+  // GLib learns the MP3 type from the system's MIME database.
+  ScopedEnvVar dirs("XDG_DATA_DIRS", "/usr/share");
   RegisterAssociation(exe_);
   std::string shown;
   test::RunCommand("gio mime audio/mpeg 2>&1", &shown);
-  EXPECT_NE(shown.find("Default application for “audio/mpeg”: VarloPlayer.desktop"),
+  EXPECT_NE(shown.find("Default application for “audio/mpeg”: org.varloplayer.VarloPlayer.desktop"),
             std::string::npos)
       << shown;
 
@@ -207,7 +300,7 @@ TEST_F(AssociationsTest, NoWriteAccessToTheConfigFolderKeepsTheRest) {
   RegisterAssociation(exe_);
   TRegistry reg(platform::KEY_READ);
   EXPECT_TRUE(reg.KeyExists(u"VarloPlayer\\DefaultIcon"));
-  EXPECT_TRUE(exists(home_.Data() + "/applications/VarloPlayer.desktop"));
+  EXPECT_TRUE(exists(home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop"));
 }
 
 TEST_F(AssociationsTest, AMimeAppsListThatCannotBeReadIsLeftAlone) {

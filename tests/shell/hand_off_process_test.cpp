@@ -171,7 +171,7 @@ TEST_P(StartupRequest, IsListedFirst) {
     PlayerProcess once(dir);
     StartFirst(once, {});
     ASSERT_EQ(once.Close(), 0);
-    ASSERT_TRUE(std::filesystem::exists(once.Folder() + "/VarloPlayer.dat"));
+    ASSERT_TRUE(std::filesystem::exists(once.ConfigFolder() + "/VarloPlayer.dat"));
   }
   const std::string hold = dir.File("hold");
   varlo::test::WriteFileBytes(hold, {});

@@ -1,6 +1,6 @@
-// A private home for the shell's tests: HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
-// point into a temporary folder for the life of the object, never at the real
-// ones, and the GUI application they need exists offscreen.
+// A private home for the shell's tests: HOME, the XDG home folders and the
+// XDG search lists point into a temporary folder for the life of the object,
+// never at the real ones, and the GUI application they need exists offscreen.
 #pragma once
 
 #include <QApplication>
@@ -24,6 +24,10 @@ class TUserFolders {
     }
     Set(root_ + "/data", root_ + "/config");
     setenv("HOME", root_.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (root_ + "/system-data").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (root_ + "/system-config").c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
   }
   ~TUserFolders() {
     for (std::size_t i = 0; i < saved_.size(); ++i) {
@@ -47,7 +51,9 @@ class TUserFolders {
   const std::string& Config() const { return config_; }
 
  private:
-  static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+  static constexpr const char* kNames[] = {
+      "HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",    "XDG_CACHE_HOME",
+      "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
   TempDir dir_;
   std::string root_, data_, config_;
   std::vector<std::optional<std::string>> saved_;

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -111,16 +112,32 @@ class PlayerProcess {
     home_ = dir.File("home");
     fs::create_directories(home_);
   }
+  // A player already in place (an installed one), run where it lies.
+  PlayerProcess(const varlo::test::TempDir& dir, const std::string& exe)
+      : folder_(std::filesystem::path(exe).parent_path()), exe_(exe), home_(dir.File("home")) {
+    std::filesystem::create_directories(home_);
+  }
   ~PlayerProcess() { Kill(); }
 
   const std::string& Folder() const { return folder_; }
+  // Where the catalogue and the settings go unless the program folder is portable.
+  std::string ConfigFolder() const { return home_ + "/config/VarloPlayer"; }
+  const std::string& Home() const { return home_; }
 
   // Starts the player with the arguments, in the test's environment plus extra.
   void Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     // Never the real home: every folder the player may write to is the test's.
-    std::vector<std::string> env{"HOME=" + home_, "XDG_DATA_HOME=" + home_ + "/data",
+    std::vector<std::string> env{"HOME=" + home_,
+                                 "XDG_DATA_HOME=" + home_ + "/data",
                                  "XDG_CONFIG_HOME=" + home_ + "/config",
-                                 "XDG_CACHE_HOME=" + home_ + "/cache"};
+                                 "XDG_CACHE_HOME=" + home_ + "/cache",
+                                 "XDG_DATA_DIRS=" + home_ + "/system-data",
+                                 "XDG_CONFIG_DIRS=" + home_ + "/system-config"};
+    auto overridden = [&extraEnv](const std::string& name) {
+      for (const std::string& x : extraEnv)
+        if (x.compare(0, name.size() + 1, name + "=") == 0) return true;
+      return false;
+    };
     for (char** e = environ; *e; ++e) {
       const std::string var = *e;
       const std::string name = var.substr(0, var.find('='));
@@ -129,6 +146,10 @@ class PlayerProcess {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
       env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
     env.push_back("VARLO_TEST_HOOKS=1");
+    env.erase(
+        std::remove_if(env.begin(), env.end(),
+                       [&](const std::string& v) { return overridden(v.substr(0, v.find('='))); }),
+        env.end());
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<std::string> argv{exe_};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -1,11 +1,15 @@
 #include "tags/atomic_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <regex>
 #include <set>
 #include <stdexcept>
 
@@ -32,14 +36,24 @@ void Write(AtomicFile& f, const std::string& text) {
   f.Stream().WriteBuffer(text.data(), std::int64_t(text.size()));
 }
 
+bool LockedByOthers(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return locked;
+}
+
 TEST(AtomicFileTest, CommitPutsNewContentInPlaceWithOldMode) {
   TempDir dir;
   std::string target = dir.File("song.mp3");
   WriteFileBytes(target, BytesOf("old"));
   ASSERT_EQ(chmod(target.c_str(), 0604), 0);
-  AtomicFile f(target, "ChangeTagSize");
-  EXPECT_EQ(f.TempPath().rfind(dir.File("ChangeTagSize"), 0), 0u) << f.TempPath();
-  EXPECT_EQ(f.TempPath().substr(f.TempPath().size() - 4), ".tmp");
+  AtomicFile f(target);
+  // Hidden, named after its song, and locked while it is written.
+  const std::string name = f.TempPath().substr(dir.Path().size() + 1);
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.song\.mp3\.[A-Za-z0-9]{6}\.varlo-tmp)")))
+      << name;
+  EXPECT_TRUE(LockedByOthers(f.TempPath()));
   EXPECT_EQ(ModeOf(f.TempPath()), 0600u);
   Write(f, "new");
   EXPECT_EQ(ReadFileBytes(target), BytesOf("old"));
@@ -111,19 +125,48 @@ TEST(AtomicFileTest, LongNameCutAtCharacterBoundary) {
   AtomicFile f(target);
   std::string tempName = f.TempPath().substr(dir.Path().size() + 1);
   EXPECT_LE(tempName.size(), 255u);
-  std::string prefix = tempName.substr(0, tempName.size() - 10);  // unique part and ".tmp"
-  EXPECT_EQ(name.rfind(prefix, 0), 0u);
-  EXPECT_EQ(static_cast<unsigned char>(prefix.back()), 0xA9);
+  // A dot, the cut name, a dot, the unique part and ".varlo-tmp".
+  std::string cutName = tempName.substr(1, tempName.size() - 1 - 1 - 6 - 10);
+  EXPECT_EQ(name.rfind(cutName, 0), 0u);
+  EXPECT_EQ(static_cast<unsigned char>(cutName.back()), 0xA9);
+  EXPECT_EQ(TempNameStem(target), "." + cutName + ".");
 }
 
-TEST(AtomicFileTest, PrefixFromFileName) {
+TEST(AtomicFileTest, StemFromFileName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/music/song.mp3", "song."},
-      {"song", "song."},
-      {"dir/.hidden", ".hidden."},
-      {"a.b.c", "a.b."},
+      {"/music/song.mp3", ".song.mp3."},
+      {"song", ".song."},
+      {"dir/.hidden", "..hidden."},
   };
-  for (const auto& [path, prefix] : cases) EXPECT_EQ(TempPrefixFor(path), prefix) << path;
+  for (const auto& [path, stem] : cases) EXPECT_EQ(TempNameStem(path), stem) << path;
+}
+
+// A writer killed before Commit leaves its copy, unlocked; the next rewrite
+// of the same file takes it away, and one still being written stays.
+TEST(AtomicFileTest, CopyOfAKilledWriterGoesWithTheNextRewrite) {
+  TempDir dir;
+  std::string target = dir.File("song.mp3");
+  WriteFileBytes(target, BytesOf("old"));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    AtomicFile f(target);
+    f.Stream().WriteBuffer("half", 4);
+    _exit(0);  // no destructor runs, as after a kill
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(FolderEntries(dir.Path()).size(), 2u);
+
+  AtomicFile busy(target);
+  AtomicFile f(target);
+  EXPECT_EQ(FolderEntries(dir.Path()),
+            (std::set<std::string>{"song.mp3", busy.TempPath().substr(dir.Path().size() + 1),
+                                   f.TempPath().substr(dir.Path().size() + 1)}));
+  Write(f, "new");
+  EXPECT_EQ(f.Commit(), 0);
+  busy.Abort();
+  EXPECT_EQ(ReadFileBytes(target), BytesOf("new"));
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
 }
 
 }  // namespace

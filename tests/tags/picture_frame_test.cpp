@@ -549,3 +549,16 @@ TEST(PictureFrameRealFile, MutagenFramesReadAndSurviveCommits) {
     EXPECT_NE(line.find(hex(png)), std::string::npos) << line;
   }
 }
+
+TEST(PictureFrame, AMimeTypeThatLooksLikeALinkStaysAPictureIn22) {
+  // Cut to three letters for the 2.2 image format, "-->x" would read back as
+  // a link with the picture gone.
+  const Bytes body = Concat({Bytes{0}, BytesOf("-->x"), Bytes{0, 3, 0}, Bytes{1, 2, 3}});
+  TagFile f(Tag(4, Frame(4, "APIC", body), 20));
+  f.tag.ChangeToVersion(ive2_2);
+  f.CommitAndReopen();
+  auto* p = f.At<TID3PictureFrame>(0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->IsLink());
+  EXPECT_EQ(p->Data(), (Bytes{1, 2, 3}));
+}

@@ -1,6 +1,7 @@
 // The varlo-tag tool run as a user runs it, on files made by real tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "support/test_files.h"
@@ -104,10 +105,40 @@ TEST(VarloTag, FailuresAreReportedPerFile) {
   Result strip = Tool("strip-pictures " + ShellQuote(dir.File("none.mp3")), dir);
   EXPECT_EQ(strip.status, 1);
   EXPECT_NE(strip.err.find("none.mp3: no such file"), std::string::npos) << strip.err;
-  EXPECT_EQ(Tool("frobnicate x", dir).status, 1);
   Result help = Tool("--help", dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("strip-pictures"), std::string::npos);
+
+  // A folder gets the same reason from every command.
+  for (const char* command : {"dump", "strip-pictures", "remove"}) {
+    Result r = Tool(std::string(command) + " " + ShellQuote(dir.Path()), dir);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find(dir.Path() + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << command << ": " << r.err;
+  }
+}
+
+TEST(VarloTag, CommandLine) {
+  TempDir dir;
+  // Usage errors: status 2 and one line on standard error.
+  for (const char* args : {"", "frobnicate x", "dump", "dump -x a.mp3", "--frob", "remove --"}) {
+    Result r = Tool(args, dir);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  Result version = Tool("--version", dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("varlo-tag (VarloPlayer) ", 0), 0u) << version.out;
+  for (const char* command : {"dump", "strip-pictures", "remove"}) {
+    Result help = Tool(std::string(command) + " --help", dir);
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.rfind(std::string("Usage: varlo-tag ") + command, 0), 0u) << help.out;
+  }
+  // After "--" a name that begins with a dash is a file.
+  Result r = Tool("dump -- --help", dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(json::parse(r.out)[0]["file"], "--help");
 }
 
 TEST(VarloTag, StripPicturesAndRemove) {

@@ -1,6 +1,7 @@
 // varlo-tag: inspect ID3 tags, strip attached pictures, remove tags.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,12 +13,14 @@
 #include "tags/id3_error.h"
 #include "tags/picture_stripping.h"
 #include "tags/tag_removal.h"
+#include "varlo_version.h"
 
 using namespace varlo::tags;
 
 namespace {
 
-const char* kHelp = R"(Usage: varlo-tag COMMAND FILE...
+const char* kHelp = R"(Usage: varlo-tag COMMAND [--] FILE...
+       varlo-tag COMMAND --help
 
 Commands:
   dump FILE...            Print a JSON array with one object per file, in argument order:
@@ -49,11 +52,13 @@ Commands:
                             ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file without any
                             of them is left as it is, and says so.
   --help                  Show this text.
+  --version               Show the version.
 
 Each file is rewritten beside itself and replaced in one step, so a failure leaves it as
 it was. The exit status is 0 when every file succeeded (a file with nothing to remove
 counts as a success, with a note on standard error); otherwise each failed file gets a
-line on standard error and the status is 1.
+line on standard error and the status is 1. A usage error (an unknown command or option,
+no file) exits with status 2. After "--" every argument is a file.
 
 Environment: VARLO_CODEPAGE chooses the single-byte code page of ISO-8859-1 text and ID3v1
 tags: 1255 (Hebrew, the default), 1252 (Western) or 8859-1.
@@ -78,24 +83,53 @@ bool endsWithID3v1(const std::string& path) {
   return found;
 }
 
-bool isFile(const std::string& path) {
+// Empty for a regular file, else why it cannot be rewritten; a folder gets
+// the same words as the reader's.
+std::string notAFile(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? "no such file" : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return {};
+}
+
+// The lines of the general help that belong to one command.
+std::string commandHelp(const std::string& command) {
+  const std::string help = kHelp;
+  const std::size_t at = help.find("\n  " + command + " ");
+  if (at == std::string::npos) return {};
+  std::size_t end = help.find("\n  -", at + 1);
+  for (std::size_t next = at + 1;
+       (next = help.find("\n  ", next)) != std::string::npos && next < end; ++next) {
+    if (help[next + 3] != ' ') {
+      end = next;
+      break;
+    }
+  }
+  return "Usage: varlo-tag " + command + " [--] FILE...\n" + help.substr(at, end - at) + "\n";
+}
+
+int usageError(const std::string& message) {
+  std::cerr << "varlo-tag: " << message << " (see varlo-tag --help)\n";
+  return 2;
 }
 
 std::string removalError(std::int32_t code) {
+  const std::string why =
+      StripSystemError() ? std::string(": ") + std::strerror(StripSystemError()) : "";
   switch (code) {
     case kStripV1CannotOpen:
     case kStripCannotOpen:
-      return "cannot open the file or create its temporary copy";
+      return "cannot open the file or create its temporary copy" + why;
     case kStripV1CopyFailed:
-      return "copying into the temporary file failed";
+      return "copying into the temporary file failed" + why;
     case kStripChunkTempFailed:
-      return "the temporary copy cannot be made or put in place";
+      return "the temporary copy cannot be made or put in place" + why;
     case kStripWrongContainer:
       return "not a container this tool knows";
     case kStripFailed:
-      return "unexpected error";
+      return "unexpected error" + why;
     default:
       return std::strerror(code);
   }
@@ -119,8 +153,8 @@ int dump(const std::vector<std::string>& files) {
 int stripPictures(const std::vector<std::string>& files) {
   bool ok = true;
   for (const auto& f : files) {
-    if (!isFile(f)) {
-      fail(f, "no such file");
+    if (const std::string why = notAFile(f); !why.empty()) {
+      fail(f, why);
       ok = false;
       continue;
     }
@@ -140,8 +174,8 @@ int stripPictures(const std::vector<std::string>& files) {
 int removeTags(const std::vector<std::string>& files) {
   bool ok = true;
   for (const auto& f : files) {
-    if (!isFile(f)) {
-      fail(f, "no such file");
+    if (const std::string why = notAFile(f); !why.empty()) {
+      fail(f, why);
       ok = false;
       continue;
     }
@@ -171,19 +205,39 @@ int removeTags(const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+  if (args.empty()) return usageError("no command given");
+  if (args[0] == "--help" || args[0] == "-h") {
     std::cout << kHelp;
-    return args.empty() ? 1 : 0;
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "varlo-tag (VarloPlayer) " << VARLO_VERSION_MAJOR << '.' << VARLO_VERSION_MINOR
+              << '.' << VARLO_VERSION_PATCH << '.' << VARLO_VERSION_TWEAK << "\n";
+    return 0;
   }
   const std::string command = args[0];
-  std::vector<std::string> files(args.begin() + 1, args.end());
-  if (files.empty()) {
-    std::cerr << "varlo-tag: " << command << " needs at least one file (see --help)\n";
-    return 1;
+  if (!command.empty() && command[0] == '-') return usageError("unknown option '" + command + "'");
+  std::vector<std::string> files;
+  bool options = true;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      const std::string help = commandHelp(command);
+      if (help.empty()) return usageError("unknown command '" + command + "'");
+      std::cout << help;
+      return 0;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option '" + a + "' for " + command);
+    } else {
+      files.push_back(a);
+    }
   }
+  if (commandHelp(command).empty()) return usageError("unknown command '" + command + "'");
+  if (files.empty()) return usageError(command + " needs at least one file");
   if (command == "dump") return dump(files);
   if (command == "strip-pictures") return stripPictures(files);
   if (command == "remove") return removeTags(files);
-  std::cerr << "varlo-tag: unknown command '" << command << "' (see --help)\n";
-  return 1;
+  return usageError("unknown command '" + command + "'");
 }

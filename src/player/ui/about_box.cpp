@@ -92,9 +92,16 @@ TAbout::~TAbout() {
 
 void TAbout::FormCreate(QObject*) {
   Version->setText(getVersion());
-  const QString path = QDir(appFolder_).filePath(QStringLiteral("readme.html"));
-  // A file URL keeps spaces and "#" in the folder's name part of the path.
-  if (QFileInfo(path).isFile()) WebBrowser1->setSource(QUrl::fromLocalFile(path));
+  // Beside the program, else where an installed program's documents lie.
+  const QDir folder(appFolder_);
+  for (const QString& name :
+       {QStringLiteral("readme.html"), QStringLiteral("../share/doc/varlo-player/readme.html")}) {
+    const QString path = folder.filePath(name);
+    if (!QFileInfo(path).isFile()) continue;
+    // A file URL keeps spaces and "#" in the folder's name part of the path.
+    WebBrowser1->setSource(QUrl::fromLocalFile(QDir::cleanPath(path)));
+    break;
+  }
 }
 
 QString TAbout::getVersion() const {

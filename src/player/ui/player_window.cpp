@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstring>
 
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
@@ -48,7 +49,7 @@ TImage* picture(QWidget* parent, const QPixmap& pm, int w = 30, int h = 30) {
 }  // namespace
 
 TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
-    : QWidget(parent), appFolder_(appFolder) {
+    : QWidget(parent), appFolder_(appFolder), cacheFolder_(QDir(appFolder).filePath("Data")) {
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
@@ -331,6 +332,11 @@ void TfrmMP3Player::closeEvent(QCloseEvent* event) {
     // Reported, and the close goes on.
     ShowMessage(this, QString::fromUtf8(e.what()));
   }
+  // A settings file that could not be written is said, not lost in silence.
+  if (const int err = settingsStorage_->LastWriteError())
+    ShowMessage(this, QStringLiteral("The settings could not be saved in %1: %2")
+                          .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
+                               QString::fromLocal8Bit(std::strerror(err))));
   // The tick and the slideshow stop before the window goes.
   Timer1->SetEnabled(false);
   StopSlideshowRotation();

@@ -94,8 +94,9 @@ class TfrmMP3Player : public QWidget {
   std::function<void(const QString& artist, const QString& cacheFolder)> StartPictureLoader;
   // The picture loader last started.
   web::TPictureLoader PictureLoader;
-  // The picture cache: "Data" in the application folder.
-  QString PictureCacheFolder() const;
+  // The picture cache: "Data" in the application folder unless set elsewhere.
+  QString PictureCacheFolder() const { return cacheFolder_; }
+  void SetPictureCacheFolder(const QString& folder) { cacheFolder_ = folder; }
 
   // ---- catalogue grid ----
   void cxGrid1DBTableView1CheckedPropertiesChange();
@@ -223,6 +224,7 @@ class TfrmMP3Player : public QWidget {
   std::unique_ptr<TFormStorage> formStorage_;
 
   QString appFolder_;
+  QString cacheFolder_;
   std::unique_ptr<tags::TID3v2> id3v2_;
   TPropertyCatalogue catalogue_;
   TTrackDetails details_;

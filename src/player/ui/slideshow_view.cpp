@@ -2,8 +2,10 @@
 // track, then from the picture cache as the picture loader reports.
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "platform/user_files.h"
 #include "player/ui/player_window.h"
 #include "player/ui/slideshow.h"
 
@@ -17,10 +19,6 @@ bool isSlideshowPicture(const QFileInfo& entry) {
 }
 
 }  // namespace
-
-QString TfrmMP3Player::PictureCacheFolder() const {
-  return QDir(appFolder_).filePath(QStringLiteral("Data"));
-}
 
 void TfrmMP3Player::FillSlideshow() {
   TSmoothSlideShow* show = AdvSmoothSlideShow1;
@@ -41,7 +39,7 @@ void TfrmMP3Player::FillSlideshow() {
     IsDownLoadingImages = false;
     EndIndex = -1;
     const QString cache = PictureCacheFolder();
-    QDir().mkpath(cache);
+    platform::CreateUserFolders(QFile::encodeName(cache).toStdString());
     if (StartPictureLoader) StartPictureLoader(QString::fromStdU16String(Artist()), cache);
   }
 

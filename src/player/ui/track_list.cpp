@@ -51,8 +51,9 @@ void TfrmMP3Player::LoadFile(const QString& fileName) {
   try {
     MediaPlayer1->SetFileName(fileName);
     MediaPlayer1->Open();
-  } catch (const std::exception&) {
-    ShowMessage(this, QStringLiteral("Can not play file!"));
+  } catch (const std::exception& e) {
+    // The device's reason follows, so that the user can do something about it.
+    ShowMessage(this, QStringLiteral("Can not play file!\n") + QString::fromUtf8(e.what()));
     return;
   }
   IsFileExists = true;

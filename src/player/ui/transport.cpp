@@ -111,7 +111,7 @@ void TfrmMP3Player::TrackBar4Change() { SetMediaVolume(*MediaPlayer1, TrackBar4-
 void TfrmMP3Player::Time1Timer() {
   if (Tag == 1) return;
   if (IsDownLoadingImages && EndIndex > 0) {
-    const QString folder = QDir(appFolder_).filePath(QStringLiteral("Data"));
+    const QString folder = PictureCacheFolder();
     QStringList pictures;
     for (int i = 0; i < EndIndex; ++i)
       pictures << QDir(folder).filePath(QString::number(i) + QStringLiteral(".jpg"));

@@ -89,7 +89,10 @@ TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
     window->LoadFile(QString::fromStdString(path));
     ASSERT_LE(messages.size(), 1);
     if (c.mustFail || !messages.isEmpty()) {
-      EXPECT_EQ(messages, QStringList({"Can not play file!"}));
+      ASSERT_EQ(messages.size(), 1);
+      EXPECT_TRUE(
+          messages.front().startsWith("Can not play file!\n" + QString::fromStdString(path)))
+          << messages.front().toStdString();
       EXPECT_FALSE(window->IsPlaying);
     } else {
       EXPECT_TRUE(window->IsPlaying);
@@ -105,7 +108,8 @@ TEST_F(RealDevice, UnreadableFileCannotBePlayed) {
   if (locked.isEmpty()) GTEST_SKIP() << "lame is missing";
   std::filesystem::permissions(locked.toStdString(), std::filesystem::perms::none);
   window->LoadFile(locked);
-  EXPECT_EQ(messages, QStringList({"Can not play file!"}));
+  EXPECT_EQ(messages,
+            QStringList({"Can not play file!\nCannot open " + locked + ": Permission denied"}));
   EXPECT_FALSE(window->IsPlaying);
 }
 

@@ -237,7 +237,8 @@ TEST_F(Scroller, LeavingAfterACatalogueEditRebuildsTheDetails) {
 
 TEST_F(Scroller, LeavingAfterAnEditWhenTheLastOpenFailedRaisesNothing) {
   window->LoadFile(Track("broken.mp3", -1));
-  ASSERT_EQ(messages, QStringList({"Can not play file!"}));
+  ASSERT_EQ(messages.size(), 1);
+  ASSERT_TRUE(messages.front().startsWith("Can not play file!\n"));
   const int max = window->TrackBar2->Max();
   window->Catalogue().SetIsChanged(true);
   EXPECT_NO_THROW(window->FormMouseLeave());

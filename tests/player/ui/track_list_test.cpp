@@ -48,7 +48,7 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
     window->LoadFile(path);
     EXPECT_EQ(messages.size(), c.messages);
     if (c.messages) {
-      EXPECT_EQ(messages.front(), "Can not play file!");
+      EXPECT_EQ(messages.front(), "Can not play file!\n" + path + " holds no MPEG audio");
     }
     // An ignored name leaves the previous track playing.
     EXPECT_EQ(window->IsPlaying, c.loaded || (playingBefore && c.messages == 0));
@@ -94,7 +94,7 @@ TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
   const QString bad = Track("bad.mp3", -1);
   window->LoadFile(good);
   window->LoadFile(bad);
-  EXPECT_EQ(messages, QStringList({"Can not play file!"}));
+  EXPECT_EQ(messages, QStringList({"Can not play file!\n" + bad + " holds no MPEG audio"}));
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - good.mp3");
   EXPECT_FALSE(window->IsPlaying);
   EXPECT_FALSE(device->IsOpen());

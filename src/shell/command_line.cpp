@@ -1,0 +1,58 @@
+#include "command_line.h"
+
+#include "varlo_version.h"
+
+namespace varlo::shell {
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  TCommandLine out;
+  bool options = true;
+  for (const std::string& a : arguments) {
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      out.Help = true;
+    } else if (options && a == "--version") {
+      out.Version = true;
+    } else if (options && a == "--make-default") {
+      out.MakeDefault = true;
+    } else {
+      out.Files.push_back(a);
+    }
+  }
+  return out;
+}
+
+std::string CommandLineHelp() {
+  return R"(Usage: varlo-player [OPTION]... [--] [FILE.mp3]...
+
+Plays the MP3 files named, one after another, showing their tags and scrolling
+their lyrics. When a player of the same user already runs, the files are handed
+to it: they join its track list and the first one plays.
+
+Options:
+  --make-default  make VarloPlayer the user's default player of MP3 files
+                  (audio/mpeg), keeping the earlier choice behind it, and exit
+  --help          show this text and exit
+  --version       show the version and exit
+  --              every argument after it is a file, even one that begins with "-"
+
+Files: the catalogue and the settings live in $XDG_CONFIG_HOME/VarloPlayer
+(~/.config/VarloPlayer), the band pictures in $XDG_CACHE_HOME/VarloPlayer/Data,
+unless the program's own folder holds VarloPlayer.ini or VarloPlayer.dat: then
+all of them stay beside the program.
+
+Attention: while the catalogue option "DeleteImagesFrames" is ticked (it is from
+the second start on), every track played loses its attached pictures and its
+ID3v1 tag. Untick its row in the tool set's grid to keep files as they are.
+See varlo-player(1).
+)";
+}
+
+std::string VersionLine() {
+  return "VarloPlayer " + std::to_string(VARLO_VERSION_MAJOR) + "." +
+         std::to_string(VARLO_VERSION_MINOR) + "." + std::to_string(VARLO_VERSION_PATCH) + "." +
+         std::to_string(VARLO_VERSION_TWEAK);
+}
+
+}  // namespace varlo::shell

@@ -1,0 +1,24 @@
+// The player's command line: a few options, then file paths. Anything that
+// is not one of the options is a path, and everything after "--" is a path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varlo::shell {
+
+struct TCommandLine {
+  bool Help = false;
+  bool Version = false;
+  bool MakeDefault = false;
+  std::vector<std::string> Files;
+};
+
+TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text --help prints.
+std::string CommandLineHelp();
+// "VarloPlayer 0.1.0.0": the version the About box shows.
+std::string VersionLine();
+
+}  // namespace varlo::shell

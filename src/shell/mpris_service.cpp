@@ -1,0 +1,360 @@
+#include "mpris_service.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/media_device.h"
+#include "platform/user_files.h"
+#include "player/ui/player_window.h"
+#include "shell/mpris_adaptors.h"
+#include "tags/tag_facade.h"
+
+namespace varlo::shell {
+
+namespace {
+
+using player::ui::TMPBtnType;
+
+constexpr int kPollMs = 500;
+// Back to the track's start instead of the previous track after this much.
+constexpr qint64 kRestartAfterMs = 3000;
+const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+QString fromU16(const std::u16string& s) { return QString::fromStdU16String(s).trimmed(); }
+
+// A picture beside the track: one named as a cover first, else the first in
+// name order, as the slideshow shows them.
+QString folderPicture(const QString& track) {
+  const QDir folder = QFileInfo(track).absoluteDir();
+  const QStringList pictures =
+      folder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")},
+                       QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  for (const QString& name : pictures) {
+    const QString base = QFileInfo(name).completeBaseName().toLower();
+    if (base == QLatin1String("cover") || base == QLatin1String("folder") ||
+        base == QLatin1String("front"))
+      return folder.filePath(name);
+  }
+  return pictures.isEmpty() ? QString() : folder.filePath(pictures.first());
+}
+
+}  // namespace
+
+TMprisService::TMprisService(player::ui::TfrmMP3Player* window) : window_(window) {
+  new TMprisRootAdaptor(this);
+  new TMprisPlayerAdaptor(this);
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
+}
+
+TMprisService::~TMprisService() {
+  if (!registered_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.unregisterObject(QString::fromLatin1(kMprisObjectPath));
+  bus.unregisterService(QString::fromLatin1(kMprisServiceName));
+  if (!coverFile_.isEmpty()) QFile::remove(coverFile_);
+}
+
+bool TMprisService::Register() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  if (!bus.registerObject(QString::fromLatin1(kMprisObjectPath), this,
+                          QDBusConnection::ExportAdaptors))
+    return false;
+  // A second player of the same user on this bus (a portable copy) takes an
+  // instance name, as the interface allows.
+  QString name = QString::fromLatin1(kMprisServiceName);
+  if (!bus.registerService(name)) {
+    name += QStringLiteral(".instance%1").arg(QCoreApplication::applicationPid());
+    if (!bus.registerService(name)) {
+      bus.unregisterObject(QString::fromLatin1(kMprisObjectPath));
+      return false;
+    }
+  }
+  registered_ = true;
+  lastPlayer_ = playerProperties();
+  poll_.start();
+  return true;
+}
+
+void TMprisService::Raise() { window_->BringToFront(); }
+
+void TMprisService::Quit() { window_->close(); }
+
+void TMprisService::Next() {
+  if (CanGoNext()) window_->DoNext();
+  poll();
+}
+
+void TMprisService::Previous() {
+  auto& player = *window_->MediaPlayer1;
+  if (player.IsOpen() && (player.Position() > kRestartAfterMs || window_->FileIndex <= 0)) {
+    SetPosition(TrackId(), 0);
+  } else if (window_->FileIndex > 0 && window_->FileIndex <= window_->Edit1->count()) {
+    --window_->FileIndex;
+    window_->LoadFile(window_->Edit1->itemText(window_->FileIndex));
+  }
+  poll();
+}
+
+void TMprisService::Pause() {
+  if (PlaybackStatus() == QLatin1String("Playing"))
+    window_->MediaPlayer1->Click(player::ui::btPause);
+  poll();
+}
+
+void TMprisService::PlayPause() {
+  if (PlaybackStatus() == QLatin1String("Playing"))
+    Pause();
+  else
+    Play();
+}
+
+void TMprisService::Stop() {
+  if (window_->MediaPlayer1->IsOpen()) window_->MediaPlayer1->Click(player::ui::btStop);
+  poll();
+}
+
+void TMprisService::Play() {
+  auto& player = *window_->MediaPlayer1;
+  const QString status = PlaybackStatus();
+  if (status == QLatin1String("Paused")) {
+    player.Click(player::ui::btPause);  // resumes
+  } else if (status == QLatin1String("Stopped") && player.IsOpen()) {
+    player.Click(player::ui::btPlay);
+  } else if (!player.IsOpen() && window_->Edit1->count() > 0) {
+    const int index = std::clamp(window_->FileIndex, 0, window_->Edit1->count() - 1);
+    window_->FileIndex = index;
+    window_->LoadFile(window_->Edit1->itemText(index));
+  }
+  poll();
+}
+
+void TMprisService::Seek(qlonglong offsetUs) {
+  if (!CanSeek()) return;
+  auto& player = *window_->MediaPlayer1;
+  const qlonglong target = player.Position() + offsetUs / 1000;
+  // Past the end is the next track, as the interface asks.
+  if (target >= player.Length()) {
+    Next();
+    return;
+  }
+  SetPosition(TrackId(), std::max<qlonglong>(target, 0) * 1000);
+}
+
+void TMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
+  if (!CanSeek() || trackId != TrackId()) return;
+  auto& player = *window_->MediaPlayer1;
+  const qlonglong ms = positionUs / 1000;
+  if (ms < 0 || ms > player.Length()) return;
+  const bool paused = PlaybackStatus() != QLatin1String("Playing");
+  player.Seek(ms);
+  // The device plays on from a seek; a paused track stays paused.
+  if (paused && player.Device().Mode() == platform::mpPlaying) player.Device().Pause();
+  window_->TrackBar2->SetPosition(static_cast<int>(std::min<qlonglong>(ms, INT32_MAX)));
+  lastPositionUs_ = Position();
+  lastPollMs_ = QDateTime::currentMSecsSinceEpoch();
+  emit Seeked(lastPositionUs_);
+}
+
+void TMprisService::OpenUri(const QString& uri) {
+  const QUrl url(uri);
+  if (!url.isLocalFile()) return;
+  // As a file dropped on the window.
+  window_->WMDropFiles({url.toLocalFile()});
+  poll();
+}
+
+QString TMprisService::PlaybackStatus() const {
+  auto& player = *window_->MediaPlayer1;
+  if (!player.IsOpen()) return QStringLiteral("Stopped");
+  switch (player.Device().Mode()) {
+    case platform::mpPlaying:
+    case platform::mpSeeking:
+      return QStringLiteral("Playing");
+    case platform::mpPaused:
+      return QStringLiteral("Paused");
+    default:
+      return QStringLiteral("Stopped");
+  }
+}
+
+QDBusObjectPath TMprisService::TrackId() const {
+  const int index = window_->Edit1->findText(window_->MediaPlayer1->FileName());
+  if (!window_->MediaPlayer1->IsOpen() || index < 0)
+    return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+  return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(index));
+}
+
+QVariantMap TMprisService::Metadata() {
+  auto& player = *window_->MediaPlayer1;
+  const QString track = player.IsOpen() ? player.FileName() : QString();
+  if (track.isEmpty()) {
+    metadataFile_.clear();
+    metadata_.clear();
+    return {};
+  }
+  QVariantMap out;
+  if (track == metadataFile_) {
+    out = metadata_;
+  } else {
+    // Read once per track, with a tag object of its own.
+    tags::TID3v2 tag;
+    QString title, album;
+    QStringList artists;
+    try {
+      tag.SetFileName(QFile::encodeName(track).toStdString());
+      tag.SetActive(true);
+      title = fromU16(tag.Texts().Title());
+      album = fromU16(tag.Texts().Album());
+      const tags::TStringList& lead = tag.Texts().LeadArtist();
+      for (int i = 0; i < lead.Count(); ++i)
+        if (!fromU16(lead.Strings(i)).isEmpty()) artists << fromU16(lead.Strings(i));
+      if (artists.isEmpty() && !fromU16(tag.Texts().Band()).isEmpty())
+        artists << fromU16(tag.Texts().Band());
+    } catch (const std::exception&) {
+      // An unreadable tag leaves the file's name as the title.
+    }
+    if (title.isEmpty()) title = QFileInfo(track).completeBaseName();
+    out.insert(QStringLiteral("xesam:title"), title);
+    if (!artists.isEmpty()) out.insert(QStringLiteral("xesam:artist"), artists);
+    if (!album.isEmpty()) out.insert(QStringLiteral("xesam:album"), album);
+    out.insert(QStringLiteral("xesam:url"),
+               QUrl::fromLocalFile(track).toString(QUrl::FullyEncoded));
+    const QString art = artUrl(track);
+    if (!art.isEmpty()) out.insert(QStringLiteral("mpris:artUrl"), art);
+    metadataFile_ = track;
+    metadata_ = out;
+  }
+  out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
+  out.insert(QStringLiteral("mpris:length"), qlonglong(player.Length()) * 1000);
+  return out;
+}
+
+QString TMprisService::artUrl(const QString& track) {
+  // The front cover in the tag, written where the desktop can read it.
+  std::vector<std::uint8_t> cover;
+  std::string className;
+  try {
+    tags::TID3v2 tag;
+    tag.SetFileName(QFile::encodeName(track).toStdString());
+    tag.SetActive(true);
+    tag.Images().Pictures().LoadPictures();
+    const tags::TID3Picture& front = tag.Images().Pictures().CoverFront();
+    cover = front.Data();
+    className = front.ClassName();
+  } catch (const std::exception&) {
+  }
+  if (!cover.empty()) {
+    const QByteArray bytes(reinterpret_cast<const char*>(cover.data()),
+                           static_cast<qsizetype>(cover.size()));
+    const QString ext = className == "TPngImage" ? QStringLiteral("png") : QStringLiteral("jpg");
+    const QString folder =
+        QFileInfo(window_->PictureCacheFolder()).absolutePath() + QStringLiteral("/Covers");
+    const QString path =
+        folder + u'/' +
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
+        u'.' + ext;
+    if (path != coverFile_) {
+      if (!coverFile_.isEmpty()) QFile::remove(coverFile_);
+      coverFile_.clear();
+      if (platform::CreateUserFolders(QFile::encodeName(folder).toStdString()) &&
+          platform::ReplaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString()) == 0)
+        coverFile_ = path;
+    }
+    if (!coverFile_.isEmpty()) return QUrl::fromLocalFile(coverFile_).toString(QUrl::FullyEncoded);
+  }
+  const QString picture = folderPicture(track);
+  return picture.isEmpty() ? QString() : QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded);
+}
+
+double TMprisService::Volume() const {
+  return std::clamp(window_->TrackBar4->Position() / 1000.0, 0.0, 1.0);
+}
+
+void TMprisService::SetVolume(double volume) {
+  if (std::isnan(volume)) return;
+  const int value = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 1000));
+  window_->TrackBar4->SetPosition(value);
+  window_->TrackBar4Change();
+  poll();
+}
+
+qlonglong TMprisService::Position() const {
+  auto& player = *window_->MediaPlayer1;
+  return player.IsOpen() ? qlonglong(player.Position()) * 1000 : 0;
+}
+
+bool TMprisService::CanGoNext() const { return window_->FileIndex + 1 < window_->Edit1->count(); }
+
+bool TMprisService::CanGoPrevious() const {
+  return window_->MediaPlayer1->IsOpen() || window_->FileIndex > 0;
+}
+
+bool TMprisService::CanPlay() const {
+  return window_->MediaPlayer1->IsOpen() || window_->Edit1->count() > 0;
+}
+
+bool TMprisService::CanPause() const { return window_->MediaPlayer1->IsOpen(); }
+
+bool TMprisService::CanSeek() const {
+  return window_->MediaPlayer1->IsOpen() && window_->MediaPlayer1->Length() > 0;
+}
+
+QVariantMap TMprisService::playerProperties() {
+  return {{QStringLiteral("PlaybackStatus"), PlaybackStatus()},
+          {QStringLiteral("Metadata"), Metadata()},
+          {QStringLiteral("Volume"), Volume()},
+          {QStringLiteral("CanGoNext"), CanGoNext()},
+          {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
+          {QStringLiteral("CanPlay"), CanPlay()},
+          {QStringLiteral("CanPause"), CanPause()},
+          {QStringLiteral("CanSeek"), CanSeek()}};
+}
+
+void TMprisService::poll() {
+  if (!registered_) return;
+  QVariantMap now;
+  try {
+    now = playerProperties();
+  } catch (const std::exception&) {
+    return;
+  }
+  QVariantMap changed;
+  for (auto it = now.cbegin(); it != now.cend(); ++it)
+    if (lastPlayer_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+  // A jump the clock does not explain is a seek by someone else.
+  const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+  const qlonglong position = Position();
+  const bool playing = now.value(QStringLiteral("PlaybackStatus")) == QLatin1String("Playing");
+  const qlonglong expected = lastPositionUs_ + (playing ? (nowMs - lastPollMs_) * 1000 : 0);
+  const bool sameTrack = !changed.contains(QStringLiteral("Metadata"));
+  if (sameTrack && lastPollMs_ != 0 && std::llabs(position - expected) > 1500000)
+    emit Seeked(position);
+  lastPositionUs_ = position;
+  lastPollMs_ = nowMs;
+  lastPlayer_ = now;
+  if (!changed.isEmpty()) emitChanged(kPlayerInterface, changed);
+}
+
+void TMprisService::emitChanged(const QString& interface, const QVariantMap& changed) {
+  QDBusMessage signal = QDBusMessage::createSignal(
+      QString::fromLatin1(kMprisObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("PropertiesChanged"));
+  signal << interface << changed << QStringList();
+  QDBusConnection::sessionBus().send(signal);
+}
+
+}  // namespace varlo::shell

@@ -1,0 +1,82 @@
+// The player on the session bus as org.mpris.MediaPlayer2.VarloPlayer (MPRIS
+// 2): media keys, the desktop's media widget and scripts control the window
+// through it. Without a session bus nothing is served and the player runs
+// as before.
+#pragma once
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+
+namespace varlo::player::ui {
+class TfrmMP3Player;
+}
+
+namespace varlo::shell {
+
+inline constexpr char kMprisServiceName[] = "org.mpris.MediaPlayer2.VarloPlayer";
+inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
+
+class TMprisService : public QObject {
+  Q_OBJECT
+ public:
+  explicit TMprisService(player::ui::TfrmMP3Player* window);
+  ~TMprisService() override;
+
+  // Registers the object and takes the name; false without a session bus or
+  // when the name cannot be had.
+  bool Register();
+
+  // ---- org.mpris.MediaPlayer2 ----
+  void Raise();
+  void Quit();
+  // ---- org.mpris.MediaPlayer2.Player ----
+  void Next();
+  void Previous();
+  void Pause();
+  void PlayPause();
+  void Stop();
+  void Play();
+  void Seek(qlonglong offsetUs);
+  void SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs);
+  void OpenUri(const QString& uri);
+
+  QString PlaybackStatus() const;
+  QVariantMap Metadata();
+  double Volume() const;
+  void SetVolume(double volume);
+  qlonglong Position() const;
+  bool CanGoNext() const;
+  bool CanGoPrevious() const;
+  bool CanPlay() const;
+  bool CanPause() const;
+  bool CanSeek() const;
+
+  // The track's object path: one per entry of the track list.
+  QDBusObjectPath TrackId() const;
+
+ signals:
+  void Seeked(qlonglong positionUs);
+
+ private:
+  // Compares what a client sees with the last report and announces changes.
+  void poll();
+  void emitChanged(const QString& interface, const QVariantMap& changed);
+  QVariantMap playerProperties();
+  QString artUrl(const QString& track);
+
+  player::ui::TfrmMP3Player* window_;
+  QTimer poll_;
+  QVariantMap lastPlayer_;
+  qlonglong lastPositionUs_ = 0;
+  qint64 lastPollMs_ = 0;
+  QString metadataFile_;
+  QVariantMap metadata_;
+  QString coverFile_;
+  bool registered_ = false;
+};
+
+}  // namespace varlo::shell

@@ -1,0 +1,145 @@
+// The program as installed by `cmake --install` into a prefix of its own: the
+// files a desktop expects, valid for the desktop's own checkers, and the
+// installed programs run from there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell_test_support.h"
+
+namespace varlo::shell::test {
+namespace {
+
+using varlo::test::RunCommand;
+using varlo::test::ShellQuote;
+using varlo::test::TempDir;
+namespace fs = std::filesystem;
+
+constexpr char kId[] = "org.varloplayer.VarloPlayer";
+
+bool hasTool(const std::string& tool) {
+  return RunCommand("command -v " + tool + " >/dev/null") == 0;
+}
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = new TempDir;
+    std::string out;
+    installRc_ = RunCommand(ShellQuote(VARLO_CMAKE) + " --install " + ShellQuote(VARLO_BUILD_DIR) +
+                                " --prefix " + ShellQuote(Prefix()) + " 2>&1",
+                            &out);
+    installOut_ = new std::string(out);
+  }
+  static void TearDownTestSuite() {
+    delete prefix_;
+    delete installOut_;
+  }
+  void SetUp() override { ASSERT_EQ(installRc_, 0) << *installOut_; }
+  static std::string Prefix() { return prefix_->Path() + "/usr"; }
+  static std::string Share(const std::string& rest) { return Prefix() + "/share/" + rest; }
+
+  static TempDir* prefix_;
+  static int installRc_;
+  static std::string* installOut_;
+};
+
+TempDir* Installed::prefix_ = nullptr;
+int Installed::installRc_ = -1;
+std::string* Installed::installOut_ = nullptr;
+
+TEST_F(Installed, PutsEveryFileInItsPlace) {
+  std::vector<std::string> files = {
+      Prefix() + "/bin/varlo-player",
+      Prefix() + "/bin/varlo-tag",
+      Share("applications/") + kId + ".desktop",
+      Share("metainfo/") + kId + ".metainfo.xml",
+      Share("icons/hicolor/scalable/apps/") + kId + ".svg",
+      Share("doc/varlo-player/readme.html"),
+      Share("man/man1/varlo-player.1.gz"),
+      Share("man/man1/varlo-tag.1.gz"),
+  };
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    files.push_back(Share("icons/hicolor/") + std::to_string(size) + "x" + std::to_string(size) +
+                    "/apps/" + kId + ".png");
+  for (const std::string& f : files) EXPECT_TRUE(fs::is_regular_file(f)) << f;
+  std::string out;
+  EXPECT_EQ(RunCommand("file -b " + ShellQuote(Share("icons/hicolor/256x256/apps/") + kId + ".png"),
+                       &out),
+            0);
+  EXPECT_NE(out.find("256 x 256"), std::string::npos) << out;
+}
+
+TEST_F(Installed, PassesTheDesktopsCheckers) {
+  std::string out;
+  if (!hasTool("desktop-file-validate") || !hasTool("appstreamcli"))
+    GTEST_SKIP() << "desktop-file-utils or appstream is not installed";
+  EXPECT_EQ(RunCommand("desktop-file-validate " +
+                           ShellQuote(Share("applications/") + kId + ".desktop") + " 2>&1",
+                       &out),
+            0)
+      << out;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(RunCommand("appstreamcli validate --no-net " +
+                           ShellQuote(Share("metainfo/") + kId + ".metainfo.xml") + " 2>&1",
+                       &out),
+            0)
+      << out;
+  if (hasTool("man")) {
+    for (const char* page : {"varlo-player.1.gz", "varlo-tag.1.gz"}) {
+      EXPECT_EQ(RunCommand("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " +
+                               ShellQuote(Share("man/man1/") + page) + " 2>&1 >/dev/null",
+                           &out),
+                0);
+      EXPECT_EQ(out, "") << page;
+    }
+  }
+}
+
+TEST_F(Installed, TheInstalledProgramsRun) {
+  std::string out;
+  EXPECT_EQ(RunCommand(ShellQuote(Prefix() + "/bin/varlo-player") + " --version", &out), 0);
+  EXPECT_EQ(out, std::string("VarloPlayer ") + VARLO_EXPECTED_VERSION + "\n");
+  EXPECT_EQ(RunCommand(ShellQuote(Prefix() + "/bin/varlo-tag") + " --version", &out), 0);
+  EXPECT_NE(out.find(VARLO_EXPECTED_VERSION), std::string::npos) << out;
+
+  // Started with its own data folder in the search list, as an installed
+  // program is: the installed entry serves, and the user's folder gets none.
+  TempDir dir;
+  RuntimeFolder runtime(dir);
+  PlayerProcess p(dir, Prefix() + "/bin/varlo-player");
+  p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
+  ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !p.Running(); }));
+  ASSERT_EQ(p.Close(), 0);
+  const std::string ini = p.ConfigFolder() + "/VarloPlayer.ini";
+  ASSERT_TRUE(fs::exists(ini));
+  // A setting changed between two runs is found by the next one.
+  std::string settings;
+  {
+    std::ifstream in(ini);
+    std::stringstream s;
+    s << in.rdbuf();
+    settings = s.str();
+  }
+  const std::size_t at = settings.find("TrackBar1_Position=");
+  ASSERT_NE(at, std::string::npos) << settings;
+  settings.replace(at, settings.find('\n', at) - at, "TrackBar1_Position=64");
+  std::ofstream(ini) << settings;
+  p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
+  EXPECT_TRUE(WaitUntil([&] {
+    const auto s = QueryState(1000);
+    return s && s->Int("speed") == 64;
+  }));
+  ASSERT_EQ(p.Close(), 0);
+  EXPECT_FALSE(fs::exists(Prefix() + "/bin/VarloPlayer.ini"));
+  EXPECT_FALSE(fs::exists(p.Home() + "/data/applications/" + kId + ".desktop"));
+  std::ifstream list(p.Home() + "/config/mimeapps.list");
+  std::stringstream text;
+  text << list.rdbuf();
+  EXPECT_EQ(text.str(), std::string("[Default Applications]\naudio/mpeg=") + kId + ".desktop;\n");
+}
+
+}  // namespace
+}  // namespace varlo::shell::test

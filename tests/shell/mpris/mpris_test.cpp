@@ -1,0 +1,228 @@
+// The player's MPRIS service on a private session bus (this program runs
+// under dbus-run-session), driven by gdbus and busctl as desktop tools do.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell_test_support.h"
+
+namespace varlo::shell::test {
+namespace {
+
+using varlo::test::RunCommand;
+using varlo::test::ShellQuote;
+using varlo::test::TempDir;
+using Entries = std::vector<std::string>;
+
+const std::string kDest =
+    " --session --dest org.mpris.MediaPlayer2.VarloPlayer --object-path /org/mpris/MediaPlayer2";
+
+std::string Call(const std::string& method, const std::string& args = "") {
+  std::string out;
+  RunCommand(
+      "gdbus call" + kDest + " --method org.mpris.MediaPlayer2." + method + " " + args + " 2>&1",
+      &out);
+  return out;
+}
+
+std::string Get(const std::string& property, const std::string& iface = "Player") {
+  std::string out;
+  RunCommand("gdbus call" + kDest +
+                 " --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2" +
+                 (iface.empty() ? "" : "." + iface) + " " + property + " 2>&1",
+             &out);
+  return out;
+}
+
+bool NameOnBus() {
+  std::string out;
+  RunCommand(
+      "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+      "--method org.freedesktop.DBus.NameHasOwner org.mpris.MediaPlayer2.VarloPlayer 2>&1",
+      &out);
+  return out.find("true") != std::string::npos;
+}
+
+// Microseconds, asked with busctl (or gdbus where systemd's tools are
+// missing); -1 when there is no answer.
+long long PositionUs() {
+  std::string out;
+  static const bool busctl = RunCommand("command -v busctl >/dev/null") == 0;
+  if (busctl) {
+    if (RunCommand("busctl --user get-property org.mpris.MediaPlayer2.VarloPlayer "
+                   "/org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player Position 2>&1",
+                   &out) != 0 ||
+        out.rfind("x ", 0) != 0)
+      return -1;
+    return std::atoll(out.c_str() + 2);
+  }
+  out = Get("Position");
+  const std::size_t at = out.find("int64 ");
+  return at == std::string::npos ? -1 : std::atoll(out.c_str() + at + 6);
+}
+
+class Mpris : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    ASSERT_LT(platform::PlayerWindowPath().size(), 100u);
+  }
+
+  std::string Mp3(const std::string& name, double seconds = 60.0) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(varlo::test::MakeMp3(path, seconds));
+    return path;
+  }
+
+  void Start(const std::vector<std::string>& args) {
+    player.Start(args);
+    ASSERT_TRUE(WaitUntil([&] { return NameOnBus() || !player.Running(); }));
+    ASSERT_TRUE(NameOnBus());
+  }
+
+  TempDir dir;
+  RuntimeFolder runtime{dir};
+  PlayerProcess player{dir};
+};
+
+TEST_F(Mpris, MetadataOfATaggedHebrewTrack) {
+  const std::string song = Mp3("song.mp3");
+  ASSERT_EQ(
+      RunCommand("mid3v2 -t " + ShellQuote("\xD7\xA9\xD7\x99\xD7\xA8 \xD7\x90\xD7\x97\xD7\x93") +
+                 " -a " + ShellQuote("The Varlo Lanterns") + " -A " +
+                 ShellQuote("Evening Sketches") + " " + ShellQuote(song)),
+      0);
+  varlo::test::WriteFileBytes(dir.File("cover.jpg"), varlo::test::BytesOf("\xFF\xD8\xFF"));
+  Start({song});
+  std::string meta;
+  ASSERT_TRUE(WaitUntil([&] {
+    meta = Get("Metadata");
+    return meta.find("mpris:length") != std::string::npos;
+  })) << meta;
+  EXPECT_NE(meta.find("'xesam:title': <'\xD7\xA9\xD7\x99\xD7\xA8 \xD7\x90\xD7\x97\xD7\x93'>"),
+            std::string::npos)
+      << meta;
+  EXPECT_NE(meta.find("'xesam:artist': <['The Varlo Lanterns']>"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("'xesam:album': <'Evening Sketches'>"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("'mpris:trackid': <objectpath '/org/varloplayer/VarloPlayer/track/0'>"),
+            std::string::npos)
+      << meta;
+  EXPECT_NE(meta.find("'mpris:length': <int64 6"), std::string::npos) << meta;  // about 60 s
+  EXPECT_NE(meta.find("'mpris:artUrl': <'file://" + dir.File("cover.jpg") + "'>"),
+            std::string::npos)
+      << meta;
+  EXPECT_NE(meta.find("'xesam:url': <'file://"), std::string::npos) << meta;
+  EXPECT_NE(Get("Identity", "").find("VarloPlayer"), std::string::npos);
+  EXPECT_NE(Get("DesktopEntry", "").find("org.varloplayer.VarloPlayer"), std::string::npos);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+// The front cover in the tag comes before the pictures in the folder.
+TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
+  const std::string song = Mp3("song.mp3");
+  const std::string picture = dir.File("front.png");
+  const varlo::test::Bytes png =
+      varlo::test::BytesOf("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0");
+  varlo::test::WriteFileBytes(picture, png);
+  ASSERT_EQ(RunCommand("mid3v2 -p " + ShellQuote(picture + ":front:3:image/png") + " " +
+                       ShellQuote(song)),
+            0);
+  varlo::test::WriteFileBytes(dir.File("cover.jpg"), varlo::test::BytesOf("\xFF\xD8\xFF"));
+  Start({song});
+  std::string meta;
+  ASSERT_TRUE(WaitUntil([&] {
+    meta = Get("Metadata");
+    return meta.find("mpris:artUrl") != std::string::npos;
+  })) << meta;
+  const std::size_t at = meta.find("'mpris:artUrl': <'file://");
+  ASSERT_NE(at, std::string::npos) << meta;
+  const std::size_t from = at + std::string("'mpris:artUrl': <'file://").size();
+  const std::string art = meta.substr(from, meta.find('\'', from) - from);
+  EXPECT_NE(art.find("/cache/VarloPlayer/Covers/"), std::string::npos) << art;
+  EXPECT_EQ(varlo::test::ReadFileBytes(art), png);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+TEST_F(Mpris, PlayPauseTogglesTheDevice) {
+  const std::string a = Mp3("a.mp3");
+  Start({a});
+  ASSERT_TRUE(
+      WaitUntil([] { return Get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+  // A client listening for changes, as the desktop's media widget does.
+  const std::string log = dir.File("monitor.txt");
+  RunCommand("(timeout 60 gdbus monitor" + kDest + " > " + ShellQuote(log) + " 2>&1 &)");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Call("Player.PlayPause");
+  EXPECT_NE(Get("PlaybackStatus").find("'Paused'"), std::string::npos);
+  EXPECT_EQ(QueryState()->Int("mode"), 5);  // paused
+  const long long paused = PositionUs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(PositionUs(), paused);
+  Call("Player.PlayPause");
+  EXPECT_NE(Get("PlaybackStatus").find("'Playing'"), std::string::npos);
+  EXPECT_EQ(QueryState()->Int("mode"), 2);  // playing
+  EXPECT_TRUE(WaitUntil([&] {
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str().find("'PlaybackStatus': <'Paused'>") != std::string::npos;
+  })) << "no PropertiesChanged for the pause";
+  EXPECT_EQ(player.Close(), 0);
+}
+
+TEST_F(Mpris, NextPreviousOpenUri) {
+  const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3"), c = Mp3("c d.mp3");
+  Start({a, b});
+  ASSERT_TRUE(WaitUntil([] { return Get("CanGoNext").find("true") != std::string::npos; }));
+  Call("Player.Next");
+  auto state = QueryState();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->Int("fileIndex"), 1);
+  EXPECT_EQ(state->Values["file"], b);
+  EXPECT_NE(Get("CanGoNext").find("false"), std::string::npos);
+  Call("Player.Previous");
+  EXPECT_EQ(QueryState()->Values["file"], a);
+  Call("Player.OpenUri", ShellQuote("file://" + dir.File("c%20d.mp3")));
+  state = QueryState();
+  EXPECT_EQ(state->Entries, (Entries{a, b, c}));
+  EXPECT_EQ(state->Values["file"], c);
+  Call("Player.OpenUri", "'http://example.org/x.mp3'");  // only local files
+  EXPECT_EQ(QueryState()->Entries.size(), 3u);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+TEST_F(Mpris, PositionAndVolumeFollowTheDevice) {
+  const std::string a = Mp3("a.mp3");
+  Start({a});
+  ASSERT_TRUE(WaitUntil([] { return PositionUs() > 300000; }));
+  const long long before = PositionUs();
+  EXPECT_TRUE(WaitUntil([&] { return PositionUs() > before + 300000; }));
+  // SetPosition to 30 s of track 0, then a relative seek back by 10 s.
+  Call("Player.SetPosition", "/org/varloplayer/VarloPlayer/track/0 30000000");
+  long long now = PositionUs();
+  EXPECT_GE(now, 30000000);
+  EXPECT_LT(now, 33000000);
+  EXPECT_NEAR(QueryState()->Int("position"), now / 1000, 3000);
+  Call("Player.Seek", "-- -10000000");
+  now = PositionUs();
+  EXPECT_GE(now, 20000000);
+  EXPECT_LT(now, 24000000);
+  // A track id that is not the current track's is ignored.
+  Call("Player.SetPosition", "/org/varloplayer/VarloPlayer/track/7 1000000");
+  EXPECT_GE(PositionUs(), 20000000);
+
+  std::string out;
+  RunCommand("gdbus call" + kDest +
+                 " --method org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player "
+                 "Volume '<0.25>' 2>&1",
+             &out);
+  EXPECT_EQ(QueryState()->Int("volume"), 250);
+  EXPECT_NE(Get("Volume").find("0.25"), std::string::npos);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+}  // namespace
+}  // namespace varlo::shell::test
