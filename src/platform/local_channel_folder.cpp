@@ -2,7 +2,6 @@
 // it the folder lies under the user's own cache folder, never in a shared one
 // where another user could take the name first.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,10 +13,10 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <vector>
 
 #include "platform/local_channel.h"
 #include "platform/user_files.h"
+#include "platform/xdg_folders.h"
 
 namespace varlo::platform {
 
@@ -29,25 +28,6 @@ bool isPrivateFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & 077) == 0;
-}
-
-std::string homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return home;
-  std::vector<char> buf(16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/')
-    return found->pw_dir;
-  return {};
-}
-
-std::string cacheHome() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache && cache[0] == '/') return cache;
-  const std::string home = homeFolder();
-  return home.empty() ? home : home + "/.cache";
 }
 
 // A home shared by several machines gets one socket folder per machine, so
@@ -99,7 +79,7 @@ void LogChannelProblem(const std::string& message) {
 std::string ChannelFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/' && isPrivateFolder(runtime)) return runtime;
-  const std::string cache = cacheHome();
+  const std::string cache = XdgCacheHome();
   std::string why = "no home folder";
   if (!cache.empty()) {
     const std::string base = cache + "/varlo-player";
