@@ -29,14 +29,6 @@ std::uint32_t getU32(const std::uint8_t* p) {
          std::uint32_t(p[3]) << 24;
 }
 
-// Ours and closed to group and others. followLinks for a folder the user named
-// (XDG_RUNTIME_DIR); not for one in the shared temporary folder.
-bool isPrivateFolder(const std::string& path, bool followLinks) {
-  struct stat st {};
-  const int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  return rc == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
-
 bool fillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
@@ -87,25 +79,6 @@ TFrameReader::TResult TFrameReader::Next(TChannelFrame& frame) {
                        buffer_.begin() + kFrameHeaderSize + length);
   buffer_.erase(buffer_.begin(), buffer_.begin() + kFrameHeaderSize + length);
   return frComplete;
-}
-
-std::string ChannelFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && isPrivateFolder(runtime, true)) return runtime;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-  const std::string folder = base + "/varlo-player-" + std::to_string(::geteuid());
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  // A folder someone else made there first is not used.
-  return isPrivateFolder(folder, false) ? folder : std::string();
-}
-
-std::string ChannelPath(const std::string& name) {
-  const std::string folder = ChannelFolder();
-  if (folder.empty() || name.empty() || name.find('/') != std::string::npos) return {};
-  std::string path = folder + "/" + name;
-  sockaddr_un addr{};
-  return fillAddress(path, addr) ? path : std::string();
 }
 
 bool IsSameUser(uid_t peer, uid_t self) { return peer == self; }
@@ -162,33 +135,43 @@ bool TLocalServer::Listen(const std::string& path) {
   Close();
   sockaddr_un addr{};
   if (!fillAddress(path, addr)) return false;
+  // Another instance holding the name is the normal case; anything else means
+  // this process goes without the channel, and the log says why.
+  const auto fail = [&path](int lock, int fd, const char* step) {
+    LogChannelProblem(path + ": cannot " + step + ": " + std::strerror(errno));
+    if (fd >= 0) ::close(fd);
+    if (lock >= 0) ::close(lock);
+    return false;
+  };
   // Whoever holds the lock owns the name; a crashed owner's lock is gone.
   const std::string lockPath = path + ".lock";
   const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return false;
+  if (lock < 0) return fail(-1, -1, "open its lock");
   if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) return fail(lock, -1, "lock it");
     ::close(lock);
     return false;
   }
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && (!S_ISSOCK(st.st_mode) || ::unlink(path.c_str()) != 0)) {
-    ::close(lock);
-    return false;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISSOCK(st.st_mode)) {
+      errno = EEXIST;
+      return fail(lock, -1, "replace what lies there");
+    }
+    if (::unlink(path.c_str()) != 0) return fail(lock, -1, "remove the old socket");
   }
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    ::close(lock);
-    return false;
-  }
+  if (fd < 0) return fail(lock, -1, "make a socket");
   // The socket is never open to others, not even for a moment.
   const mode_t old = ::umask(077);
   const int rc = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   ::umask(old);
-  if (rc != 0 || ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
-    if (rc == 0) ::unlink(path.c_str());
-    ::close(fd);
-    ::close(lock);
-    return false;
+  if (rc != 0) return fail(lock, fd, "bind");
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    errno = error;
+    return fail(lock, fd, "listen");
   }
   fd_ = fd;
   lockFd_ = lock;

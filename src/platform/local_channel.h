@@ -39,11 +39,14 @@ class TFrameReader {
 };
 
 // The folder of the sockets: XDG_RUNTIME_DIR when it is a folder of ours closed
-// to others, else <tmp>/varlo-player-<uid> made 0700. Empty when neither is safe.
+// to others, else <XDG cache folder>/varlo-player/sockets-<host>, made 0700.
+// Empty, and said on stderr, when there is no safe folder.
 std::string ChannelFolder();
 // The socket path for a name; empty when there is no safe folder or the path
-// does not fit a socket address.
+// does not fit a socket address (also said on stderr).
 std::string ChannelPath(const std::string& name);
+// Says on stderr, once per process, why a channel cannot be had.
+void LogChannelProblem(const std::string& message);
 
 // Only the user who runs the program may talk to it.
 bool IsSameUser(uid_t peer, uid_t self);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "player/ui/player_window.h"
+#include "shell/dde_commands.h"
 #include "shell/dde_handler.h"
 
 namespace varlo::shell {
@@ -40,15 +41,9 @@ void TForm1::CheckParamStr() {
 }
 
 void TForm1::OrvDdeServerExecuteMacro(TDDEHandler*, const QStringList& Msg) {
-  for (QString s : Msg) {
-    if (!s.startsWith(QStringLiteral("[Open("))) continue;
-    const int first = s.indexOf(u'"');
-    if (first < 0) continue;
-    s.remove(0, first + 1);
-    const int second = s.indexOf(u'"');
-    if (second >= 0) s.truncate(second);
-    player_->AddToList(s);
-  }
+  QString path;
+  for (const QString& s : Msg)
+    if (OpenCommandPath(s, path)) player_->AddToList(path);
 }
 
 }  // namespace varlo::shell

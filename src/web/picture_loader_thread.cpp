@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <set>
@@ -91,6 +92,24 @@ bool TPictureLoaderThread::StopAll(int timeoutMs) {
   return Running() == 0;
 }
 
+bool TPictureLoaderThread::StopAndFree(const std::vector<TPictureLoaderThread*>& loaders,
+                                       int timeoutMs) {
+  for (TPictureLoaderThread* loader : loaders) loader->Cancel();
+  const QDeadlineTimer deadline(timeoutMs);
+  bool allFreed = true;
+  for (TPictureLoaderThread* loader : loaders) {
+    // A loader may be waiting for its hand-over, which runs here and, being
+    // cancelled, does nothing.
+    while (!loader->wait(QDeadlineTimer(10)) && !deadline.hasExpired())
+      QCoreApplication::sendPostedEvents(loader, QEvent::MetaCall);
+    if (loader->isFinished())
+      delete loader;  // its pending deleteLater goes with it
+    else
+      allFreed = false;
+  }
+  return allFreed;
+}
+
 void TPictureLoaderThread::run() {
   try {
     Execute();
@@ -103,8 +122,10 @@ void TPictureLoaderThread::run() {
 void TPictureLoaderThread::Execute() {
   std::vector<std::u16string> list;
   if (!QueryPictureNames(list)) return;
-  for (std::size_t i = 0; !FCancelled && i < list.size(); ++i) {
+  int tried = 0;
+  for (std::size_t i = 0; !FCancelled && i < list.size() && tried < FSettings.MaxPictures; ++i) {
     if (!IsJpegName(list[i])) continue;
+    ++tried;
     std::string staged;
     if (FetchCommonsPicture(list[i], staged)) {
       FStaged.push_back(staged);
@@ -158,10 +179,25 @@ void TPictureLoaderThread::RemoveStaged() {
   FStaged.clear();
 }
 
+TPictureLoader::~TPictureLoader() {
+  std::vector<TPictureLoaderThread*> loaders;
+  for (const auto& loader : FStarted)
+    if (loader) loaders.push_back(loader.data());
+  FCurrent = nullptr;
+  FStarted.clear();
+  // A cancelled transfer ends within about a second; the deadline only keeps
+  // a stuck one from holding the window's end.
+  TPictureLoaderThread::StopAndFree(loaders, 10000);
+}
+
 void TPictureLoader::Start(const std::u16string& artist, const std::string& cacheFolder,
                            TPublishPictures publish, const TLoaderSettings& settings) {
   Stop();
+  FStarted.erase(std::remove_if(FStarted.begin(), FStarted.end(),
+                                [](const QPointer<TPictureLoaderThread>& p) { return p.isNull(); }),
+                 FStarted.end());
   FCurrent = TPictureLoaderThread::Create(artist, cacheFolder, std::move(publish), settings);
+  FStarted.emplace_back(FCurrent);
 }
 
 void TPictureLoader::Stop() {

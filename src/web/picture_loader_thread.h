@@ -28,6 +28,9 @@ struct TLoaderSettings {
   TPictureHosts Hosts = TPictureHosts::FromEnvironment();
   THttpLimits Query{10'000, 30'000, 4 * 1024 * 1024};
   THttpLimits Picture{10'000, 60'000, 16 * 1024 * 1024};
+  // JPEG names tried per band, in the reply's order; a band page can list
+  // thousands of pictures, and a slideshow needs a few.
+  int MaxPictures = 20;
 };
 
 class TPictureLoaderThread : public QThread {
@@ -48,6 +51,10 @@ class TPictureLoaderThread : public QThread {
   // For program end, on the GUI thread: cancels every loader and serves their
   // calls until all have ended or the time is up. True when none is left.
   static bool StopAll(int timeoutMs);
+  // Cancels the loaders and frees each as soon as its thread has ended, serving
+  // only their own hand-overs meanwhile. GUI thread only. False when one still
+  // ran at the deadline; that one frees itself when done.
+  static bool StopAndFree(const std::vector<TPictureLoaderThread*>& loaders, int timeoutMs);
 
   ~TPictureLoaderThread() override;
 
@@ -78,11 +85,12 @@ class TPictureLoaderThread : public QThread {
 };
 
 // The window's PictureLoader: one loader per track, and only the one started
-// last may report. Neither Start, Stop nor the destructor waits.
+// last may report. Neither Start nor Stop waits; the destructor stops and
+// frees every loader this one started, so none outlives its window.
 class TPictureLoader {
  public:
   TPictureLoader() = default;
-  ~TPictureLoader() { Stop(); }
+  ~TPictureLoader();
   TPictureLoader(const TPictureLoader&) = delete;
   TPictureLoader& operator=(const TPictureLoader&) = delete;
 
@@ -95,6 +103,8 @@ class TPictureLoader {
 
  private:
   QPointer<TPictureLoaderThread> FCurrent;
+  // Every loader started and not yet freed, the current one included.
+  std::vector<QPointer<TPictureLoaderThread>> FStarted;
 };
 
 }  // namespace varlo::web

@@ -279,8 +279,10 @@ TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
   setenv("VARLO_TEST_OUT", out.c_str(), 1);
   EXPECT_EQ(test::RunCommand("gio open " + test::ShellQuote(song) + " 2>&1", &shown), 0) << shown;
   unsetenv("VARLO_TEST_OUT");
-  for (int i = 0; i < 100 && !exists(out); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The desktop starts the player in the background; under load that takes a while.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!exists(out) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(fileText(out), song + "\n");
 }
 

@@ -99,19 +99,96 @@ TEST(Peers, OnlyTheSameUserIsAllowed) {
   EXPECT_FALSE(platform::IsSameUser(0, 1000));
 }
 
-TEST(Folder, RuntimeFolderOpenToOthersIsNotUsed) {
-  TempDir dir;
+// A temporary folder with a short name, since a socket's path must be short.
+class ShortDir {
+ public:
+  ShortDir() : path_(std::filesystem::temp_directory_path().string() + "/vc-XXXXXX") {
+    if (!mkdtemp(path_.data())) path_.clear();
+  }
+  ~ShortDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Without a private runtime folder the sockets go under the user's own cache
+// folder, whatever another user has made in the shared temporary folder.
+TEST(Folder, WithoutRuntimeFolderTheSocketsLieUnderTheUsersCache) {
+  ShortDir dir;
+  ASSERT_FALSE(dir.Path().empty());
   const std::string open = dir.File("open");
   mkdir(open.c_str(), 0755);
-  ScopedEnv runtime("XDG_RUNTIME_DIR", open);
+  // Someone else came first in the temporary folder: the name is taken, open to all.
+  const std::string squatted = dir.File("varlo-player-" + std::to_string(geteuid()));
+  mkdir(squatted.c_str(), 0777);
+  chmod(squatted.c_str(), 0777);
   ScopedEnv tmp("TMPDIR", dir.Path());
-  const std::string fallback = dir.File("varlo-player-" + std::to_string(geteuid()));
-  EXPECT_EQ(platform::ChannelFolder(), fallback);
-  EXPECT_EQ(modeOf(fallback), 0700u);
-  // A folder there that others may enter is refused, not used.
-  chmod(fallback.c_str(), 0777);
-  EXPECT_EQ(platform::ChannelFolder(), "");
-  EXPECT_EQ(platform::PlayerWindowPath(), "");
+  ScopedEnv home("HOME", dir.File("home"));
+  mkdir(dir.File("home").c_str(), 0700);
+  struct Case {
+    std::string runtime, cacheVariable, cache;
+  };
+  const Case cases[] = {{"", dir.File("cache"), dir.File("cache")},
+                        {open, dir.File("xdg/cache"), dir.File("xdg/cache")},
+                        {"relative", "", dir.File("home/.cache")}};
+  for (const Case& c : cases) {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+    ScopedEnv cache("XDG_CACHE_HOME", c.cacheVariable);
+    const std::string folder = platform::ChannelFolder();
+    EXPECT_EQ(folder.rfind(c.cache + "/varlo-player/sockets-", 0), 0u) << folder;
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(c.cache + "/varlo-player"), 0700u);
+    EXPECT_EQ(platform::PlayerWindowPath(), folder + "/VarloPlayerWhichPlayesOnlyMP3Files");
+    platform::TLocalServer server;
+    EXPECT_TRUE(server.Listen(platform::PlayerWindowPath()));
+    EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+  }
+}
+
+TEST(Folder, OwnFolderOpenToOthersIsClosed) {
+  TempDir dir;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+  ScopedEnv cache("XDG_CACHE_HOME", dir.Path());
+  const std::string base = dir.File("varlo-player");
+  mkdir(base.c_str(), 0777);
+  chmod(base.c_str(), 0777);
+  const std::string folder = platform::ChannelFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(modeOf(base), 0700u);
+}
+
+// No folder to be had: no channel, and the log says why.
+TEST(Folder, NoSafeFolderIsSaid) {
+  TempDir dir;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+  const std::string elsewhere = dir.File("elsewhere");
+  mkdir(elsewhere.c_str(), 0700);
+  const std::string linked = dir.File("linked");
+  mkdir(linked.c_str(), 0700);
+  symlink(elsewhere.c_str(), (linked + "/varlo-player").c_str());
+  const std::string foreign = dir.File("foreign");
+  mkdir(foreign.c_str(), 0700);
+  mkdir((foreign + "/varlo-player").c_str(), 0700);
+  const bool canGiveAway =
+      geteuid() == 0 && chown((foreign + "/varlo-player").c_str(), 65534, 65534) == 0;
+  varlo::test::WriteFileBytes(dir.File("file"), BytesOf("x"));
+  std::vector<std::string> caches = {linked, dir.File("file")};
+  if (canGiveAway) caches.push_back(foreign);
+  for (const std::string& c : caches) {
+    ScopedEnv cache("XDG_CACHE_HOME", c);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::ChannelFolder(), "") << c;
+    EXPECT_EQ(platform::PlayerWindowPath(), "") << c;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("varlo-player: no private folder for the sockets (" + c), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("single instance and open requests are off"), std::string::npos) << said;
+  }
 }
 
 TEST(Folder, SocketIsClosedToOthers) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "support/test_files.h"
+#include "tags/text_codec.h"
 #include "web/fake_wiki.h"
 #include "web/picture_loader_thread.h"
 
@@ -256,6 +257,52 @@ TEST_F(PictureLoaderTest, StopAllEndsEveryLoaderWithoutReports) {
   EXPECT_EQ(TPictureLoaderThread::Running(), 3);
   EXPECT_TRUE(TPictureLoaderThread::StopAll(30000));
   EXPECT_EQ(reports, 0);
+}
+
+// A band page may list thousands of pictures; only the first few JPEG names
+// are fetched.
+TEST_F(PictureLoaderTest, LongPictureListFetchesOnlyTheFirstJpegNames) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < 20000; ++i)
+    titles.push_back("File:P" + std::to_string(i) + (i % 2 ? ".svg" : ".jpg"));
+  wiki_.ServeApi("en", ImagesReply(titles));
+  wiki_.ServePicture(u"File:P0.jpg", Jpeg(kA));
+  wiki_.ServePicture(u"File:P38.jpg", Jpeg(kC));
+  wiki_.ServePicture(u"File:P40.jpg", Jpeg(kD));  // the 21st JPEG name
+  EXPECT_EQ(Load(u"Big Band"), 2);
+  const auto requests = Requests();
+  ASSERT_EQ(requests.size(), 1u + 20u);
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(requests[1 + i],
+              wiki_.PicturePath(tags::FromUtf8("File:P" + std::to_string(2 * i) + ".jpg")));
+  EXPECT_EQ(Cached(1), kC);
+}
+
+// However soon the window goes, the loaders it started end and are freed with
+// it: one hanging in its query, one replaced before it, and one that got its
+// answer and waits for its hand-over.
+TEST_F(PictureLoaderTest, LoadersAreFreedWithTheirOwner) {
+  TReply hang;
+  hang.Hang = true;
+  wiki_.ServeApi("en", ImagesReply({}));
+  wiki_.Serve("/he/w/api.php", hang);
+  bool reported = false;
+  const auto report = [&](int) { reported = true; };
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered);
+    const std::size_t before = Requests().size();
+    {
+      TPictureLoader owner;
+      owner.Start(u"\u05d0\u05d1", cache_, report, settings_);
+      ASSERT_TRUE(wiki_.WaitForRequests(before + 1, 20000));
+      owner.Start(answered ? u"Band" : u"\u05d2\u05d3", cache_, report, settings_);
+      ASSERT_TRUE(wiki_.WaitForRequests(before + 2, 20000));
+      EXPECT_EQ(TPictureLoaderThread::Running(), 2);
+    }
+    EXPECT_EQ(TPictureLoaderThread::Running(), 0);
+  }
+  EXPECT_FALSE(reported);
+  EXPECT_TRUE(CacheEntries().empty());
 }
 
 }  // namespace

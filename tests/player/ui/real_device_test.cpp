@@ -35,14 +35,15 @@ class RealDevice : public WindowTest {
     return QString::fromStdString(path);
   }
 
-  // Waits, without the window's own tick, until the track has played out.
+  // Waits, without the window's own tick, until the track has played out; the
+  // bound only ends a failing test on a loaded machine.
   bool PlayedOut() {
     window->Timer1->SetEnabled(false);
     QElapsedTimer clock;
     clock.start();
     auto& player = *window->MediaPlayer1;
     while (player.Position() != player.Length()) {
-      if (clock.elapsed() > 10000) return false;
+      if (clock.elapsed() > 60000) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
