@@ -208,7 +208,9 @@ TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
   PlayTwo();
   const QString bad = Track("bad.mp3", -1);
   window->LoadFile(bad);
-  ASSERT_EQ(messages, QStringList({"Can not play file!"}));
+  // The message names the reason on its second line.
+  ASSERT_EQ(messages.size(), 1);
+  ASSERT_TRUE(messages[0].startsWith("Can not play file!\n")) << messages[0].toStdString();
   ASSERT_FALSE(device->IsOpen());
   messages.clear();
   device->ClearCalls();
