@@ -101,14 +101,35 @@ bool IsJpegName(const std::u16string& name) {
   return ext == u".jpg" || ext == u".jfif" || ext == u".jif" || ext == u".jfi";
 }
 
+namespace {
+
+// One pass over the text: a parser callback would do the same check but costs
+// quadratic time on a long array, which a hostile server could exploit.
+bool nestedWithin(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::u16string> PictureNamesFromReply(const std::string& reply) {
   using Json = nlohmann::ordered_json;
-  const Json::parser_callback_t shallow = [](int depth, Json::parse_event_t event, Json&) {
-    return !(
-        (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth > kMaxJsonDepth);
-  };
-  const Json root = Json::parse(reply, shallow, /*allow_exceptions=*/false);
+  if (!nestedWithin(reply, kMaxJsonDepth)) return {};
+  const Json root = Json::parse(reply, nullptr, /*allow_exceptions=*/false);
   std::vector<std::u16string> names;
   if (!root.is_object()) return names;
   const auto query = root.find("query");

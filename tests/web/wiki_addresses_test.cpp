@@ -93,6 +93,20 @@ TEST(PictureNamesFromReplyTest, ReadsPagesGivenAsAnArray) {
             std::vector<std::u16string>{u"File:A.jpg"});
 }
 
+TEST(PictureNamesFromReplyTest, ALongListIsReadWhole) {
+  // A long array once cost quadratic time in the depth check.
+  constexpr int kCount = 100000;
+  std::string reply = R"({"query":{"pages":{"1":{"images":[)";
+  for (int i = 0; i < kCount; ++i)
+    reply += (i ? ",{\"title\":\"File:" : "{\"title\":\"File:") + std::to_string(i) + ".jpg\"}";
+  reply += "]}}}}";
+  const auto names = PictureNamesFromReply(reply);
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(names.back(), u"File:99999.jpg");
+  // Brackets inside a title do not count as nesting.
+  EXPECT_EQ(PictureNamesFromReply(R"({"query":{"pages":{"1":{"images":[{"title":"File:[[[[[[[[[[[[[[[[[[[[\"{{.jpg"}]}}}})").size(), 1u);
+}
+
 TEST(PictureNamesFromReplyTest, AnythingElseGivesNoNames) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   const std::string replies[] = {
