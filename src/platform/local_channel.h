@@ -1,4 +1,4 @@
-// Per-user local sockets that stand in for window messages and DDE: a folder
+// Per-user local sockets that carry the hand-off and open requests: a folder
 // closed to others, one listener per name guarded by a lock file, length-framed
 // requests each answered by one reply frame.
 #pragma once

@@ -1,7 +1,7 @@
 // The registry that file associations are written to: keys with string values
 // under the user's own HKEY_CLASSES_ROOT, kept in a text file under the user's
 // data folder (XDG_DATA_HOME/VarloPlayer/registry.ini). Key names ignore letter
-// case as the original's do; the default value of a key has the empty name.
+// case, as association keys do; the default value of a key has the empty name.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace varlo::platform {
 
-// Access rights, with the original's values.
+// Access rights, with their documented numeric values.
 enum : std::uint32_t {
   KEY_QUERY_VALUE = 0x0001,
   KEY_SET_VALUE = 0x0002,

@@ -33,14 +33,6 @@ std::u16string fromLocal(const std::string& s) {
 
 }  // namespace
 
-bool IsHebrewText(const std::u16string& text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    const char16_t c = text[i];
-    if ((c >= 224 && c <= 250) || (c >= 0x05D0 && c <= 0x05EA)) return true;
-  }
-  return false;
-}
-
 int LineCount(const std::u16string& text) {
   if (text.empty()) return 0;
   int lines = 1;

@@ -9,12 +9,11 @@
 #include "player/catalogue_table.h"
 #include "tags/date_time.h"
 #include "tags/tag_facade.h"
+#include "tags/text_codec.h"
 
 namespace varlo::player {
 
-// True when a character other than the last is a Hebrew letter (U+05D0 to
-// U+05EA) or in U+00E0 to U+00FA, the Hebrew letters' bytes in Windows-1255.
-bool IsHebrewText(const std::u16string& text);
+using tags::IsHebrewText;
 
 // Lines as a memo counts them: split at line breaks, a final empty line after
 // a trailing break not counted.

@@ -1,5 +1,5 @@
 // The application object: one place that shows any error escaping an event
-// handler, as the original toolkit's standard error box did.
+// handler, in the application's standard error box.
 #pragma once
 
 #include <QApplication>

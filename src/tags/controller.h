@@ -52,8 +52,8 @@ class TID3Controller {
   virtual void RegisterClient(void* listener, TActivateEvent handler);
   virtual void UnRegisterClient(void* listener);
 
-  // Called by the frames on every change (after a read pass the designer hook
-  // of the original is this).
+  // Called on every change made outside an update, and once when the last
+  // EndUpdate ends one (a read pass is one update).
   std::function<void(TID3Event, TID3Frame*)> OnID3Event;
 
   // Versions and settings.

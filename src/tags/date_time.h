@@ -19,7 +19,7 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int s
                        int millisecond, TDateTime& out);
 
 // The date part counts whole days towards zero; the time is the fraction's
-// absolute value, as the original calendar routines do for dates before 1899.
+// absolute value, so a date before 1899 keeps its time of day.
 // The value is first rounded to the nearest millisecond (so 23:59:59.9996
 // decodes as 00:00:00.000 of the next day). A value outside years 1..9999, or
 // not a number, decodes as the date 0-0-0; the time of a non-finite or huge

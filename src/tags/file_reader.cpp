@@ -102,17 +102,7 @@ std::int64_t TFileReader::Read(void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileReader::Seek(std::int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case TSeekOrigin::soBeginning:
-      pos_ = offset;
-      break;
-    case TSeekOrigin::soCurrent:
-      pos_ += offset;
-      break;
-    case TSeekOrigin::soEnd:
-      pos_ = size_ + offset;
-      break;
-  }
+  pos_ = SeekTarget(pos_, size_, offset, origin);
   if (pos_ < 0) pos_ = -1;
   return pos_;
 }

@@ -118,17 +118,7 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case TSeekOrigin::soBeginning:
-      pos_ = offset;
-      break;
-    case TSeekOrigin::soCurrent:
-      pos_ += offset;
-      break;
-    case TSeekOrigin::soEnd:
-      pos_ = Size() + offset;
-      break;
-  }
+  pos_ = SeekTarget(pos_, Size(), offset, origin);
   return pos_;
 }
 

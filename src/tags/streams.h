@@ -25,6 +25,19 @@ class TStream {
   virtual void SetSize(std::int64_t size) = 0;
 
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  // Where a seek from pos in a stream of size lands.
+  static std::int64_t SeekTarget(std::int64_t pos, std::int64_t size, std::int64_t offset,
+                                 TSeekOrigin origin) {
+    switch (origin) {
+      case TSeekOrigin::soBeginning:
+        return offset;
+      case TSeekOrigin::soCurrent:
+        return pos + offset;
+      case TSeekOrigin::soEnd:
+        return size + offset;
+    }
+    return pos;
+  }
   void SetPosition(std::int64_t p) { Seek(p, TSeekOrigin::soBeginning); }
 
   // As Read and Write, but failing with "Stream read error" / "Stream write

@@ -362,4 +362,12 @@ bool TextNeedsUnicode(const std::u16string& text) {
   return upper && AnsiToUnicode(UnicodeToAnsi(text)) != text;
 }
 
+bool IsHebrewText(const std::u16string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const char16_t c = text[i];
+    if ((c >= 224 && c <= 250) || (c >= 0x05D0 && c <= 0x05EA)) return true;
+  }
+  return false;
+}
+
 }  // namespace varlo::tags

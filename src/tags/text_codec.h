@@ -86,4 +86,9 @@ std::string LowerCaseAnsi(const std::string& text);
 std::string UpperCaseAnsi(TCodePage cp, const std::string& text);
 std::string LowerCaseAnsi(TCodePage cp, const std::string& text);
 
+// True when a character other than the last is a Hebrew letter, either as
+// Unicode or as a Windows-1255 byte read as Latin-1 (224..250); it decides
+// Hebrew names, right-to-left reading and the Hebrew Wikipedia.
+bool IsHebrewText(const std::u16string& text);
+
 }  // namespace varlo::tags

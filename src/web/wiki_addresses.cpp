@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "player/track_details.h"
 #include "tags/text_codec.h"
 
 namespace varlo::web {
@@ -81,7 +80,7 @@ std::u16string SearchTitle(const std::u16string& wikiSearchTerm) {
 }
 
 std::string PictureNamesAddress(const TPictureHosts& hosts, const std::u16string& title) {
-  const std::string& api = player::IsHebrewText(title) ? hosts.HebrewApi : hosts.EnglishApi;
+  const std::string& api = tags::IsHebrewText(title) ? hosts.HebrewApi : hosts.EnglishApi;
   return api +
          "/w/api.php?action=query&prop=images&format=json&titles=" + UrlEncode(tags::ToUtf8(title));
 }

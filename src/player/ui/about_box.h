@@ -34,8 +34,8 @@ class TAbout : public QDialog {
   QString appFolder_;
 };
 
-// The version text of a file version's two 32-bit halves, as the original
-// version resource keeps them: major.minor from ms, release.build from ls.
+// The version text of a file version's two 32-bit halves, as a version
+// resource keeps them: major.minor from ms, release.build from ls.
 QString FormatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersionLS);
 
 // The one About box of the running program, or null before it exists.

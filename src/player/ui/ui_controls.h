@@ -1,4 +1,4 @@
-// Small controls that stand in for the original toolkit's components: a
+// Small controls the window is built from: a
 // track bar with the change and mouse-down events the window relies on, a
 // clickable picture, a colour picker with the named colours, a timer whose
 // interval 0 means "does not fire", and a hidden line buffer.
