@@ -227,14 +227,29 @@ bool ChannelIsLive(const std::string& path) {
   return true;
 }
 
-bool ChannelRequest(const std::string& path, std::uint32_t kind, const TChannelBytes& payload,
-                    TChannelFrame* reply, int timeoutMs) {
+bool TChannelSession::Request(std::uint32_t kind, const TChannelBytes& payload,
+                              TChannelFrame* reply, int timeoutMs) {
   if (payload.size() > kMaxFramePayload) return false;
-  const int fd = ConnectChannel(path);
-  if (fd < 0) return false;
-  TLocalConnection conn(fd);
+  const bool reused = conn_ != nullptr;
+  if (exchange(kind, payload, reply, timeoutMs)) return true;
+  // A kept connection the server has dropped: nothing was taken, so one retry is safe.
+  return reused && !conn_ && exchange(kind, payload, reply, timeoutMs);
+}
+
+bool TChannelSession::exchange(std::uint32_t kind, const TChannelBytes& payload,
+                               TChannelFrame* reply, int timeoutMs) {
+  if (!conn_) {
+    const int fd = ConnectChannel(path_);
+    if (fd < 0) return false;
+    conn_ = std::make_unique<TLocalConnection>(fd);
+  }
+  const int fd = conn_->Fd();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!conn.WriteAll(EncodeFrame(kind, payload), timeoutMs)) return false;
+  const auto fail = [this] {
+    conn_.reset();
+    return false;
+  };
+  if (!conn_->WriteAll(EncodeFrame(kind, payload), timeoutMs)) return fail();
   TFrameReader reader;
   TChannelFrame answer;
   std::uint8_t buf[4096];
@@ -244,15 +259,77 @@ bool ChannelRequest(const std::string& path, std::uint32_t kind, const TChannelB
         if (reply) *reply = std::move(answer);
         return true;
       case TFrameReader::frBad:
-        return false;
+        return fail();
       case TFrameReader::frNeedMore:
         break;
     }
-    if (!waitFor(fd, POLLIN, remainingMs(deadline))) return false;
-    const long n = conn.ReadSome(buf, sizeof buf);
-    if (n < 0) return false;
+    if (!waitFor(fd, POLLIN, remainingMs(deadline))) return fail();
+    const long n = conn_->ReadSome(buf, sizeof buf);
+    if (n < 0) return fail();
     reader.Append(buf, static_cast<std::size_t>(n));
   }
+}
+
+bool TChannelSession::RequestAll(const std::vector<TChannelFrame>& requests, int timeoutMs) {
+  TChannelBytes out;
+  for (const TChannelFrame& r : requests) {
+    if (r.Payload.size() > kMaxFramePayload) return false;
+    const TChannelBytes frame = EncodeFrame(r.Kind, r.Payload);
+    out.insert(out.end(), frame.begin(), frame.end());
+  }
+  // A kept connection may have been closed by the server: start afresh.
+  conn_.reset();
+  const int fd = ConnectChannel(path_);
+  if (fd < 0) return false;
+  conn_ = std::make_unique<TLocalConnection>(fd);
+  const auto fail = [this] {
+    conn_.reset();
+    return false;
+  };
+  std::size_t sent = 0, answered = 0;
+  TFrameReader reader;
+  std::uint8_t buf[4096];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (answered < requests.size()) {
+    // Answers are read while requests are still going out, so neither side's
+    // buffer can fill up and leave both waiting.
+    pollfd p{fd, static_cast<short>(POLLIN | (sent < out.size() ? POLLOUT : 0)), 0};
+    const int rc = ::poll(&p, 1, remainingMs(deadline));
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return fail();
+    bool moved = false;
+    if ((p.revents & POLLOUT) && sent < out.size()) {
+      const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        moved = true;
+      } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        return fail();
+      }
+    }
+    if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+      const long n = conn_->ReadSome(buf, sizeof buf);
+      if (n < 0) return fail();
+      reader.Append(buf, static_cast<std::size_t>(n));
+      TChannelFrame answer;
+      for (;;) {
+        const auto result = reader.Next(answer);
+        if (result == TFrameReader::frBad) return fail();
+        if (result == TFrameReader::frNeedMore) break;
+        if (answered >= requests.size() || answer.Kind != requests[answered].Kind) return fail();
+        ++answered;
+        moved = true;
+      }
+    }
+    if (moved) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  }
+  return true;
+}
+
+bool ChannelRequest(const std::string& path, std::uint32_t kind, const TChannelBytes& payload,
+                    TChannelFrame* reply, int timeoutMs) {
+  TChannelSession session(path);
+  return session.Request(kind, payload, reply, timeoutMs);
 }
 
 }  // namespace varlo::platform

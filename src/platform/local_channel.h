@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,5 +105,26 @@ bool ChannelRequest(const std::string& path, std::uint32_t kind, const TChannelB
                     TChannelFrame* reply, int timeoutMs);
 // Connects to a server of our own user; -1 when none. The caller closes it.
 int ConnectChannel(const std::string& path);
+
+// Several requests over one connection, each waiting for its answer as
+// ChannelRequest does: a burst of thousands then costs no connection each.
+class TChannelSession {
+ public:
+  explicit TChannelSession(std::string path) : path_(std::move(path)) {}
+  // Connects on the first request, and once more when the server closed an
+  // idle connection meanwhile.
+  bool Request(std::uint32_t kind, const TChannelBytes& payload, TChannelFrame* reply,
+               int timeoutMs);
+  // Sends the requests in order without waiting for each answer in turn, reading
+  // the answers as they come; true when every one was answered in its own kind.
+  // Gives up when nothing moves for timeoutMs.
+  bool RequestAll(const std::vector<TChannelFrame>& requests, int timeoutMs);
+
+ private:
+  bool exchange(std::uint32_t kind, const TChannelBytes& payload, TChannelFrame* reply,
+                int timeoutMs);
+  std::string path_;
+  std::unique_ptr<TLocalConnection> conn_;
+};
 
 }  // namespace varlo::platform

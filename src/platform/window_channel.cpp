@@ -13,9 +13,14 @@ std::uint32_t getU32(const std::uint8_t* p) {
          std::uint32_t(p[3]) << 24;
 }
 
-bool acknowledged(const std::string& path, std::uint32_t kind, const TChannelBytes& payload) {
+bool acknowledged(TChannelSession& session, std::uint32_t kind, const TChannelBytes& payload) {
   TChannelFrame reply;
-  return ChannelRequest(path, kind, payload, &reply, kSendTimeoutMs) && reply.Kind == kind;
+  return session.Request(kind, payload, &reply, kSendTimeoutMs) && reply.Kind == kind;
+}
+
+bool acknowledged(const std::string& path, std::uint32_t kind, const TChannelBytes& payload) {
+  TChannelSession session(path);
+  return acknowledged(session, kind, payload);
 }
 
 }  // namespace
@@ -77,6 +82,21 @@ bool SendCopyData(const std::string& path, const TCopyDataStruct& data) {
 
 bool SetForegroundWindow(const std::string& path) {
   return acknowledged(path, wmSetForeground, {});
+}
+
+bool SendCopyData(TChannelSession& session, const TCopyDataStruct& data) {
+  return acknowledged(session, WM_COPYDATA, EncodeCopyData(data));
+}
+
+bool SendCopyDataAll(TChannelSession& session, const std::vector<TCopyDataStruct>& data) {
+  std::vector<TChannelFrame> frames;
+  frames.reserve(data.size());
+  for (const TCopyDataStruct& d : data) frames.push_back({WM_COPYDATA, EncodeCopyData(d)});
+  return session.RequestAll(frames, kSendTimeoutMs);
+}
+
+bool SetForegroundWindow(TChannelSession& session) {
+  return acknowledged(session, wmSetForeground, {});
 }
 
 }  // namespace varlo::platform

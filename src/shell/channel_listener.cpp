@@ -90,14 +90,15 @@ void TChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
     if (n <= 0) break;
     conn->Reader.Append(buf, static_cast<std::size_t>(n));
   }
+  // Quiet while the handler runs: it may run a nested loop, in which unread
+  // bytes would wake this again and again.
+  conn->Notifier->setEnabled(false);
   for (;;) {
     platform::TChannelFrame request;
     const auto result = conn->Reader.Next(request);
     if (result == platform::TFrameReader::frBad) return drop(conn->Id);
     if (result == platform::TFrameReader::frNeedMore) break;
     conn->Busy = true;
-    conn->Notifier->setEnabled(false);
-    conn->Idle->stop();
     platform::TChannelFrame reply;
     bool answer;
     const std::shared_ptr<bool> alive = alive_;
@@ -118,9 +119,10 @@ void TChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
     if (!answer ||
         !conn->Conn.WriteAll(platform::EncodeFrame(reply.Kind, reply.Payload), kReplyTimeoutMs))
       return drop(conn->Id);
-    conn->Notifier->setEnabled(true);
-    conn->Idle->start(kIdleMs);
   }
+  conn->Notifier->setEnabled(true);
+  // Restarted once per pass, not per frame: a burst brings thousands.
+  conn->Idle->start(kIdleMs);
   if (ended) drop(conn->Id);
 }
 

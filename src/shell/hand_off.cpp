@@ -76,12 +76,17 @@ bool HandOffToRunningInstance(const QStringList& arguments) {
   std::string path;
   if (!platform::FindPlayerWindow(path)) return false;
   // Results are not examined: the running player decides what it can use.
-  auto send = [&path](const QString& text) {
-    platform::SendCopyData(path, platform::CopyDataOfText(text.toStdU16String()));
-  };
-  for (const QString& arg : arguments) send(arg);
-  if (!arguments.isEmpty()) send(QStringLiteral("play*") + arguments.first());
-  platform::SetForegroundWindow(path);
+  // One connection for the lot: thousands of files go over in one stream.
+  std::vector<platform::TCopyDataStruct> messages;
+  messages.reserve(static_cast<std::size_t>(arguments.size()) + 1);
+  for (const QString& arg : arguments)
+    messages.push_back(platform::CopyDataOfText(arg.toStdU16String()));
+  if (!arguments.isEmpty())
+    messages.push_back(
+        platform::CopyDataOfText((QStringLiteral("play*") + arguments.first()).toStdU16String()));
+  platform::TChannelSession session(path);
+  platform::SendCopyDataAll(session, messages);
+  platform::SetForegroundWindow(session);
   return true;
 }
 

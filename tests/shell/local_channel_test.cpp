@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/dde_channel.h"
 #include "platform/window_channel.h"
@@ -231,6 +235,93 @@ TEST(Folder, LeftoverSocketIsReplaced) {
   varlo::test::WriteFileBytes(path, BytesOf("a file, not a socket"));
   EXPECT_FALSE(server.Listen(path));
   EXPECT_EQ(varlo::test::ReadFileBytes(path), BytesOf("a file, not a socket"));
+}
+
+// A server that takes connections one by one and answers each frame with its
+// kind; after closeAfter frames on a connection it closes that connection.
+struct EchoServer {
+  EchoServer(const std::string& path, int closeAfter) {
+    EXPECT_TRUE(server.Listen(path));
+    thread = std::thread([this, closeAfter] {
+      while (!stop) {
+        const int fd = server.Accept();
+        if (fd < 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        ++connections;
+        platform::TLocalConnection conn(fd);
+        platform::TFrameReader reader;
+        int served = 0;
+        std::uint8_t buf[256];
+        while (!stop && served < closeAfter) {
+          platform::TChannelFrame frame;
+          if (reader.Next(frame) == TFrameReader::frComplete) {
+            ++served;
+            ++frames;
+            conn.WriteAll(platform::EncodeFrame(frame.Kind, frame.Payload), 5000);
+            continue;
+          }
+          const long n = conn.ReadSome(buf, sizeof buf);
+          if (n < 0) break;
+          if (n == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+          reader.Append(buf, static_cast<std::size_t>(std::max(0L, n)));
+        }
+      }
+    });
+  }
+  ~EchoServer() {
+    stop = true;
+    thread.join();
+  }
+  platform::TLocalServer server;
+  std::atomic<bool> stop{false};
+  std::atomic<int> connections{0}, frames{0};
+  std::thread thread;
+};
+
+TEST(Session, OneConnectionCarriesMany) {
+  TempDir dir;
+  RuntimeFolder runtime(dir);
+  {
+    EchoServer echo(platform::PlayerWindowPath(), 1000);
+    platform::TChannelSession session(platform::PlayerWindowPath());
+    for (std::uint32_t i = 1; i <= 200; ++i) {
+      platform::TChannelFrame reply;
+      ASSERT_TRUE(session.Request(i, {std::uint8_t(i)}, &reply, 30000));
+      EXPECT_EQ(reply.Kind, i);
+    }
+    EXPECT_EQ(echo.connections, 1);
+  }
+  {
+    // The server drops each connection after one answer: every request still
+    // gets through, once.
+    EchoServer echo(platform::PlayerWindowPath(), 1);
+    platform::TChannelSession session(platform::PlayerWindowPath());
+    for (std::uint32_t i = 1; i <= 5; ++i) ASSERT_TRUE(session.Request(i, {}, nullptr, 30000));
+    EXPECT_EQ(echo.frames, 5);
+  }
+}
+
+TEST(Session, ABurstGoesOutWhileItsAnswersComeBack) {
+  TempDir dir;
+  RuntimeFolder runtime(dir);
+  // Far more than the sockets' buffers hold: writing all before reading would stall.
+  std::vector<platform::TChannelFrame> burst;
+  for (std::uint32_t i = 0; i < 20000; ++i) burst.push_back({i, platform::TChannelBytes(300, 7)});
+  {
+    EchoServer echo(platform::PlayerWindowPath(), 1 << 30);
+    platform::TChannelSession session(platform::PlayerWindowPath());
+    EXPECT_TRUE(session.RequestAll(burst, 30000));
+    EXPECT_EQ(echo.frames, 20000);
+    EXPECT_EQ(echo.connections, 1);
+  }
+  {
+    // A server that stops answering half-way is a failure, not a success.
+    EchoServer echo(platform::PlayerWindowPath(), 10);
+    platform::TChannelSession session(platform::PlayerWindowPath());
+    EXPECT_FALSE(session.RequestAll(burst, 30000));
+  }
 }
 
 TEST(Dde, ServiceNameIsTheExecutableNameUpToItsFirstDot) {

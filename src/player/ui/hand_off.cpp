@@ -21,8 +21,16 @@ void TfrmMP3Player::WMCopyData(const platform::TCopyDataStruct& Message) {
 void TfrmMP3Player::BringToFront() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
+  // A start with thousands of files asks this once per file: the window is
+  // raised at once, and once more when the burst is over, not thousands of times.
+  if (frontTimer_.isActive()) {
+    frontAgain_ = true;
+    return;
+  }
   raise();
   activateWindow();
+  frontAgain_ = false;
+  frontTimer_.start();
 }
 
 }  // namespace varlo::player::ui

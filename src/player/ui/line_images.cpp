@@ -134,7 +134,8 @@ void TLineImages::render(int index) {
   ++rendered_;
 }
 
-void TLineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
+template <typename Visit>
+void TLineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit) {
   if (lines_.isEmpty() || area.isEmpty()) return;
   const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
   const qreal firstTop = blockTop + leading_;
@@ -152,10 +153,30 @@ void TLineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
     if (entry.Image.isNull()) continue;
     const QPoint at(entry.X, top + entry.Y);
     if (!area.intersects(QRect(at, entry.Image.deviceIndependentSize().toSize()))) continue;
-    painter.drawImage(at, entry.Image);
+    if (!visit(entry.Image, at)) break;
   }
+  dropUnseen(first, last);
+}
+
+void TLineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
+  forLinesMeeting(area, blockTop, [&painter](const QImage& image, const QPoint& at) {
+    painter.drawImage(at, image);
+    return true;
+  });
+}
+
+bool TLineImages::Meets(const QRect& area, qreal blockTop) {
+  bool meets = false;
+  forLinesMeeting(area, blockTop, [&meets](const QImage&, const QPoint&) {
+    meets = true;
+    return false;
+  });
+  return meets;
+}
+
+void TLineImages::dropUnseen(int first, int last) {
   if (bytes_ <= kMaxBytes) return;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < LineCount(); ++i) {
     if (i >= first && i <= last) continue;
     TLineImage& entry = images_[static_cast<std::size_t>(i)];
     if (entry.Image.isNull()) continue;

@@ -59,6 +59,8 @@ class TLineImages {
   // Draws the lines that meet area, the block's top at blockTop, drawing
   // into images the lines not drawn yet.
   void Paint(QPainter& painter, const QRect& area, qreal blockTop);
+  // Whether any line's drawing meets area, the block's top at blockTop.
+  bool Meets(const QRect& area, qreal blockTop);
 
   // Lines drawn into images so far, and their bytes.
   int Rendered() const { return rendered_; }
@@ -72,6 +74,10 @@ class TLineImages {
     int Y = 0;
     bool Drawn = false;
   };
+  // Calls visit(image, topLeft) for each line whose image meets area, until it returns false.
+  template <typename Visit>
+  void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
+  void dropUnseen(int first, int last);
   void metrics();
   void render(int index);
   void dropAll();

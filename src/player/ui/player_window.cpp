@@ -210,6 +210,7 @@ void TfrmMP3Player::buildComponents() {
   Label1->SetDirectionPerLine(true);
   // Both labels count their place in the window's coordinates, so their lines meet.
   Label2->SetPositionReference(this);
+  Label2->SetHiddenWhileBlank(true);
 
   // Bottom bar: auto-continue, position, volume, then the button bar.
   Panel2 = panel(this);
@@ -246,6 +247,11 @@ void TfrmMP3Player::buildComponents() {
   root->addWidget(Panel2);
   SetAutoContinueIndex(1);
 
+  frontTimer_.setSingleShot(true);
+  frontTimer_.setInterval(100);
+  connect(&frontTimer_, &QTimer::timeout, this, [this] {
+    if (frontAgain_) BringToFront();
+  });
   Timer1 = new TTimer(this);
   Timer1->SetInterval(40);
 
@@ -360,7 +366,19 @@ void TfrmMP3Player::wheelEvent(QWheelEvent* e) {
   FormMouseWheel(e->angleDelta().y(), e->globalPosition().toPoint());
 }
 
-void TfrmMP3Player::leaveEvent(QEvent*) { FormMouseLeave(); }
+void TfrmMP3Player::enterEvent(QEnterEvent*) { UpdatePanelsVisibility(); }
+
+void TfrmMP3Player::leaveEvent(QEvent*) {
+  UpdatePanelsVisibility();
+  FormMouseLeave();
+}
+
+void TfrmMP3Player::CheckPointerNowAndThen() {
+  // Asking where the pointer is waits for the display server's answer.
+  if (pointerChecked_.isValid() && pointerChecked_.elapsed() < 500) return;
+  pointerChecked_.start();
+  UpdatePanelsVisibility();
+}
 
 void TfrmMP3Player::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

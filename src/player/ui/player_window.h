@@ -3,9 +3,11 @@
 // transport at the bottom. The handlers keep the names the design gives them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -226,6 +228,7 @@ class TfrmMP3Player : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -255,6 +258,13 @@ class TfrmMP3Player : public QWidget {
   int listIndexed_ = -1;
   // One pixel of the scroller, done by the tick.
   void ScrollStep();
+  // The hover rule follows the pointer's entering and leaving; the tick looks
+  // at the pointer itself only now and then, for a leave a popup swallowed.
+  void CheckPointerNowAndThen();
+  QElapsedTimer pointerChecked_;
+  // Bring-to-front requests close together raise the window once more at the end.
+  QTimer frontTimer_;
+  bool frontAgain_ = false;
   // Slideshow operations the tick and the transport use.
   void AddSlideshowPictures(const QStringList& paths);
   void StopSlideshowRotation();

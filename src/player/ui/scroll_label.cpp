@@ -25,24 +25,28 @@ void TLabel::SetCaption(const QString& caption) {
   lines_.SetText(caption_);
   updateGeometry();
   update();
+  UpdateBlankHiding();
 }
 
 void TLabel::SetAlignment(Qt::Alignment alignment) {
   if (alignment == alignment_) return;
   alignment_ = alignment;
   update();
+  UpdateBlankHiding();
 }
 
 void TLabel::SetRightToLeftReading(bool on) {
   if (on == rightToLeft_) return;
   rightToLeft_ = on;
   update();
+  UpdateBlankHiding();
 }
 
 void TLabel::SetDirectionPerLine(bool on) {
   if (on == directionPerLine_) return;
   directionPerLine_ = on;
   update();
+  UpdateBlankHiding();
 }
 
 // The tick asks for the colours again and again; only a change repaints.
@@ -85,6 +89,7 @@ void TLabel::SetFontSize(int points) {
   if (f == font()) return;
   setFont(f);
   update();
+  UpdateBlankHiding();
 }
 
 int TLabel::TextHeight(const QString& sample) const {
@@ -114,13 +119,17 @@ QPoint TLabel::referenceOffset() const {
   return parentWidget()->mapTo(reference_, QPoint(0, 0));
 }
 
-void TLabel::applyPosition() { move(position_ - referenceOffset()); }
+void TLabel::applyPosition() {
+  move(position_ - referenceOffset());
+  UpdateBlankHiding();
+}
 
 int TLabel::Top() const { return reference_ ? position_.y() : y(); }
 
 void TLabel::SetTop(int top) {
   if (!reference_) {
     move(x(), top);
+    UpdateBlankHiding();
     return;
   }
   position_.setY(top);
@@ -132,6 +141,7 @@ int TLabel::Left() const { return reference_ ? position_.x() : x(); }
 void TLabel::SetLeft(int left) {
   if (!reference_) {
     move(left, y());
+    UpdateBlankHiding();
     return;
   }
   position_.setX(left);
@@ -143,11 +153,31 @@ bool TLabel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TLabel::paintEvent(QPaintEvent* event) {
-  QPainter p(this);
-  const QRect area = event->rect();
-  if (!transparent_ && color_.isValid()) p.fillRect(area, color_);
-  if (caption_.isEmpty()) return;
+void TLabel::SetHiddenWhileBlank(bool on) {
+  if (on == hiddenWhileBlank_) return;
+  hiddenWhileBlank_ = on;
+  if (!on) {
+    show();
+    return;
+  }
+  UpdateBlankHiding();
+}
+
+void TLabel::UpdateBlankHiding() {
+  if (!hiddenWhileBlank_ || !parentWidget()) return;
+  // What of the label lies over its control, in the label's coordinates.
+  const QRect over = rect() & parentWidget()->rect().translated(-pos());
+  lines_.SetStyle(lineStyle());
+  const bool blank = caption_.isEmpty() || over.isEmpty() || !lines_.Meets(over, blockTop());
+  if (blank != isHidden()) setHidden(blank);
+}
+
+void TLabel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  UpdateBlankHiding();
+}
+
+TLineStyle TLabel::lineStyle() const {
   TLineStyle style;
   style.Font = font();
   style.Colour = fontColor_;
@@ -158,16 +188,25 @@ void TLabel::paintEvent(QPaintEvent* event) {
   if (halo_) style.Halo = haloFor(fontColor_);
   style.Width = width();
   style.PixelRatio = devicePixelRatioF();
-  lines_.SetStyle(style);
+  return style;
+}
+
+qreal TLabel::blockTop() const {
+  if (alignment_ & Qt::AlignBottom) return height() - lines_.BlockHeight();
+  if (alignment_ & Qt::AlignVCenter) return (height() - lines_.BlockHeight()) / 2;
+  return 0;
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QRect area = event->rect();
+  if (!transparent_ && color_.isValid()) p.fillRect(area, color_);
+  if (caption_.isEmpty()) return;
+  lines_.SetStyle(lineStyle());
   // One paragraph per line, as the platform's text drawing has it: drawn as
   // one block, a neutral at a line's end (the colon after a Hebrew name)
   // would take its direction from the next line.
-  qreal top = 0;
-  if (alignment_ & Qt::AlignBottom)
-    top = height() - lines_.BlockHeight();
-  else if (alignment_ & Qt::AlignVCenter)
-    top = (height() - lines_.BlockHeight()) / 2;
-  lines_.Paint(p, area, top);
+  lines_.Paint(p, area, blockTop());
 }
 
 }  // namespace varlo::player::ui

@@ -58,17 +58,27 @@ class TLabel : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
+  // A transparent label over another control can hide itself while none of its
+  // text lies over that control: moving it then repaints nothing, where a
+  // shown label makes the control under it paint again at every step.
+  void SetHiddenWhileBlank(bool on);
+  // Looks again after the label was resized while hidden, which it cannot see.
+  void UpdateBlankHiding();
+
   // Lines drawn into images since the text or its look last changed.
   int RenderedLines() const { return lines_.Rendered(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void updateOpaque();
   QPoint referenceOffset() const;
   void applyPosition();
+  TLineStyle lineStyle() const;
+  qreal blockTop() const;
 
   QString caption_;
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
@@ -81,6 +91,7 @@ class TLabel : public QWidget {
   TLineImages lines_;
   QPointer<QWidget> reference_;
   QPoint position_;
+  bool hiddenWhileBlank_ = false;
 };
 
 }  // namespace varlo::player::ui

@@ -121,7 +121,7 @@ void TfrmMP3Player::Time1Timer() {
     AddSlideshowPictures(pictures);
     EndIndex = -1;
   }
-  UpdatePanelsVisibility();
+  CheckPointerNowAndThen();
   if (!IsFileExists) {
     Timer1->SetEnabled(false);
     return;
