@@ -92,6 +92,24 @@ TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
   EXPECT_GT(withText, 3);
 }
 
+TEST_F(Credits, TextOverTheSlideshowHidesWhileNoneOfItLiesThere) {
+  // A short line in the middle leaves the slideshow at the window's left edge bare.
+  Play({QStringLiteral("o")});
+  const QRect show = Slideshow();
+  SetTop(show.top());
+  EXPECT_TRUE(window->Label2->isHidden()) << "nothing of the text over the pictures";
+  const QImage bare = Shot();
+  // A long line over the slideshow shows there; the moves follow it.
+  window->Label2->SetCaption(kLong);
+  window->Label1->SetCaption(kLong);
+  SetTop(show.top());
+  EXPECT_FALSE(window->Label2->isHidden());
+  SetTop(show.bottom() + 5);
+  EXPECT_TRUE(window->Label2->isHidden()) << "the text has passed below the pictures";
+  // Hidden, the slideshow looks as with a bare label.
+  EXPECT_EQ(Shot().copy(show), bare.copy(show));
+}
+
 TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
   Play(QStringList(12, kLong));
   // With the bars hidden and shown, and with a larger details panel.

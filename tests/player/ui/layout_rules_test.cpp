@@ -1,4 +1,5 @@
 // The hover rule for the top and bottom bars and the tool-set switch.
+#include <QEnterEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +19,21 @@ bool AllVisible(TfrmMP3Player& w, bool visible) {
   for (QWidget* c : ToolSet(w))
     if (c->isVisible() != visible) return false;
   return true;
+}
+
+TEST_F(LayoutRules, ThePointerLeavingAndEnteringTheWindowHidesAndShowsTheBars) {
+  CursorInside(true);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(window->Panel1->isVisible());
+  CursorInside(false);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(window.get(), &leave);
+  EXPECT_FALSE(window->Panel1->isVisible());
+  EXPECT_FALSE(window->Panel2->isVisible());
+  CursorInside(true);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(window->Panel1->isVisible());
 }
 
 TEST_F(LayoutRules, LeavingHidesBarsAndToolSetReturningShowsOnlyTheBars) {
