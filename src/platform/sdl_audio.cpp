@@ -8,8 +8,9 @@
 namespace varlo::platform {
 namespace {
 
-// Small buffers keep the consumed-sample position close to what is heard.
-constexpr Uint16 kBufferFrames = 1024;
+// About 90 ms at 44.1 kHz: few enough wake-ups for a player that runs for hours, and
+// the consumed-sample position still within a tick of the scroller of what is heard.
+constexpr Uint16 kBufferFrames = 4096;
 
 std::mutex gMutex;
 bool gInitialized = false;

@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
     // The running player went away meanwhile: this start becomes the player.
   }
 
+  // On X, Qt hands painted pixels over in shared memory and then waits for the
+  // server to let go of them before it paints again: a round trip at every step
+  // of the scroller. The strips it paints are small enough to go over the socket.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   shell::TVarloApplication app(argc, argv);
   setUpRegistration();
   // The association files wait until the window is on the screen.

@@ -63,6 +63,7 @@ void TSmoothSlideShow::Clear() {
   current_ = previous_ = -1;
   currentImage_ = previousImage_ = QImage();
   currentCached_ = previousCached_ = -1;
+  decoded_.clear();
   fadeLevel_ = 1.0;
   if (updateCount_ == 0) update();
 }
@@ -157,11 +158,24 @@ void TSmoothSlideShow::FinishTransition() {
 
 const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheIndex) {
   if (cacheIndex == index && cache.size() == size()) return cache;
-  cache = QImage();
   cacheIndex = index;
-  TItem& item = items_[static_cast<std::size_t>(index)];
-  if (item.Failed || width() <= 0 || height() <= 0) return cache;
+  if (const auto it = decoded_.find(index); it != decoded_.end()) {
+    if (it->second.size() == size()) return cache = it->second;
+    decoded_.clear();
+  }
+  cache = read(items_[static_cast<std::size_t>(index)]);
+  if (!cache.isNull()) {
+    // A few dozen small pictures at most; a longer list starts over.
+    if (decoded_.size() >= 64) decoded_.clear();
+    decoded_[index] = cache;
+  }
+  return cache;
+}
+
+QImage TSmoothSlideShow::read(TItem& item) {
+  if (item.Failed || width() <= 0 || height() <= 0) return {};
   ++decodeCount_;
+  QImage image;
   if (item.FromTag) {
     QImageReader reader;
     QBuffer buffer;
@@ -169,27 +183,21 @@ const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheInde
     buffer.open(QIODevice::ReadOnly);
     reader.setDevice(&buffer);
     reader.setScaledSize(size());
-    if (!reader.read(&cache)) {
-      cache = QImage();
-      item.Failed = true;
-    }
-    return cache;
+    if (!reader.read(&image)) item.Failed = true;
+    return item.Failed ? QImage() : image;
   }
   const QFileInfo info(item.Location);
   // A pipe or device named like a picture would block the window on reading.
   if (!info.isFile() || info.size() > kMaxPictureFileSize) {
     item.Failed = true;
-    return cache;
+    return {};
   }
   QImageReader reader(item.Location);
   reader.setDecideFormatFromContent(true);
   // Stretched to the square, read at that size where the format allows.
   reader.setScaledSize(size());
-  if (!reader.read(&cache)) {
-    cache = QImage();
-    item.Failed = true;
-  }
-  return cache;
+  if (!reader.read(&image)) item.Failed = true;
+  return item.Failed ? QImage() : image;
 }
 
 void TSmoothSlideShow::paintEvent(QPaintEvent* event) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <unordered_map>
 #include <vector>
 
 namespace varlo::player::ui {
@@ -71,6 +72,8 @@ class TSmoothSlideShow : public QWidget {
   };
   // The picture of an item at the current size, read on first use.
   const QImage& picture(int index, QImage& cache, int& cacheIndex);
+  // The item's picture at the slideshow's size; a null image when it cannot be read.
+  QImage read(TItem& item);
   void showItem(int index, bool fade);
   void applyTimer();
 
@@ -93,6 +96,9 @@ class TSmoothSlideShow : public QWidget {
   QImage frame_;
   TFrameKey frameKey_;
   int currentCached_ = -1, previousCached_ = -1;
+  // Pictures already read, at the slideshow's size: each turn of the rotation
+  // shows one again without reading its file.
+  std::unordered_map<int, QImage> decoded_;
   int updateCount_ = 0;
   bool pendingShow_ = false;
   bool rotation_ = false;

@@ -93,6 +93,20 @@ TEST_F(Slideshow, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
   EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
 }
 
+TEST_F(Slideshow, TheRotationReadsEachPictureOnce) {
+  Picture(InDir("a.png"), "PNG");
+  Picture(InDir("b.jpg"), "JPG");
+  window->IsDisplayWikiImages = false;
+  window->LoadFile(Track("rotating.mp3"));
+  ASSERT_EQ(Show().Count(), 2);
+  for (int turn = 0; turn < 6; ++turn) {
+    Show().Next();
+    Show().FinishTransition();
+    Show().grab();
+  }
+  EXPECT_EQ(Show().DecodeCount(), 2);
+}
+
 TEST_F(Slideshow, EachTrackReplacesThePreviousPictures) {
   ASSERT_TRUE(QDir().mkpath(InDir("one")));
   ASSERT_TRUE(QDir().mkpath(InDir("two")));
