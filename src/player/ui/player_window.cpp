@@ -101,7 +101,24 @@ TfrmMP3Player::~TfrmMP3Player() {
   id3v2_.reset();
 }
 
-QColor TfrmMP3Player::WindowColor() const { return palette().color(QPalette::Window); }
+QColor TfrmMP3Player::WindowColor() const {
+  if (!windowColor_.isValid()) windowColor_ = palette().color(QPalette::Window);
+  return windowColor_;
+}
+
+void TfrmMP3Player::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ActivationChange:
+    case QEvent::EnabledChange:
+      windowColor_ = QColor();
+      break;
+    default:
+      break;
+  }
+  QWidget::changeEvent(event);
+}
 
 void TfrmMP3Player::buildComponents() {
   auto* root = new QVBoxLayout(this);
@@ -406,6 +423,8 @@ void TfrmMP3Player::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMP3Player::showEvent(QShowEvent* event) {
+  // A shown window that is not active draws with the inactive colours.
+  windowColor_ = QColor();
   if (!formStorage_->Restored() && !event->spontaneous()) {
     try {
       formStorage_->RestoreFormPlacement();

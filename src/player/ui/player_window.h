@@ -229,6 +229,7 @@ class TfrmMP3Player : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -262,6 +263,9 @@ class TfrmMP3Player : public QWidget {
   // at the pointer itself only now and then, for a leave a popup swallowed.
   void CheckPointerNowAndThen();
   QElapsedTimer pointerChecked_;
+  // The window's background colour, asked for at every tick; looked up again
+  // when the palette, the style or the window's activation changes.
+  mutable QColor windowColor_;
   // Bring-to-front requests close together raise the window once more at the end.
   QTimer frontTimer_;
   bool frontAgain_ = false;

@@ -137,9 +137,11 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
   addItem(tr("Custom..."), QColor(Qt::black));
   customIndex_ = count() - 1;
   connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { emit Clicked(); });
+  const auto follow = [this] { selected_ = currentData().value<QColor>(); };
+  connect(this, &QComboBox::currentIndexChanged, this, follow);
+  connect(model(), &QAbstractItemModel::dataChanged, this, follow);
+  follow();
 }
-
-QColor TColorBox::Selected() const { return currentData().value<QColor>(); }
 
 QString TColorBox::SelectedName() const {
   return currentIndex() == customIndex_ ? QString() : currentText();

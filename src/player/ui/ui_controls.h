@@ -72,7 +72,8 @@ class TColorBox : public QComboBox {
   Q_OBJECT
  public:
   explicit TColorBox(QWidget* parent = nullptr);
-  QColor Selected() const;
+  // Kept at hand: the window's tick compares it with the text colour each time.
+  QColor Selected() const { return selected_; }
   void SetSelected(const QColor& colour);
   // Name of the selected entry, or empty for the custom colour.
   QString SelectedName() const;
@@ -82,6 +83,7 @@ class TColorBox : public QComboBox {
 
  private:
   int customIndex_ = -1;
+  QColor selected_;
 };
 
 // Fires only while enabled with an interval above 0, never as a busy loop.
