@@ -28,6 +28,16 @@ QRect TTrackBar::handleRect() const {
   return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
 }
 
+void TTrackBar::sliderChange(SliderChange change) {
+  if (change == SliderValueChange && !drawnHandle_.isNull() && handleRect() == drawnHandle_) return;
+  QSlider::sliderChange(change);
+}
+
+void TTrackBar::paintEvent(QPaintEvent* event) {
+  drawnHandle_ = handleRect();
+  QSlider::paintEvent(event);
+}
+
 int TTrackBar::ValueAt(int x) const {
   QStyleOptionSlider opt;
   initStyleOption(&opt);

@@ -44,9 +44,14 @@ class TTrackBar : public QSlider {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void sliderChange(SliderChange change) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QRect handleRect() const;
+  // Where the handle was last drawn: the position bar gets a new value at every
+  // tick, but its handle moves a pixel only every second or so.
+  QRect drawnHandle_;
   bool dragging_ = false;
   // Pointer's distance from the handle's centre when the drag began.
   int grabOffset_ = 0;

@@ -96,6 +96,37 @@ TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
   }
 }
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    Count += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST_F(TrackBars, ThePositionBarRepaintsOnlyWhenItsHandleMoves) {
+  TTrackBar* bar = window->TrackBar2;
+  bar->SetPosition(60000);
+  QApplication::processEvents();
+  PaintCounter paints;
+  bar->installEventFilter(&paints);
+  // Forty ticks of playing: 1.6 s, a few pixels of a 3-minute bar.
+  for (int i = 1; i <= 40; ++i) {
+    bar->SetPosition(60000 + 40 * i);
+    QApplication::processEvents();
+  }
+  const int handleMoves = bar->width() * 1600 / 180000 + 2;
+  EXPECT_LE(paints.Count, handleMoves);
+  // A jump still shows at once.
+  paints.Count = 0;
+  bar->SetPosition(150000);
+  QApplication::processEvents();
+  EXPECT_GE(paints.Count, 1);
+  EXPECT_TRUE(bar->OnHandle(HandleCentre(bar)));
+  bar->removeEventFilter(&paints);
+}
+
 TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
   TTrackBar* bar = window->TrackBar2;
   bar->setFixedWidth(400);
