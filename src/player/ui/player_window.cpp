@@ -228,6 +228,9 @@ void TfrmMP3Player::buildComponents() {
   // Both labels count their place in the window's coordinates, so their lines meet.
   Label2->SetPositionReference(this);
   Label2->SetHiddenWhileBlank(true);
+  // Drawn by the slideshow in its own paint, over the pictures.
+  Label2->SetDrawnByParent(true);
+  AdvSmoothSlideShow1->SetOverlay(Label2);
 
   // Bottom bar: auto-continue, position, volume, then the button bar.
   Panel2 = panel(this);

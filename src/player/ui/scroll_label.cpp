@@ -120,8 +120,9 @@ QPoint TLabel::referenceOffset() const {
 }
 
 void TLabel::applyPosition() {
+  const QRect before = geometry();
   move(position_ - referenceOffset());
-  UpdateBlankHiding();
+  followInk(before);
 }
 
 int TLabel::Top() const { return reference_ ? position_.y() : y(); }
@@ -163,13 +164,50 @@ void TLabel::SetHiddenWhileBlank(bool on) {
   UpdateBlankHiding();
 }
 
-void TLabel::UpdateBlankHiding() {
+void TLabel::UpdateBlankHiding() { followInk(QRect()); }
+
+void TLabel::followInk(const QRect& before) {
   if (!hiddenWhileBlank_ || !parentWidget()) return;
   // What of the label lies over its control, in the label's coordinates.
   const QRect over = rect() & parentWidget()->rect().translated(-pos());
   lines_.SetStyle(lineStyle());
   const bool blank = caption_.isEmpty() || over.isEmpty() || !lines_.Meets(over, blockTop());
-  if (blank != isHidden()) setHidden(blank);
+  if (!drawnByParent_) {
+    if (blank != isHidden()) setHidden(blank);
+    return;
+  }
+  if (blank && inkBlank_) return;
+  inkBlank_ = blank;
+  // Where the text was and where it is now; all of the parent when the
+  // earlier place is not known.
+  const QRect parentRect = parentWidget()->rect();
+  const QRect dirty = before.isValid() ? (before | geometry()) & parentRect : parentRect;
+  parentWidget()->update(dirty);
+}
+
+void TLabel::SetDrawnByParent(bool on) {
+  if (on == drawnByParent_) return;
+  drawnByParent_ = on;
+  hiddenWhileBlank_ = true;
+  inkBlank_ = false;
+  setHidden(on);
+  if (!on) {
+    hiddenWhileBlank_ = false;
+    show();
+    return;
+  }
+  UpdateBlankHiding();
+}
+
+void TLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
+  if (caption_.isEmpty() || inkBlank_) return;
+  const QRect area = parentArea.translated(-pos()) & rect();
+  if (area.isEmpty()) return;
+  painter.save();
+  painter.translate(pos());
+  lines_.SetStyle(lineStyle());
+  lines_.Paint(painter, area, blockTop());
+  painter.restore();
 }
 
 void TLabel::resizeEvent(QResizeEvent* event) {

@@ -64,6 +64,12 @@ class TLabel : public QWidget {
   void SetHiddenWhileBlank(bool on);
   // Looks again after the label was resized while hidden, which it cannot see.
   void UpdateBlankHiding();
+  // The label stays hidden and its control draws it (PaintInto) in the control's
+  // own paint: a step of the text then costs the control one paint, not two.
+  void SetDrawnByParent(bool on);
+  bool DrawnByParent() const { return drawnByParent_; }
+  // Draws the text into a painter on the parent, for the parent's area given.
+  void PaintInto(QPainter& painter, const QRect& parentArea);
 
   // Lines drawn into images since the text or its look last changed.
   int RenderedLines() const { return lines_.Rendered(); }
@@ -77,6 +83,9 @@ class TLabel : public QWidget {
   void updateOpaque();
   QPoint referenceOffset() const;
   void applyPosition();
+  // Shows or hides the label, or asks its parent to draw again, as its text
+  // over the parent changed; before is where it lay, when known.
+  void followInk(const QRect& before);
   TLineStyle lineStyle() const;
   qreal blockTop() const;
 
@@ -92,6 +101,8 @@ class TLabel : public QWidget {
   QPointer<QWidget> reference_;
   QPoint position_;
   bool hiddenWhileBlank_ = false;
+  bool drawnByParent_ = false;
+  bool inkBlank_ = true;
 };
 
 }  // namespace varlo::player::ui

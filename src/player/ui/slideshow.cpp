@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "player/ui/scroll_label.h"
+
 #include "tags/picture_frame.h"
 #include "tags/tag_facade.h"
 
@@ -230,6 +232,7 @@ void TSmoothSlideShow::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   p.drawImage(area, frame_,
               QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
+  if (overlay_ && overlay_->parentWidget() == this) overlay_->PaintInto(p, area);
 }
 
 void TSmoothSlideShow::resizeEvent(QResizeEvent* event) {

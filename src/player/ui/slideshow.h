@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace varlo::player::ui {
+
+class TLabel;
 
 class TSmoothSlideShow : public QWidget {
   Q_OBJECT
@@ -24,6 +27,8 @@ class TSmoothSlideShow : public QWidget {
   void EndUpdate();
 
   void Clear();
+  // A label drawn over the pictures in the slideshow's own paint.
+  void SetOverlay(TLabel* label) { overlay_ = label; }
   // Only the path is kept; the picture is read when it is shown.
   void AddItem(const QString& location);
   // The front cover in the tag of the track at trackPath; like the others it
@@ -90,6 +95,7 @@ class TSmoothSlideShow : public QWidget {
   };
 
   std::vector<TItem> items_;
+  QPointer<TLabel> overlay_;
   int current_ = -1;
   int previous_ = -1;
   QImage currentImage_, previousImage_;

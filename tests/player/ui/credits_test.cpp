@@ -92,22 +92,31 @@ TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
   EXPECT_GT(withText, 3);
 }
 
-TEST_F(Credits, TextOverTheSlideshowHidesWhileNoneOfItLiesThere) {
-  // A short line in the middle leaves the slideshow at the window's left edge bare.
-  Play({QStringLiteral("o")});
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    Count += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
+  Play(QStringList(3, kLong));
   const QRect show = Slideshow();
-  SetTop(show.top());
-  EXPECT_TRUE(window->Label2->isHidden()) << "nothing of the text over the pictures";
+  PaintCounter paints;
+  window->AdvSmoothSlideShow1->installEventFilter(&paints);
+  // The text well below the pictures, moving: nothing of it is over them.
+  for (int step = 0; step < 5; ++step) SetTop(show.bottom() + 40 - step);
+  EXPECT_EQ(paints.Count, 0);
   const QImage bare = Shot();
-  // A long line over the slideshow shows there; the moves follow it.
-  window->Label2->SetCaption(kLong);
-  window->Label1->SetCaption(kLong);
-  SetTop(show.top());
-  EXPECT_FALSE(window->Label2->isHidden());
-  SetTop(show.bottom() + 5);
-  EXPECT_TRUE(window->Label2->isHidden()) << "the text has passed below the pictures";
-  // Hidden, the slideshow looks as with a bare label.
+  // Over the pictures, each step shows.
+  for (int step = 0; step < 5; ++step) SetTop(show.top() - step);
+  EXPECT_GE(paints.Count, 5);
+  // Passed below again: the pictures are as bare as before.
+  SetTop(show.bottom() + 40);
   EXPECT_EQ(Shot().copy(show), bare.copy(show));
+  window->AdvSmoothSlideShow1->removeEventFilter(&paints);
 }
 
 TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
