@@ -92,15 +92,6 @@ TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
   EXPECT_GT(withText, 3);
 }
 
-// Counts the paint events a widget gets.
-struct PaintCounter : QObject {
-  int Count = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    Count += e->type() == QEvent::Paint;
-    return false;
-  }
-};
-
 TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
   Play(QStringList(3, kLong));
   const QRect show = Slideshow();

@@ -96,15 +96,6 @@ TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
   }
 }
 
-// Counts the paint events a widget gets.
-struct PaintCounter : QObject {
-  int Count = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    Count += e->type() == QEvent::Paint;
-    return false;
-  }
-};
-
 TEST_F(TrackBars, ThePositionBarRepaintsOnlyWhenItsHandleMoves) {
   TTrackBar* bar = window->TrackBar2;
   bar->SetPosition(60000);

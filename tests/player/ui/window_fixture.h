@@ -23,6 +23,15 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString()
 
 namespace varlo::player::ui::test {
 
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  int Count = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    Count += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
