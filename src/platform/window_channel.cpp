@@ -84,10 +84,6 @@ bool SetForegroundWindow(const std::string& path) {
   return acknowledged(path, wmSetForeground, {});
 }
 
-bool SendCopyData(TChannelSession& session, const TCopyDataStruct& data) {
-  return acknowledged(session, WM_COPYDATA, EncodeCopyData(data));
-}
-
 bool SendCopyDataAll(TChannelSession& session, const std::vector<TCopyDataStruct>& data) {
   std::vector<TChannelFrame> frames;
   frames.reserve(data.size());

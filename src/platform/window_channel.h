@@ -47,8 +47,7 @@ bool FindPlayerWindow(std::string& path);
 // Waits until the running player's handler has returned.
 bool SendCopyData(const std::string& path, const TCopyDataStruct& data);
 bool SetForegroundWindow(const std::string& path);
-// The same over a session's one connection, for many messages in a row.
-bool SendCopyData(TChannelSession& session, const TCopyDataStruct& data);
+// The same over a session's kept connection.
 bool SetForegroundWindow(TChannelSession& session);
 // Many messages in one go, in order, each still handled to its end by the
 // player before its answer comes; false unless every one was answered.

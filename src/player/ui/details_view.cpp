@@ -61,7 +61,7 @@ void TfrmMP3Player::ComposeDetails() {
   Label2->SetCaption(scroll);
   Label2->resize(Label2->width(), h);
   Label2->SetRightToLeftReading(texts.ScrollRightToLeft);
-  Label2->UpdateBlankHiding();
+  Label2->UpdateOverParent();
   Label1->SetCaption(scroll);
   Label1->resize(Label1->width(), Label2->height());
   Label1->SetRightToLeftReading(texts.ScrollRightToLeft);

@@ -227,7 +227,6 @@ void TfrmMP3Player::buildComponents() {
   Label1->SetDirectionPerLine(true);
   // Both labels count their place in the window's coordinates, so their lines meet.
   Label2->SetPositionReference(this);
-  Label2->SetHiddenWhileBlank(true);
   // Drawn by the slideshow in its own paint, over the pictures.
   Label2->SetDrawnByParent(true);
   AdvSmoothSlideShow1->SetOverlay(Label2);

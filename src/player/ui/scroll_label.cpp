@@ -24,56 +24,52 @@ void TLabel::SetCaption(const QString& caption) {
   caption_ = caption;
   lines_.SetText(caption_);
   updateGeometry();
-  update();
-  UpdateBlankHiding();
+  refresh();
 }
 
 void TLabel::SetAlignment(Qt::Alignment alignment) {
   if (alignment == alignment_) return;
   alignment_ = alignment;
-  update();
-  UpdateBlankHiding();
+  refresh();
 }
 
 void TLabel::SetRightToLeftReading(bool on) {
   if (on == rightToLeft_) return;
   rightToLeft_ = on;
-  update();
-  UpdateBlankHiding();
+  refresh();
 }
 
 void TLabel::SetDirectionPerLine(bool on) {
   if (on == directionPerLine_) return;
   directionPerLine_ = on;
-  update();
-  UpdateBlankHiding();
+  refresh();
 }
 
 // The tick asks for the colours again and again; only a change repaints.
 void TLabel::SetFontColor(const QColor& colour) {
   if (colour == fontColor_) return;
   fontColor_ = colour;
-  update();
+  refresh();
 }
 
 void TLabel::SetColor(const QColor& colour) {
   if (colour == color_) return;
   color_ = colour;
   updateOpaque();
-  update();
+  refresh();
 }
 
 void TLabel::SetTransparent(bool on) {
   if (on == transparent_) return;
   transparent_ = on;
   updateOpaque();
-  update();
+  refresh();
 }
 
 void TLabel::SetHalo(bool on) {
   if (on == halo_) return;
   halo_ = on;
-  update();
+  refresh();
 }
 
 void TLabel::updateOpaque() {
@@ -88,8 +84,7 @@ void TLabel::SetFontSize(int points) {
   f.setPointSize(points > 0 ? points : 1);
   if (f == font()) return;
   setFont(f);
-  update();
-  UpdateBlankHiding();
+  refresh();
 }
 
 int TLabel::TextHeight(const QString& sample) const {
@@ -122,15 +117,16 @@ QPoint TLabel::referenceOffset() const {
 void TLabel::applyPosition() {
   const QRect before = geometry();
   move(position_ - referenceOffset());
-  followInk(before);
+  followParent(before);
 }
 
 int TLabel::Top() const { return reference_ ? position_.y() : y(); }
 
 void TLabel::SetTop(int top) {
   if (!reference_) {
+    const QRect before = geometry();
     move(x(), top);
-    UpdateBlankHiding();
+    followParent(before);
     return;
   }
   position_.setY(top);
@@ -141,8 +137,9 @@ int TLabel::Left() const { return reference_ ? position_.x() : x(); }
 
 void TLabel::SetLeft(int left) {
   if (!reference_) {
+    const QRect before = geometry();
     move(left, y());
-    UpdateBlankHiding();
+    followParent(before);
     return;
   }
   position_.setX(left);
@@ -154,28 +151,22 @@ bool TLabel::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TLabel::SetHiddenWhileBlank(bool on) {
-  if (on == hiddenWhileBlank_) return;
-  hiddenWhileBlank_ = on;
-  if (!on) {
-    show();
-    return;
-  }
-  UpdateBlankHiding();
+void TLabel::refresh() {
+  if (drawnByParent_)
+    followParent(QRect());
+  else
+    update();
 }
 
-void TLabel::UpdateBlankHiding() { followInk(QRect()); }
+void TLabel::UpdateOverParent() { followParent(QRect()); }
 
-void TLabel::followInk(const QRect& before) {
-  if (!hiddenWhileBlank_ || !parentWidget()) return;
+void TLabel::followParent(const QRect& before) {
+  if (!drawnByParent_ || !parentWidget()) return;
   // What of the label lies over its control, in the label's coordinates.
   const QRect over = rect() & parentWidget()->rect().translated(-pos());
   lines_.SetStyle(lineStyle());
   const bool blank = caption_.isEmpty() || over.isEmpty() || !lines_.Meets(over, blockTop());
-  if (!drawnByParent_) {
-    if (blank != isHidden()) setHidden(blank);
-    return;
-  }
+  // Text that neither showed nor shows: nothing to draw again.
   if (blank && inkBlank_) return;
   inkBlank_ = blank;
   // Where the text was and where it is now; all of the parent when the
@@ -188,15 +179,9 @@ void TLabel::followInk(const QRect& before) {
 void TLabel::SetDrawnByParent(bool on) {
   if (on == drawnByParent_) return;
   drawnByParent_ = on;
-  hiddenWhileBlank_ = true;
-  inkBlank_ = false;
   setHidden(on);
-  if (!on) {
-    hiddenWhileBlank_ = false;
-    show();
-    return;
-  }
-  UpdateBlankHiding();
+  inkBlank_ = false;
+  if (on) UpdateOverParent();
 }
 
 void TLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
@@ -212,7 +197,7 @@ void TLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
 
 void TLabel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  UpdateBlankHiding();
+  UpdateOverParent();
 }
 
 TLineStyle TLabel::lineStyle() const {

@@ -58,15 +58,13 @@ class TLabel : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
-  // A transparent label over another control can hide itself while none of its
-  // text lies over that control: moving it then repaints nothing, where a
-  // shown label makes the control under it paint again at every step.
-  void SetHiddenWhileBlank(bool on);
-  // Looks again after the label was resized while hidden, which it cannot see.
-  void UpdateBlankHiding();
   // The label stays hidden and its control draws it (PaintInto) in the control's
-  // own paint: a step of the text then costs the control one paint, not two.
+  // own paint: a step of the text then costs the control one paint, not two,
+  // and none while no text lies over the control.
   void SetDrawnByParent(bool on);
+  // Has the control draw again after the label was resized while hidden,
+  // which it cannot see itself.
+  void UpdateOverParent();
   bool DrawnByParent() const { return drawnByParent_; }
   // Draws the text into a painter on the parent, for the parent's area given.
   void PaintInto(QPainter& painter, const QRect& parentArea);
@@ -83,9 +81,11 @@ class TLabel : public QWidget {
   void updateOpaque();
   QPoint referenceOffset() const;
   void applyPosition();
-  // Shows or hides the label, or asks its parent to draw again, as its text
-  // over the parent changed; before is where it lay, when known.
-  void followInk(const QRect& before);
+  // Asks the parent that draws the label to draw again where its text was and
+  // is; before is where the label lay, when known.
+  void followParent(const QRect& before);
+  // Draws the label again, itself or through its parent.
+  void refresh();
   TLineStyle lineStyle() const;
   qreal blockTop() const;
 
@@ -100,7 +100,6 @@ class TLabel : public QWidget {
   TLineImages lines_;
   QPointer<QWidget> reference_;
   QPoint position_;
-  bool hiddenWhileBlank_ = false;
   bool drawnByParent_ = false;
   bool inkBlank_ = true;
 };

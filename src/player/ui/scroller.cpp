@@ -45,7 +45,7 @@ void TfrmMP3Player::TrackBar3Change() {
   Label2->SetFontSize(size);
   Label1->resize(Label1->width(), scrollerHeight(*Label2, Memo1->LineCount()));
   Label2->resize(Label2->width(), scrollerHeight(*Label2, Memo1->LineCount()));
-  Label2->UpdateBlankHiding();
+  Label2->UpdateOverParent();
 }
 
 void TfrmMP3Player::ColorBox1Click() {
@@ -122,7 +122,7 @@ void TfrmMP3Player::FormResize() {
   Label2->resize(width, Label2->height());
   // The text over the slideshow continues the text on the window.
   Label2->SetLeft(Label1->Left());
-  Label2->UpdateBlankHiding();
+  Label2->UpdateOverParent();
   const int rest =
       (width - Image4->width() - Image3->width() - Image2->width() - ColorBox1->width()) / 2;
   TrackBar1->resize(std::max(0, rest), TrackBar1->height());

@@ -110,6 +110,19 @@ TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
   window->AdvSmoothSlideShow1->removeEventFilter(&paints);
 }
 
+TEST_F(Credits, ANewColourShowsOverThePicturesWithoutAStep) {
+  Play(QStringList(3, kLong));
+  SetTop(Slideshow().top());
+  PaintCounter paints;
+  window->AdvSmoothSlideShow1->installEventFilter(&paints);
+  // Paused text: only the colour changes, and the pictures draw it again.
+  window->ColorBox1->SetSelected(QColor(20, 20, 230));
+  window->ColorBox1Click();
+  QApplication::processEvents();
+  EXPECT_GE(paints.Count, 1);
+  window->AdvSmoothSlideShow1->removeEventFilter(&paints);
+}
+
 TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
   Play(QStringList(12, kLong));
   // With the bars hidden and shown, and with a larger details panel.
