@@ -14,10 +14,10 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
-// The language check of content and terms-of-use frames. Sets corrected when
-// the field was changed.
-bool checkLanguage(const TID3Frame& frame, std::string& language, TID3HandleError mode,
-                   bool& corrected) {
+}  // namespace
+
+bool CheckLanguageField(const TID3Frame& frame, std::string& language, TID3HandleError mode,
+                        bool& corrected) {
   corrected = false;
   if (language == "XXX" || IsKnownLanguageCode(language)) {
     // "XXX" is left alone: lower-cased it would be invalid, and every commit
@@ -41,8 +41,6 @@ bool checkLanguage(const TID3Frame& frame, std::string& language, TID3HandleErro
   }
   return false;
 }
-
-}  // namespace
 
 // ---- TID3ContentFrame -------------------------------------------------------
 
@@ -89,7 +87,7 @@ bool TID3ContentFrame::IsDuplicateOf(const TID3Frame* later) const {
 
 bool TID3ContentFrame::CheckFrame(TID3HandleError mode) {
   bool corrected = false;
-  const bool ok = checkLanguage(*this, FLanguage, mode, corrected);
+  const bool ok = CheckLanguageField(*this, FLanguage, mode, corrected);
   if (corrected) RefreshFrameSize();
   return ok;
 }
@@ -178,7 +176,7 @@ bool TID3TermsOfUseFrame::IsDuplicateOf(const TID3Frame* later) const {
 
 bool TID3TermsOfUseFrame::CheckFrame(TID3HandleError mode) {
   bool corrected = false;
-  const bool ok = checkLanguage(*this, FLanguage, mode, corrected);
+  const bool ok = CheckLanguageField(*this, FLanguage, mode, corrected);
   if (corrected) RefreshFrameSize();
   return ok;
 }

@@ -8,6 +8,11 @@
 
 namespace varlo::tags {
 
+// The language check of the frames that carry a language. Sets corrected when
+// the field was changed.
+bool CheckLanguageField(const TID3Frame& frame, std::string& language, TID3HandleError mode,
+                        bool& corrected);
+
 class TID3ContentFrame : public TID3Frame {
  public:
   using TID3Frame::TID3Frame;

@@ -7,6 +7,7 @@
 #include "list_frames.h"
 #include "object_frames.h"
 #include "picture_frame.h"
+#include "synced_lyrics_frame.h"
 #include "text_frames.h"
 #include "user_url_frames.h"
 
@@ -48,6 +49,8 @@ std::unique_ptr<TID3Frame> CreateFrameOfClass(TID3FrameClass cls, TID3Controller
       return std::make_unique<TID3OwnershipFrame>(owner);
     case TID3FrameClass::fcTermsOfUse:
       return std::make_unique<TID3TermsOfUseFrame>(owner);
+    case TID3FrameClass::fcSyncedLyrics:
+      return std::make_unique<TID3SyncedLyricsFrame>(owner);
     case TID3FrameClass::fcSkip:
     case TID3FrameClass::fcNone:
       break;
@@ -89,6 +92,8 @@ bool FrameClassCanAddFrame(TID3FrameClass cls, TID3Controller& c, TID3FrameID me
       return TID3OwnershipFrame::CanAddFrame(c, member);
     case TID3FrameClass::fcTermsOfUse:
       return TID3TermsOfUseFrame::CanAddFrame(c, member);
+    case TID3FrameClass::fcSyncedLyrics:
+      return TID3SyncedLyricsFrame::CanAddFrame(c, member);
     case TID3FrameClass::fcNone:
       break;
   }

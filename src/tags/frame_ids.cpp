@@ -41,7 +41,7 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiReverb, "fiReverb", "REV", "RVRB", TID3FrameClass::fcSkip, true, true, true},
     {fiSeekFrame, "fiSeekFrame", "", "SEEK", TID3FrameClass::fcSkip, true, true, true},
     {fiSignature, "fiSignature", "", "SIGN", TID3FrameClass::fcSkip, true, true, true},
-    {fiSyncedLyrics, "fiSyncedLyrics", "SLT", "SYLT", TID3FrameClass::fcSkip, true, true, true},
+    {fiSyncedLyrics, "fiSyncedLyrics", "SLT", "SYLT", TID3FrameClass::fcSyncedLyrics, true, true, true},
     {fiSyncedTempo, "fiSyncedTempo", "STC", "SYTC", TID3FrameClass::fcSkip, true, true, true},
     {fiAlbum, "fiAlbum", "TAL", "TALB", TID3FrameClass::fcText, true, true, true},
     {fiBPM, "fiBPM", "TBP", "TBPM", TID3FrameClass::fcText, true, true, true},
@@ -173,6 +173,8 @@ const char* FrameClassName(TID3FrameClass cls) {
       return "TID3OwnershipFrame";
     case TID3FrameClass::fcTermsOfUse:
       return "TID3TermsOfUseFrame";
+    case TID3FrameClass::fcSyncedLyrics:
+      return "TID3SyncedLyricsFrame";
   }
   return "";
 }

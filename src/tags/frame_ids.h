@@ -30,6 +30,7 @@ enum class TID3FrameClass : std::uint8_t {
   fcPopularimeter,
   fcOwnership,
   fcTermsOfUse,
+  fcSyncedLyrics,
 };
 
 struct TID3FrameIDInfo {
