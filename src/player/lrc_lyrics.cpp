@@ -1,0 +1,258 @@
+#include "lrc_lyrics.h"
+
+#include <algorithm>
+
+#include "tags/text_codec.h"
+
+namespace varlo::player {
+
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 0xFEFF; }
+
+std::u16string trimmed(const std::u16string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && isSpace(s[a])) ++a;
+  while (b > a && isSpace(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+// Reads up to maxDigits digits at p; false when there are none.
+bool readNumber(const std::u16string& s, std::size_t& p, std::size_t maxDigits,
+                std::int64_t& value, std::size_t& digits) {
+  value = 0;
+  digits = 0;
+  while (p < s.size() && isDigit(s[p]) && digits < maxDigits) {
+    value = value * 10 + (s[p] - u'0');
+    ++p;
+    ++digits;
+  }
+  return digits > 0 && !(p < s.size() && isDigit(s[p]));
+}
+
+// "mm:ss", "mm:ss.x", "mm:ss.xx", "mm:ss.xxx" (a colon before the fraction
+// too, as some editors write it); the whole text must be the time.
+bool parseTime(const std::u16string& s, std::int64_t& ms) {
+  std::size_t p = 0, digits = 0;
+  std::int64_t minutes = 0, seconds = 0, fraction = 0;
+  const std::u16string t = trimmed(s);
+  if (!readNumber(t, p, 5, minutes, digits)) return false;
+  if (p >= t.size() || t[p] != u':') return false;
+  ++p;
+  if (!readNumber(t, p, 2, seconds, digits) || seconds > 59) return false;
+  if (p < t.size()) {
+    if (t[p] != u'.' && t[p] != u':') return false;
+    ++p;
+    if (!readNumber(t, p, 3, fraction, digits)) return false;
+    for (std::size_t i = digits; i < 3; ++i) fraction *= 10;
+  }
+  if (p != t.size()) return false;
+  ms = (minutes * 60 + seconds) * 1000 + fraction;
+  return true;
+}
+
+bool parseSigned(const std::u16string& s, std::int64_t& value) {
+  const std::u16string t = trimmed(s);
+  std::size_t p = 0, digits = 0;
+  bool negative = false;
+  if (p < t.size() && (t[p] == u'+' || t[p] == u'-')) negative = t[p++] == u'-';
+  if (!readNumber(t, p, 9, value, digits) || p != t.size()) return false;
+  if (negative) value = -value;
+  return true;
+}
+
+// A header tag's name: letters (and "#", some editors' comment tag).
+bool isTagName(const std::u16string& name) {
+  if (name.empty()) return false;
+  for (char16_t c : name)
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'#')) return false;
+  return true;
+}
+
+// Removes "<mm:ss.xx>" word timings; any other angle bracket stays.
+std::u16string withoutWordTimings(const std::u16string& s) {
+  std::u16string out;
+  for (std::size_t p = 0; p < s.size();) {
+    if (s[p] == u'<') {
+      const std::size_t close = s.find(u'>', p);
+      std::int64_t ms = 0;
+      if (close != std::u16string::npos && parseTime(s.substr(p + 1, close - p - 1), ms)) {
+        p = close + 1;
+        continue;
+      }
+    }
+    out += s[p++];
+  }
+  return out;
+}
+
+enum class LineKind { Blank, Timed, Header, Other };
+
+// Splits a line into its leading time tags and its text, or reads it as a
+// header tag.
+LineKind readLine(const std::u16string& raw, std::vector<std::int64_t>& times, std::u16string& text,
+                  std::u16string& tagName, std::u16string& tagValue) {
+  times.clear();
+  const std::u16string line = trimmed(raw);
+  if (line.empty()) return LineKind::Blank;
+  std::size_t p = 0;
+  while (p < line.size() && line[p] == u'[') {
+    const std::size_t close = line.find(u']', p);
+    if (close == std::u16string::npos) break;
+    const std::u16string inside = line.substr(p + 1, close - p - 1);
+    std::int64_t ms = 0;
+    if (parseTime(inside, ms)) {
+      times.push_back(ms);
+      p = close + 1;
+      continue;
+    }
+    if (times.empty()) {
+      const std::size_t colon = inside.find(u':');
+      if (colon != std::u16string::npos && isTagName(inside.substr(0, colon)) &&
+          close + 1 == line.size()) {
+        tagName = tags::LowerCase(inside.substr(0, colon));
+        tagValue = trimmed(inside.substr(colon + 1));
+        return LineKind::Header;
+      }
+    }
+    // After the times a bracket is the text's own ("[Chorus]"); before them it
+    // is neither a time nor a header, and the line is malformed.
+    if (!times.empty()) break;
+    return LineKind::Other;
+  }
+  if (times.empty()) return LineKind::Other;
+  text = trimmed(withoutWordTimings(line.substr(p)));
+  return LineKind::Timed;
+}
+
+template <class F>
+void forEachLine(const std::u16string& text, F f) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    f(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+bool validUtf8(const std::string& b) {
+  for (std::size_t i = 0; i < b.size();) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    std::size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+    if (n == 9 || (n == 1 && c < 0xC2) || i + n >= b.size() + (n ? 0 : 1)) return false;
+    for (std::size_t k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+std::u16string utf16(const std::string& b, std::size_t from, bool bigEndian) {
+  std::u16string out;
+  for (std::size_t i = from; i + 1 < b.size(); i += 2) {
+    const auto hi = static_cast<unsigned char>(b[bigEndian ? i : i + 1]);
+    const auto lo = static_cast<unsigned char>(b[bigEndian ? i + 1 : i]);
+    out.push_back(static_cast<char16_t>((hi << 8) | lo));
+  }
+  return out;
+}
+
+std::u16string timeTag(std::int64_t ms) {
+  const std::int64_t minutes = ms / 60000, seconds = ms / 1000 % 60, rest = ms % 1000;
+  std::string s = "[" + std::string(minutes < 10 ? "0" : "") + std::to_string(minutes) + ":" +
+                  (seconds < 10 ? "0" : "") + std::to_string(seconds) + ".";
+  if (rest % 10 == 0)
+    s += (rest < 100 ? "0" : "") + std::to_string(rest / 10);
+  else
+    s += std::string(rest < 10 ? "00" : rest < 100 ? "0" : "") + std::to_string(rest);
+  return tags::FromUtf8(s + "]");
+}
+
+}  // namespace
+
+TTimedLyrics ParseLrc(const std::u16string& text) {
+  TTimedLyrics out;
+  std::vector<std::int64_t> times;
+  std::u16string lineText, name, value;
+  forEachLine(text, [&](const std::u16string& line) {
+    switch (readLine(line, times, lineText, name, value)) {
+      case LineKind::Timed:
+        for (std::int64_t t : times) out.Lines.push_back({t, lineText});
+        break;
+      case LineKind::Header:
+        if (name == u"ar") out.Artist = value;
+        if (name == u"ti") out.Title = value;
+        if (name == u"al") out.Album = value;
+        if (name == u"by") out.By = value;
+        if (name == u"length") parseTime(value, out.LengthMs);
+        if (name == u"offset") parseSigned(value, out.OffsetMs);
+        break;
+      case LineKind::Blank:
+      case LineKind::Other:
+        break;
+    }
+  });
+  for (TTimedLine& l : out.Lines) l.TimeMs = std::max<std::int64_t>(0, l.TimeMs - out.OffsetMs);
+  std::stable_sort(out.Lines.begin(), out.Lines.end(),
+                   [](const TTimedLine& a, const TTimedLine& b) { return a.TimeMs < b.TimeMs; });
+  return out;
+}
+
+std::u16string DecodeLyricsBytes(const std::string& b) {
+  auto starts = [&](const char* bom, std::size_t n) { return b.compare(0, n, bom, n) == 0; };
+  if (starts("\xEF\xBB\xBF", 3)) return tags::DecodeUTF8(b.substr(3));
+  if (starts("\xFF\xFE", 2)) return utf16(b, 2, false);
+  if (starts("\xFE\xFF", 2)) return utf16(b, 2, true);
+  if (validUtf8(b)) return tags::DecodeUTF8(b);
+  return tags::AnsiToUnicode(b);
+}
+
+bool IsLrcText(const std::u16string& text) {
+  int timed = 0, other = 0;
+  std::vector<std::int64_t> times;
+  std::u16string lineText, name, value;
+  forEachLine(text, [&](const std::u16string& line) {
+    switch (readLine(line, times, lineText, name, value)) {
+      case LineKind::Timed:
+        ++timed;
+        break;
+      case LineKind::Other:
+        ++other;
+        break;
+      case LineKind::Blank:
+      case LineKind::Header:
+        break;
+    }
+  });
+  return timed > 0 && timed >= other;
+}
+
+std::u16string LrcText(const TTimedLyrics& lyrics) {
+  std::u16string out;
+  auto header = [&out](const char16_t* name, const std::u16string& value) {
+    if (!value.empty()) out += u"[" + std::u16string(name) + u":" + value + u"]\n";
+  };
+  header(u"ar", lyrics.Artist);
+  header(u"ti", lyrics.Title);
+  header(u"al", lyrics.Album);
+  header(u"by", lyrics.By);
+  if (lyrics.LengthMs > 0) {
+    std::u16string t = timeTag(lyrics.LengthMs);
+    out += u"[length:" + t.substr(1, t.size() - 2) + u"]\n";
+  }
+  for (const TTimedLine& l : lyrics.Lines) out += timeTag(l.TimeMs) + l.Text + u"\n";
+  return out;
+}
+
+std::u16string PlainText(const std::vector<TTimedLine>& lines) {
+  std::u16string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) out += u'\n';
+    out += lines[i].Text;
+  }
+  return out;
+}
+
+}  // namespace varlo::player

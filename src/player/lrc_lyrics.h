@@ -1,0 +1,52 @@
+// Timed lyrics in the LRC form found in the wild: "[mm:ss.xx]text" lines,
+// several time tags on a line, lines out of order, "[offset:±ms]", header
+// tags that are not shown, word timings "<mm:ss.xx>" that are stripped, and
+// files in UTF-8, UTF-16 or the user's 8-bit code page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varlo::player {
+
+// One line and the playback time at which it starts. An empty text is a
+// pause: the previous line is over.
+struct TTimedLine {
+  std::int64_t TimeMs = 0;
+  std::u16string Text;
+  bool operator==(const TTimedLine& o) const { return TimeMs == o.TimeMs && Text == o.Text; }
+};
+
+struct TTimedLyrics {
+  std::vector<TTimedLine> Lines;  // by time; lines of the same time in file order
+  // The header tags "ar", "ti", "al", "by"; "length" in milliseconds (0 when absent).
+  std::u16string Artist, Title, Album, By;
+  std::int64_t LengthMs = 0;
+  // "[offset:±ms]" as found; already applied to Lines (a positive offset
+  // shows the lines sooner).
+  std::int64_t OffsetMs = 0;
+};
+
+// Parses LRC text. A line that is neither timed nor a header tag, or whose
+// time tag is malformed, is skipped; nothing is fatal.
+TTimedLyrics ParseLrc(const std::u16string& text);
+
+// The text of an LRC file: a UTF-8 or UTF-16 byte-order mark decides; without
+// one, UTF-8 when the bytes are valid UTF-8, else the single-byte code page
+// that 8-bit tag text is read in.
+std::u16string DecodeLyricsBytes(const std::string& bytes);
+
+// True for lyrics text written as LRC: timed lines (a line that starts with
+// "[mm:ss" and a time) make up at least half of the lines that are neither
+// blank nor header tags.
+bool IsLrcText(const std::u16string& text);
+
+// LRC text of the lines, one "[mm:ss.xx]text" per line (".xxx" where the time
+// needs milliseconds), with the header tags that are set, "\n" line ends.
+std::u16string LrcText(const TTimedLyrics& lyrics);
+
+// The lines' texts joined with line feeds, for a plain lyrics frame.
+std::u16string PlainText(const std::vector<TTimedLine>& lines);
+
+}  // namespace varlo::player
