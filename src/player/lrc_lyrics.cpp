@@ -19,8 +19,8 @@ std::u16string trimmed(const std::u16string& s) {
 }
 
 // Reads up to maxDigits digits at p; false when there are none.
-bool readNumber(const std::u16string& s, std::size_t& p, std::size_t maxDigits,
-                std::int64_t& value, std::size_t& digits) {
+bool readNumber(const std::u16string& s, std::size_t& p, std::size_t maxDigits, std::int64_t& value,
+                std::size_t& digits) {
   value = 0;
   digits = 0;
   while (p < s.size() && isDigit(s[p]) && digits < maxDigits) {

@@ -138,8 +138,8 @@ TID3SyncedLyricsFrame* TID3SyncedLyricsFrame::FindOrCreate(TID3Controller* contr
                                                            TID3SyncedContentType type) {
   if (!controller) throw EID3Error("No controller specified");
   if (TID3SyncedLyricsFrame* f = Find(controller, type)) return f;
-  auto* f = AddFrameOf<TID3SyncedLyricsFrame>(controller, fiSyncedLyrics,
-                                              TID3FrameClass::fcSyncedLyrics);
+  auto* f =
+      AddFrameOf<TID3SyncedLyricsFrame>(controller, fiSyncedLyrics, TID3FrameClass::fcSyncedLyrics);
   f->FContentType = type;
   return f;
 }

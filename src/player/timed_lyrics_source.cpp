@@ -1,0 +1,189 @@
+#include "timed_lyrics_source.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "tags/content_frames.h"
+#include "tags/controller.h"
+#include "tags/file_info.h"
+#include "tags/synced_lyrics_frame.h"
+#include "tags/text_codec.h"
+
+namespace varlo::player {
+
+namespace {
+
+bool startsLine(const std::u16string& s) { return !s.empty() && (s[0] == u'\n' || s[0] == u'\r'); }
+
+std::u16string withoutLineStart(const std::u16string& s) {
+  std::size_t p = 0;
+  while (p < s.size() && (s[p] == u'\n' || s[p] == u'\r')) ++p;
+  return s.substr(p);
+}
+
+std::string lowerName(const std::string& name) {
+  return tags::ToUtf8(tags::LowerCase(tags::FromUtf8(name)));
+}
+
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+double MillisecondsPerMpegFrame(const tags::TID3FileInfo& info) {
+  if (!info.IsValid() || info.SamplingRateFrequency() <= 0) return 0;
+  int samples = 1152;
+  if (info.Layer() == tags::mlLayerI)
+    samples = 384;
+  else if (info.Layer() == tags::mlLayerIII && info.Version() != tags::mvVersion1)
+    samples = 576;
+  return samples * 1000.0 / info.SamplingRateFrequency();
+}
+
+std::vector<TTimedLine> SyncedLyricsLines(const tags::TID3SyncedLyricsFrame& frame,
+                                          double msPerMpegFrame) {
+  const auto& entries = frame.Lines();
+  const bool marked = std::any_of(entries.begin(), entries.end(),
+                                  [](const tags::TID3SyncedText& e) { return startsLine(e.Text); });
+  std::vector<TTimedLine> lines;
+  for (const tags::TID3SyncedText& e : entries) {
+    const std::int64_t ms = frame.TimestampFormat() == tags::tfMPEGFrames
+                                ? static_cast<std::int64_t>(e.Time * msPerMpegFrame + 0.5)
+                                : static_cast<std::int64_t>(e.Time);
+    if (!marked || startsLine(e.Text) || lines.empty())
+      lines.push_back({ms, withoutLineStart(e.Text)});
+    else
+      lines.back().Text += e.Text;
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TTimedLine& a, const TTimedLine& b) { return a.TimeMs < b.TimeMs; });
+  return lines;
+}
+
+std::string FindLrcBeside(const std::string& trackPath) {
+  const std::size_t slash = trackPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : trackPath.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? trackPath : trackPath.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  const std::string wanted = base + ".lrc", wantedLower = lowerName(wanted);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return {};
+  std::string exact, other;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == wanted) {
+      exact = name;
+      break;
+    }
+    if (name.size() == wanted.size() && lowerName(name) == wantedLower &&
+        (other.empty() || name < other))
+      other = name;
+  }
+  ::closedir(dir);
+  const std::string& found = exact.empty() ? other : exact;
+  if (found.empty()) return {};
+  return slash == std::string::npos ? found : folder + found;
+}
+
+bool ReadLyricsFile(const std::string& path, std::string& bytes, std::string& error,
+                    std::size_t maxBytes) {
+  bytes.clear();
+  // Non-blocking, so that a pipe named like a lyrics file cannot hold the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  FileCloser closer(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  const std::string tooLarge = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+    error = tooLarge;
+    return false;
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+      error = tooLarge;
+      bytes.clear();
+      return false;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath) {
+  TTimedLyricsFound found;
+  if (auto* sylt = tags::TID3SyncedLyricsFrame::Find(&tag, tags::sctLyrics)) {
+    found.Lyrics.Lines = SyncedLyricsLines(*sylt, MillisecondsPerMpegFrame(tag.FileInfo()));
+    if (!found.Lyrics.Lines.empty()) {
+      found.Origin = tloSyncedFrame;
+      return found;
+    }
+  }
+  found.LrcPath = FindLrcBeside(trackPath);
+  if (!found.LrcPath.empty()) {
+    std::string bytes, error;
+    if (ReadLyricsFile(found.LrcPath, bytes, error)) {
+      found.Lyrics = ParseLrc(DecodeLyricsBytes(bytes));
+      if (!found.Lyrics.Lines.empty()) {
+        found.Origin = tloLrcFile;
+        return found;
+      }
+      found.Message = "Lyrics file " + found.LrcPath + ": no timed lines";
+    } else {
+      found.Message = "Lyrics file " + found.LrcPath + ": " + error;
+    }
+  }
+  if (tag.Active()) {
+    tags::TID3Frames& frames = tag.Frames();
+    for (int i = 0; i < frames.Count(); ++i) {
+      tags::TID3Frame* f = frames[i];
+      if (f->FrameID() != tags::fiUnsyncedLyrics ||
+          !f->InheritsFrom(tags::TID3FrameClass::fcContent))
+        continue;
+      const auto* uslt = static_cast<tags::TID3ContentFrame*>(f);
+      if (!IsLrcText(uslt->Text())) continue;
+      TTimedLyrics lyrics = ParseLrc(uslt->Text());
+      found.Lyrics = std::move(lyrics);
+      found.Origin = tloLyricsFrame;
+      return found;
+    }
+  }
+  found.Lyrics = {};
+  return found;
+}
+
+}  // namespace varlo::player

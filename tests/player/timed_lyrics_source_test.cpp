@@ -1,0 +1,155 @@
+// Which timed lyrics a track gets: the frame, the file beside it, LRC in the
+// plain lyrics frame; and the bounds on the file.
+#include "player/timed_lyrics_source.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/test_files.h"
+#include "tags/content_frames.h"
+#include "tags/controller.h"
+#include "tags/synced_lyrics_frame.h"
+
+using namespace varlo::player;
+using namespace varlo::tags;
+using namespace varlo::test;
+
+namespace {
+
+using Lines = std::vector<TTimedLine>;
+
+struct Sources {
+  bool sylt = false, lrc = false, usltLrc = false;
+};
+
+// A track "Song.mp3" in dir with the asked sources; the SYLT says "frame",
+// the file "file", the USLT "uslt", each at 1 s.
+std::string MakeTrack(const TempDir& dir, const Sources& s) {
+  const std::string path = dir.File("Song.mp3");
+  if (!MakeMp3(path)) return {};
+  TID3Controller tag;
+  tag.SetFileName(path);
+  tag.Open();
+  if (s.sylt) {
+    auto* f = TID3SyncedLyricsFrame::FindOrCreate(&tag, sctLyrics);
+    f->SetLanguage("eng");
+    f->SetLines({{u"frame", 1000}});
+  }
+  auto* uslt = TID3ContentFrame::FindOrCreate(&tag, fiUnsyncedLyrics);
+  uslt->SetLanguage("eng");
+  uslt->SetText(s.usltLrc ? u"[00:01.00]uslt" : u"plain words");
+  tag.Commit();
+  if (s.lrc) WriteFileBytes(dir.File("Song.lrc"), BytesOf("[00:01.00]file\n"));
+  return path;
+}
+
+TTimedLyricsFound Find(const std::string& path) {
+  TID3Controller tag;
+  tag.SetFileName(path);
+  tag.Open();
+  return FindTimedLyrics(tag, path);
+}
+
+}  // namespace
+
+TEST(TimedLyricsSource, TheFirstFoundWins) {
+  struct Case {
+    Sources sources;
+    TTimedLyricsOrigin origin;
+    const char16_t* text;
+  } cases[] = {
+      {{true, true, true}, tloSyncedFrame, u"frame"},
+      {{false, true, true}, tloLrcFile, u"file"},
+      {{false, false, true}, tloLyricsFrame, u"uslt"},
+      {{false, false, false}, tloNone, nullptr},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = MakeTrack(dir, c.sources);
+    if (path.empty()) GTEST_SKIP() << "lame is missing";
+    const TTimedLyricsFound found = Find(path);
+    EXPECT_EQ(found.Origin, c.origin) << c.origin;
+    if (c.text)
+      EXPECT_EQ(found.Lyrics.Lines, (Lines{{1000, c.text}})) << c.origin;
+    else
+      EXPECT_TRUE(found.Lyrics.Lines.empty());
+    EXPECT_EQ(found.Message, "");
+  }
+}
+
+TEST(TimedLyricsSource, TheLrcFileIsFoundInAnyLetterCase) {
+  TempDir dir;
+  const std::string track = dir.File("Song.Name.mp3");
+  WriteFileBytes(track, {});
+  EXPECT_EQ(FindLrcBeside(track), "");
+  WriteFileBytes(dir.File("SONG.NAME.LRC"), {});
+  EXPECT_EQ(FindLrcBeside(track), dir.File("SONG.NAME.LRC"));
+  WriteFileBytes(dir.File("Song.Name.lrc"), {});
+  EXPECT_EQ(FindLrcBeside(track), dir.File("Song.Name.lrc")) << "the exact name first";
+  EXPECT_EQ(FindLrcBeside(dir.Path() + "/missing/x.mp3"), "");
+}
+
+TEST(TimedLyricsSource, AFileThatCannotBeUsedIsNamedAndTheNextSourceServes) {
+  TempDir dir;
+  const std::string path = MakeTrack(dir, {false, false, true});
+  if (path.empty()) GTEST_SKIP() << "lame is missing";
+  const std::string lrc = dir.File("Song.lrc");
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;
+  } cases[] = {
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(lrc.c_str(), 0600), 0); }, "not a regular file"},
+      {"a folder", [&] { ASSERT_EQ(::mkdir(lrc.c_str(), 0700), 0); }, "not a regular file"},
+      {"too large",
+       [&] {
+         WriteFileBytes(lrc, {});
+         ASSERT_EQ(::truncate(lrc.c_str(), (16 << 20) + 1), 0);
+       },
+       "larger than 16 MiB"},
+      {"no timed lines", [&] { WriteFileBytes(lrc, BytesOf("just words\n")); }, "no timed lines"},
+  };
+  for (const auto& c : cases) {
+    ::unlink(lrc.c_str());
+    ::rmdir(lrc.c_str());
+    c.make();
+    const TTimedLyricsFound found = Find(path);
+    EXPECT_EQ(found.Origin, tloLyricsFrame) << c.name;
+    EXPECT_EQ(found.Message, "Lyrics file " + lrc + ": " + c.message) << c.name;
+  }
+}
+
+TEST(TimedLyricsSource, SyncedFrameLinesInMillisecondsFromEitherFormat) {
+  TempDir dir;
+  const std::string path = dir.File("a.mp3");
+  if (!MakeMp3(path)) GTEST_SKIP() << "lame is missing";
+  TID3Controller tag;
+  tag.SetFileName(path);
+  tag.Open();
+  // lame's 44.1 kHz Layer III: 1152 samples a frame.
+  const double perFrame = MillisecondsPerMpegFrame(tag.FileInfo());
+  EXPECT_NEAR(perFrame, 1152000.0 / 44100, 1e-9);
+  auto* f = TID3SyncedLyricsFrame::FindOrCreate(&tag, sctLyrics);
+  struct Case {
+    const char* name;
+    TID3TimestampFormat format;
+    std::vector<TID3SyncedText> entries;
+    Lines lines;
+  } cases[] = {
+      {"a line per entry",
+       tfMilliseconds,
+       {{u"b", 2000}, {u"a", 1000}},
+       {{1000, u"a"}, {2000, u"b"}}},
+      {"syllables joined to their line",
+       tfMilliseconds,
+       {{u"\nla ", 1000}, {u"li", 1500}, {u"\r\nlo", 3000}, {u"\n", 4000}},
+       {{1000, u"la li"}, {3000, u"lo"}, {4000, u""}}},
+      {"MPEG frames", tfMPEGFrames, {{u"x", 38}}, {{993, u"x"}}},
+  };
+  for (const auto& c : cases) {
+    f->SetTimestampFormat(c.format);
+    f->SetLines(c.entries);
+    EXPECT_EQ(SyncedLyricsLines(*f, perFrame), c.lines) << c.name;
+  }
+}
