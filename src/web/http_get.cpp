@@ -49,7 +49,14 @@ void InitCurlOnce() {
 
 bool HttpGet(const std::string& address, const THttpLimits& limits, const std::atomic<bool>* cancel,
              std::string& body) {
+  long status = 0;
+  return HttpGet(address, limits, cancel, body, status);
+}
+
+bool HttpGet(const std::string& address, const THttpLimits& limits, const std::atomic<bool>* cancel,
+             std::string& body, long& status) {
   body.clear();
+  status = 0;
   if (cancel && cancel->load()) return false;
   InitCurlOnce();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -72,7 +79,6 @@ bool HttpGet(const std::string& address, const THttpLimits& limits, const std::a
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  long status = 0;
   const bool ok = curl_easy_perform(h) == CURLE_OK &&
                   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
                   status >= 200 && status < 300;

@@ -19,5 +19,9 @@ struct THttpLimits {
 // about a second. Only http and https are allowed; peers are verified.
 bool HttpGet(const std::string& address, const THttpLimits& limits, const std::atomic<bool>* cancel,
              std::string& body);
+// The same, with the answer's HTTP status in status (0 when none came), for
+// callers that must tell "not there" from "not reached".
+bool HttpGet(const std::string& address, const THttpLimits& limits, const std::atomic<bool>* cancel,
+             std::string& body, long& status);
 
 }  // namespace varlo::web

@@ -158,7 +158,7 @@ std::vector<std::u16string> PictureNamesFromReply(const std::string& reply) {
 std::string UserAgent() {
   const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
   return std::string("VarloPlayer/") + VARLO_VERSION +
-         " (Linux desktop MP3 player; fetches band pictures) libcurl/" +
+         " (Linux desktop MP3 player; fetches band pictures and lyrics) libcurl/" +
          (curl && curl->version ? curl->version : "unknown");
 }
 
