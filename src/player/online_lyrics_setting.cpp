@@ -1,0 +1,20 @@
+#include "online_lyrics_setting.h"
+
+#include "settings_storage.h"
+#include "tags/text_codec.h"
+
+namespace varlo::player {
+
+TOnlineLyricsChoice ReadOnlineLyricsChoice(TSettingsStorage& storage) {
+  TOnlineLyricsChoice choice;
+  try {
+    choice.Enabled = storage.ReadBoolean(kOnlineLyricsPath, true);
+    std::u16string api;
+    if (storage.TryReadString(kLyricsApiPath, api) == rsRead) choice.Api = tags::ToUtf8(api);
+  } catch (const ESettingsError&) {
+    return {};
+  }
+  return choice;
+}
+
+}  // namespace varlo::player
