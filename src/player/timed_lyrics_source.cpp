@@ -144,7 +144,7 @@ bool ReadLyricsFile(const std::string& path, std::string& bytes, std::string& er
   return true;
 }
 
-TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath) {
+TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag) {
   TTimedLyricsFound found;
   if (auto* sylt = tags::TID3SyncedLyricsFrame::Find(&tag, tags::sctLyrics)) {
     found.Lyrics.Lines = SyncedLyricsLines(*sylt, MillisecondsPerMpegFrame(tag.FileInfo()));
@@ -153,6 +153,26 @@ TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& 
       return found;
     }
   }
+  if (!tag.Active()) return {};
+  tags::TID3Frames& frames = tag.Frames();
+  for (int i = 0; i < frames.Count(); ++i) {
+    tags::TID3Frame* f = frames[i];
+    if (f->FrameID() != tags::fiUnsyncedLyrics ||
+        !f->InheritsFrom(tags::TID3FrameClass::fcContent))
+      continue;
+    const auto* uslt = static_cast<tags::TID3ContentFrame*>(f);
+    if (!IsLrcText(uslt->Text())) continue;
+    found.Lyrics = ParseLrc(uslt->Text());
+    found.Origin = tloLyricsFrame;
+    return found;
+  }
+  return {};
+}
+
+TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath) {
+  TTimedLyricsFound inTag = TimedLyricsInTag(tag);
+  if (inTag.Origin == tloSyncedFrame) return inTag;
+  TTimedLyricsFound found;
   found.LrcPath = FindLrcBeside(trackPath);
   if (!found.LrcPath.empty()) {
     std::string bytes, error;
@@ -167,22 +187,8 @@ TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& 
       found.Message = "Lyrics file " + found.LrcPath + ": " + error;
     }
   }
-  if (tag.Active()) {
-    tags::TID3Frames& frames = tag.Frames();
-    for (int i = 0; i < frames.Count(); ++i) {
-      tags::TID3Frame* f = frames[i];
-      if (f->FrameID() != tags::fiUnsyncedLyrics ||
-          !f->InheritsFrom(tags::TID3FrameClass::fcContent))
-        continue;
-      const auto* uslt = static_cast<tags::TID3ContentFrame*>(f);
-      if (!IsLrcText(uslt->Text())) continue;
-      TTimedLyrics lyrics = ParseLrc(uslt->Text());
-      found.Lyrics = std::move(lyrics);
-      found.Origin = tloLyricsFrame;
-      return found;
-    }
-  }
-  found.Lyrics = {};
+  found.Origin = inTag.Origin;
+  found.Lyrics = std::move(inTag.Lyrics);
   return found;
 }
 

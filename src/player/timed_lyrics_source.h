@@ -41,6 +41,10 @@ inline constexpr std::size_t kMaxLyricsFileBytes = 16u << 20;
 // no frames; the ".lrc" is still looked for beside trackPath).
 TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath);
 
+// The tag's own timed lyrics: the synchronised lyrics frame of content type
+// lyrics, else the first plain lyrics frame whose text is LRC.
+TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag);
+
 // The lines of a synchronised lyrics frame in milliseconds. Entries that start
 // with a line feed start a line; when some do, the others continue the line
 // before them (syllables). msPerMpegFrame converts MPEG-frame times.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lyrics_command.h"
 #include "recode.h"
 #include "tag_dump.h"
 #include "tag_edit.h"
@@ -39,6 +40,9 @@ Commands:
                               url             url
                               user_url        description, url
                               content         language, description, text
+                              synced_lyrics   language, description, content_type (1
+                                              lyrics), timestamp_format (1 MPEG frames,
+                                              2 milliseconds), lines: [[time, text], ...]
                               picture         mime, picture_type, description, data_size
                               general_object  mime, filename, description, data_size
                               counter         counter
@@ -62,6 +66,8 @@ Commands:
                             --genre, --comment, --lyrics FILE, --picture FILE, --remove-frame ID.
   get [OPTION]... FILE... Print common frames (the same names; --json; --picture OUT).
   apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
+  lyrics ACTION ...       Timed lyrics as LRC: show FILE, export FILE [-o OUT.lrc], import
+                            LRC FILE [--dry-run] (see varlo-tag lyrics --help).
   --help                  Show this text.
   --version               Show the version.
 
@@ -239,6 +245,7 @@ int main(int argc, char** argv) {
   if (command == "set") return varlo::tools::SetCommand(rest);
   if (command == "get") return varlo::tools::GetCommand(rest);
   if (command == "apply") return varlo::tools::ApplyCommand(rest);
+  if (command == "lyrics") return varlo::tools::LyricsCommand(rest);
   std::vector<std::string> files;
   bool options = true;
   for (std::size_t i = 1; i < args.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "tags/list_frames.h"
 #include "tags/object_frames.h"
 #include "tags/picture_frame.h"
+#include "tags/synced_lyrics_frame.h"
 #include "tags/text_codec.h"
 #include "tags/text_frames.h"
 #include "tags/user_url_frames.h"
@@ -71,6 +72,15 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
     j["language"] = ansi(c->Language());
     j["description"] = ToUtf8(c->Description());
     j["text"] = ToUtf8(c->Text());
+  } else if (auto* sl = dynamic_cast<TID3SyncedLyricsFrame*>(f)) {
+    j["class"] = "synced_lyrics";
+    j["language"] = ansi(sl->Language());
+    j["description"] = ToUtf8(sl->Description());
+    j["content_type"] = static_cast<int>(sl->ContentType());
+    j["timestamp_format"] = static_cast<int>(sl->TimestampFormat());
+    json lines = json::array();
+    for (const TID3SyncedText& l : sl->Lines()) lines.push_back({l.Time, ToUtf8(l.Text)});
+    j["lines"] = lines;
   } else if (auto* p = dynamic_cast<TID3PictureFrame*>(f)) {
     j["class"] = "picture";
     j["mime"] = ansi(p->IsLink() ? std::string("-->") : p->MIMEType());

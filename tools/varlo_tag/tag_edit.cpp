@@ -14,6 +14,7 @@
 #include "tags/id3_error.h"
 #include "tags/list_frames.h"
 #include "tags/picture_frame.h"
+#include "tags/synced_lyrics_frame.h"
 #include "tags/text_codec.h"
 #include "tags/text_frames.h"
 #include "tags/user_url_frames.h"
@@ -86,8 +87,9 @@ Frames are matched by id and order. A frame whose fields differ from the file's
 is rewritten; a frame added to the list is created; a frame removed from the list
 is removed. Every other frame stays byte for byte. Changeable: the text of text,
 list and pairs frames, description and value of user_text, url and user_url,
-language, description and text of content frames, counters, popularimeter fields
-and a picture's description. "version", "tag_size" and "has_id3v1" are ignored.
+language, description and text of content frames, every field of synced_lyrics,
+counters, popularimeter fields and a picture's description. "version",
+"tag_size" and "has_id3v1" are ignored.
 
 Exit status: 0 when every file was changed; 1 when FILE.json cannot be read or
 some file failed (named on standard error; it is left as it was); 2 when the
@@ -380,6 +382,21 @@ void applyFrame(TID3Frame* f, const json& jf, bool isNew) {
     c->SetDescription(text(jf, "description"));
     c->SetText(text(jf, "text"));
     ChooseEncodingFor(f, c->Description() + c->Text());
+  } else if (auto* sl = dynamic_cast<TID3SyncedLyricsFrame*>(f)) {
+    const std::string language = ansi(jf, "language");
+    sl->SetLanguage(language.size() == 3 ? language : "eng");
+    sl->SetDescription(text(jf, "description"));
+    sl->SetContentType(static_cast<TID3SyncedContentType>(jf.value("content_type", 1u)));
+    sl->SetTimestampFormat(static_cast<TID3TimestampFormat>(jf.value("timestamp_format", 2u)));
+    std::vector<TID3SyncedText> lines;
+    std::u16string all = sl->Description();
+    for (const auto& line : jf.value("lines", json::array())) {
+      if (!line.is_array() || line.size() != 2) throw EID3Error("lines are [time, text]");
+      lines.push_back({FromUtf8(line[1].get<std::string>()), line[0].get<std::uint32_t>()});
+      all += lines.back().Text;
+    }
+    sl->SetLines(lines);
+    ChooseEncodingFor(f, all);
   } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f)) {
     pc->SetCounter(jf.value("counter", 0u));
   } else if (auto* pm = dynamic_cast<TID3PopularimeterFrame*>(f)) {
