@@ -176,10 +176,15 @@ TTimedLyrics ParseLrc(const std::u16string& text) {
   TTimedLyrics out;
   std::vector<std::int64_t> times;
   std::u16string lineText, name, value;
+  std::size_t units = 0;
   forEachLine(text, [&](const std::u16string& line) {
     switch (readLine(line, times, lineText, name, value)) {
       case LineKind::Timed:
-        for (std::int64_t t : times) out.Lines.push_back({t, lineText});
+        for (std::int64_t t : times) {
+          units += lineText.size();
+          if (out.Lines.size() >= kMaxLrcLines || units > kMaxLrcTextUnits) break;
+          out.Lines.push_back({t, lineText});
+        }
         break;
       case LineKind::Header:
         if (name == u"ar") out.Artist = value;

@@ -4,6 +4,7 @@
 // files in UTF-8, UTF-16 or the user's 8-bit code page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +29,14 @@ struct TTimedLyrics {
   std::int64_t OffsetMs = 0;
 };
 
+// A song has some hundred lines. The caps keep a hostile file, whose one line
+// could carry a million time tags and a long text, from filling the memory.
+inline constexpr std::size_t kMaxLrcLines = 100000;
+inline constexpr std::size_t kMaxLrcTextUnits = 16u << 20;
+
 // Parses LRC text. A line that is neither timed nor a header tag, or whose
-// time tag is malformed, is skipped; nothing is fatal.
+// time tag is malformed, is skipped; nothing is fatal. Lines past the caps
+// above are dropped.
 TTimedLyrics ParseLrc(const std::u16string& text);
 
 // The text of an LRC file: a UTF-8 or UTF-16 byte-order mark decides; without

@@ -54,6 +54,18 @@ TEST(LrcLyrics, ParsesTheFormsFoundInTheWild) {
   for (const auto& c : cases) EXPECT_EQ(ParseLrc(c.text).Lines, c.lines) << c.name;
 }
 
+TEST(LrcLyrics, AHostileFileCannotFillTheMemory) {
+  auto timeTags = [](int n) {
+    std::u16string t;
+    for (int i = 0; i < n; ++i) t += u"[00:01]";
+    return t;
+  };
+  EXPECT_EQ(ParseLrc(timeTags(300000) + u"a").Lines.size(), kMaxLrcLines);
+  const TTimedLyrics longLines = ParseLrc(timeTags(20000) + std::u16string(1000, u'x'));
+  EXPECT_LT(longLines.Lines.size(), 20000u);
+  EXPECT_LE(longLines.Lines.size() * 1000, kMaxLrcTextUnits);
+}
+
 TEST(LrcLyrics, KeepsTheHeaderTags) {
   const TTimedLyrics l =
       ParseLrc(u"[ar: Band ]\n[ti:Song]\n[al:Album]\n[by:me]\n[length:03:25.50]\n[offset:+20]");
