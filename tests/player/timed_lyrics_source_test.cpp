@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "player/timed_lyrics_writer.h"
 #include "support/test_files.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
@@ -152,4 +153,27 @@ TEST(TimedLyricsSource, SyncedFrameLinesInMillisecondsFromEitherFormat) {
     f->SetLines(c.entries);
     EXPECT_EQ(SyncedLyricsLines(*f, perFrame), c.lines) << c.name;
   }
+}
+
+TEST(TimedLyricsWriter, SavedLyricsAreFoundAgainAndPlainCopyMatches) {
+  TempDir dir;
+  const std::string path = dir.File("s.mp3");
+  if (!MakeMp3(path)) GTEST_SKIP() << "lame is missing";
+  const Lines lines = {{0, u"a"}, {1500, u""}, {3000, u"\u05D0\u05D1"}};
+  {
+    TID3Controller tag;
+    tag.SetFileName(path);
+    tag.Open();
+    PutTimedLyrics(tag, lines);
+    tag.Commit();
+  }
+  TID3Controller tag;
+  tag.SetFileName(path);
+  tag.Open();
+  const TTimedLyricsFound found = TimedLyricsInTag(tag);
+  EXPECT_EQ(found.Origin, tloSyncedFrame);
+  EXPECT_EQ(found.Lyrics.Lines, lines);
+  EXPECT_EQ(TID3SyncedLyricsFrame::Find(&tag, sctLyrics)->Lines()[2].Text, u"\n\u05D0\u05D1");
+  EXPECT_EQ(TID3ContentFrame::Find(&tag, fiUnsyncedLyrics)->Text(), u"a\n\n\u05D0\u05D1");
+  EXPECT_EQ(TID3ContentFrame::Find(&tag, fiUnsyncedLyrics)->Language(), "eng");
 }

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "common_frames.h"
 #include "player/lrc_lyrics.h"
 #include "player/timed_lyrics_source.h"
+#include "player/timed_lyrics_writer.h"
 #include "tags/atomic_file.h"
 #include "tags/content_frames.h"
 #include "tags/id3_error.h"
@@ -152,15 +152,6 @@ bool readLrc(const std::string& path, std::string& bytes) {
   return false;
 }
 
-// The frame's convention: a text that starts a new line begins with a line feed.
-std::vector<TID3SyncedText> syncedEntries(const std::vector<TTimedLine>& lines) {
-  std::vector<TID3SyncedText> entries;
-  for (const TTimedLine& l : lines)
-    entries.push_back({(entries.empty() ? u"" : u"\n") + l.Text,
-                       static_cast<std::uint32_t>(std::min<std::int64_t>(l.TimeMs, 0xFFFFFFFF))});
-  return entries;
-}
-
 int importLyrics(const std::string& lrc, const std::string& path, bool dryRun, bool asJson) {
   std::string bytes;
   if (!readLrc(lrc, bytes)) return kExitFailed;
@@ -173,14 +164,11 @@ int importLyrics(const std::string& lrc, const std::string& path, bool dryRun, b
   if (!oneFile(path, target)) return kExitFailed;
   TID3Controller tag;
   openTag(tag, target);
-  TID3SyncedLyricsFrame* sylt = TID3SyncedLyricsFrame::FindOrCreate(&tag, sctLyrics);
-  if (sylt->Language().size() != 3) sylt->SetLanguage("eng");
-  sylt->SetTimestampFormat(tfMilliseconds);
-  sylt->SetLines(syncedEntries(lyrics.Lines));
-  std::u16string all = sylt->Description();
-  for (const TTimedLine& l : lyrics.Lines) all += l.Text;
-  ChooseEncodingFor(sylt, all);
-  WriteCommonField(tag, TCommonField::Lyrics, ToUtf8(PlainText(lyrics.Lines)));
+  TID3SyncedLyricsFrame* sylt = PutTimedLyrics(tag, lyrics.Lines);
+  TID3ContentFrame* uslt = TID3ContentFrame::Find(&tag, fiUnsyncedLyrics);
+  // The plain copy holds every character of the lines.
+  ChooseEncodingFor(sylt, sylt->Description() + uslt->Text());
+  ChooseEncodingFor(uslt, uslt->Description() + uslt->Text());
   if (!dryRun) {
     tag.SetKeepUnicodeEncodings(true);
     tag.Commit();
