@@ -37,7 +37,7 @@ bool parseTime(const std::u16string& s, std::int64_t& ms) {
   std::size_t p = 0, digits = 0;
   std::int64_t minutes = 0, seconds = 0, fraction = 0;
   const std::u16string t = trimmed(s);
-  if (!readNumber(t, p, 5, minutes, digits)) return false;
+  if (!readNumber(t, p, 7, minutes, digits)) return false;
   if (p >= t.size() || t[p] != u':') return false;
   ++p;
   if (!readNumber(t, p, 2, seconds, digits) || seconds > 59) return false;
@@ -57,8 +57,9 @@ bool parseSigned(const std::u16string& s, std::int64_t& value) {
   std::size_t p = 0, digits = 0;
   bool negative = false;
   if (p < t.size() && (t[p] == u'+' || t[p] == u'-')) negative = t[p++] == u'-';
-  if (!readNumber(t, p, 9, value, digits) || p != t.size()) return false;
-  if (negative) value = -value;
+  std::int64_t v = 0;
+  if (!readNumber(t, p, 15, v, digits) || p != t.size()) return false;
+  value = negative ? -v : v;
   return true;
 }
 
@@ -105,6 +106,8 @@ LineKind readLine(const std::u16string& raw, std::vector<std::int64_t>& times, s
     if (parseTime(inside, ms)) {
       times.push_back(ms);
       p = close + 1;
+      // Some editors put spaces between the time tags.
+      while (p < line.size() && isSpace(line[p])) ++p;
       continue;
     }
     if (times.empty()) {
@@ -192,7 +195,8 @@ TTimedLyrics ParseLrc(const std::u16string& text) {
         if (name == u"al") out.Album = value;
         if (name == u"by") out.By = value;
         if (name == u"length") parseTime(value, out.LengthMs);
-        if (name == u"offset") parseSigned(value, out.OffsetMs);
+        if (name == u"offset" && parseSigned(value, out.OffsetMs))
+          out.OffsetMs = std::clamp<std::int64_t>(out.OffsetMs, -kMaxLrcOffsetMs, kMaxLrcOffsetMs);
         break;
       case LineKind::Blank:
       case LineKind::Other:

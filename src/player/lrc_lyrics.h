@@ -33,6 +33,8 @@ struct TTimedLyrics {
 // could carry a million time tags and a long text, from filling the memory.
 inline constexpr std::size_t kMaxLrcLines = 100000;
 inline constexpr std::size_t kMaxLrcTextUnits = 16u << 20;
+// An offset beyond a day is a broken file; it is cut to a day.
+inline constexpr std::int64_t kMaxLrcOffsetMs = 86400000;
 
 // Parses LRC text. A line that is neither timed nor a header tag, or whose
 // time tag is malformed, is skipped; nothing is fatal. Lines past the caps

@@ -7,6 +7,12 @@
 
 using namespace varlo::player;
 
+namespace varlo::player {
+void PrintTo(const TTimedLine& l, std::ostream* os) {
+  *os << l.TimeMs << " \"" << tags::ToUtf8(l.Text) << "\"";
+}
+}  // namespace varlo::player
+
 namespace {
 
 using Lines = std::vector<TTimedLine>;
@@ -44,6 +50,9 @@ TEST(LrcLyrics, ParsesTheFormsFoundInTheWild) {
        {{1000, u"a"}, {4000, u""}, {9000, u"b"}}},
       {"CR LF and spaces", u"  [00:01.00] a b \r\n\r\n", {{1000, u"a b"}}},
       {"bracket in the text after the times", u"[00:01.00][Chorus] la", {{1000, u"[Chorus] la"}}},
+      {"spaces between time tags", u"[00:02.00] [00:01.00] x", {{1000, u"x"}, {2000, u"x"}}},
+      {"an absurd offset is cut to a day", u"[offset:-999999999999]\n[00:01.00]a",
+       {{86401000, u"a"}}},
       {"malformed lines skipped",
        u"[00:61.00]bad seconds\n[0a:01.00]letters\n[00:01.0000]long fraction\n"
        u"untimed\n[00:01.00\n[:01.00]x\n[-00:01.00]neg\n[00:02.00]ok",
