@@ -1,6 +1,7 @@
 #include "lrc_lyrics.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "tags/text_codec.h"
 
@@ -71,19 +72,26 @@ bool isTagName(const std::u16string& name) {
   return true;
 }
 
-// Removes "<mm:ss.xx>" word timings; any other angle bracket stays.
+// Removes "<mm:ss.xx>" word timings; any other angle bracket stays. A timing
+// that the removal of another brings together ("<<00:01.00>00:02.00>") goes
+// too, so that the result holds none and a second pass changes nothing.
 std::u16string withoutWordTimings(const std::u16string& s) {
+  if (s.find(u'<') == std::u16string::npos) return s;
   std::u16string out;
-  for (std::size_t p = 0; p < s.size();) {
-    if (s[p] == u'<') {
-      const std::size_t close = s.find(u'>', p);
+  std::vector<std::size_t> opens;  // the '<' in out not yet closed
+  for (char16_t c : s) {
+    if (c == u'>' && !opens.empty()) {
+      const std::size_t open = opens.back();
       std::int64_t ms = 0;
-      if (close != std::u16string::npos && parseTime(s.substr(p + 1, close - p - 1), ms)) {
-        p = close + 1;
+      // The longest time is "1234567:59.999".
+      if (out.size() - open <= 16 && parseTime(out.substr(open + 1), ms)) {
+        out.erase(open);
+        opens.pop_back();
         continue;
       }
     }
-    out += s[p++];
+    if (c == u'<') opens.push_back(out.size());
+    out += c;
   }
   return out;
 }
@@ -95,7 +103,7 @@ enum class LineKind { Blank, Timed, Header, Other };
 LineKind readLine(const std::u16string& raw, std::vector<std::int64_t>& times, std::u16string& text,
                   std::u16string& tagName, std::u16string& tagValue) {
   times.clear();
-  const std::u16string line = trimmed(raw);
+  const std::u16string line = trimmed(withoutWordTimings(raw));
   if (line.empty()) return LineKind::Blank;
   std::size_t p = 0;
   while (p < line.size() && line[p] == u'[') {
@@ -125,7 +133,7 @@ LineKind readLine(const std::u16string& raw, std::vector<std::int64_t>& times, s
     return LineKind::Other;
   }
   if (times.empty()) return LineKind::Other;
-  text = trimmed(withoutWordTimings(line.substr(p)));
+  text = trimmed(line.substr(p));
   return LineKind::Timed;
 }
 
