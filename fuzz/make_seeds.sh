@@ -25,7 +25,7 @@ cut "$work/b.mp3" "$out/id3v2-23.mp3"
 cp "$work/base.mp3" "$work/c.mp3"
 "$py" - "$work/c.mp3" <<'PY'
 import sys
-from mutagen.id3 import ID3, TIT2, TPE1, APIC, COMM, USLT, POPM, PCNT, GEOB, TXXX, TDRC, TCON, PRIV
+from mutagen.id3 import ID3, TIT2, TPE1, APIC, COMM, USLT, POPM, PCNT, GEOB, TXXX, TDRC, TCON, PRIV, SYLT
 t = ID3()
 t.add(TIT2(encoding=1, text=["\u05e9\u05dc\u05d5\u05dd"]))
 t.add(TPE1(encoding=3, text=["A", "B"]))
@@ -34,6 +34,7 @@ t.add(TDRC(encoding=0, text=["2014-12-03T09:02:56"]))
 t.add(APIC(encoding=0, mime="image/png", type=3, desc="c", data=b"\x89PNG\r\n\x1a\n" + b"\x00" * 40))
 t.add(COMM(encoding=1, lang="heb", desc="d", text=["x"]))
 t.add(USLT(encoding=3, lang="eng", desc="", text="la\nla"))
+t.add(SYLT(encoding=1, lang="eng", format=2, type=1, desc="s", text=[("la", 1000), ("\nli", 2000)]))
 t.add(POPM(email="a@b", rating=200, count=7))
 t.add(PCNT(count=5))
 t.add(GEOB(encoding=0, mime="text/plain", filename="f.txt", desc="o", data=b"hello"))
