@@ -57,12 +57,15 @@ bool TID3SyncedLyricsFrame::NeedsUnicode() const {
   return false;
 }
 
-// One per language and descriptor, as for the unsynchronised lyrics.
+// One per language and descriptor, as for the unsynchronised lyrics; and per
+// content type, since taggers give lyrics and chords the same language and an
+// empty descriptor, and neither may be lost.
 bool TID3SyncedLyricsFrame::IsDuplicateOf(const TID3Frame* later) const {
   if (!later || !later->InheritsFrom(TID3FrameClass::fcSyncedLyrics)) return false;
   if (later->FrameID() != FFrameID) return false;
   const auto* f = static_cast<const TID3SyncedLyricsFrame*>(later);
-  return f->FLanguage == FLanguage && f->FDescription == FDescription;
+  return f->FLanguage == FLanguage && f->FDescription == FDescription &&
+         f->FContentType == FContentType;
 }
 
 bool TID3SyncedLyricsFrame::CheckFrame(TID3HandleError mode) {

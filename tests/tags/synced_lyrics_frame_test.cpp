@@ -184,3 +184,19 @@ TEST(SyncedLyricsFrame, MutagenFramesReadTheSameHere) {
     EXPECT_EQ(moves->Lines(), (std::vector<TID3SyncedText>{{u"a", 5}}));
   }
 }
+
+TEST(SyncedLyricsFrame, LyricsAndChordsOfOneLanguageAreBothKept) {
+  const Bytes chords = Frame(3, "SYLT", SyltBody(0, 2, 5, {}, {0}, {{BytesOf("Am"), 10}}));
+  TagFile f(Tag(
+      3, Concat({Frame(3, "SYLT", SyltBody(0, 2, 1, {}, {0}, {{BytesOf("la"), 10}})), chords})));
+  TID3SyncedLyricsFrame::Find(&f.tag, sctLyrics)->SetLines({{u"li", 20}});
+  f.CommitAndReopen();
+  ASSERT_NE(TID3SyncedLyricsFrame::Find(&f.tag, sctChord), nullptr);
+  EXPECT_EQ(TID3SyncedLyricsFrame::Find(&f.tag, sctLyrics)->Lines(),
+            (std::vector<TID3SyncedText>{{u"li", 20}}));
+  // A second lyrics frame of the same language and descriptor is a duplicate.
+  auto* again = static_cast<TID3SyncedLyricsFrame*>(f.tag.AddFrame(fiSyncedLyrics));
+  again->SetLanguage("eng");
+  EXPECT_TRUE(TID3SyncedLyricsFrame::Find(&f.tag, sctLyrics)->IsDuplicateOf(again));
+  EXPECT_FALSE(TID3SyncedLyricsFrame::Find(&f.tag, sctChord)->IsDuplicateOf(again));
+}
