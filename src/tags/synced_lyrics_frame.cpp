@@ -6,6 +6,38 @@
 
 namespace varlo::tags {
 
+namespace {
+
+// Some taggers give only the first UTF-16 text of the frame its byte-order
+// mark; a text without one is read in the order of the last mark seen, as
+// mutagen reads it, instead of being lost with every text after it.
+void readEntryText(TID3Stream& s, bool& bigEndian, std::u16string& text) {
+  if (s.SourceEncoding() != ienUTF_16 || s.BytesTillEndOfFrame() < 2) {
+    s.ReadStringEnc(text);
+    return;
+  }
+  const std::int64_t at = s.Position();
+  std::uint8_t b[2] = {0, 0};
+  s.Read(b, 2);
+  const bool little = b[0] == 0xFF && b[1] == 0xFE, big = b[0] == 0xFE && b[1] == 0xFF;
+  if (little || big) {
+    bigEndian = big;
+    s.SetPosition(at);
+    s.ReadStringEnc(text);
+    return;
+  }
+  text.clear();
+  for (;;) {
+    const char16_t u = bigEndian ? static_cast<char16_t>((b[0] << 8) | b[1])
+                                 : static_cast<char16_t>((b[1] << 8) | b[0]);
+    if (u == 0) return;
+    text.push_back(u);
+    if (s.BytesTillEndOfFrame() < 2 || s.Read(b, 2) != 2) return;
+  }
+}
+
+}  // namespace
+
 void TID3SyncedLyricsFrame::ReadFrame() {
   TID3Stream& s = Stream();
   if (!s.CanRead(1)) return;
@@ -14,11 +46,12 @@ void TID3SyncedLyricsFrame::ReadFrame() {
   std::uint8_t b = 0;
   if (s.ReadByte(b) == 1) FTimestampFormat = static_cast<TID3TimestampFormat>(b);
   if (s.ReadByte(b) == 1) FContentType = static_cast<TID3SyncedContentType>(b);
-  s.ReadStringEnc(FDescription);
+  bool bigEndian = false;
+  readEntryText(s, bigEndian, FDescription);
   // A text without its four time bytes is a torn end of the frame, not a line.
   while (s.BytesTillEndOfFrame() > 0) {
     TID3SyncedText line;
-    s.ReadStringEnc(line.Text);
+    readEntryText(s, bigEndian, line.Text);
     if (!s.CanRead(4) || s.BytesTillEndOfFrame() < 4) break;
     s.ReadFixedNumber(line.Time);
     FLines.push_back(std::move(line));
