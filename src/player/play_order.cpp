@@ -67,6 +67,7 @@ void TPlayOrder::SetCurrent(int index) {
 int TPlayOrder::Next(bool trackEnded) {
   if (FCount == 0) return -1;
   if (trackEnded && FRepeat == rmOne && FCurrent >= 0) return FCurrent;
+  if (trackEnded && !FAutoContinue) return -1;
   if (!FShuffle) {
     const int next = linearNext();
     if (next >= 0) play(next, false);

@@ -1,6 +1,7 @@
 // Which entry of the track list plays next: repeat off, all or one, and
 // shuffle. Repeat off is the player's auto-continue: the list plays once from
-// the current entry on and then stops. Shuffle plays every entry once per
+// the current entry on and then stops; with auto-continue off play stops at
+// the end of every track (but for repeat one). Shuffle plays every entry once per
 // round, in a fresh order each round; Previous walks back through what was
 // played. Indices are those of the track list; -1 means "nothing: stop".
 #pragma once
@@ -20,6 +21,8 @@ class TPlayOrder {
 
   TRepeatMode Repeat() const { return FRepeat; }
   void SetRepeat(TRepeatMode mode) { FRepeat = mode; }
+  bool AutoContinue() const { return FAutoContinue; }
+  void SetAutoContinue(bool on) { FAutoContinue = on; }
   bool Shuffle() const { return FShuffle; }
   // Switching shuffle on starts a fresh round in which the current entry
   // counts as played; switching it off goes on in list order from there.
@@ -40,7 +43,8 @@ class TPlayOrder {
 
   // The entry after the current one, made current; -1 (and nothing changes)
   // when play stops. trackEnded: the current track ran out by itself, where
-  // repeat one plays it again; a Next from the user moves on even then.
+  // repeat one plays it again and auto-continue off stops; a Next from the
+  // user moves on in either case.
   int Next(bool trackEnded);
   // The entry to go back to, made current; -1 (and nothing changes) when
   // there is none: before the list's start or the start of what was played.
@@ -52,6 +56,7 @@ class TPlayOrder {
   int linearNext() const;
 
   TRepeatMode FRepeat = rmOff;
+  bool FAutoContinue = true;
   bool FShuffle = false;
   int FCount = 0;
   int FCurrent = -1;

@@ -26,18 +26,33 @@ bool IsPermutation(std::vector<int> v, int count) {
 TEST(PlayOrder, AtTheListsEnd) {
   const struct {
     TRepeatMode repeat;
+    bool autoContinue;
     bool trackEnded;
     int current;
     int next;
   } cases[] = {
-      {rmOff, true, 1, 2},  {rmOff, true, 2, -1}, {rmOff, false, 2, -1}, {rmAll, true, 1, 2},
-      {rmAll, true, 2, 0},  {rmAll, false, 2, 0}, {rmOne, true, 1, 1},   {rmOne, true, 2, 2},
-      {rmOne, false, 1, 2}, {rmOne, false, 2, 0},
+      {rmOff, true, true, 1, 2},
+      {rmOff, true, true, 2, -1},
+      {rmOff, true, false, 2, -1},
+      {rmAll, true, true, 1, 2},
+      {rmAll, true, true, 2, 0},
+      {rmAll, true, false, 2, 0},
+      {rmOne, true, true, 1, 1},
+      {rmOne, true, true, 2, 2},
+      {rmOne, true, false, 1, 2},
+      {rmOne, true, false, 2, 0},
+      // Auto-continue off: a track that ends stops play; a Next still moves.
+      {rmOff, false, true, 0, -1},
+      {rmAll, false, true, 2, -1},
+      {rmOne, false, true, 1, 1},
+      {rmOff, false, false, 0, 1},
+      {rmAll, false, false, 2, 0},
   };
   for (const auto& c : cases) {
     TPlayOrder order;
     order.SetCount(3);
     order.SetRepeat(c.repeat);
+    order.SetAutoContinue(c.autoContinue);
     order.SetCurrent(c.current);
     EXPECT_EQ(order.Next(c.trackEnded), c.next) << int(c.repeat) << " " << c.current;
     EXPECT_EQ(order.Current(), c.next < 0 ? c.current : c.next);
