@@ -64,6 +64,10 @@ void TPlayOrder::SetCurrent(int index) {
   play(index, true);
 }
 
+void TPlayOrder::NotePlayed(int index) {
+  if (FShuffle) SetCurrent(index);
+}
+
 int TPlayOrder::Next(bool trackEnded) {
   if (FCount == 0) return -1;
   if (trackEnded && FRepeat == rmOne && FCurrent >= 0) return FCurrent;

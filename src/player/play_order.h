@@ -40,6 +40,11 @@ class TPlayOrder {
   // now, counts as played in this round and is what Previous comes back to.
   // An index outside the list clears the current entry.
   void SetCurrent(int index);
+  // An entry played without moving the place the list goes on from (a
+  // choice from the drop-down, which leaves FileIndex where it is): in list
+  // order nothing changes; under shuffle it counts as played in this round
+  // and Previous comes back to it.
+  void NotePlayed(int index);
 
   // The entry after the current one, made current; -1 (and nothing changes)
   // when play stops. trackEnded: the current track ran out by itself, where

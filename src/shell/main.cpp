@@ -20,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/dde_handler.h"
 #include "shell/desktop_entry.h"
+#include "shell/display_check.h"
 #include "shell/file_association_form.h"
 #include "shell/hand_off.h"
 #include "shell/mpris_service.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   // server to let go of them before it paints again: a round trip at every step
   // of the scroller. The strips it paints are small enough to go over the socket.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  if (!shell::DisplayAvailable(argc, argv)) return shell::ReportNoDisplay();
   shell::TVarloApplication app(argc, argv);
   setUpRegistration();
   // The association files wait until the window is on the screen.

@@ -70,6 +70,16 @@ TEST(PlayOrder, InListOrderFromTheStart) {
   EXPECT_EQ(order.Previous(), 2);  // repeat all goes round backwards too
 }
 
+// A choice from the drop-down does not move where the list goes on from.
+TEST(PlayOrder, AnEntryPlayedAsideInListOrder) {
+  TPlayOrder order;
+  order.SetCount(8);
+  order.SetCurrent(0);
+  order.NotePlayed(5);
+  EXPECT_EQ(order.Current(), 0);
+  EXPECT_EQ(order.Next(true), 1);
+}
+
 TEST(PlayOrder, ShufflePlaysEachTrackOncePerRoundInAFreshOrder) {
   constexpr int kCount = 40;
   TPlayOrder order;
@@ -94,7 +104,7 @@ TEST(PlayOrder, AChosenTrackCountsAsPlayedInTheRound) {
   TPlayOrder order;
   order.SetCount(10);
   order.SetShuffle(true);
-  order.SetCurrent(7);
+  order.NotePlayed(7);
   std::vector<int> played{7};
   for (int i = 0; i < 9; ++i) played.push_back(order.Next(true));
   EXPECT_TRUE(IsPermutation(played, 10));
