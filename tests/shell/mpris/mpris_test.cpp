@@ -120,7 +120,7 @@ TEST_F(Mpris, MetadataOfATaggedHebrewTrack) {
   EXPECT_EQ(player.Close(), 0);
 }
 
-TEST_F(Mpris, MetadataGivesTrackNumberAlbumArtistGenresAndLyrics) {
+TEST_F(Mpris, MoreMetadata) {
   const std::string song = Mp3("song.mp3");
   ASSERT_EQ(RunCommand("mid3v2 -T 3/12 --TPE2 " + ShellQuote("The Varlo Lanterns") +
                        " --TCON '(17)' --USLT " + ShellQuote("Words of the song") + " " +
