@@ -126,6 +126,15 @@ TEST(TrackListState, ABrokenFileIsSetAsideWithAMessage) {
   EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
 }
 
+TEST(TrackListState, ASaveWithoutTheStateFolderFails) {
+  TempDir dir;
+  TTrackListState state;
+  state.Files = {"/x.mp3"};
+  std::string error;
+  EXPECT_FALSE(SaveTrackListState(dir.File("none/VarloPlayer.tracks"), state, error));
+  EXPECT_NE(error, "");
+}
+
 TEST(TrackListState, AFailedSaveKeepsTheOldFile) {
   TempDir dir;
   const std::string path = TrackListStatePath(dir.Path());
@@ -133,9 +142,6 @@ TEST(TrackListState, AFailedSaveKeepsTheOldFile) {
   std::string error;
   TTrackListState state;
   state.Files = {"/x.mp3"};
-  // No state folder.
-  EXPECT_FALSE(SaveTrackListState(dir.File("none/VarloPlayer.tracks"), state, error));
-  EXPECT_FALSE(error.empty());
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
   const bool saved = SaveTrackListState(path, state, error);
   ::chmod(dir.Path().c_str(), 0700);
