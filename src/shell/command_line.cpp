@@ -49,8 +49,6 @@ See varlo-player(1).
 )";
 }
 
-std::string VersionLine() {
-  return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION;
-}
+std::string VersionLine() { return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION; }
 
 }  // namespace varlo::shell
