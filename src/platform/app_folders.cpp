@@ -28,17 +28,22 @@ TAppFolders AppFolders(const std::string& exeFolder) {
     out.Portable = true;
     out.Config = exeFolder;
     out.PictureCache = join(exeFolder, kPictureCacheName);
+    out.State = exeFolder;
     return out;
   }
   const std::string config = XdgConfigHome();
   const std::string cache = XdgCacheHome();
+  const std::string state = XdgStateHome();
   // No home at all: the program folder is the only place left.
   out.Config = config.empty() ? exeFolder : join(config, kAppFolderName);
   out.PictureCache =
       join(cache.empty() ? exeFolder : join(cache, kAppFolderName), kPictureCacheName);
+  out.State = state.empty() ? exeFolder : join(state, kAppFolderName);
   return out;
 }
 
 bool CreateConfigFolder(const TAppFolders& folders) { return CreateUserFolders(folders.Config); }
+
+bool CreateStateFolder(const TAppFolders& folders) { return CreateUserFolders(folders.State); }
 
 }  // namespace varlo::platform

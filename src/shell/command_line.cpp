@@ -49,10 +49,6 @@ See varlo-player(1).
 )";
 }
 
-std::string VersionLine() {
-  return "VarloPlayer " + std::to_string(VARLO_VERSION_MAJOR) + "." +
-         std::to_string(VARLO_VERSION_MINOR) + "." + std::to_string(VARLO_VERSION_PATCH) + "." +
-         std::to_string(VARLO_VERSION_TWEAK);
-}
+std::string VersionLine() { return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION; }
 
 }  // namespace varlo::shell

@@ -18,7 +18,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text --help prints.
 std::string CommandLineHelp();
-// "VarloPlayer 0.1.0.0": the version the About box shows.
+// "VarloPlayer 0.1.0": the package's version (the About box adds a fourth number).
 std::string VersionLine();
 
 }  // namespace varlo::shell

@@ -1,13 +1,8 @@
 // Program entry: a later start hands its files to the running player and ends;
 // the first start builds the windows and plays the files named on its command line.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -20,9 +15,11 @@
 #include "shell/command_line.h"
 #include "shell/dde_handler.h"
 #include "shell/desktop_entry.h"
+#include "shell/display_check.h"
 #include "shell/file_association_form.h"
 #include "shell/hand_off.h"
 #include "shell/mpris_service.h"
+#include "shell/signal_closer.h"
 #include "shell/startup.h"
 #include "shell/varlo_application.h"
 
@@ -36,15 +33,6 @@ QStringList absolutePaths(const std::vector<std::string>& args) {
     out << (path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
   }
   return out;
-}
-
-int signalPipe[2] = {-1, -1};
-
-// A termination request closes the window as the user would, so the settings
-// and the catalogue are saved.
-void onSignal(int) {
-  const char c = 1;
-  (void)!::write(signalPipe[1], &c, 1);
 }
 
 void setUpRegistration() {
@@ -113,6 +101,7 @@ int main(int argc, char** argv) {
   // server to let go of them before it paints again: a round trip at every step
   // of the scroller. The strips it paints are small enough to go over the socket.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  if (!shell::DisplayAvailable(argc, argv)) return shell::ReportNoDisplay();
   shell::TVarloApplication app(argc, argv);
   setUpRegistration();
   // The association files wait until the window is on the screen.
@@ -147,14 +136,7 @@ int main(int argc, char** argv) {
       mpris.Register();
       shell::RunStartupRegistration();
     });
-    std::unique_ptr<QSocketNotifier> closer;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
-      closer = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-      QObject::connect(closer.get(), &QSocketNotifier::activated, &frmMP3Player,
-                       [&frmMP3Player] { frmMP3Player.close(); });
-      std::signal(SIGTERM, onSignal);
-      std::signal(SIGINT, onSignal);
-    }
+    shell::TSignalCloser closer(&frmMP3Player);
     rc = app.exec();
   }
   shell::ModuleShutdown();

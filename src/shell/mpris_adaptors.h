@@ -59,6 +59,8 @@ class TMprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool CanPause READ CanPause)
   Q_PROPERTY(bool CanSeek READ CanSeek)
   Q_PROPERTY(bool CanControl READ CanControl)
+  Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+  Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
  public:
   explicit TMprisPlayerAdaptor(TMprisService* service)
       : QDBusAbstractAdaptor(service), service_(service) {
@@ -78,6 +80,10 @@ class TMprisPlayerAdaptor : public QDBusAbstractAdaptor {
   bool CanPause() const { return service_->CanPause(); }
   bool CanSeek() const { return service_->CanSeek(); }
   bool CanControl() const { return true; }
+  QString LoopStatus() const { return service_->LoopStatus(); }
+  void SetLoopStatus(const QString& status) { service_->SetLoopStatus(status); }
+  bool Shuffle() const { return service_->Shuffle(); }
+  void SetShuffle(bool on) { service_->SetShuffle(on); }
 
  public slots:
   void Next() { service_->Next(); }

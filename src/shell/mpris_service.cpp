@@ -19,6 +19,7 @@
 #include "platform/user_files.h"
 #include "player/ui/player_window.h"
 #include "shell/mpris_adaptors.h"
+#include "shell/mpris_metadata.h"
 #include "tags/tag_facade.h"
 
 namespace varlo::shell {
@@ -214,6 +215,7 @@ QVariantMap TMprisService::Metadata() {
     tags::TID3v2 tag;
     QString title, album;
     QStringList artists;
+    QVariantMap extra;
     try {
       tag.SetFileName(QFile::encodeName(track).toStdString());
       tag.SetActive(true);
@@ -224,6 +226,7 @@ QVariantMap TMprisService::Metadata() {
         if (!fromU16(lead.Strings(i)).isEmpty()) artists << fromU16(lead.Strings(i));
       if (artists.isEmpty() && !fromU16(tag.Texts().Band()).isEmpty())
         artists << fromU16(tag.Texts().Band());
+      extra = ExtraTrackMetadata(tag);
     } catch (const std::exception&) {
       // An unreadable tag leaves the file's name as the title.
     }
@@ -233,6 +236,7 @@ QVariantMap TMprisService::Metadata() {
     if (!album.isEmpty()) out.insert(QStringLiteral("xesam:album"), album);
     out.insert(QStringLiteral("xesam:url"),
                QUrl::fromLocalFile(track).toString(QUrl::FullyEncoded));
+    out.insert(extra);
     const QString art = artUrl(track);
     if (!art.isEmpty()) out.insert(QStringLiteral("mpris:artUrl"), art);
     metadataFile_ = track;
@@ -321,7 +325,48 @@ QVariantMap TMprisService::playerProperties() {
           {QStringLiteral("CanGoPrevious"), CanGoPrevious()},
           {QStringLiteral("CanPlay"), CanPlay()},
           {QStringLiteral("CanPause"), CanPause()},
-          {QStringLiteral("CanSeek"), CanSeek()}};
+          {QStringLiteral("CanSeek"), CanSeek()},
+          {QStringLiteral("LoopStatus"), LoopStatus()},
+          {QStringLiteral("Shuffle"), Shuffle()}};
+}
+
+QString LoopStatusName(player::TRepeatMode mode) {
+  switch (mode) {
+    case player::rmOne:
+      return QStringLiteral("Track");
+    case player::rmAll:
+      return QStringLiteral("Playlist");
+    default:
+      return QStringLiteral("None");
+  }
+}
+
+bool LoopStatusMode(const QString& name, player::TRepeatMode& mode) {
+  for (const player::TRepeatMode m : {player::rmOff, player::rmAll, player::rmOne})
+    if (name == LoopStatusName(m)) {
+      mode = m;
+      return true;
+    }
+  return false;
+}
+
+QString TMprisService::LoopStatus() const {
+  return LoopStatusName(playModes_.Repeat ? playModes_.Repeat() : player::rmOff);
+}
+
+void TMprisService::SetLoopStatus(const QString& status) {
+  player::TRepeatMode mode;
+  if (!playModes_.SetRepeat || !LoopStatusMode(status, mode)) return;
+  playModes_.SetRepeat(mode);
+  poll();
+}
+
+bool TMprisService::Shuffle() const { return playModes_.Shuffle && playModes_.Shuffle(); }
+
+void TMprisService::SetShuffle(bool on) {
+  if (!playModes_.SetShuffle) return;
+  playModes_.SetShuffle(on);
+  poll();
 }
 
 void TMprisService::poll() {

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
+#include <functional>
+
+#include "player/play_order.h"
 
 namespace varlo::player::ui {
 class TfrmMP3Player;
@@ -19,6 +22,20 @@ namespace varlo::shell {
 
 inline constexpr char kMprisServiceName[] = "org.mpris.MediaPlayer2.VarloPlayer";
 inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
+
+// Repeat and shuffle as the window keeps them. Until they are given, MPRIS
+// reports "None" and no shuffle and ignores writes.
+struct TMprisPlayModes {
+  std::function<player::TRepeatMode()> Repeat;
+  std::function<void(player::TRepeatMode)> SetRepeat;
+  std::function<bool()> Shuffle;
+  std::function<void(bool)> SetShuffle;
+};
+
+// MPRIS LoopStatus names: "None", "Track", "Playlist".
+QString LoopStatusName(player::TRepeatMode mode);
+// False for any other name.
+bool LoopStatusMode(const QString& name, player::TRepeatMode& mode);
 
 class TMprisService : public QObject {
   Q_OBJECT
@@ -58,6 +75,15 @@ class TMprisService : public QObject {
   // The track's object path: one per entry of the track list.
   QDBusObjectPath TrackId() const;
 
+  void SetPlayModes(TMprisPlayModes modes) { playModes_ = std::move(modes); }
+  QString LoopStatus() const;
+  void SetLoopStatus(const QString& status);
+  bool Shuffle() const;
+  void SetShuffle(bool on);
+  // The window changed repeat or shuffle: clients hear of it now rather
+  // than at the next poll.
+  void PlayModesChanged() { poll(); }
+
  signals:
   void Seeked(qlonglong positionUs);
 
@@ -77,6 +103,7 @@ class TMprisService : public QObject {
   QVariantMap metadata_;
   QString coverFile_;
   bool registered_ = false;
+  TMprisPlayModes playModes_;
 };
 
 }  // namespace varlo::shell

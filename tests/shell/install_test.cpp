@@ -102,9 +102,9 @@ TEST_F(Installed, PassesTheDesktopsCheckers) {
 TEST_F(Installed, TheInstalledProgramsRun) {
   std::string out;
   EXPECT_EQ(RunCommand(ShellQuote(Prefix() + "/bin/varlo-player") + " --version", &out), 0);
-  EXPECT_EQ(out, std::string("VarloPlayer ") + VARLO_EXPECTED_VERSION + "\n");
+  EXPECT_EQ(out, std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION + "\n");
   EXPECT_EQ(RunCommand(ShellQuote(Prefix() + "/bin/varlo-tag") + " --version", &out), 0);
-  EXPECT_NE(out.find(VARLO_EXPECTED_VERSION), std::string::npos) << out;
+  EXPECT_EQ(out, std::string("varlo-tag (VarloPlayer) ") + VARLO_PACKAGE_VERSION + "\n");
 
   // Started with its own data folder in the search list, as an installed
   // program is: the installed entry serves, and the user's folder gets none.

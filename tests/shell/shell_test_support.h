@@ -186,6 +186,11 @@ class PlayerProcess {
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
   }
 
+  // Sends a signal, as a session's end or a Ctrl+C does.
+  void Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
+
   void Kill() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);

@@ -91,7 +91,7 @@ TEST_F(UserFolders, Options) {
   const std::string exe = VARLO_PLAYER_EXE;
   std::string out;
   EXPECT_EQ(varlo::test::RunCommand(exe + " --version", &out), 0);
-  EXPECT_EQ(out, std::string("VarloPlayer ") + VARLO_EXPECTED_VERSION + "\n");
+  EXPECT_EQ(out, std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION + "\n");
   EXPECT_EQ(varlo::test::RunCommand(exe + " --help", &out), 0);
   EXPECT_NE(out.find("--make-default"), std::string::npos) << out;
 

@@ -233,8 +233,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "--version") {
-    std::cout << "varlo-tag (VarloPlayer) " << VARLO_VERSION_MAJOR << '.' << VARLO_VERSION_MINOR
-              << '.' << VARLO_VERSION_PATCH << '.' << VARLO_VERSION_TWEAK << "\n";
+    std::cout << "varlo-tag (VarloPlayer) " << VARLO_PACKAGE_VERSION << "\n";
     return 0;
   }
   const std::string command = args[0];

@@ -120,6 +120,25 @@ TEST_F(Mpris, MetadataOfATaggedHebrewTrack) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+TEST_F(Mpris, MoreMetadata) {
+  const std::string song = Mp3("song.mp3");
+  ASSERT_EQ(RunCommand("mid3v2 -T 3/12 --TPE2 " + ShellQuote("The Varlo Lanterns") +
+                       " --TCON '(17)' --USLT " + ShellQuote("Words of the song") + " " +
+                       ShellQuote(song)),
+            0);
+  Start({song});
+  std::string meta;
+  ASSERT_TRUE(WaitUntil([&] {
+    meta = Get("Metadata");
+    return meta.find("mpris:length") != std::string::npos;
+  })) << meta;
+  EXPECT_NE(meta.find("'xesam:trackNumber': <3>"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("'xesam:albumArtist': <['The Varlo Lanterns']>"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("'xesam:genre': <['Rock']>"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("'xesam:asText': <'Words of the song'>"), std::string::npos) << meta;
+  EXPECT_EQ(player.Close(), 0);
+}
+
 // The front cover in the tag comes before the pictures in the folder.
 TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
   const std::string song = Mp3("song.mp3");
