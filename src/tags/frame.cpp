@@ -242,13 +242,29 @@ bool TID3Frame::ReadFromTag(TID3Version version) {
     if (c.Header().Flags().Contains(hfUnsynchronisation))
       FFlags.Include(fhfUnsynchronisationApplied);
   }
-  // The extras belong to the frame's size, as every ID3v2 writer counts them;
-  // a frame too small to hold them runs past its own end and is not read.
-  const std::uint32_t extras = extrasSize(version, FFlags);
-  if (size < extras || !s.CanRead(size)) {
+  FFlagsReadIn = version;
+  FReadFlags = FFlags;
+  FReadFlagBytes[0] = b1;
+  FReadFlagBytes[1] = b2;
+  // A frame running past the end of the tag leaves nothing after it to read.
+  if (!s.CanRead(size)) {
     FFrameSize = size;
     s.SetPosition(s.Size());
+    c.NoteUnreadableRest("frame " + FrameIDTextFor(version) + " runs past the end of the tag");
     return true;
+  }
+  // The extras belong to the frame's size, as every ID3v2 writer counts them.
+  // Flags that ask for more than the frame holds cannot be right: the bytes
+  // are kept as they are, flags and all, and the next frame is read.
+  const std::uint32_t extras = extrasSize(version, FFlags);
+  if (size < extras) {
+    FFlags.Clear();
+    FReadFlags.Clear();
+    FFrameSize = size;
+    const std::uint8_t* bytes = std::as_const(s).Memory() + s.Position();
+    FReadBody.assign(bytes, bytes + size);
+    s.SetPosition(s.Position() + size);
+    return false;
   }
   if (version == ive2_3) {
     if (FFlags.Contains(fhfIsCompressed)) s.ReadFixedNumber(FDecompressedSize);
@@ -368,9 +384,11 @@ bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& bo
   return true;
 }
 
-bool TID3Frame::IsUnchanged() const {
+bool TID3Frame::IsUnchanged() const { return IsUnchangedIn(FReadVersion); }
+
+bool TID3Frame::IsUnchangedIn(TID3Version version) const {
   std::vector<std::uint8_t> body;
-  return unchangedBody(FReadVersion, body);
+  return unchangedBody(version, body);
 }
 
 void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
@@ -386,6 +404,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
   }
   const std::uint32_t total = size + extrasSize(version, f);
   std::uint8_t b1 = 0, b2 = 0;
+  const bool flagsAsRead = version == FFlagsReadIn && f == FReadFlags;
   if (version == ive2_3) {
     s.WriteFixedNumber(total);
     if (f.Contains(fhfOnTagAlterDiscardFrame)) b1 |= 0x80;
@@ -394,6 +413,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
     if (f.Contains(fhfIsCompressed)) b2 |= 0x80;
     if (f.Contains(fhfIsEncrypted)) b2 |= 0x40;
     if (f.Contains(fhfContainsGroupInformation)) b2 |= 0x20;
+    if (flagsAsRead) b1 = FReadFlagBytes[0], b2 = FReadFlagBytes[1];
     s.WriteByte(b1);
     s.WriteByte(b2);
     if (f.Contains(fhfIsCompressed)) s.WriteFixedNumber(FDecompressedSize);
@@ -409,6 +429,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
     if (f.Contains(fhfIsEncrypted)) b2 |= 0x04;
     if (f.Contains(fhfUnsynchronisationApplied)) b2 |= 0x02;
     if (f.Contains(fhfDataLengthIndicator)) b2 |= 0x01;
+    if (flagsAsRead) b1 = FReadFlagBytes[0], b2 = FReadFlagBytes[1];
     s.WriteByte(b1);
     s.WriteByte(b2);
     if (f.Contains(fhfContainsGroupInformation)) s.WriteByte(FGroupID);
@@ -418,7 +439,6 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
 }
 
 void TID3Frame::WriteToTag(TID3Version version) {
-  if (!SupportsVersion(version)) return;
   // Compressed or encrypted bodies are kept as read; version 2.2 cannot say
   // what they are, so there they are left out rather than written as plain.
   if (version == ive2_2 && (FFlags.Contains(fhfIsCompressed) || FFlags.Contains(fhfIsEncrypted)))
@@ -436,7 +456,11 @@ void TID3Frame::WriteToTag(TID3Version version) {
   // A chosen write encoding asks for every frame to be written anew.
   const bool autoEncoding = c.WriteEncodingAs() == ifeAuto || c.WriteEncodingAs() == ifeDontCare;
   std::vector<std::uint8_t> kept;
-  if (autoEncoding && unchangedBody(version, kept)) {
+  const bool unchanged = autoEncoding && unchangedBody(version, kept);
+  // A frame read from a tag of this version goes back even where the version
+  // does not define it (TYER in 2.4, TSOP in 2.3): players write them so.
+  if (!unchanged && !SupportsVersion(version)) return;
+  if (unchanged) {
     Stream().Write(id.data(), static_cast<std::int64_t>(idLength));
     writeBody(version, kept);
     return;

@@ -88,6 +88,8 @@ class TID3Frame {
   // True while the content is what the last read found: a commit in the
   // version it was read in then writes the body bytes exactly as they were.
   bool IsUnchanged() const;
+  // True when a commit in that version writes the frame exactly as read.
+  bool IsUnchangedIn(TID3Version version) const;
 
   [[noreturn]] void FrameError(const std::string& message) const;
 
@@ -127,6 +129,11 @@ class TID3Frame {
   // What the last read found: the version, the encoding, a digest of the
   // body as this frame would write it, and the bytes themselves when those
   // differ from what it would write.
+  // The flag bytes as read, written again while the flags are the ones read:
+  // bits the library has no name for stay too.
+  TID3Version FFlagsReadIn = iveLowerThan2_2;
+  TID3FrameHeaderFlags FReadFlags;
+  std::uint8_t FReadFlagBytes[2] = {0, 0};
   bool FHasReadImage = false;
   TID3Version FReadVersion = iveLowerThan2_2;
   TID3Encoding FReadEncoding = ienISO_8859_1;

@@ -300,8 +300,9 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
           10 + ((h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F)) +
           (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
       const std::int64_t size = file->Size();
-      // A tag that fills or overruns the file leaves it as it is.
-      if (length < size)
+      // A tag that fills the file (an .id3 sidecar) leaves it empty; one that
+      // overruns it leaves it as it is.
+      if (length <= size)
         return replaceWithRange(fileName, *file, length, size - length, kStripCannotOpen,
                                 kStripFailed);
       return replaceWithRange(fileName, *file, 0, size, kStripCannotOpen, kStripFailed);
@@ -339,5 +340,36 @@ std::uint32_t FindWaveID3Chunk(TStream& stream) { return findTagChunk(stream, Co
 std::uint32_t FindRF64ID3Chunk(TStream& stream) { return findTagChunk(stream, Container::kRf64); }
 
 std::uint32_t FindAiffID3Chunk(TStream& stream) { return findTagChunk(stream, Container::kForm); }
+
+TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
+  TTagChunkPlace place;
+  try {
+    std::uint8_t h[12];
+    if (!seekTo(stream, 0) || !readExact(stream, h, sizeof h)) return place;
+    Container c;
+    if (same(h, "RIFF"))
+      c = Container::kRiff;
+    else if (same(h, "RF64"))
+      c = Container::kRf64;
+    else if (same(h, "FORM"))
+      c = Container::kForm;
+    else
+      return place;
+    if (!formTypeFits(c, h + 8)) return place;
+    place.container = true;
+    place.littleEndian = layoutOf(c).littleEndian;
+    place.wide = c == Container::kRf64 && le32(h + 4) == kWideSize;
+    if (c == Container::kForm) std::memcpy(place.id, "ID3 ", 4);
+    TagChunk hit;
+    if (!walkToTagChunk(stream, c, &hit)) return place;
+    place.found = true;
+    place.start = hit.start;
+    place.size = hit.size;
+    place.cutEnd = hit.cutEnd;
+    if (seekTo(stream, hit.start)) readExact(stream, place.id, 4);
+  } catch (...) {
+  }
+  return place;
+}
 
 }  // namespace varlo::tags
