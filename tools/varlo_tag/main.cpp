@@ -11,6 +11,7 @@
 #include "recode.h"
 #include "tag_dump.h"
 #include "tag_edit.h"
+#include "version_convert.h"
 #include "tags/controller.h"
 #include "tags/file_reader.h"
 #include "tags/id3_error.h"
@@ -32,7 +33,8 @@ Commands:
                             10-byte header; 0 without one), has_id3v1, frames, and error
                             (only when the tag cannot be read). Each frame has its id as in
                             the file and a class with the fields of that class:
-                              text            text
+                              text            text, and values (every value) when a 2.4
+                                              frame holds several
                               list            items
                               pairs           pairs: [[name, value], ...]
                               user_text       description, value
@@ -62,6 +64,9 @@ Commands:
                             --genre, --comment, --lyrics FILE, --picture FILE, --remove-frame ID.
   get [OPTION]... FILE... Print common frames (the same names; --json; --picture OUT).
   apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
+  convert --to 2.3|2.4 [--dry-run] FILE...
+                          Rewrite each tag in another ID3v2 version; says which frames are
+                            translated and which the version cannot hold (left out).
   --help                  Show this text.
   --version               Show the version.
 
@@ -239,6 +244,7 @@ int main(int argc, char** argv) {
   if (command == "set") return varlo::tools::SetCommand(rest);
   if (command == "get") return varlo::tools::GetCommand(rest);
   if (command == "apply") return varlo::tools::ApplyCommand(rest);
+  if (command == "convert") return varlo::tools::ConvertCommand(rest);
   std::vector<std::string> files;
   bool options = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
