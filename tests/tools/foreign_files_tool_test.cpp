@@ -130,16 +130,18 @@ TEST(ForeignFilesTool, EveryValueOfAMultiValueFrameIsShownAndKept) {
   const std::string mp3 = dir.File("m.mp3");
   WriteFileBytes(mp3, Bytes(600, 0x55));
   ASSERT_EQ(RunCommand(std::string(kPython) + " -c " +
-                       ShellQuote("import sys\nfrom mutagen.id3 import ID3, TIT2, TCOM\n"
+                       ShellQuote("import sys\nfrom mutagen.id3 import ID3, TIT2, TCOM, TXXX\n"
                                   "t = ID3(); t.add(TIT2(encoding=1, text=['One', 'Two']))\n"
                                   "t.add(TCOM(encoding=3, text=['C', 'D', 'E']))\n"
+                                  "t.add(TXXX(encoding=1, desc='Artists', text=['X', 'Y']))\n"
                                   "t.save(sys.argv[1])") +
                        " " + ShellQuote(mp3)),
             0);
   EXPECT_EQ(RunVarloTag("get --title " + ShellQuote(mp3), dir).out, "One; Two\n");
   json d = json::parse(RunVarloTag("dump " + ShellQuote(mp3), dir).out);
-  json tit2, tcom;
-  for (const json& f : d[0]["frames"]) (f["id"] == "TIT2" ? tit2 : tcom) = f;
+  json tit2, tcom, txxx;
+  for (const json& f : d[0]["frames"]) (f["id"] == "TIT2" ? tit2 : f["id"] == "TXXX" ? txxx : tcom) = f;
+  EXPECT_EQ(txxx["values"], json::array({"X", "Y"}));
   EXPECT_EQ(tit2["text"], "One");
   EXPECT_EQ(tit2["values"], json::array({"One", "Two"}));
   EXPECT_EQ(tcom["items"], json::array({"C", "D", "E"}));
@@ -155,6 +157,7 @@ TEST(ForeignFilesTool, EveryValueOfAMultiValueFrameIsShownAndKept) {
   ASSERT_EQ(RunVarloTag("apply " + ShellQuote(dir.File("d.json")), dir).status, 0);
   EXPECT_EQ(MutagenFrames(mp3)["TIT2"]["text"], json::array({"One", "Three"}));
   EXPECT_EQ(MutagenFrames(mp3)["TCOM"]["text"], json::array({"C", "D", "E"}));
+  EXPECT_EQ(MutagenFrames(mp3)["TXXX:Artists"]["text"], json::array({"X", "Y"}));
 }
 
 TEST(ForeignFilesTool, RemoveEmptiesATagOnlySidecar) {

@@ -37,7 +37,7 @@ Commands:
                                               frame holds several
                               list            items
                               pairs           pairs: [[name, value], ...]
-                              user_text       description, value
+                              user_text       description, value, and values as for text
                               url             url
                               user_url        description, url
                               content         language, description, text

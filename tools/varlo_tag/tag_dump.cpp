@@ -64,6 +64,11 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
     j["class"] = "user_text";
     j["description"] = ToUtf8(u->Description());
     j["value"] = ToUtf8(u->Value());
+    if (const auto values = u->Values(); values.size() > 1) {
+      json all = json::array();
+      for (const std::u16string& value : values) all.push_back(ToUtf8(value));
+      j["values"] = all;
+    }
   } else if (auto* w = dynamic_cast<TID3URLFrame*>(f)) {
     j["class"] = "url";
     j["url"] = ansi(w->URL());
