@@ -202,5 +202,62 @@ TEST(MalformedTags, AYearOfOtherTextShowsThatText) {
   EXPECT_EQ(year->Text(), u"c2001");
 }
 
+Bytes littleEndian(std::uint64_t v, int width) {
+  Bytes b;
+  for (int i = 0; i < width; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  return b;
+}
+
+std::uint64_t littleEndianAt(const Bytes& b, std::size_t at, int width) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < width; ++i) v |= std::uint64_t{b[at + i]} << (8 * i);
+  return v;
+}
+
+// A RIFF WAVE file whose odd tag chunk stands before the audio, and an RF64
+// file with no tag chunk, whose sizes are in its ds64 chunk.
+TEST(ContainerChunks, TheTagIsWrittenIntoItsChunkAndTheSizesFollow) {
+  const Bytes pcm(301, 0x5A);
+  const Bytes fmt = Concat({BytesOf("fmt "), littleEndian(16, 4),
+                            Bytes{1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0}});
+  const Bytes data = Concat({BytesOf("data"), littleEndian(pcm.size(), 4), pcm, Bytes{0}});
+  const Bytes tag = Tag(3, Frame(3, "TPE1", Latin1Text("Artist")));  // 27 bytes: odd
+  const Bytes riffBody =
+      Concat({BytesOf("WAVE"), fmt, BytesOf("id3 "), littleEndian(tag.size(), 4), tag, Bytes{0},
+              data});
+  const Bytes riff = Concat({BytesOf("RIFF"), littleEndian(riffBody.size(), 4), riffBody});
+  const Bytes wideData = Concat({BytesOf("data"), littleEndian(0xFFFFFFFF, 4), pcm, Bytes{0}});
+  const Bytes ds64 = Concat({BytesOf("ds64"), littleEndian(28, 4), littleEndian(0, 8),
+                             littleEndian(pcm.size(), 8), littleEndian(pcm.size(), 8),
+                             littleEndian(0, 4)});
+  Bytes rf64 = Concat({BytesOf("RF64"), littleEndian(0xFFFFFFFF, 4), BytesOf("WAVE"), ds64, fmt,
+                       wideData});
+  const Bytes riffSize = littleEndian(rf64.size() - 8, 8);
+  std::copy(riffSize.begin(), riffSize.end(), rf64.begin() + 20);
+
+  for (const Bytes& file : {riff, rf64}) {
+    TempDir dir;
+    const std::string path = dir.File("a.wav");
+    WriteFileBytes(path, file);
+    TID3Controller c;
+    c.SetFileName(path);
+    c.Open();
+    EXPECT_EQ(c.FrameCount(), file == riff ? 1 : 0);
+    TID3TextFrame::FindOrCreate(&c, fiTitle)->SetText(u"Title");
+    c.Commit();
+    const Bytes after = ReadFileBytes(path);
+    const bool wide = file == rf64;
+    ASSERT_EQ(std::string(after.begin(), after.begin() + 4), wide ? "RF64" : "RIFF");
+    EXPECT_EQ(littleEndianAt(after, wide ? 20 : 4, wide ? 8 : 4), after.size() - 8);
+    EXPECT_EQ(after.size() % 2, 0u);
+    const Bytes& audio = wide ? wideData : data;
+    EXPECT_NE(std::search(after.begin(), after.end(), audio.begin(), audio.end()), after.end());
+    c.Close();
+    c.Open();
+    EXPECT_EQ(c.FrameCount(), file == riff ? 2 : 1);
+    EXPECT_EQ(TID3TextFrame::Find(&c, fiTitle)->Text(), u"Title");
+  }
+}
+
 }  // namespace
 }  // namespace varlo::test

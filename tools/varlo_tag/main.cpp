@@ -29,7 +29,8 @@ const char* kHelp = R"(Usage: varlo-tag COMMAND [--] FILE...
 Commands:
   dump FILE...            Print a JSON array with one object per file, in argument order:
                             file, version ("2.2", "2.3", "2.4", or null without an ID3v2 tag
-                            at the start of the file), tag_size (bytes of the tag with its
+                            at the start of the file or in the ID3 chunk of a WAVE or AIFF
+                            file), tag_size (bytes of the tag with its
                             10-byte header; 0 without one), has_id3v1, frames, and error
                             (only when the tag cannot be read). Each frame has its id as in
                             the file and a class with the fields of that class:
@@ -54,7 +55,8 @@ Commands:
                             and its ID3v1 tag; every other frame stays. A file without an
                             ID3v2 tag or without pictures is left as it is, and says so.
   remove FILE...          Remove the ID3v1 tag, then the ID3v2 tag, of MPEG files, and the
-                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file without any
+                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file that holds
+                            only an ID3v2 tag (an .id3 file) is left empty. A file without any
                             of them is left as it is, and says so.
   recode [OPTION]... PATH...
                           Rewrite 8-bit text written in a Windows code page (Hebrew, Cyrillic,
