@@ -45,6 +45,11 @@ void WriteTagChunk(const std::string& path, const std::uint8_t* tag, std::int64_
   TFileStream source(path, TFileStream::fmOpenRead);
   const TTagChunkPlace place = LocateTagChunk(source);
   if (!place.container) throw EID3Error("\"" + path + "\" is not a WAVE or AIFF file");
+  // A broken chunk hides whatever follows it, a tag chunk too: a new one
+  // would be one more each time.
+  if (!place.walked)
+    throw EID3Error("The chunks of \"" + path +
+                    "\" cannot be followed to its end; it is left as it is");
   const std::int64_t fileSize = source.Size();
   // A new chunk goes at the end, after the pad byte a last odd chunk lacks.
   const std::int64_t cutStart = place.found ? place.start : fileSize;

@@ -98,8 +98,9 @@ struct TagChunk {
 
 // Walks the chunks from the stream's position (right after the form type) to
 // the first tag chunk. Sizes come from the file: an odd body is followed by
-// a pad byte, and nothing is read past the file's end.
-bool walkToTagChunk(TStream& s, Container c, TagChunk* hit) {
+// a pad byte, and nothing is read past the file's end. Without a tag chunk,
+// reachedEnd tells whether the walk came to the file's end.
+bool walkToTagChunk(TStream& s, Container c, TagChunk* hit, bool* reachedEnd = nullptr) {
   const Layout layout = layoutOf(c);
   const std::int64_t fileSize = s.Size();
   std::int64_t pos = s.Position();
@@ -130,9 +131,13 @@ bool walkToTagChunk(TStream& s, Container c, TagChunk* hit) {
         body = dataSize;
       }
     }
-    if (body >= left) return false;
+    if (body >= left) {
+      if (reachedEnd) *reachedEnd = body == left;
+      return false;
+    }
     pos += 8 + static_cast<std::int64_t>(body) + static_cast<std::int64_t>(body & 1);
   }
+  if (reachedEnd) *reachedEnd = pos >= 0;
   return false;
 }
 
@@ -361,7 +366,8 @@ TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
     place.wide = c == Container::kRf64 && le32(h + 4) == kWideSize;
     if (c == Container::kForm) std::memcpy(place.id, "ID3 ", 4);
     TagChunk hit;
-    if (!walkToTagChunk(stream, c, &hit)) return place;
+    if (!walkToTagChunk(stream, c, &hit, &place.walked)) return place;
+    place.walked = true;
     place.found = true;
     place.start = hit.start;
     place.size = hit.size;

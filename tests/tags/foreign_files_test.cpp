@@ -259,5 +259,20 @@ TEST(ContainerChunks, TheTagIsWrittenIntoItsChunkAndTheSizesFollow) {
   }
 }
 
+TEST(ContainerChunks, ChunksThatCannotBeFollowedAreLeftAsTheyAre) {
+  // A chunk declaring more than the file holds hides what follows it.
+  const Bytes file = Concat({BytesOf("RIFF"), littleEndian(40, 4), BytesOf("WAVE"),
+                             BytesOf("junk"), littleEndian(5000, 4), Bytes(28, 1)});
+  TempDir dir;
+  const std::string path = dir.File("a.wav");
+  WriteFileBytes(path, file);
+  TID3Controller c;
+  c.SetFileName(path);
+  c.Open();
+  TID3TextFrame::FindOrCreate(&c, fiTitle)->SetText(u"Title");
+  EXPECT_NE(MessageOf([&] { c.Commit(); }).find("cannot be followed"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(path), file);
+}
+
 }  // namespace
 }  // namespace varlo::test
