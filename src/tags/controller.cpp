@@ -635,7 +635,10 @@ void TID3Controller::writePass(TWriteMode mode) {
     {
       TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
       chunk = LocateTagChunk(probe);
-      if (mode == TWriteMode::wmFit) oldSize = chunk.container ? chunk.size : tagAreaIn(probe);
+      // A chunk cannot hold more than the file does, whatever it declares.
+      const std::int64_t inChunk =
+          std::min<std::int64_t>(chunk.size, std::max<std::int64_t>(chunk.cutEnd - chunk.start - 8, 0));
+      if (mode == TWriteMode::wmFit) oldSize = chunk.container ? inChunk : tagAreaIn(probe);
     }
     const std::int64_t data = FStream->Size();
     std::int64_t padding = oldSize - data;
