@@ -1,5 +1,6 @@
 #include "tag_chunk_writing.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "atomic_file.h"
@@ -47,14 +48,15 @@ void WriteTagChunk(const std::string& path, const std::uint8_t* tag, std::int64_
   if (!place.container) throw EID3Error("\"" + path + "\" is not a WAVE or AIFF file");
   // A broken chunk hides whatever follows it, a tag chunk too: a new one
   // would be one more each time.
-  if (!place.walked)
+  if (!place.found && place.chunksEnd < 0)
     throw EID3Error("The chunks of \"" + path +
                     "\" cannot be followed to its end; it is left as it is");
   const std::int64_t fileSize = source.Size();
-  // A new chunk goes at the end, after the pad byte a last odd chunk lacks.
-  const std::int64_t cutStart = place.found ? place.start : fileSize;
-  const std::int64_t cutEnd = place.found ? place.cutEnd : fileSize;
-  const bool padBefore = !place.found && (fileSize & 1);
+  // A new chunk follows the last whole chunk (bytes after it stay after it),
+  // after the pad byte a last odd chunk lacks.
+  const std::int64_t cutStart = place.found ? place.start : std::min(place.chunksEnd, fileSize);
+  const std::int64_t cutEnd = place.found ? place.cutEnd : cutStart;
+  const bool padBefore = !place.found && (cutStart & 1);
   const std::int64_t span = 8 + size + (size & 1);
   const std::int64_t delta = span + (padBefore ? 1 : 0) - (cutEnd - cutStart);
 

@@ -99,8 +99,9 @@ struct TagChunk {
 // Walks the chunks from the stream's position (right after the form type) to
 // the first tag chunk. Sizes come from the file: an odd body is followed by
 // a pad byte, and nothing is read past the file's end. Without a tag chunk,
-// reachedEnd tells whether the walk came to the file's end.
-bool walkToTagChunk(TStream& s, Container c, TagChunk* hit, bool* reachedEnd = nullptr) {
+// chunksEnd is where the last whole chunk ends, or -1 when a chunk that does
+// not fit hides the rest.
+bool walkToTagChunk(TStream& s, Container c, TagChunk* hit, std::int64_t* chunksEnd = nullptr) {
   const Layout layout = layoutOf(c);
   const std::int64_t fileSize = s.Size();
   std::int64_t pos = s.Position();
@@ -132,12 +133,12 @@ bool walkToTagChunk(TStream& s, Container c, TagChunk* hit, bool* reachedEnd = n
       }
     }
     if (body >= left) {
-      if (reachedEnd) *reachedEnd = body == left;
+      if (chunksEnd) *chunksEnd = body == left ? fileSize : -1;
       return false;
     }
     pos += 8 + static_cast<std::int64_t>(body) + static_cast<std::int64_t>(body & 1);
   }
-  if (reachedEnd) *reachedEnd = pos >= 0;
+  if (chunksEnd) *chunksEnd = pos;
   return false;
 }
 
@@ -366,8 +367,7 @@ TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
     place.wide = c == Container::kRf64 && le32(h + 4) == kWideSize;
     if (c == Container::kForm) std::memcpy(place.id, "ID3 ", 4);
     TagChunk hit;
-    if (!walkToTagChunk(stream, c, &hit, &place.walked)) return place;
-    place.walked = true;
+    if (!walkToTagChunk(stream, c, &hit, &place.chunksEnd)) return place;
     place.found = true;
     place.start = hit.start;
     place.size = hit.size;

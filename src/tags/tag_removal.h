@@ -58,7 +58,8 @@ struct TTagChunkPlace {
   bool littleEndian = true;
   bool wide = false;        // RF64 whose sizes are in its ds64 chunk
   bool found = false;       // it holds a tag chunk
-  bool walked = false;      // its chunks lead to the tag chunk or the file's end
+  std::int64_t chunksEnd = -1;  // without a tag chunk: where the last whole chunk
+                                // ends; -1 when a chunk that does not fit hides it
   std::int64_t start = 0;   // of the chunk's identifier
   std::uint32_t size = 0;   // of its body, as declared
   std::int64_t cutEnd = 0;  // past its body and pad byte, never past the file's end
