@@ -64,6 +64,7 @@ void TID3Frame::UpdateFrameSize() {
 void TID3Frame::RefreshFrameSize() { FFrameSize = GetFrameSize(FEncoding); }
 
 void TID3Frame::Changed() {
+  FChangedSinceRead = true;
   if (FController) FController->ID3Event(ideFrameChange, this);
 }
 
@@ -367,10 +368,16 @@ bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out
 
 void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) {
   std::vector<std::uint8_t> canonical;
-  if (!encodeBody(FEncoding, canonical)) return;
   FHasReadImage = true;
   FReadVersion = version;
   FReadEncoding = FEncoding;
+  FChangedSinceRead = false;
+  FReadUnencodable = !encodeBody(FEncoding, canonical);
+  if (FReadUnencodable) {
+    FReadBodyKept = true;
+    FReadBody.assign(body, body + size);
+    return;
+  }
   FReadDigest = digestOf(canonical);
   FReadBodyKept =
       canonical.size() != size || (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
@@ -379,6 +386,11 @@ void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std:
 
 bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
   if (!FHasReadImage || version != FReadVersion || FEncoding != FReadEncoding) return false;
+  if (FReadUnencodable) {
+    if (FChangedSinceRead || encodeBody(FReadEncoding, body)) return false;
+    body = FReadBody;
+    return true;
+  }
   if (!encodeBody(FReadEncoding, body) || digestOf(body) != FReadDigest) return false;
   if (FReadBodyKept) body = FReadBody;
   return true;

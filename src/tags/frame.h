@@ -139,6 +139,10 @@ class TID3Frame {
   TID3Encoding FReadEncoding = ienISO_8859_1;
   std::size_t FReadDigest = 0;
   bool FReadBodyKept = false;
+  // A body this frame cannot write again (a language that is not three
+  // letters, say) is as read until a change is made to the frame.
+  bool FReadUnencodable = false;
+  bool FChangedSinceRead = false;
   std::vector<std::uint8_t> FReadBody;
   std::string FName;
 };

@@ -8,6 +8,7 @@
 #include "support/test_files.h"
 #include "tag_bytes.h"
 #include "tag_file.h"
+#include "tags/content_frames.h"
 #include "tags/picture_stripping.h"
 #include "tags/text_frames.h"
 
@@ -126,6 +127,11 @@ std::vector<ForeignCase> foreignCases() {
                       Frame(4, "TDES", Latin1Text("Episode")), Frame(4, "PCST", Bytes{0, 0, 0, 0})}),
            30),
        0},
+      {"ripper 2.3: comment and lyrics frames too short for a language",
+       Tag(3, Concat({Frame(3, "COMM", Bytes{}), Frame(3, "USLT", Bytes{0, 'e'}),
+                      Frame(3, "TALB", Latin1Text("Album"))}),
+           20),
+       0},
       {"old encoder 2.3: extended-header flag without an extended header",
        Tag(3, Concat({Frame(3, "TALB", Latin1Text("Album")), Frame(3, "TPE1", Latin1Text("Artist"))}),
            20, 0x40),
@@ -193,6 +199,18 @@ TEST(MalformedTags, AFrameRunningPastTheTagRefusesTheCommitAndLeavesTheFile) {
   EXPECT_NE(MessageOf([&] { file.tag.Commit(); }).find("cannot be read to its end"),
             std::string::npos);
   EXPECT_EQ(file.FileBytes(), before);
+}
+
+TEST(MalformedTags, AFrameTooShortToWriteAgainIsWrittenAnewOnceChanged) {
+  TagFile file(Tag(3, Concat({Frame(3, "COMM", Bytes{}), Frame(3, "TALB", Latin1Text("A"))}), 20));
+  auto* comment = dynamic_cast<TID3ContentFrame*>(file.tag.Frames()[0]);
+  ASSERT_NE(comment, nullptr);
+  comment->SetText(u"Now said");
+  file.CommitAndReopen();
+  comment = dynamic_cast<TID3ContentFrame*>(file.tag.Frames().FindFrame(fiComment));
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(comment->Text(), u"Now said");
+  EXPECT_EQ(comment->Language(), "XXX");
 }
 
 TEST(MalformedTags, AYearOfOtherTextShowsThatText) {
