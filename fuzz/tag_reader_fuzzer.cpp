@@ -86,7 +86,7 @@ std::vector<std::string> writtenNames(TID3v2& tag) {
     // A frame as read goes back as read; any other is written only where the
     // version holds it, and not when empty in the encoding it was written in.
     const bool asRead = f->IsUnchangedIn(w);
-    if (!asRead && !f->SupportsVersion(w)) continue;
+    if (!asRead && (!f->SupportsVersion(w) || f->FlagsBroken())) continue;
     if (!asRead && f->IsEmpty() && tag.Options().Contains(coRemoveEmptyFrames)) continue;
     const std::string id = f->FrameIDTextFor(w);
     if (id.size() == idLength) names.push_back(f->FrameName());

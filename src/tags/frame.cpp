@@ -258,9 +258,8 @@ bool TID3Frame::ReadFromTag(TID3Version version) {
   // Flags that ask for more than the frame holds cannot be right: the bytes
   // are kept as they are, flags and all, and the next frame is read.
   const std::uint32_t extras = extrasSize(version, FFlags);
-  if (size < extras) {
-    FFlags.Clear();
-    FReadFlags.Clear();
+  FFlagsBroken = size < extras;
+  if (FFlagsBroken) {
     FFrameSize = size;
     const std::uint8_t* bytes = std::as_const(s).Memory() + s.Position();
     FReadBody.assign(bytes, bytes + size);
@@ -414,9 +413,17 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
     s.WriteFixedNumber3(size);
     return;
   }
+  const bool flagsAsRead = version == FFlagsReadIn && f == FReadFlags;
+  if (flagsAsRead && FFlagsBroken) {
+    if (version == ive2_3)
+      s.WriteFixedNumber(size);
+    else
+      s.WriteSyncSafeInteger(size);
+    s.Write(FReadFlagBytes, 2);
+    return;
+  }
   const std::uint32_t total = size + extrasSize(version, f);
   std::uint8_t b1 = 0, b2 = 0;
-  const bool flagsAsRead = version == FFlagsReadIn && f == FReadFlags;
   if (version == ive2_3) {
     s.WriteFixedNumber(total);
     if (f.Contains(fhfOnTagAlterDiscardFrame)) b1 |= 0x80;
@@ -460,6 +467,9 @@ void TID3Frame::WriteToTag(TID3Version version) {
   const std::size_t idLength = version == ive2_2 ? 3 : 4;
   const std::string id = FrameIDTextFor(version);
   if (id.size() != idLength) return;
+  // Flags that ask for more than the body holds mean something only in the
+  // version they were read in.
+  if (FFlagsBroken && version != FFlagsReadIn) return;
   TID3Controller& c = *FController;
   if (version == ive2_4 && c.Header().Flags().Contains(hfUnsynchronisation))
     FFlags.Include(fhfUnsynchronisationApplied);
@@ -525,7 +535,7 @@ void TID3Frame::WriteToTag(TID3Version version) {
 void TID3Frame::writeBody(TID3Version version, const std::vector<std::uint8_t>& body) {
   TID3Stream& s = Stream();
   const auto size = static_cast<std::uint32_t>(body.size());
-  if (!(version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied))) {
+  if (!(version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied)) || FFlagsBroken) {
     writeHeaderRest(version, size);
     if (!body.empty()) s.Write(body.data(), static_cast<std::int64_t>(body.size()));
     return;

@@ -90,6 +90,9 @@ class TID3Frame {
   bool IsUnchanged() const;
   // True when a commit in that version writes the frame exactly as read.
   bool IsUnchangedIn(TID3Version version) const;
+  // True when the flags read ask for more bytes than the frame holds: it is
+  // kept as read, and left out of a tag of another version.
+  bool FlagsBroken() const { return FFlagsBroken; }
 
   [[noreturn]] void FrameError(const std::string& message) const;
 
@@ -134,6 +137,7 @@ class TID3Frame {
   TID3Version FFlagsReadIn = iveLowerThan2_2;
   TID3FrameHeaderFlags FReadFlags;
   std::uint8_t FReadFlagBytes[2] = {0, 0};
+  bool FFlagsBroken = false;
   bool FHasReadImage = false;
   TID3Version FReadVersion = iveLowerThan2_2;
   TID3Encoding FReadEncoding = ienISO_8859_1;

@@ -194,6 +194,7 @@ void TID3Frames::keepRaw(TID3Frame* frame) {
   raw->FFlagsReadIn = frame->FFlagsReadIn;
   raw->FReadFlags = frame->FReadFlags;
   std::copy(frame->FReadFlagBytes, frame->FReadFlagBytes + 2, raw->FReadFlagBytes);
+  raw->FFlagsBroken = frame->FFlagsBroken;
   raw->FGroupID = frame->FGroupID;
   raw->FEncryptionID = frame->FEncryptionID;
   raw->FDecompressedSize = frame->FDecompressedSize;
