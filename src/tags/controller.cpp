@@ -157,6 +157,8 @@ void TID3Controller::readPass(TStream& file) {
         if (FHeader->Flags().Contains(hfExtendedHeader)) {
           if (extendedHeaderFollows()) {
             FExtendedHeader->Read();
+            if (FStream->Position() > FStream->Size())
+              FUnreadableRest = "the extended header runs past the end of the tag";
           } else {
             // Old encoders set the flag and wrote the frames right after the
             // header; the tag written back says what it holds.

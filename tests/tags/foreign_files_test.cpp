@@ -213,6 +213,17 @@ TEST(MalformedTags, AFrameTooShortToWriteAgainIsWrittenAnewOnceChanged) {
   EXPECT_EQ(comment->Language(), "XXX");
 }
 
+TEST(MalformedTags, AnExtendedHeaderRunningPastTheTagRefusesTheCommit) {
+  TagFile file(Tag(3, Concat({Bytes{0, 0, 0x7F, 0, 0, 0, 0, 0, 0, 0},
+                              Frame(3, "TALB", Latin1Text("Album"))}),
+                   20, 0x40));
+  EXPECT_EQ(file.tag.FrameCount(), 0);
+  const Bytes before = file.FileBytes();
+  TID3TextFrame::FindOrCreate(&file.tag, fiTitle)->SetText(u"New title");
+  EXPECT_NE(MessageOf([&] { file.tag.Commit(); }).find("extended header"), std::string::npos);
+  EXPECT_EQ(file.FileBytes(), before);
+}
+
 TEST(MalformedTags, AYearOfOtherTextShowsThatText) {
   TagFile file(Tag(3, Frame(3, "TYER", Latin1Text("c2001")), 10));
   auto* year = dynamic_cast<TID3CustomTextFrame*>(file.tag.Frames().FindFrame(fiYear));
