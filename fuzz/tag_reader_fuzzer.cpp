@@ -1,7 +1,8 @@
 // Opens a file made of the fuzzer's bytes, reads every frame, commits the tag
 // unchanged to that file and checks that it reads back to the same frames and
-// that a second commit changes nothing; then does the same once more in
-// version 2.2, as far as the library writes what it reads.
+// that a second commit changes nothing and keeps every frame it read; then
+// does the same once more in version 2.2, as far as the library writes what
+// it reads.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -81,9 +82,12 @@ std::vector<std::string> writtenNames(TID3v2& tag) {
     TID3Frame* f = tag.Frames()[i];
     const bool opaque =
         f->Flags().Contains(fhfIsCompressed) || f->Flags().Contains(fhfIsEncrypted);
-    if (!f->SupportsVersion(w) || (w == ive2_2 && opaque)) continue;
-    // Empty in the encoding it was written in.
-    if (f->IsEmpty() && tag.Options().Contains(coRemoveEmptyFrames)) continue;
+    if (w == ive2_2 && opaque) continue;
+    // A frame as read goes back as read; any other is written only where the
+    // version holds it, and not when empty in the encoding it was written in.
+    const bool asRead = f->IsUnchangedIn(w);
+    if (!asRead && (!f->SupportsVersion(w) || f->FlagsBroken())) continue;
+    if (!asRead && f->IsEmpty() && tag.Options().Contains(coRemoveEmptyFrames)) continue;
     const std::string id = f->FrameIDTextFor(w);
     if (id.size() == idLength) names.push_back(f->FrameName());
   }
@@ -187,7 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       removeScratch();
       return 0;
     }
+    const std::vector<std::string> read = names(tag);
     if (commitRoundTrip(tag)) {
+      // Nothing asked for fewer frames.
+      if (names(tag).size() < read.size())
+        fail("a commit lost frames:", joined(read) + "| " + joined(names(tag)));
       try {
         tag.SetVersion(ive2_2);
       } catch (const EID3Error&) {

@@ -11,6 +11,8 @@
 #include "file_reader.h"
 #include "frame_factory.h"
 #include "id3_error.h"
+#include "tag_chunk_writing.h"
+#include "tag_removal.h"
 
 namespace varlo::tags {
 
@@ -127,9 +129,14 @@ void TID3Controller::readPass(TStream& file) {
     FHeader->Reset();
     FExtendedHeader->Reset();
     FFrames->Reset();
+    FUnreadableRest.clear();
     const std::int64_t fileSize = file.Size();
-    if (fileSize >= 10) {
-      file.SetPosition(0);
+    // WAVE and AIFF files keep the tag in a chunk of their own.
+    const TTagChunkPlace chunk = LocateTagChunk(file);
+    FTagInChunk = chunk.container;
+    const std::int64_t tagStart = chunk.found ? chunk.start + 8 : chunk.container ? fileSize : 0;
+    if (fileSize - tagStart >= 10) {
+      file.SetPosition(tagStart);
       FStream->ReadFromStream(file, 10);
       FStream->SetPosition(0);
       FHeader->Read();
@@ -147,11 +154,25 @@ void TID3Controller::readPass(TStream& file) {
           FStream->ReadFromStream(file, static_cast<std::int32_t>(size));
         }
         FStream->SetPosition(0);
-        if (FHeader->Flags().Contains(hfExtendedHeader)) FExtendedHeader->Read();
+        if (FHeader->Flags().Contains(hfExtendedHeader)) {
+          if (extendedHeaderFollows()) {
+            FExtendedHeader->Read();
+            if (FStream->Position() > FStream->Size())
+              FUnreadableRest = "the extended header runs past the end of the tag";
+          } else {
+            // Old encoders set the flag and wrote the frames right after the
+            // header; the tag written back says what it holds.
+            TID3HeaderFlags flags = FHeader->Flags();
+            flags.Exclude(hfExtendedHeader);
+            FHeader->SetFlags(flags);
+          }
+        }
         FFrames->Read();
       }
+    }
+    if (fileSize >= 10) {
       file.SetPosition(0);
-      FFileInfo->Read(file, FHeader->HasTag() ? MeasureExistingTag(file) : 0);
+      FFileInfo->Read(file, FHeader->HasTag() && !FTagInChunk ? MeasureExistingTag(file) : 0);
     }
   } catch (...) {
     // Frames read before the failure must not outlive the failed read.
@@ -160,6 +181,23 @@ void TID3Controller::readPass(TStream& file) {
     throw;
   }
   endReading();
+}
+
+// Whether the bytes after the header are an extended header: not when its
+// size cannot be one and a frame identifier stands there instead.
+bool TID3Controller::extendedHeaderFollows() {
+  if (FStream->Size() < 14) return true;
+  const std::uint8_t* p = FStream->Memory();
+  bool frameID = true;
+  for (int i = 0; i < 4; ++i)
+    frameID = frameID && ((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= '0' && p[i] <= '9'));
+  if (!frameID) return true;
+  const std::uint32_t plain =
+      (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  if (Version() == ive2_3) return plain == 6 || plain == 10;
+  const std::uint32_t syncSafe = (p[0] & 0x7Fu) << 21 | (p[1] & 0x7Fu) << 14 | (p[2] & 0x7Fu) << 7 |
+                                 (p[3] & 0x7Fu);
+  return syncSafe >= 6 && syncSafe <= FStream->Size() && FStream->Size() > 4 && p[4] == 1;
 }
 
 // ---- versions -------------------------------------------------------------
@@ -500,8 +538,15 @@ void ResizeTagArea(const std::string& path, std::int64_t newSize) {
   rebuildFile(path, newSize, nullptr);
 }
 
+void TID3Controller::refuseUnreadableRest() const {
+  if (!FUnreadableRest.empty())
+    Error("The tag cannot be read to its end (" + FUnreadableRest +
+          "); it is left as it is, as writing it would lose what follows");
+}
+
 void TID3Controller::Commit() {
   if (!FActive) throw EID3Error("Controller is not active");
+  refuseUnreadableRest();
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
   // A correction can empty a frame; it is not written then either.
@@ -512,6 +557,7 @@ void TID3Controller::Commit() {
 
 void TID3Controller::CommitAsNewTag(bool removeID3v1) {
   if (!FActive) throw EID3Error("Controller is not active");
+  refuseUnreadableRest();
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
   // A correction can empty a frame; it is not written then either.
@@ -587,9 +633,14 @@ void TID3Controller::writePass(TWriteMode mode) {
     }
 
     std::int64_t oldSize = 0;
+    TTagChunkPlace chunk;
     {
       TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
-      if (mode == TWriteMode::wmFit) oldSize = tagAreaIn(probe);
+      chunk = LocateTagChunk(probe);
+      // A chunk cannot hold more than the file does, whatever it declares.
+      const std::int64_t inChunk =
+          std::min<std::int64_t>(chunk.size, std::max<std::int64_t>(chunk.cutEnd - chunk.start - 8, 0));
+      if (mode == TWriteMode::wmFit) oldSize = chunk.container ? inChunk : tagAreaIn(probe);
     }
     const std::int64_t data = FStream->Size();
     std::int64_t padding = oldSize - data;
@@ -621,7 +672,9 @@ void TID3Controller::writePass(TWriteMode mode) {
 
     // A small area is one write over the old one. A larger one is rebuilt
     // like a growing tag, as a kill during a long write would tear it.
-    if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
+    if (chunk.container) {
+      WriteTagChunk(FFileName, FStream->Memory(), total);
+    } else if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
       rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1);
     } else {
       TFileStream file(FFileName, TFileStream::fmOpenReadWrite);

@@ -61,6 +61,8 @@ class TID3Controller {
   TID3Version ReadVersion() const;
   TID3Version WriteVersion() const;
   std::uint32_t TagSize() const { return FActive ? FHeader->Size() : 0; }
+  // True when the file is a WAVE or AIFF file, whose tag lives in a chunk.
+  bool TagInChunk() const { return FTagInChunk; }
   bool Modified() const { return FModified; }
   void SetModified(bool value) { FModified = value; }
   TID3ControllerOptions Options() const { return FOptions; }
@@ -111,6 +113,10 @@ class TID3Controller {
   // made apart from any pass); returns the stream set before.
   TID3Stream* SwapScratchStream(TID3Stream* stream);
   [[noreturn]] void Error(const std::string& message) const;
+  // Why the last read stopped before the end of the tag; empty when it read
+  // it all. A commit would lose what lies beyond, so it is refused then.
+  const std::string& UnreadableRest() const { return FUnreadableRest; }
+  void NoteUnreadableRest(const std::string& why) { FUnreadableRest = why; }
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
   bool OwnsName(const std::string& name) const;
@@ -123,6 +129,8 @@ class TID3Controller {
 
  private:
   void readPass(TStream& file);
+  bool extendedHeaderFollows();
+  void refuseUnreadableRest() const;
   enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
   void writePass(TWriteMode mode);
   static std::uint32_t crc32Of(TID3Stream& stream, std::int64_t from, std::int64_t to);
@@ -149,6 +157,8 @@ class TID3Controller {
   bool FActive = false;
   std::string FFileName;
   bool FModified = false;
+  std::string FUnreadableRest;
+  bool FTagInChunk = false;
   TID3ControllerOptions FOptions{coAutoCorrect, coRemoveEmptyFrames};
   TID3ForceEncoding FWriteEncodingAs = ifeAuto;
   bool FKeepUnicodeEncodings = false;

@@ -64,6 +64,7 @@ void TID3Frame::UpdateFrameSize() {
 void TID3Frame::RefreshFrameSize() { FFrameSize = GetFrameSize(FEncoding); }
 
 void TID3Frame::Changed() {
+  FChangedSinceRead = true;
   if (FController) FController->ID3Event(ideFrameChange, this);
 }
 
@@ -242,13 +243,28 @@ bool TID3Frame::ReadFromTag(TID3Version version) {
     if (c.Header().Flags().Contains(hfUnsynchronisation))
       FFlags.Include(fhfUnsynchronisationApplied);
   }
-  // The extras belong to the frame's size, as every ID3v2 writer counts them;
-  // a frame too small to hold them runs past its own end and is not read.
-  const std::uint32_t extras = extrasSize(version, FFlags);
-  if (size < extras || !s.CanRead(size)) {
+  FFlagsReadIn = version;
+  FReadFlags = FFlags;
+  FReadFlagBytes[0] = b1;
+  FReadFlagBytes[1] = b2;
+  // A frame running past the end of the tag leaves nothing after it to read.
+  if (!s.CanRead(size)) {
     FFrameSize = size;
     s.SetPosition(s.Size());
+    c.NoteUnreadableRest("frame " + FrameIDTextFor(version) + " runs past the end of the tag");
     return true;
+  }
+  // The extras belong to the frame's size, as every ID3v2 writer counts them.
+  // Flags that ask for more than the frame holds cannot be right: the bytes
+  // are kept as they are, flags and all, and the next frame is read.
+  const std::uint32_t extras = extrasSize(version, FFlags);
+  FFlagsBroken = size < extras;
+  if (FFlagsBroken) {
+    FFrameSize = size;
+    const std::uint8_t* bytes = std::as_const(s).Memory() + s.Position();
+    FReadBody.assign(bytes, bytes + size);
+    s.SetPosition(s.Position() + size);
+    return false;
   }
   if (version == ive2_3) {
     if (FFlags.Contains(fhfIsCompressed)) s.ReadFixedNumber(FDecompressedSize);
@@ -351,10 +367,16 @@ bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out
 
 void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) {
   std::vector<std::uint8_t> canonical;
-  if (!encodeBody(FEncoding, canonical)) return;
   FHasReadImage = true;
   FReadVersion = version;
   FReadEncoding = FEncoding;
+  FChangedSinceRead = false;
+  FReadUnencodable = !encodeBody(FEncoding, canonical);
+  if (FReadUnencodable) {
+    FReadBodyKept = true;
+    FReadBody.assign(body, body + size);
+    return;
+  }
   FReadDigest = digestOf(canonical);
   FReadBodyKept =
       canonical.size() != size || (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
@@ -363,14 +385,21 @@ void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std:
 
 bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
   if (!FHasReadImage || version != FReadVersion || FEncoding != FReadEncoding) return false;
+  if (FReadUnencodable) {
+    if (FChangedSinceRead || encodeBody(FReadEncoding, body)) return false;
+    body = FReadBody;
+    return true;
+  }
   if (!encodeBody(FReadEncoding, body) || digestOf(body) != FReadDigest) return false;
   if (FReadBodyKept) body = FReadBody;
   return true;
 }
 
-bool TID3Frame::IsUnchanged() const {
+bool TID3Frame::IsUnchanged() const { return IsUnchangedIn(FReadVersion); }
+
+bool TID3Frame::IsUnchangedIn(TID3Version version) const {
   std::vector<std::uint8_t> body;
-  return unchangedBody(FReadVersion, body);
+  return unchangedBody(version, body);
 }
 
 void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
@@ -384,6 +413,15 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
     s.WriteFixedNumber3(size);
     return;
   }
+  const bool flagsAsRead = version == FFlagsReadIn && f == FReadFlags;
+  if (flagsAsRead && FFlagsBroken) {
+    if (version == ive2_3)
+      s.WriteFixedNumber(size);
+    else
+      s.WriteSyncSafeInteger(size);
+    s.Write(FReadFlagBytes, 2);
+    return;
+  }
   const std::uint32_t total = size + extrasSize(version, f);
   std::uint8_t b1 = 0, b2 = 0;
   if (version == ive2_3) {
@@ -394,6 +432,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
     if (f.Contains(fhfIsCompressed)) b2 |= 0x80;
     if (f.Contains(fhfIsEncrypted)) b2 |= 0x40;
     if (f.Contains(fhfContainsGroupInformation)) b2 |= 0x20;
+    if (flagsAsRead) b1 = FReadFlagBytes[0], b2 = FReadFlagBytes[1];
     s.WriteByte(b1);
     s.WriteByte(b2);
     if (f.Contains(fhfIsCompressed)) s.WriteFixedNumber(FDecompressedSize);
@@ -409,6 +448,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
     if (f.Contains(fhfIsEncrypted)) b2 |= 0x04;
     if (f.Contains(fhfUnsynchronisationApplied)) b2 |= 0x02;
     if (f.Contains(fhfDataLengthIndicator)) b2 |= 0x01;
+    if (flagsAsRead) b1 = FReadFlagBytes[0], b2 = FReadFlagBytes[1];
     s.WriteByte(b1);
     s.WriteByte(b2);
     if (f.Contains(fhfContainsGroupInformation)) s.WriteByte(FGroupID);
@@ -418,7 +458,6 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
 }
 
 void TID3Frame::WriteToTag(TID3Version version) {
-  if (!SupportsVersion(version)) return;
   // Compressed or encrypted bodies are kept as read; version 2.2 cannot say
   // what they are, so there they are left out rather than written as plain.
   if (version == ive2_2 && (FFlags.Contains(fhfIsCompressed) || FFlags.Contains(fhfIsEncrypted)))
@@ -428,6 +467,9 @@ void TID3Frame::WriteToTag(TID3Version version) {
   const std::size_t idLength = version == ive2_2 ? 3 : 4;
   const std::string id = FrameIDTextFor(version);
   if (id.size() != idLength) return;
+  // Flags that ask for more than the body holds mean something only in the
+  // version they were read in.
+  if (FFlagsBroken && version != FFlagsReadIn) return;
   TID3Controller& c = *FController;
   if (version == ive2_4 && c.Header().Flags().Contains(hfUnsynchronisation))
     FFlags.Include(fhfUnsynchronisationApplied);
@@ -436,7 +478,11 @@ void TID3Frame::WriteToTag(TID3Version version) {
   // A chosen write encoding asks for every frame to be written anew.
   const bool autoEncoding = c.WriteEncodingAs() == ifeAuto || c.WriteEncodingAs() == ifeDontCare;
   std::vector<std::uint8_t> kept;
-  if (autoEncoding && unchangedBody(version, kept)) {
+  const bool unchanged = autoEncoding && unchangedBody(version, kept);
+  // A frame read from a tag of this version goes back even where the version
+  // does not define it (TYER in 2.4, TSOP in 2.3): players write them so.
+  if (!unchanged && !SupportsVersion(version)) return;
+  if (unchanged) {
     Stream().Write(id.data(), static_cast<std::int64_t>(idLength));
     writeBody(version, kept);
     return;
@@ -489,7 +535,7 @@ void TID3Frame::WriteToTag(TID3Version version) {
 void TID3Frame::writeBody(TID3Version version, const std::vector<std::uint8_t>& body) {
   TID3Stream& s = Stream();
   const auto size = static_cast<std::uint32_t>(body.size());
-  if (!(version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied))) {
+  if (!(version == ive2_4 && FFlags.Contains(fhfUnsynchronisationApplied)) || FFlagsBroken) {
     writeHeaderRest(version, size);
     if (!body.empty()) s.Write(body.data(), static_cast<std::int64_t>(body.size()));
     return;

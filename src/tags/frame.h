@@ -88,6 +88,11 @@ class TID3Frame {
   // True while the content is what the last read found: a commit in the
   // version it was read in then writes the body bytes exactly as they were.
   bool IsUnchanged() const;
+  // True when a commit in that version writes the frame exactly as read.
+  bool IsUnchangedIn(TID3Version version) const;
+  // True when the flags read ask for more bytes than the frame holds: it is
+  // kept as read, and left out of a tag of another version.
+  bool FlagsBroken() const { return FFlagsBroken; }
 
   [[noreturn]] void FrameError(const std::string& message) const;
 
@@ -127,11 +132,21 @@ class TID3Frame {
   // What the last read found: the version, the encoding, a digest of the
   // body as this frame would write it, and the bytes themselves when those
   // differ from what it would write.
+  // The flag bytes as read, written again while the flags are the ones read:
+  // bits the library has no name for stay too.
+  TID3Version FFlagsReadIn = iveLowerThan2_2;
+  TID3FrameHeaderFlags FReadFlags;
+  std::uint8_t FReadFlagBytes[2] = {0, 0};
+  bool FFlagsBroken = false;
   bool FHasReadImage = false;
   TID3Version FReadVersion = iveLowerThan2_2;
   TID3Encoding FReadEncoding = ienISO_8859_1;
   std::size_t FReadDigest = 0;
   bool FReadBodyKept = false;
+  // A body this frame cannot write again (a language that is not three
+  // letters, say) is as read until a change is made to the frame.
+  bool FReadUnencodable = false;
+  bool FChangedSinceRead = false;
   std::vector<std::uint8_t> FReadBody;
   std::string FName;
 };

@@ -103,14 +103,16 @@ bool TID3Frames::CheckIsUnique(const TID3Frame* frame) const {
   return true;
 }
 
+// The checks judge only what a caller made or changed: a frame as it was read
+// goes back as it was, whatever its tagger wrote into it.
 bool TID3Frames::CheckFrames(TID3HandleError mode) {
   // Index loop: a check may not free frames, but stay safe if it did.
   for (std::size_t i = 0; i < FList.size(); ++i)
-    if (!FList[i]->CheckFrame(mode)) return false;
+    if (!FList[i]->IsUnchanged() && !FList[i]->CheckFrame(mode)) return false;
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
     TID3Frame* f = FList[static_cast<std::size_t>(i)];
-    if (CheckIsUnique(f)) continue;
+    if (CheckIsUnique(f) || f->IsUnchanged()) continue;
     switch (mode) {
       case heAutoCorrect:
         Controller()->DestroyFrame(f);
@@ -128,7 +130,7 @@ void TID3Frames::RemoveEmptyFrames() {
   for (int i = Count() - 1; i >= 0; --i) {
     if (i >= Count()) continue;
     TID3Frame* f = FList[static_cast<std::size_t>(i)];
-    if (f->IsEmpty()) Controller()->DestroyFrame(f);
+    if (f->IsEmpty() && !f->IsUnchanged()) Controller()->DestroyFrame(f);
   }
 }
 
@@ -169,7 +171,12 @@ void TID3Frames::Read() {
     TID3Frame* frame = c.AddFrame(member);
     if (!frame) continue;
     frame->SetFrameName(text);
-    if (!frame->ReadFromTag(v)) keepRaw(frame);
+    const bool decoded = frame->ReadFromTag(v);
+    if (!c.UnreadableRest().empty()) {
+      c.DestroyFrame(frame);
+      break;
+    }
+    if (!decoded) keepRaw(frame);
   }
 }
 
@@ -184,6 +191,10 @@ void TID3Frames::keepRaw(TID3Frame* frame) {
   }
   raw->FFrameIDStr = frame->FrameIDTextFor(c.Version());
   raw->FFlags = frame->FFlags;
+  raw->FFlagsReadIn = frame->FFlagsReadIn;
+  raw->FReadFlags = frame->FReadFlags;
+  std::copy(frame->FReadFlagBytes, frame->FReadFlagBytes + 2, raw->FReadFlagBytes);
+  raw->FFlagsBroken = frame->FFlagsBroken;
   raw->FGroupID = frame->FGroupID;
   raw->FEncryptionID = frame->FEncryptionID;
   raw->FDecompressedSize = frame->FDecompressedSize;

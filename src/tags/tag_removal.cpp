@@ -98,8 +98,10 @@ struct TagChunk {
 
 // Walks the chunks from the stream's position (right after the form type) to
 // the first tag chunk. Sizes come from the file: an odd body is followed by
-// a pad byte, and nothing is read past the file's end.
-bool walkToTagChunk(TStream& s, Container c, TagChunk* hit) {
+// a pad byte, and nothing is read past the file's end. Without a tag chunk,
+// chunksEnd is where the last whole chunk ends, or -1 when a chunk that does
+// not fit hides the rest.
+bool walkToTagChunk(TStream& s, Container c, TagChunk* hit, std::int64_t* chunksEnd = nullptr) {
   const Layout layout = layoutOf(c);
   const std::int64_t fileSize = s.Size();
   std::int64_t pos = s.Position();
@@ -130,9 +132,13 @@ bool walkToTagChunk(TStream& s, Container c, TagChunk* hit) {
         body = dataSize;
       }
     }
-    if (body >= left) return false;
+    if (body >= left) {
+      if (chunksEnd) *chunksEnd = body == left ? fileSize : -1;
+      return false;
+    }
     pos += 8 + static_cast<std::int64_t>(body) + static_cast<std::int64_t>(body & 1);
   }
+  if (chunksEnd) *chunksEnd = pos;
   return false;
 }
 
@@ -300,8 +306,9 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
           10 + ((h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F)) +
           (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
       const std::int64_t size = file->Size();
-      // A tag that fills or overruns the file leaves it as it is.
-      if (length < size)
+      // A tag that fills the file (an .id3 sidecar) leaves it empty; one that
+      // overruns it leaves it as it is.
+      if (length <= size)
         return replaceWithRange(fileName, *file, length, size - length, kStripCannotOpen,
                                 kStripFailed);
       return replaceWithRange(fileName, *file, 0, size, kStripCannotOpen, kStripFailed);
@@ -339,5 +346,36 @@ std::uint32_t FindWaveID3Chunk(TStream& stream) { return findTagChunk(stream, Co
 std::uint32_t FindRF64ID3Chunk(TStream& stream) { return findTagChunk(stream, Container::kRf64); }
 
 std::uint32_t FindAiffID3Chunk(TStream& stream) { return findTagChunk(stream, Container::kForm); }
+
+TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
+  TTagChunkPlace place;
+  try {
+    std::uint8_t h[12];
+    if (!seekTo(stream, 0) || !readExact(stream, h, sizeof h)) return place;
+    Container c;
+    if (same(h, "RIFF"))
+      c = Container::kRiff;
+    else if (same(h, "RF64"))
+      c = Container::kRf64;
+    else if (same(h, "FORM"))
+      c = Container::kForm;
+    else
+      return place;
+    if (!formTypeFits(c, h + 8)) return place;
+    place.container = true;
+    place.littleEndian = layoutOf(c).littleEndian;
+    place.wide = c == Container::kRf64 && le32(h + 4) == kWideSize;
+    if (c == Container::kForm) std::memcpy(place.id, "ID3 ", 4);
+    TagChunk hit;
+    if (!walkToTagChunk(stream, c, &hit, &place.chunksEnd)) return place;
+    place.found = true;
+    place.start = hit.start;
+    place.size = hit.size;
+    place.cutEnd = hit.cutEnd;
+    if (seekTo(stream, hit.start)) readExact(stream, place.id, 4);
+  } catch (...) {
+  }
+  return place;
+}
 
 }  // namespace varlo::tags

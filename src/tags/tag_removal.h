@@ -52,4 +52,21 @@ std::uint32_t FindWaveID3Chunk(TStream& stream);
 std::uint32_t FindRF64ID3Chunk(TStream& stream);
 std::uint32_t FindAiffID3Chunk(TStream& stream);
 
+// Where the tag of a WAVE (RIFF, RF64) or AIFF/AIFC file lies.
+struct TTagChunkPlace {
+  bool container = false;  // the file is one of these containers
+  bool littleEndian = true;
+  bool wide = false;        // RF64 whose sizes are in its ds64 chunk
+  bool found = false;       // it holds a tag chunk
+  std::int64_t chunksEnd = -1;  // without a tag chunk: where the last whole chunk
+                                // ends; -1 when a chunk that does not fit hides it
+  std::int64_t start = 0;   // of the chunk's identifier
+  std::uint32_t size = 0;   // of its body, as declared
+  std::int64_t cutEnd = 0;  // past its body and pad byte, never past the file's end
+  char id[4] = {'i', 'd', '3', ' '};
+};
+
+// Reads the container's head and walks its chunks; never raises.
+TTagChunkPlace LocateTagChunk(TStream& stream) noexcept;
+
 }  // namespace varlo::tags

@@ -130,11 +130,41 @@ void TID3CustomTextFrame::ReadFrame() {
   std::u16string text;
   Stream().ReadStringEnc(text);
   SetText(text);
+  // Version 2.4 lets a text frame hold several values; a trailing null ends
+  // the last one rather than adding an empty one.
+  std::vector<std::u16string> more;
+  if (FrameClass() == TID3FrameClass::fcText && FController && FController->Version() == ive2_4) {
+    while (Stream().BytesTillEndOfFrame() > 0) {
+      const std::int64_t at = Stream().Position();
+      more.emplace_back();
+      Stream().ReadStringEnc(more.back());
+      if (Stream().Position() == at) break;  // a stray byte no string can hold
+    }
+    while (!more.empty() && more.back().empty()) more.pop_back();
+  }
+  FMoreValues = std::move(more);
 }
 
 void TID3CustomTextFrame::WriteFrame() {
   WriteEncoding();
   Stream().WriteStringEnc(GetText());
+  for (const std::u16string& value : FMoreValues) {
+    Stream().WriteTerminatorEnc();
+    Stream().WriteStringEnc(value);
+  }
+}
+
+std::vector<std::u16string> TID3CustomTextFrame::Values() const {
+  std::vector<std::u16string> values{GetText()};
+  values.insert(values.end(), FMoreValues.begin(), FMoreValues.end());
+  return values;
+}
+
+void TID3CustomTextFrame::SetValues(const std::vector<std::u16string>& values) {
+  SetText(values.empty() ? std::u16string() : values.front());
+  if (values.size() > 1 && FrameClass() == TID3FrameClass::fcText)
+    FMoreValues.assign(values.begin() + 1, values.end());
+  UpdateFrameSize();
 }
 
 bool TID3CustomTextFrame::SupportsVersion(TID3Version version) const {
@@ -172,10 +202,17 @@ bool TID3CustomTextFrame::IsDuplicateOf(const TID3Frame* later) const {
   return later && later->FrameID() == FFrameID;
 }
 
-bool TID3CustomTextFrame::NeedsUnicode() const { return TextNeedsUnicode(GetText()); }
+bool TID3CustomTextFrame::NeedsUnicode() const {
+  for (const std::u16string& value : Values())
+    if (TextNeedsUnicode(value)) return true;
+  return false;
+}
 
 std::uint32_t TID3CustomTextFrame::GetFrameSize(TID3Encoding encoding) const {
-  return static_cast<std::uint32_t>(EncodedTextLength(GetText(), encoding)) + 1;
+  std::uint32_t size = static_cast<std::uint32_t>(EncodedTextLength(GetText(), encoding)) + 1;
+  for (const std::u16string& value : FMoreValues)
+    size += static_cast<std::uint32_t>(TerminatorLength(encoding) + EncodedTextLength(value, encoding));
+  return size;
 }
 
 void TID3CustomTextFrame::Clear() {
@@ -184,7 +221,7 @@ void TID3CustomTextFrame::Clear() {
 }
 
 void TID3CustomTextFrame::Assign(const TID3Frame* source) {
-  if (IsCustomText(source)) SetText(static_cast<const TID3CustomTextFrame*>(source)->GetText());
+  if (IsCustomText(source)) SetValues(static_cast<const TID3CustomTextFrame*>(source)->Values());
   TID3Frame::Assign(source);
 }
 
@@ -195,8 +232,9 @@ bool TID3CustomTextFrame::CanAddFrame(TID3Controller& controller, TID3FrameID me
 // ---- TID3TextFrame ---------------------------------------------------------
 
 void TID3TextFrame::SetText(const std::u16string& text) {
-  if (text == FText) return;
+  if (text == FText && FMoreValues.empty()) return;
   FText = text;
+  FMoreValues.clear();
   UpdateFrameSize();
 }
 
@@ -270,9 +308,12 @@ TID3TextFrame* TID3TextFrame::FindOrCreate(TID3Controller* controller, TID3Frame
 
 // ---- TID3NumberFrame -------------------------------------------------------
 
-bool TID3NumberFrame::GetIsEmpty() const { return isYearMember(FFrameID) && FValue == 0; }
+bool TID3NumberFrame::GetIsEmpty() const {
+  return isYearMember(FFrameID) && FValue == 0 && FStoredText.empty();
+}
 
 std::u16string TID3NumberFrame::GetText() const {
+  if (!FStoredText.empty()) return FStoredText;
   char buf[32];
   std::snprintf(buf, sizeof buf, isYearMember(FFrameID) ? "%.4d" : "%d",
                 static_cast<std::int32_t>(FValue));
@@ -282,12 +323,15 @@ std::u16string TID3NumberFrame::GetText() const {
 void TID3NumberFrame::SetText(const std::u16string& text) {
   int v = 0;
   FValue = TryTextToInt(text, v) ? static_cast<std::uint32_t>(v) : 0;
+  FStoredText.clear();
+  if (!text.empty() && GetText() != text) FStoredText = text;
   RefreshFrameSize();
 }
 
 void TID3NumberFrame::SetValue(std::uint32_t value) {
-  if (value == FValue) return;
+  if (value == FValue && FStoredText.empty()) return;
   FValue = value;
+  FStoredText.clear();
   UpdateFrameSize();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "date_time.h"
 #include "frame.h"
@@ -46,8 +47,15 @@ class TID3CustomTextFrame : public TID3Frame {
   virtual std::u16string GetText() const = 0;
   virtual void SetText(const std::u16string& text) = 0;
   std::u16string Text() const { return GetText(); }
+  // Every value of the frame: the text, then those a 2.4 text frame holds
+  // after it, each ended by a null.
+  std::vector<std::u16string> Values() const;
+  void SetValues(const std::vector<std::u16string>& values);
 
   static bool CanAddFrame(TID3Controller& controller, TID3FrameID member);
+
+ protected:
+  std::vector<std::u16string> FMoreValues;
 };
 
 class TID3TextFrame : public TID3CustomTextFrame {
@@ -88,6 +96,9 @@ class TID3NumberFrame : public TID3CustomTextFrame {
 
  private:
   std::uint32_t FValue = 0;
+  // The text as stored where it is not the number written plainly ("c2001",
+  // "128.00"): it is shown and written as it is.
+  std::u16string FStoredText;
 };
 
 class TID3TimestampFrame : public TID3CustomTextFrame {

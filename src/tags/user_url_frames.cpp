@@ -39,26 +39,48 @@ void TID3UserFrame::ReadFrame() {
   if (Stream().BytesTillEndOfFrame() <= 0) return;
   ReadEncoding();
   Stream().ReadUserString(FDescription, FValue);
+  // Version 2.4 lets the value be followed by more, each after a null; a
+  // trailing null ends the last one rather than adding an empty one.
+  FMoreValues.clear();
+  if (FController && FController->Version() == ive2_4) {
+    while (Stream().BytesTillEndOfFrame() > 0) {
+      const std::int64_t at = Stream().Position();
+      FMoreValues.emplace_back();
+      Stream().ReadStringEnc(FMoreValues.back());
+      if (Stream().Position() == at) break;  // a stray byte no string can hold
+    }
+    while (!FMoreValues.empty() && FMoreValues.back().empty()) FMoreValues.pop_back();
+  }
 }
 
 void TID3UserFrame::WriteFrame() {
   WriteEncoding();
   Stream().WriteUserString(FDescription, FValue);
+  for (const std::u16string& value : FMoreValues) {
+    Stream().WriteTerminatorEnc();
+    Stream().WriteStringEnc(value);
+  }
 }
 
 bool TID3UserFrame::NeedsUnicode() const {
+  for (const std::u16string& value : FMoreValues)
+    if (TextNeedsUnicode(value)) return true;
   return TextNeedsUnicode(FDescription) || TextNeedsUnicode(FValue);
 }
 
 std::uint32_t TID3UserFrame::GetFrameSize(TID3Encoding encoding) const {
-  return static_cast<std::uint32_t>(EncodedTextLength(FDescription, encoding) +
-                                    TerminatorLength(encoding) +
-                                    EncodedTextLength(FValue, encoding) + 1);
+  std::uint32_t size = static_cast<std::uint32_t>(EncodedTextLength(FDescription, encoding) +
+                                                  TerminatorLength(encoding) +
+                                                  EncodedTextLength(FValue, encoding) + 1);
+  for (const std::u16string& value : FMoreValues)
+    size += static_cast<std::uint32_t>(TerminatorLength(encoding) + EncodedTextLength(value, encoding));
+  return size;
 }
 
 void TID3UserFrame::Clear() {
   FDescription.clear();
   FValue.clear();
+  FMoreValues.clear();
   TID3Frame::Clear();
 }
 
@@ -67,15 +89,29 @@ void TID3UserFrame::Assign(const TID3Frame* source) {
     const auto* user = static_cast<const TID3UserFrame*>(source);
     FDescription = user->FDescription;
     FValue = user->FValue;
+    FMoreValues = user->FMoreValues;
   }
   TID3Frame::Assign(source);
+}
+
+std::vector<std::u16string> TID3UserFrame::Values() const {
+  std::vector<std::u16string> values{FValue};
+  values.insert(values.end(), FMoreValues.begin(), FMoreValues.end());
+  return values;
+}
+
+void TID3UserFrame::SetValues(const std::vector<std::u16string>& values) {
+  if (values == Values()) return;
+  FValue = values.empty() ? std::u16string() : values.front();
+  FMoreValues.assign(values.empty() ? values.end() : values.begin() + 1, values.end());
+  UpdateFrameSize();
 }
 
 void TID3UserFrame::SetDescription(const std::u16string& value) {
   setDiffering(*this, FDescription, value);
 }
 
-void TID3UserFrame::SetValue(const std::u16string& value) { setDiffering(*this, FValue, value); }
+void TID3UserFrame::SetValue(const std::u16string& value) { SetValues({value}); }
 
 TID3UserFrame* TID3UserFrame::Find(TID3Controller* controller, int index) {
   return findAt<TID3UserFrame>(controller, fiUserText, TID3FrameClass::fcUser, index);

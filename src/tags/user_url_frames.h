@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frame.h"
 
@@ -27,7 +28,11 @@ class TID3UserFrame : public TID3Frame {
   const std::u16string& Description() const { return FDescription; }
   void SetDescription(const std::u16string& value);
   const std::u16string& Value() const { return FValue; }
+  // Sets the one value: any further value goes.
   void SetValue(const std::u16string& value);
+  // Every value: the first, then those a 2.4 frame holds after it.
+  std::vector<std::u16string> Values() const;
+  void SetValues(const std::vector<std::u16string>& values);
 
   // Any number of TXXX frames may exist, even with equal descriptions.
   static bool CanAddFrame(TID3Controller&, TID3FrameID) { return true; }
@@ -38,6 +43,7 @@ class TID3UserFrame : public TID3Frame {
 
  private:
   std::u16string FValue;
+  std::vector<std::u16string> FMoreValues;
   std::u16string FDescription;
 };
 

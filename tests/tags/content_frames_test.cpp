@@ -266,6 +266,7 @@ TEST(ContentFrames, DuplicatesAndEmptyFramesAreDroppedOnCommit) {
   };
   for (const auto& c : cases) {
     TagFile f(Tag(3, c.frames));
+    TouchAll(f.tag);  // as the caller made them
     f.CommitAndReopen();
     std::vector<std::u16string> texts;
     for (int i = 0; i < f.tag.FrameCount(); ++i) {

@@ -240,6 +240,7 @@ TEST(CounterFrames, DuplicatesAndEmptyFrames) {
   };
   for (const auto& c : cases) {
     TagFile f(Tag(3, c.frames));
+    TouchAll(f.tag);  // as the caller made them
     f.CommitAndReopen();
     EXPECT_EQ(f.tag.FrameCount(), c.kept) << c.name;
   }

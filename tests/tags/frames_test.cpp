@@ -77,14 +77,14 @@ TEST(FrameList, UnknownFramesRoundTripByteForByte) {
   EXPECT_EQ(ReadFileBytes(o.path), file) << "an unchanged tag is written back as it was";
 }
 
-TEST(FrameList, FramePastTheTagIsKeptEmptyAndEndsTheList) {
+TEST(FrameList, FramePastTheTagEndsTheListAndTheTagCannotBeWritten) {
   Bytes big = Concat({BytesOf("TALB"), BigEndian(5000, 4), Bytes{0, 0}, Latin1Text("a")});
   Opened o(Concat(
       {Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), big, Frame(3, "TPE1", Latin1Text("p"))})),
        FakeAudio()}));
-  ASSERT_EQ(o.Names(), (Names{"TIT2", "TALB"}));
-  EXPECT_TRUE(o.tag.Frames()[1]->IsEmpty());
-  EXPECT_EQ(o.tag.Frames()[1]->FrameSize(), 5000u);
+  ASSERT_EQ(o.Names(), (Names{"TIT2"}));
+  EXPECT_EQ(o.tag.UnreadableRest(), "frame TALB runs past the end of the tag");
+  EXPECT_THROW(o.tag.Commit(), EID3Error);
 }
 
 TEST(FrameList, Version24PerFrameUnsynchronisation) {
@@ -204,6 +204,9 @@ TEST(FrameList, FrameNamesAndErrorsCarryTheControllerName) {
 TEST(FrameList, RemoveEmptyFramesAndVersionChange) {
   Bytes body = Concat({Frame(3, "PRIV", {}), Frame(3, "MCDI", {1, 2}), Frame(3, "XYZ1", {5})});
   Opened o(Concat({Tag(3, body), FakeAudio()}));
+  o.tag.Frames().RemoveEmptyFrames();
+  EXPECT_EQ(o.Names(), (Names{"PRIV", "MCDI", "XYZ1"})) << "an empty frame as read stays";
+  o.tag.Frames()[0]->SetEncoding(ienUTF_8);  // a change by the caller
   o.tag.Frames().RemoveEmptyFrames();
   EXPECT_EQ(o.Names(), (Names{"MCDI", "XYZ1"}));
   o.tag.ChangeToVersion(ive2_2);

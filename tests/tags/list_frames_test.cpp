@@ -398,6 +398,9 @@ TEST(DoubleListFrames, EmptinessUnicodeAndDuplicates) {
   OpenedTag twice(
       Tag(4, Concat({Frame(4, "TIPL", Raw("\0a\0b", 4)), Frame(4, "TIPL", Raw("\0c\0d", 4))})));
   EXPECT_TRUE(twice.tag.Frames().CheckFrames(heAutoCorrect));
+  EXPECT_EQ(twice.Names(), (std::vector<std::string>{"TIPL", "TIPL"})) << "both as read";
+  Touch(twice.tag.Frames()[1]);
+  EXPECT_TRUE(twice.tag.Frames().CheckFrames(heAutoCorrect));
   EXPECT_EQ(twice.Names(), (std::vector<std::string>{"TIPL"}));
 }
 

@@ -104,16 +104,16 @@ TEST(PictureStripping, FileWithoutPicturesIsNotWritten) {
 TEST(PictureStripping, AFailedCommitLeavesTheOldFile) {
   TempDir dir;
   const std::string path = dir.File("a.mp3");
-  // Two identical titles: without auto-correction the check refuses the tag.
+  // A frame that runs past the end of the tag: what follows cannot be read,
+  // so the tag cannot be written without losing it.
   const Bytes apic =
       Frame(3, "APIC", Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3, 0, 0xFF, 0xD8}}));
-  const Bytes file = Concat(
-      {Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), Frame(3, "TIT2", Latin1Text("t")), apic}),
-           50),
-       FakeAudio(), ID3v1Block()});
+  Bytes broken = Frame(3, "TIT2", Latin1Text("t"));
+  broken[7] = 0x7F;
+  const Bytes file = Concat({Tag(3, Concat({Frame(3, "TIT2", Latin1Text("t")), apic, broken})),
+                             FakeAudio(), ID3v1Block()});
   WriteFileBytes(path, file);
   TID3v2 tag;
-  tag.SetOptions({coRemoveEmptyFrames});
   EXPECT_THROW(StripPictureFrames(tag, path), EID3Error);
   EXPECT_EQ(ReadFileBytes(path), file) << "neither tag was cut";
 }

@@ -63,6 +63,16 @@ inline Bytes FirstFrameBytes(const Bytes& file, int version) {
 
 inline std::u16string U(const char* utf8) { return tags::FromUtf8(utf8); }
 
+// A caller's change to a frame read from the file: its encoding, which a commit
+// chooses again. A commit's checks judge only frames so changed or made.
+inline void Touch(tags::TID3Frame* frame) {
+  frame->SetEncoding(frame->Encoding() == tags::ienISO_8859_1 ? tags::ienUTF_8
+                                                               : tags::ienISO_8859_1);
+}
+inline void TouchAll(tags::TID3Controller& tag) {
+  for (int i = 0; i < tag.FrameCount(); ++i) Touch(tag.Frames()[i]);
+}
+
 inline Bytes Utf16LE(const std::u16string& text, bool bom = true) {
   Bytes b;
   if (bom) b = {0xFF, 0xFE};

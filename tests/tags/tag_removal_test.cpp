@@ -95,6 +95,16 @@ TEST_P(StripCodeTest, GivesCodeAndFileContent) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"track.bin"});
 }
 
+// A tag-only file (an .id3 sidecar) is left empty, as other taggers leave it.
+TEST(StripCodeTest, ATagThatFillsTheFileLeavesItEmpty) {
+  TempDir dir;
+  const std::string path = dir.File("track.id3");
+  WriteFileBytes(path, Concat({Id3v2Header(0, 0, 0, 20), Fill(20, 1)}));
+  EXPECT_EQ(StripID3v2Tag(path), 0);
+  EXPECT_EQ(ReadFileBytes(path), Bytes{});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"track.id3"});
+}
+
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
              Concat({Id3v2Header(0, 0, 0x07, 0x76), Fill(1014, 1), kAudio}), 0, kAudio},
         Case{"SizeTopBitsIgnored", StripID3v2Tag,
              Concat({Id3v2Header(0x80, 0x80, 0x87, 0xF6), Fill(1014, 1), kAudio}), 0, kAudio},
-        Case{"TagFillsFile", StripID3v2Tag, Concat({Id3v2Header(0, 0, 0, 20), Fill(20, 1)}), 0, {}},
         Case{"TagOverrunsFile", StripID3v2Tag, Concat({Id3v2Header(0x7F, 0, 0, 0), kAudio}), 0, {}},
         Case{"HeaderCutShort", StripID3v2Tag, BytesOf("ID3\x03"), 0xFFFF, {}},
         Case{"NoTag", StripID3v2Tag, kAudio, 2, {}}, Case{"EmptyFile", StripID3v2Tag, {}, 2, {}},

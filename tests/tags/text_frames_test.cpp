@@ -146,18 +146,18 @@ TEST(TextFrames, NumberText) {
     const char* shown;
     bool empty;
   } cases[] = {
-      {fiYear, "25", 25, "0025", false},
+      {fiYear, "25", 25, "25", false},
       {fiYear, "2014", 2014, "2014", false},
       {fiYear, "", 0, "0000", true},
-      {fiOrigYear, "abc", 0, "0000", true},
+      {fiOrigYear, "abc", 0, "abc", false},
       {fiSongLen, "25", 25, "25", false},
       {fiSongLen, "0", 0, "0", false},
-      {fiSongLen, "+7", 7, "7", false},
+      {fiSongLen, "+7", 7, "+7", false},
       {fiSongLen, "-5", 0xFFFFFFFB, "-5", false},
       {fiSongLen, "2147483647", 2147483647, "2147483647", false},
-      {fiSongLen, "2147483648", 0, "0", false},
-      {fiSongLen, "12 ", 0, "0", false},
-      {fiSongLen, "0x10", 0, "0", false},
+      {fiSongLen, "2147483648", 0, "2147483648", false},
+      {fiSongLen, "12 ", 0, "12 ", false},
+      {fiSongLen, "0x10", 0, "0x10", false},
   };
   OpenedTag o(EmptyTag(3));
   for (const auto& c : cases) {
@@ -327,6 +327,8 @@ TEST(TextFrames, DuplicatesAreFoundByMember) {
               Frame(3, "TIT2", Latin1Text("two"))});
   OpenedTag o(Tag(3, body));
   EXPECT_EQ(ErrorOf([&] { o.tag.AddFrame(fiTitle); }), "Tag already contains a 'TIT2' frame");
+  EXPECT_TRUE(o.tag.Frames().CheckFrames(heBoolean)) << "frames as read are not judged";
+  Touch(o.tag.Frames()[2]);
   EXPECT_FALSE(o.tag.Frames().CheckFrames(heBoolean));
   EXPECT_EQ(ErrorOf([&] { o.tag.Frames().CheckFrames(heRaise); }),
             "Error in frame TIT2 (TIT22), Frame is a duplicate of another frame in the tag");

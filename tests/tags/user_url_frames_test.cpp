@@ -191,6 +191,9 @@ TEST(URLFrames, HowManyOfAMember) {
   OpenedTag twice(Tag(
       3, Concat({Frame(3, "WCOP", BytesOf("http://x")), Frame(3, "WCOP", BytesOf("http://y"))})));
   EXPECT_TRUE(twice.tag.Frames().CheckFrames(heAutoCorrect));
+  EXPECT_EQ(twice.tag.FrameCount(), 2) << "both as read";
+  Touch(twice.tag.Frames()[1]);
+  EXPECT_TRUE(twice.tag.Frames().CheckFrames(heAutoCorrect));
   EXPECT_EQ(TID3URLFrame::Find(&twice.tag, fiWWWCopyright)->URL(), "http://x");
   EXPECT_EQ(twice.tag.FrameCount(), 1);
 }

@@ -87,7 +87,11 @@ std::string ReadCommonField(TID3Controller& tag, TCommonField field) {
       TID3Frame* f = nullptr;
       if (!tag.FindFirstFrame(memberOf(field, v), f)) return "";
       auto* t = dynamic_cast<TID3CustomTextFrame*>(f);
-      return t ? ToUtf8(t->Text()) : "";
+      if (!t) return "";
+      // Several values of a 2.4 frame, as players list them.
+      std::string all;
+      for (const std::u16string& value : t->Values()) all += (all.empty() ? "" : "; ") + ToUtf8(value);
+      return all;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "recode.h"
 #include "tag_dump.h"
 #include "tag_edit.h"
+#include "version_convert.h"
 #include "tags/controller.h"
 #include "tags/file_reader.h"
 #include "tags/id3_error.h"
@@ -29,14 +30,16 @@ const char* kHelp = R"(Usage: varlo-tag COMMAND [--] FILE...
 Commands:
   dump FILE...            Print a JSON array with one object per file, in argument order:
                             file, version ("2.2", "2.3", "2.4", or null without an ID3v2 tag
-                            at the start of the file), tag_size (bytes of the tag with its
+                            at the start of the file or in the ID3 chunk of a WAVE or AIFF
+                            file), tag_size (bytes of the tag with its
                             10-byte header; 0 without one), has_id3v1, frames, and error
                             (only when the tag cannot be read). Each frame has its id as in
                             the file and a class with the fields of that class:
-                              text            text
+                              text            text, and values (every value) when a 2.4
+                                              frame holds several
                               list            items
                               pairs           pairs: [[name, value], ...]
-                              user_text       description, value
+                              user_text       description, value, and values as for text
                               url             url
                               user_url        description, url
                               content         language, description, text
@@ -56,7 +59,8 @@ Commands:
                             and its ID3v1 tag; every other frame stays. A file without an
                             ID3v2 tag or without pictures is left as it is, and says so.
   remove FILE...          Remove the ID3v1 tag, then the ID3v2 tag, of MPEG files, and the
-                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file without any
+                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file that holds
+                            only an ID3v2 tag (an .id3 file) is left empty. A file without any
                             of them is left as it is, and says so.
   recode [OPTION]... PATH...
                           Rewrite 8-bit text written in a Windows code page (Hebrew, Cyrillic,
@@ -68,6 +72,9 @@ Commands:
   apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
   lyrics ACTION ...       Timed lyrics as LRC: show FILE, export FILE [-o OUT.lrc], import
                             LRC FILE [--dry-run] (see varlo-tag lyrics --help).
+  convert --to 2.3|2.4 [--dry-run] FILE...
+                          Rewrite each tag in another ID3v2 version; says which frames are
+                            translated and which the version cannot hold (left out).
   --help                  Show this text.
   --version               Show the version.
 
@@ -245,6 +252,7 @@ int main(int argc, char** argv) {
   if (command == "get") return varlo::tools::GetCommand(rest);
   if (command == "apply") return varlo::tools::ApplyCommand(rest);
   if (command == "lyrics") return varlo::tools::LyricsCommand(rest);
+  if (command == "convert") return varlo::tools::ConvertCommand(rest);
   std::vector<std::string> files;
   bool options = true;
   for (std::size_t i = 1; i < args.size(); ++i) {

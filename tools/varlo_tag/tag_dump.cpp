@@ -50,6 +50,11 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
   } else if (auto* t = dynamic_cast<TID3CustomTextFrame*>(f)) {
     j["class"] = "text";
     j["text"] = ToUtf8(t->Text());
+    if (const auto values = t->Values(); values.size() > 1) {
+      json all = json::array();
+      for (const std::u16string& value : values) all.push_back(ToUtf8(value));
+      j["values"] = all;
+    }
   } else if (auto* d = dynamic_cast<TID3DoubleListFrame*>(f)) {
     j["class"] = "pairs";
     json pairs = json::array();
@@ -60,6 +65,11 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
     j["class"] = "user_text";
     j["description"] = ToUtf8(u->Description());
     j["value"] = ToUtf8(u->Value());
+    if (const auto values = u->Values(); values.size() > 1) {
+      json all = json::array();
+      for (const std::u16string& value : values) all.push_back(ToUtf8(value));
+      j["values"] = all;
+    }
   } else if (auto* w = dynamic_cast<TID3URLFrame*>(f)) {
     j["class"] = "url";
     j["url"] = ansi(w->URL());
@@ -156,7 +166,9 @@ json DumpFile(const std::string& path) {
   TID3Header& h = tag.Header();
   if (file) {
     j["has_id3v1"] = hasID3v1(*file);
-    if (h.HasTag()) {
+    if (h.HasTag() && tag.TagInChunk()) {
+      j["tag_size"] = std::int64_t{h.Size()} + 10;
+    } else if (h.HasTag()) {
       file->SetPosition(0);
       j["tag_size"] = std::min(MeasureExistingTag(*file), file->Size());
     }

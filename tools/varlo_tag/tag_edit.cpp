@@ -352,10 +352,18 @@ void applyFrame(TID3Frame* f, const json& jf, bool isNew) {
     l->SetList(items);
     ChooseEncodingFor(f, all);
   } else if (auto* t = dynamic_cast<TID3CustomTextFrame*>(f)) {
-    t->SetText(text(jf, "text"));
-    if (t->Text() != text(jf, "text"))
+    // "values", when there, lists every value; "text" is the first.
+    std::vector<std::u16string> values;
+    for (const auto& value : jf.value("values", json::array()))
+      values.push_back(FromUtf8(value.get<std::string>()));
+    if (values.empty()) values.emplace_back();
+    if (jf.contains("text")) values.front() = text(jf, "text");
+    t->SetValues(values);
+    if (t->Values() != values)
       throw EID3Error("frame " + f->FrameName() + " cannot hold \"" + jf.value("text", "") + "\"");
-    ChooseEncodingFor(f, t->Text());
+    std::u16string all;
+    for (const std::u16string& value : values) all += value;
+    ChooseEncodingFor(f, all);
   } else if (auto* d = dynamic_cast<TID3DoubleListFrame*>(f)) {
     TStringList list;
     std::u16string all;
@@ -367,9 +375,16 @@ void applyFrame(TID3Frame* f, const json& jf, bool isNew) {
     d->SetList(list);
     ChooseEncodingFor(f, all);
   } else if (auto* u = dynamic_cast<TID3UserFrame*>(f)) {
+    std::vector<std::u16string> values;
+    for (const auto& value : jf.value("values", json::array()))
+      values.push_back(FromUtf8(value.get<std::string>()));
+    if (values.empty()) values.emplace_back();
+    if (jf.contains("value")) values.front() = text(jf, "value");
     u->SetDescription(text(jf, "description"));
-    u->SetValue(text(jf, "value"));
-    ChooseEncodingFor(f, u->Description() + u->Value());
+    u->SetValues(values);
+    std::u16string all = u->Description();
+    for (const std::u16string& value : values) all += value;
+    ChooseEncodingFor(f, all);
   } else if (auto* w = dynamic_cast<TID3URLFrame*>(f)) {
     w->SetURL(ansi(jf, "url"));
   } else if (auto* wu = dynamic_cast<TID3URLUserFrame*>(f)) {
