@@ -388,6 +388,23 @@ void TID3Controller::DestroyFrame(TID3Frame* frame) {
   }
 }
 
+// Closing a tag frees all its frames: the names then go all together instead
+// of each being released from the index of names.
+bool TID3Controller::DestroyAllFrames(const std::vector<TID3Frame*>& frames) {
+  std::size_t owned = 0;
+  for (const TID3Frame* f : frames)
+    if (f->FOwner == this) ++owned;
+  if (owned != FOwned.size()) return false;
+  for (TID3Frame* f : frames) {
+    f->FFrames = nullptr;
+    f->FController = nullptr;
+  }
+  while (!FOwned.empty()) FOwned.pop_back();
+  FOwnedNames.clear();
+  FFreeNameFrom.clear();
+  return true;
+}
+
 bool TID3Controller::CanAddFrame(TID3FrameID member) {
   if (FState.Contains(icsReading)) return true;
   return FrameClassCanAddFrame(GetFrameClass(member), *this, member);

@@ -113,6 +113,9 @@ class TID3Controller {
   [[noreturn]] void Error(const std::string& message) const;
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
+  // Frees every frame this controller owns at once, taking them out of their
+  // list, when all of them are among frames; false, and nothing freed, if not.
+  bool DestroyAllFrames(const std::vector<TID3Frame*>& frames);
   bool OwnsName(const std::string& name) const;
   // Keeps the index of owned names up to date when a frame is renamed.
   void OwnedFrameRenamed(const std::string& from, const std::string& to);

@@ -326,8 +326,16 @@ std::size_t digestOf(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out) const {
-  if (!FController) return false;
   TID3Stream scratch;
+  if (!encodeBodyInto(encoding, scratch)) return false;
+  out.assign(scratch.Memory(), scratch.Memory() + scratch.Size());
+  return true;
+}
+
+bool TID3Frame::encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const {
+  if (!FController) return false;
+  scratch.SetSize(0);
+  scratch.SetPosition(0);
   scratch.InitAllowedEncodings(ive2_4, ifeAuto);
   scratch.SetSourceEncoding(encoding);
   auto* self = const_cast<TID3Frame*>(this);
@@ -345,20 +353,30 @@ bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out
     throw;
   }
   FController->SwapScratchStream(previous);
-  if (ok) out.assign(scratch.Memory(), scratch.Memory() + scratch.Size());
   return ok;
 }
 
 void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) {
-  std::vector<std::uint8_t> canonical;
-  if (!encodeBody(FEncoding, canonical)) return;
+  // One stream for all the frames a thread reads, so that a frame read
+  // allocates nothing for it; a failed write may leave it mid-frame.
+  thread_local TID3Stream scratch;
+  if (scratch.WritingFrame() || scratch.ReadingFrame()) scratch = TID3Stream();
+  if (!encodeBodyInto(FEncoding, scratch)) {
+    scratch = TID3Stream();
+    return;
+  }
+  const std::uint8_t* canonical = scratch.Memory();
+  const auto canonicalSize = static_cast<std::size_t>(scratch.Size());
   FHasReadImage = true;
   FReadVersion = version;
   FReadEncoding = FEncoding;
-  FReadDigest = digestOf(canonical);
+  FReadDigest = std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(canonical), canonicalSize));
   FReadBodyKept =
-      canonical.size() != size || (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
+      canonicalSize != size || (size > 0 && std::memcmp(canonical, body, size) != 0);
   if (FReadBodyKept) FReadBody.assign(body, body + size);
+  // A picture's worth of memory is not held between reads.
+  if (canonicalSize > 64 * 1024) scratch = TID3Stream();
 }
 
 bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {

@@ -122,6 +122,7 @@ class TID3Frame {
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
   bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
+  bool encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const;
   void writeBody(TID3Version version, const std::vector<std::uint8_t>& body);
   TID3Controller* FOwner;
   // What the last read found: the version, the encoding, a digest of the

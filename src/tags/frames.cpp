@@ -35,6 +35,7 @@ void TID3Frames::Remove(TID3Frame* frame) {
 
 void TID3Frames::Clear() {
   if (FList.empty()) return;
+  if (Controller() && Controller()->DestroyAllFrames(FList)) FList.clear();
   while (!FList.empty()) {
     TID3Frame* f = FList.back();
     FList.pop_back();
