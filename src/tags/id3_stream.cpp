@@ -385,7 +385,7 @@ void TID3Stream::ReadFromStream(TStream& source, std::int32_t size) {
   // not cost that much memory.
   if (size < 0 || source.Size() - source.Position() < size) throw EID3Error("Stream read error");
   SetPosition(0);
-  SetSize(size);
+  setSizeUncleared(size);
   if (size > 0) source.ReadBuffer(ownBytes().data(), size);
 }
 
