@@ -31,7 +31,7 @@ TID3Stream& TID3Frame::Stream() const {
 }
 
 void TID3Frame::FrameError(const std::string& message) const {
-  std::string text = "Error in frame " + FrameName() + " (" + FName + "), " + message;
+  std::string text = "Error in frame " + FrameName() + " (" + Name() + "), " + message;
   if (FController) FController->Error(text);
   throw EID3Error(text);
 }
@@ -105,8 +105,13 @@ void TID3Frame::SetFrameID(TID3FrameID member) {
   FFrameIDStr.clear();
 }
 
+const std::string& TID3Frame::Name() const {
+  if (FOwner) FOwner->NameWaitingFrames();
+  return FName;
+}
+
 void TID3Frame::SetName(const std::string& name) {
-  if (FOwner) FOwner->OwnedFrameRenamed(FName, name);
+  if (FOwner) FOwner->OwnedFrameRenamed(Name(), name);
   FName = name;
 }
 
@@ -397,7 +402,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
   if (version == ive2_2) {
     if (size > 0xFFFFFF) {
       std::string m = "Frame size is too big";
-      throw EID3Error(FName.empty() ? m : FName + ": " + m);
+      throw EID3Error(Name().empty() ? m : Name() + ": " + m);
     }
     s.WriteFixedNumber3(size);
     return;

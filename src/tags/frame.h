@@ -72,7 +72,7 @@ class TID3Frame {
   TID3Frames* List() const { return FFrames; }
 
   // The component name, unique among the controller's objects.
-  const std::string& Name() const { return FName; }
+  const std::string& Name() const;
   void SetName(const std::string& name);
   TID3Controller* Owner() const { return FOwner; }
 
@@ -135,6 +135,8 @@ class TID3Frame {
   bool FReadBodyKept = false;
   std::vector<std::uint8_t> FReadBody;
   std::string FName;
+  // The identifier its name is made from: the one it was added with.
+  TID3FrameID FNameMember = fiUnknownFrame;
 };
 
 class TID3Frames : public TID3Base {
