@@ -169,7 +169,8 @@ void TID3Frames::Read() {
     if (member == fiErrorFrame || member == fiPaddingFrame) break;
     TID3Frame* frame = c.AddFrame(member);
     if (!frame) continue;
-    frame->SetFrameName(text);
+    // A known identifier is the one the frame was made with already.
+    if (member == fiUnknownFrame) frame->SetFrameName(text);
     if (!frame->ReadFromTag(v)) keepRaw(frame);
   }
 }
