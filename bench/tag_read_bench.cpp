@@ -187,34 +187,57 @@ bool report(const char* name, const Spread& s, const char* unit, double goal) {
   return ok;
 }
 
-// The growth of the peak resident size while one side reads the file once,
-// measured in a child of its own, in bytes.
-long peakGrowth(const std::function<void()>& work) {
+// The peak resident size of this process so far, in bytes: the high-water
+// mark of its own memory, which unlike ru_maxrss leaves out the parent's
+// memory a child held between fork and exec.
+long highWaterMark() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(status);
+  return kb < 0 ? -1 : kb * 1024;
+}
+
+// The peak resident size of a fresh run of this program that reads the file
+// once with one side ("varlo", "taglib") or not at all ("none"), in bytes.
+long peakOf(const char* self, const char* side, const std::string& path) {
   std::fflush(stdout);
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
-    close(pipeFds[0]);
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    work();
-    getrusage(RUSAGE_SELF, &after);
-    const long grown = (after.ru_maxrss - before.ru_maxrss) * 1024L;
-    const bool sent = ::write(pipeFds[1], &grown, sizeof grown) == sizeof grown;
-    _exit(sent ? 0 : 1);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(self, self, "--peak-child", side, path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
-  close(pipeFds[1]);
-  long grown = -1;
-  if (pid < 0 || ::read(pipeFds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
-  close(pipeFds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return grown;
+  close(fds[1]);
+  char text[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got + 1 < sizeof text && (n = read(fds[0], text + got, sizeof text - 1 - got)) > 0;)
+    got += static_cast<std::size_t>(n);
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return std::atol(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && !std::strcmp(argv[1], "--peak-child")) {
+    const std::vector<std::string> one = {argv[3]};
+    if (!std::strcmp(argv[2], "varlo")) readVarlo(one);
+    if (!std::strcmp(argv[2], "taglib")) readTagLib(one);
+    std::printf("%ld\n", highWaterMark());
+    return 0;
+  }
   int fileCount = 2000, frameCount = 100000, rounds = 7;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--files")) fileCount = std::atoi(argv[i + 1]);
@@ -249,8 +272,9 @@ int main(int argc, char** argv) {
     std::printf("  10 x the frames: TagLib takes %.1f x the time\n", spreadOf(taglibGrowth).median);
     ok &= report("time for 10 x the frames of one id", spreadOf(growth), "x", 10.5);
     const double tagBytes = static_cast<double>(std::filesystem::file_size(large[0]));
-    const long varloPeak = peakGrowth([&] { readVarlo(large); });
-    const long taglibPeak = peakGrowth([&] { readTagLib(large); });
+    const long none = peakOf(argv[0], "none", large[0]);
+    const long varloPeak = peakOf(argv[0], "varlo", large[0]) - none;
+    const long taglibPeak = peakOf(argv[0], "taglib", large[0]) - none;
     std::printf("  peak memory while reading: varlo %.1f MB, TagLib %.1f MB, file %.1f MB\n",
                 varloPeak / 1e6, taglibPeak / 1e6, tagBytes / 1e6);
     // The goal, 3 x the tag plus 10 MB, as a ratio of at most 1.
