@@ -405,14 +405,14 @@ void TID3Controller::DestroyFrame(TID3Frame* frame) {
 // Closing a tag frees all its frames: the names then go all together instead
 // of each being released from the index of names.
 bool TID3Controller::DestroyAllFrames(const std::vector<TID3Frame*>& frames) {
+  // One pass over frames that may be far apart in memory.
   std::size_t owned = 0;
-  for (const TID3Frame* f : frames)
-    if (f->FOwner == this) ++owned;
-  if (owned != FOwned.size()) return false;
   for (TID3Frame* f : frames) {
     f->FFrames = nullptr;
     f->FController = nullptr;
+    if (f->FOwner == this) ++owned;
   }
+  if (owned != FOwned.size()) return false;
   while (!FOwned.empty()) FOwned.pop_back();
   FUnnamed = 0;
   FOwnedNames.clear();
