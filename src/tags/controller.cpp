@@ -405,15 +405,17 @@ void TID3Controller::DestroyFrame(TID3Frame* frame) {
 // Closing a tag frees all its frames: the names then go all together instead
 // of each being released from the index of names.
 bool TID3Controller::DestroyAllFrames(const std::vector<TID3Frame*>& frames) {
-  // One pass over frames that may be far apart in memory.
-  std::size_t owned = 0;
-  for (TID3Frame* f : frames) {
+  // A tag as read lists the owned frames in the order they were added; the
+  // frames themselves, far apart in memory, are visited only to be freed.
+  if (frames.size() != FOwned.size()) return false;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    if (frames[i] != FOwned[i].get()) return false;
+  while (!FOwned.empty()) {
+    TID3Frame* f = FOwned.back().get();
     f->FFrames = nullptr;
     f->FController = nullptr;
-    if (f->FOwner == this) ++owned;
+    FOwned.pop_back();
   }
-  if (owned != FOwned.size()) return false;
-  while (!FOwned.empty()) FOwned.pop_back();
   FUnnamed = 0;
   FOwnedNames.clear();
   FFreeNameFrom.clear();

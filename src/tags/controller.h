@@ -116,9 +116,9 @@ class TID3Controller {
   [[noreturn]] void Error(const std::string& message) const;
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
-  // Takes frames out of their list, and frees every frame this controller
-  // owns at once when all of them are among frames; false, and nothing freed,
-  // if not.
+  // Frees every frame this controller owns at once, taking them out of their
+  // list, when frames holds all of them in the order they were added; false,
+  // and nothing changed, if not.
   bool DestroyAllFrames(const std::vector<TID3Frame*>& frames);
   bool OwnsName(const std::string& name) const;
   // Names the frames added since names were last needed. A tag read names
