@@ -1,8 +1,14 @@
 // Tag reading against TagLib, run alternately on the same generated files:
-// a corpus of 2,000 tagged MP3 files (goal: at most 0.6 x TagLib's time), and
-// one tag of 10,000 frames of one identifier (goal: at most 2 x TagLib's).
+// a corpus of 2,000 tagged MP3 files (goal: at most 0.6 x TagLib's CPU time),
+// and one tag of 100,000 frames of one identifier (goal: at most 0.7 x
+// TagLib's, growing linearly from a tenth of the frames: at most 10.5 x the
+// time for 10 x the frames), whose reading may peak at 3 x the tag's size
+// plus 10 MB. Each ratio is printed with its least, median and greatest
+// value over the rounds.
 //   tag_read_bench [--files N] [--frames N] [--rounds N]
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
@@ -11,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -110,7 +117,7 @@ std::vector<std::string> makeCorpus(const TempFolder& dir, int count) {
   return files;
 }
 
-std::string makeManyFrames(const TempFolder& dir, int count) {
+std::string makeManyFrames(const TempFolder& dir, int count, const std::string& name) {
   Bytes frames;
   for (int k = 0; k < count; ++k) {
     Bytes body = {0};
@@ -119,15 +126,39 @@ std::string makeManyFrames(const TempFolder& dir, int count) {
   }
   Bytes file = tag(3, frames, 1024);
   append(file, audio(64 * 1024));
-  const std::string path = dir.File("many-frames.mp3");
+  const std::string path = dir.File(name + "-many-frames.mp3");
   writeFile(path, file);
   return path;
 }
 
-// Runs both sides alternately and prints the medians and their ratio.
-double compare(const char* what, int rounds, const std::function<void()>& varlo,
+// The least, median and greatest of the values.
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> v) {
+  Spread s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2], v.back()};
+}
+
+double cpu(const Times& t) { return t.user + t.sys; }
+
+// Both sides' CPU times, round by round, measured alternately.
+struct Rounds {
+  std::vector<double> varlo, taglib;
+  std::vector<double> Ratios() const {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < varlo.size(); ++i) r.push_back(varlo[i] / taglib[i]);
+    return r;
+  }
+};
+
+Rounds compare(const char* what, int rounds, const std::function<void()>& varlo,
                const std::function<void()>& taglib) {
-  std::vector<double> vw, tw, vs, ts;
+  Rounds result;
+  std::vector<double> vw, tw;
   varlo();  // both warm: page cache, allocator, first-use tables
   taglib();
   for (int r = 0; r < rounds; ++r) {
@@ -139,25 +170,75 @@ double compare(const char* what, int rounds, const std::function<void()>& varlo,
       t = measure(taglib);
       v = measure(varlo);
     }
-    vw.push_back(v.wall), tw.push_back(t.wall), vs.push_back(v.sys), ts.push_back(t.sys);
+    result.varlo.push_back(cpu(v));
+    result.taglib.push_back(cpu(t));
+    vw.push_back(v.wall), tw.push_back(t.wall);
   }
-  const double ratio = median(vw) / median(tw);
-  std::printf("%s\n  varlo %.1f ms (system %.1f ms), TagLib %.1f ms (system %.1f ms)\n", what,
-              median(vw) * 1e3, median(vs) * 1e3, median(tw) * 1e3, median(ts) * 1e3);
-  return ratio;
+  std::printf("%s\n  varlo CPU %.1f ms (wall %.1f ms), TagLib CPU %.1f ms (wall %.1f ms)\n", what,
+              median(result.varlo) * 1e3, median(vw) * 1e3, median(result.taglib) * 1e3,
+              median(tw) * 1e3);
+  return result;
 }
 
-bool report(const char* name, double ratio, double goal) {
-  const bool ok = ratio <= goal;
-  std::printf("RATIO %-40s %.2f x TagLib  (goal <= %.1f: %s)\n", name, ratio, goal,
-              ok ? "met" : "MISSED");
+bool report(const char* name, const Spread& s, const char* unit, double goal) {
+  const bool ok = s.median <= goal;
+  std::printf("RATIO %-40s %.2f %s  (min %.2f, max %.2f; goal <= %.1f: %s)\n", name, s.median,
+              unit, s.min, s.max, goal, ok ? "met" : "MISSED");
   return ok;
+}
+
+// The peak resident size of this process so far, in bytes: the high-water
+// mark of its own memory, which unlike ru_maxrss leaves out the parent's
+// memory a child held between fork and exec.
+long highWaterMark() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+  std::fclose(status);
+  return kb < 0 ? -1 : kb * 1024;
+}
+
+// The peak resident size of a fresh run of this program that reads the file
+// once with one side ("varlo", "taglib") or not at all ("none"), in bytes.
+long peakOf(const char* self, const char* side, const std::string& path) {
+  std::fflush(stdout);
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(self, self, "--peak-child", side, path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char text[64] = {};
+  std::size_t got = 0;
+  for (ssize_t n; got + 1 < sizeof text && (n = read(fds[0], text + got, sizeof text - 1 - got)) > 0;)
+    got += static_cast<std::size_t>(n);
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return std::atol(text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int fileCount = 2000, frameCount = 10000, rounds = 5;
+  if (argc == 4 && !std::strcmp(argv[1], "--peak-child")) {
+    const std::vector<std::string> one = {argv[3]};
+    if (!std::strcmp(argv[2], "varlo")) readVarlo(one);
+    if (!std::strcmp(argv[2], "taglib")) readTagLib(one);
+    std::printf("%ld\n", highWaterMark());
+    return 0;
+  }
+  int fileCount = 2000, frameCount = 100000, rounds = 7;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--files")) fileCount = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--frames")) frameCount = std::atoi(argv[i + 1]);
@@ -168,16 +249,37 @@ int main(int argc, char** argv) {
   if (fileCount > 0) {
     const auto files = makeCorpus(dir, fileCount);
     const std::string what = "Reading " + std::to_string(fileCount) + " tagged files";
-    const double r = compare(
+    const Rounds r = compare(
         what.c_str(), rounds, [&] { readVarlo(files); }, [&] { readTagLib(files); });
-    ok &= report("read a corpus of tagged files", r, 0.6);
+    ok &= report("read a corpus of tagged files", spreadOf(r.Ratios()), "x TagLib", 0.6);
   }
-  if (frameCount > 0) {
-    const std::vector<std::string> one = {makeManyFrames(dir, frameCount)};
-    const std::string what = "Reading one tag of " + std::to_string(frameCount) + " TXXX frames";
-    const double r = compare(
-        what.c_str(), std::max(1, rounds / 2), [&] { readVarlo(one); }, [&] { readTagLib(one); });
-    ok &= report("read a tag of many frames of one id", r, 2.0);
+  if (frameCount >= 10) {
+    const std::vector<std::string> small = {makeManyFrames(dir, frameCount / 10, "small")};
+    const std::vector<std::string> large = {makeManyFrames(dir, frameCount, "large")};
+    const std::string what = "Reading one tag of " + std::to_string(frameCount / 10) + " and of " +
+                             std::to_string(frameCount) + " TXXX frames";
+    std::printf("%s\n", what.c_str());
+    const Rounds s = compare(
+        "  the smaller", rounds, [&] { readVarlo(small); }, [&] { readTagLib(small); });
+    const Rounds l = compare(
+        "  the larger", rounds, [&] { readVarlo(large); }, [&] { readTagLib(large); });
+    ok &= report("read a tag of many frames of one id", spreadOf(l.Ratios()), "x TagLib", 0.7);
+    std::vector<double> growth, taglibGrowth;
+    for (std::size_t i = 0; i < l.varlo.size(); ++i) {
+      growth.push_back(l.varlo[i] / s.varlo[i]);
+      taglibGrowth.push_back(l.taglib[i] / s.taglib[i]);
+    }
+    std::printf("  10 x the frames: TagLib takes %.1f x the time\n", spreadOf(taglibGrowth).median);
+    ok &= report("time for 10 x the frames of one id", spreadOf(growth), "x", 10.5);
+    const double tagBytes = static_cast<double>(std::filesystem::file_size(large[0]));
+    const long none = peakOf(argv[0], "none", large[0]);
+    const long varloPeak = peakOf(argv[0], "varlo", large[0]) - none;
+    const long taglibPeak = peakOf(argv[0], "taglib", large[0]) - none;
+    std::printf("  peak memory while reading: varlo %.1f MB, TagLib %.1f MB, file %.1f MB\n",
+                varloPeak / 1e6, taglibPeak / 1e6, tagBytes / 1e6);
+    // The goal, 3 x the tag plus 10 MB, as a ratio of at most 1.
+    const double peakRatio = varloPeak / (3 * tagBytes + 10e6);
+    ok &= report("peak memory / (3 x tag + 10 MB)", {peakRatio, peakRatio, peakRatio}, "", 1.0);
   }
   return ok ? 0 : 1;
 }

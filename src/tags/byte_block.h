@@ -24,10 +24,9 @@ class TByteBlock {
   TByteBlock(const std::uint8_t* data, std::size_t size)
       : TByteBlock(size ? std::vector<std::uint8_t>(data, data + size)
                         : std::vector<std::uint8_t>()) {}
-  // size bytes from offset of a buffer that others may hold too.
-  TByteBlock(std::shared_ptr<const std::vector<std::uint8_t>> buffer, std::size_t offset,
-             std::size_t size)
-      : buffer_(std::move(buffer)), data_(buffer_->data() + offset), size_(size) {}
+  // size bytes at data, which lie in a buffer that owner keeps and others may hold too.
+  TByteBlock(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size)
+      : buffer_(std::move(owner)), data_(data), size_(size) {}
 
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -53,10 +52,10 @@ class TByteBlock {
   }
 
  private:
-  explicit TByteBlock(std::shared_ptr<const std::vector<std::uint8_t>> whole)
-      : buffer_(std::move(whole)), data_(buffer_->data()), size_(buffer_->size()) {}
+  explicit TByteBlock(const std::shared_ptr<const std::vector<std::uint8_t>>& whole)
+      : buffer_(whole), data_(whole->data()), size_(whole->size()) {}
 
-  std::shared_ptr<const std::vector<std::uint8_t>> buffer_;
+  std::shared_ptr<const void> buffer_;
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -33,6 +33,7 @@ TID3Controller::~TID3Controller() {
   // Frames taken out of the list live until here; free them before the list.
   for (auto& f : FOwned) f->FController = nullptr;
   FOwned.clear();
+  FUnnamed = 0;
   FOwnedNames.clear();
 }
 
@@ -334,7 +335,18 @@ void TID3Controller::CheckFrameClass(TID3FrameClass cls, TID3FrameID member) con
 }
 
 bool TID3Controller::OwnsName(const std::string& name) const {
+  const_cast<TID3Controller*>(this)->NameWaitingFrames();
   return FOwnedNames.count(name) != 0;
+}
+
+// In the order they were added, each as it would have been named then.
+void TID3Controller::NameWaitingFrames() {
+  while (FUnnamed > 0) {
+    TID3Frame& frame = *FOwned[FOwned.size() - FUnnamed];
+    frame.FName = uniqueFrameName(frame);
+    nameTaken(frame.FName);
+    --FUnnamed;
+  }
 }
 
 void TID3Controller::nameTaken(const std::string& name) { ++FOwnedNames[name]; }
@@ -364,6 +376,7 @@ void TID3Controller::nameReleased(const std::string& name) {
 }
 
 void TID3Controller::OwnedFrameRenamed(const std::string& from, const std::string& to) {
+  NameWaitingFrames();
   if (from == to) return;
   nameReleased(from);
   nameTaken(to);
@@ -376,7 +389,8 @@ std::string TID3Controller::uniqueFrameName(const TID3Frame& frame) {
       if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') r += c;
     return r;
   };
-  std::string base = filter(frame.FrameName());
+  // The identifier the frame was added with.
+  std::string base = filter(FrameIDToText(frame.FNameMember, 4));
   if (base.empty() || std::isdigit(static_cast<unsigned char>(base[0]))) {
     base = frame.ClassName() + base;
     if (!base.empty() && base[0] == 'T') base.erase(0, 1);
@@ -388,7 +402,7 @@ std::string TID3Controller::uniqueFrameName(const TID3Frame& frame) {
   int& from = FFreeNameFrom.try_emplace(stem, 1).first->second;
   for (int i = from;; ++i) {
     std::string candidate = i == 1 ? stem : stem + std::to_string(i);
-    if (!OwnsName(candidate)) {
+    if (FOwnedNames.count(candidate) == 0) {
       from = i;
       return candidate;
     }
@@ -402,10 +416,9 @@ TID3Frame* TID3Controller::AddFrame(TID3FrameID member) {
   TID3Frame* frame = owned.get();
   try {
     frame->Init(member, std::string());
-    std::string name = uniqueFrameName(*frame);
+    frame->FNameMember = frame->FFrameID;
     FOwned.push_back(std::move(owned));
-    frame->FName = std::move(name);
-    nameTaken(frame->FName);
+    ++FUnnamed;
     frame->SetController(this);
   } catch (...) {
     if (!owned) DestroyFrame(frame);
@@ -416,6 +429,7 @@ TID3Frame* TID3Controller::AddFrame(TID3FrameID member) {
 }
 
 void TID3Controller::DestroyFrame(TID3Frame* frame) {
+  NameWaitingFrames();
   for (auto it = FOwned.rbegin(); it != FOwned.rend(); ++it) {
     if (it->get() == frame) {
       nameReleased(frame->Name());
@@ -424,6 +438,26 @@ void TID3Controller::DestroyFrame(TID3Frame* frame) {
       return;  // the frame leaves its list as it goes
     }
   }
+}
+
+// Closing a tag frees all its frames: the names then go all together instead
+// of each being released from the index of names.
+bool TID3Controller::DestroyAllFrames(const std::vector<TID3Frame*>& frames) {
+  // A tag as read lists the owned frames in the order they were added; the
+  // frames themselves, far apart in memory, are visited only to be freed.
+  if (frames.size() != FOwned.size()) return false;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    if (frames[i] != FOwned[i].get()) return false;
+  while (!FOwned.empty()) {
+    TID3Frame* f = FOwned.back().get();
+    f->FFrames = nullptr;
+    f->FController = nullptr;
+    FOwned.pop_back();
+  }
+  FUnnamed = 0;
+  FOwnedNames.clear();
+  FFreeNameFrom.clear();
+  return true;
 }
 
 bool TID3Controller::CanAddFrame(TID3FrameID member) {

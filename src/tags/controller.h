@@ -27,7 +27,10 @@ class TID3Controller {
   TID3Controller& operator=(const TID3Controller&) = delete;
 
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& name) { FName = name; }
+  void SetName(const std::string& name) {
+    NameWaitingFrames();  // their names begin with the old one
+    FName = name;
+  }
 
   bool Active() const { return FActive; }
   void SetActive(bool value);
@@ -119,7 +122,15 @@ class TID3Controller {
   void NoteUnreadableRest(const std::string& why) { FUnreadableRest = why; }
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
+  // Frees every frame this controller owns at once, taking them out of their
+  // list, when frames holds all of them in the order they were added; false,
+  // and nothing changed, if not.
+  bool DestroyAllFrames(const std::vector<TID3Frame*>& frames);
   bool OwnsName(const std::string& name) const;
+  // Names the frames added since names were last needed. A tag read names
+  // none of its frames: most are never asked their name, and the index of
+  // names costs more than the frames for a tag of thousands.
+  void NameWaitingFrames();
   // Keeps the index of owned names up to date when a frame is renamed.
   void OwnedFrameRenamed(const std::string& from, const std::string& to);
 
@@ -168,6 +179,8 @@ class TID3Controller {
   int FUpdateCount = 0;
   TStream* FOpenFrom = nullptr;
   std::vector<std::unique_ptr<TID3Frame>> FOwned;
+  // How many of the last owned frames have no name yet.
+  std::size_t FUnnamed = 0;
   // Names of the owned frames (with how many bear each), and for each name
   // stem the lowest number whose candidate may still be free: every candidate
   // below it is taken. Together they keep naming a frame constant in time.

@@ -15,7 +15,7 @@ namespace varlo::tags {
 namespace {
 
 // Enough for the header, a tag without pictures and the first audio frame.
-constexpr std::int64_t kReadAhead = 32 * 1024;
+constexpr std::int64_t kReadAhead = 16 * 1024;
 
 }  // namespace
 

@@ -31,7 +31,7 @@ TID3Stream& TID3Frame::Stream() const {
 }
 
 void TID3Frame::FrameError(const std::string& message) const {
-  std::string text = "Error in frame " + FrameName() + " (" + FName + "), " + message;
+  std::string text = "Error in frame " + FrameName() + " (" + Name() + "), " + message;
   if (FController) FController->Error(text);
   throw EID3Error(text);
 }
@@ -106,8 +106,13 @@ void TID3Frame::SetFrameID(TID3FrameID member) {
   FFrameIDStr.clear();
 }
 
+const std::string& TID3Frame::Name() const {
+  if (FOwner) FOwner->NameWaitingFrames();
+  return FName;
+}
+
 void TID3Frame::SetName(const std::string& name) {
-  if (FOwner) FOwner->OwnedFrameRenamed(FName, name);
+  if (FOwner) FOwner->OwnedFrameRenamed(Name(), name);
   FName = name;
 }
 
@@ -342,8 +347,16 @@ std::size_t digestOf(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out) const {
-  if (!FController) return false;
   TID3Stream scratch;
+  if (!encodeBodyInto(encoding, scratch)) return false;
+  out.assign(scratch.Memory(), scratch.Memory() + scratch.Size());
+  return true;
+}
+
+bool TID3Frame::encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const {
+  if (!FController) return false;
+  scratch.SetSize(0);
+  scratch.SetPosition(0);
   scratch.InitAllowedEncodings(ive2_4, ifeAuto);
   scratch.SetSourceEncoding(encoding);
   auto* self = const_cast<TID3Frame*>(this);
@@ -361,26 +374,34 @@ bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out
     throw;
   }
   FController->SwapScratchStream(previous);
-  if (ok) out.assign(scratch.Memory(), scratch.Memory() + scratch.Size());
   return ok;
 }
 
 void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) {
-  std::vector<std::uint8_t> canonical;
+  // One stream for all the frames a thread reads, so that a frame read
+  // allocates nothing for it; a failed write may leave it mid-frame.
+  thread_local TID3Stream scratch;
+  if (scratch.WritingFrame() || scratch.ReadingFrame()) scratch = TID3Stream();
   FHasReadImage = true;
   FReadVersion = version;
   FReadEncoding = FEncoding;
   FChangedSinceRead = false;
-  FReadUnencodable = !encodeBody(FEncoding, canonical);
+  FReadUnencodable = !encodeBodyInto(FEncoding, scratch);
   if (FReadUnencodable) {
+    scratch = TID3Stream();
     FReadBodyKept = true;
     FReadBody.assign(body, body + size);
     return;
   }
-  FReadDigest = digestOf(canonical);
+  const std::uint8_t* canonical = scratch.Memory();
+  const auto canonicalSize = static_cast<std::size_t>(scratch.Size());
+  FReadDigest = std::hash<std::string_view>()(
+      std::string_view(reinterpret_cast<const char*>(canonical), canonicalSize));
   FReadBodyKept =
-      canonical.size() != size || (size > 0 && std::memcmp(canonical.data(), body, size) != 0);
+      canonicalSize != size || (size > 0 && std::memcmp(canonical, body, size) != 0);
   if (FReadBodyKept) FReadBody.assign(body, body + size);
+  // A picture's worth of memory is not held between reads.
+  if (canonicalSize > 64 * 1024) scratch = TID3Stream();
 }
 
 bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
@@ -408,7 +429,7 @@ void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
   if (version == ive2_2) {
     if (size > 0xFFFFFF) {
       std::string m = "Frame size is too big";
-      throw EID3Error(FName.empty() ? m : FName + ": " + m);
+      throw EID3Error(Name().empty() ? m : Name() + ": " + m);
     }
     s.WriteFixedNumber3(size);
     return;

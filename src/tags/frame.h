@@ -72,7 +72,7 @@ class TID3Frame {
   TID3Frames* List() const { return FFrames; }
 
   // The component name, unique among the controller's objects.
-  const std::string& Name() const { return FName; }
+  const std::string& Name() const;
   void SetName(const std::string& name);
   TID3Controller* Owner() const { return FOwner; }
 
@@ -127,6 +127,7 @@ class TID3Frame {
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
   bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
+  bool encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const;
   void writeBody(TID3Version version, const std::vector<std::uint8_t>& body);
   TID3Controller* FOwner;
   // What the last read found: the version, the encoding, a digest of the
@@ -149,6 +150,8 @@ class TID3Frame {
   bool FChangedSinceRead = false;
   std::vector<std::uint8_t> FReadBody;
   std::string FName;
+  // The identifier its name is made from: the one it was added with.
+  TID3FrameID FNameMember = fiUnknownFrame;
 };
 
 class TID3Frames : public TID3Base {

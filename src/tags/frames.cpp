@@ -35,6 +35,7 @@ void TID3Frames::Remove(TID3Frame* frame) {
 
 void TID3Frames::Clear() {
   if (FList.empty()) return;
+  if (Controller() && Controller()->DestroyAllFrames(FList)) FList.clear();
   while (!FList.empty()) {
     TID3Frame* f = FList.back();
     FList.pop_back();
@@ -170,7 +171,8 @@ void TID3Frames::Read() {
     if (member == fiErrorFrame || member == fiPaddingFrame) break;
     TID3Frame* frame = c.AddFrame(member);
     if (!frame) continue;
-    frame->SetFrameName(text);
+    // A known identifier is the one the frame was made with already.
+    if (member == fiUnknownFrame) frame->SetFrameName(text);
     const bool decoded = frame->ReadFromTag(v);
     if (!c.UnreadableRest().empty()) {
       c.DestroyFrame(frame);

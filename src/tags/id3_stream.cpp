@@ -385,8 +385,13 @@ void TID3Stream::ReadFromStream(TStream& source, std::int32_t size) {
   // not cost that much memory.
   if (size < 0 || source.Size() - source.Position() < size) throw EID3Error("Stream read error");
   SetPosition(0);
-  SetSize(size);
-  if (size > 0) source.ReadBuffer(ownBytes().data(), size);
+  setSizeUncleared(size);
+  try {
+    if (size > 0) source.ReadBuffer(ownBytes().data(), size);
+  } catch (...) {
+    SetSize(0);  // what a short read left unwritten is never seen
+    throw;
+  }
 }
 
 int TID3Stream::ReadAnsiString(std::string& text) {

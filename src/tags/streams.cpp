@@ -99,19 +99,25 @@ TByteBlock TMemoryStream::ReadBlock(std::int64_t count) {
   const auto at = static_cast<std::size_t>(pos_);
   pos_ += n;
   if (n < kShareFrom) return TByteBlock(data_->data() + at, static_cast<std::size_t>(n));
-  return TByteBlock(data_, at, static_cast<std::size_t>(n));
+  return TByteBlock(data_, data_->data() + at, static_cast<std::size_t>(n));
 }
 
-std::vector<std::uint8_t>& TMemoryStream::ownBytes() {
-  if (data_.use_count() > 1) data_ = std::make_shared<std::vector<std::uint8_t>>(*data_);
+TByteBuffer& TMemoryStream::ownBytes() {
+  if (data_.use_count() > 1) data_ = std::make_shared<TByteBuffer>(*data_);
   return *data_;
 }
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
   if (count <= 0 || pos_ < 0) return 0;
-  std::vector<std::uint8_t>& data = ownBytes();
+  TByteBuffer& data = ownBytes();
   std::int64_t end = pos_ + count;
-  if (end > Size()) data.resize(static_cast<std::size_t>(end));
+  if (end > Size()) {
+    const std::size_t old = data.size();
+    data.resize(static_cast<std::size_t>(end));
+    // A gap left by seeking past the end reads as zeros.
+    const auto at = static_cast<std::size_t>(pos_);
+    if (at > old) std::memset(data.data() + old, 0, at - old);
+  }
   std::memcpy(data.data() + pos_, buffer, static_cast<std::size_t>(count));
   pos_ = end;
   return count;
@@ -123,10 +129,16 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(std::int64_t size) {
+  const std::size_t old = data_->size();
+  setSizeUncleared(size);
+  if (data_->size() > old) std::memset(data_->data() + old, 0, data_->size() - old);
+}
+
+void TMemoryStream::setSizeUncleared(std::int64_t size) {
   const auto n = static_cast<std::size_t>(std::max<std::int64_t>(size, 0));
   if (data_.use_count() > 1) {
     // Shared: only what stays is copied.
-    auto own = std::make_shared<std::vector<std::uint8_t>>(
+    auto own = std::make_shared<TByteBuffer>(
         data_->begin(), data_->begin() + static_cast<std::ptrdiff_t>(std::min(n, data_->size())));
     data_ = std::move(own);
   }
@@ -135,7 +147,7 @@ void TMemoryStream::SetSize(std::int64_t size) {
 }
 
 void TMemoryStream::Clear() {
-  data_ = std::make_shared<std::vector<std::uint8_t>>();
+  data_ = std::make_shared<TByteBuffer>();
   pos_ = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "byte_block.h"
@@ -12,6 +13,29 @@
 namespace varlo::tags {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// Leaves new elements uninitialised, so that bytes about to be read over are
+// not cleared first (a tag with a picture is hundreds of kilobytes).
+template <class T>
+struct TNoInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = TNoInitAllocator<U>;
+  };
+  TNoInitAllocator() = default;
+  template <class U>
+  TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}  // NOLINT: as std::allocator
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using TByteBuffer = std::vector<std::uint8_t, TNoInitAllocator<std::uint8_t>>;
 
 class TStream {
  public:
@@ -67,14 +91,16 @@ class TMemoryStream : public TStream {
   TByteBlock ReadBlock(std::int64_t count);
 
  protected:
-  const std::vector<std::uint8_t>& bytes() const { return *data_; }
+  const TByteBuffer& bytes() const { return *data_; }
   // The storage for changing it, first made this stream's own if a block shares it.
-  std::vector<std::uint8_t>& ownBytes();
+  TByteBuffer& ownBytes();
+  // Sets the size without clearing what is added, for bytes about to be written over.
+  void setSizeUncleared(std::int64_t size);
 
   std::int64_t pos_ = 0;
 
  private:
-  std::shared_ptr<std::vector<std::uint8_t>> data_ = std::make_shared<std::vector<std::uint8_t>>();
+  std::shared_ptr<TByteBuffer> data_ = std::make_shared<TByteBuffer>();
 };
 
 // A file opened for the life of the object. Opening failures raise EID3Error

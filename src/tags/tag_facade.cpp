@@ -1,6 +1,7 @@
 #include "tag_facade.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -264,8 +265,21 @@ TID3Pictures::TID3Pictures(TID3v2* controller) : TID3Persistent(controller) {
 void TID3Pictures::LoadPictures() {
   FUpdating = true;
   try {
+    // The first picture frame of each type, found in one pass over the tag.
+    std::array<TID3PictureFrame*, kPictureTypeCount> first{};
+    if (FController && FController->Active()) {
+      const TID3Frames& list = FController->Frames();
+      for (int i = 0; i < list.Count(); ++i) {
+        TID3Frame* frame = list[i];
+        if (frame->FrameID() != fiPicture || !frame->InheritsFrom(TID3FrameClass::fcPicture))
+          continue;
+        auto* picture = static_cast<TID3PictureFrame*>(frame);
+        const int type = static_cast<int>(picture->PictureType());
+        if (type >= 0 && type < kPictureTypeCount && !first[type]) first[type] = picture;
+      }
+    }
     for (int t = 0; t < kPictureTypeCount; ++t) {
-      TID3PictureFrame* f = TID3PictureFrame::Find(FController, static_cast<TID3PictureType>(t));
+      TID3PictureFrame* f = first[t];
       if (f)
         f->AssignTo(*FPictures[t]);
       else

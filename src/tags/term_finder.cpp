@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -90,8 +91,8 @@ class TSortedList {
   Items items_;
 };
 
-enum TListEntry { leLongFrameIDs, leShortFrameIDs, leLanguageCodes, leLanguageNames, leGenres };
-constexpr int kListCount = 5;
+enum TListEntry { leLanguageCodes, leLanguageNames, leGenres };
+constexpr int kListCount = 3;
 
 void addUnique(TSortedList& list, std::u16string s, int object) {
   const bool added = list.Add(std::move(s), object);
@@ -101,14 +102,6 @@ void addUnique(TSortedList& list, std::u16string s, int object) {
 
 void buildList(TListEntry entry, TSortedList& list) {
   switch (entry) {
-    case leLongFrameIDs:
-    case leShortFrameIDs:
-      for (int i = 0; i < kFrameIDCount; ++i) {
-        const TID3FrameIDInfo& info = FrameIDInfo(static_cast<TID3FrameID>(i));
-        const char* id = entry == leLongFrameIDs ? info.id34 : info.id22;
-        if (*id != 0) addUnique(list, widen(id), i);
-      }
-      break;
     case leLanguageCodes:
       for (int i = 0; i < kLanguageCount; ++i) addUnique(list, widen(LanguageCode(i)), i);
       break;
@@ -222,21 +215,50 @@ int TID3TermFinder::ID3LongGenreToID(const std::u16string& text, bool includeExt
 
 namespace {
 
-TID3FrameID lookUpFrameID(const TSortedList& ids, const std::string& text) {
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return fiErrorFrame;
-  const int found = ids.Find(widen(text));
-  return found < 0 ? fiUnknownFrame : static_cast<TID3FrameID>(ids.Object(found));
-}
+// Identifiers are three or four capitals and digits, looked up once per frame
+// read: their bytes packed into one number find them without building a text.
+class TFrameIDIndex {
+ public:
+  explicit TFrameIDIndex(bool longIDs) {
+    for (int i = 0; i < kFrameIDCount; ++i) {
+      const TID3FrameIDInfo& info = FrameIDInfo(static_cast<TID3FrameID>(i));
+      const std::string id = longIDs ? info.id34 : info.id22;
+      if (!id.empty()) items_.emplace_back(pack(id), static_cast<TID3FrameID>(i));
+    }
+    std::sort(items_.begin(), items_.end());
+    assert(std::adjacent_find(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+             return a.first == b.first;
+           }) == items_.end() && "duplicate in a fixed table");
+  }
+
+  TID3FrameID Find(const std::string& text) const {
+    for (char c : text)
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))) return fiErrorFrame;
+    const std::uint32_t key = pack(text);
+    auto it = std::lower_bound(items_.begin(), items_.end(), key,
+                               [](const auto& item, std::uint32_t k) { return item.first < k; });
+    return it == items_.end() || it->first != key ? fiUnknownFrame : it->second;
+  }
+
+ private:
+  static std::uint32_t pack(const std::string& id) {
+    std::uint32_t key = 0;
+    for (char c : id) key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+  }
+  std::vector<std::pair<std::uint32_t, TID3FrameID>> items_;
+};
 
 }  // namespace
 
 TID3FrameID TID3TermFinder::ID3LongTextToFrameID(const std::string& text) {
-  return lookUpFrameID(FLists->Get(leLongFrameIDs), text);
+  static const TFrameIDIndex index(true);
+  return index.Find(text);
 }
 
 TID3FrameID TID3TermFinder::ID3ShortTextToFrameID(const std::string& text) {
-  return lookUpFrameID(FLists->Get(leShortFrameIDs), text);
+  static const TFrameIDIndex index(false);
+  return index.Find(text);
 }
 
 int TID3TermFinder::ISO_639_2CodeToIndex(const std::string& code) {

@@ -253,6 +253,19 @@ TEST(TagStream, ReadFromStreamRefusesSizesPastTheSource) {
   EXPECT_EQ(Contents(s), varlo::test::BytesOf("abc"));
 }
 
+// Bytes once written and cut off must not come back when the stream grows.
+TEST(TagStream, GrowingAddsZeros) {
+  TMemoryStream s;
+  s.Write("abcdef", 6);
+  s.SetSize(2);
+  s.SetSize(5);
+  EXPECT_EQ(Contents(s), (Bytes{'a', 'b', 0, 0, 0}));
+  s.SetSize(2);
+  s.SetPosition(6);
+  s.Write("z", 1);
+  EXPECT_EQ(Contents(s), (Bytes{'a', 'b', 0, 0, 0, 0, 'z'}));
+}
+
 TEST(Unsynchronisation, EncodesAndDecodes) {
   struct Case {
     Bytes plain, encoded;
