@@ -12,7 +12,7 @@
 #include <QVariantMap>
 
 namespace varlo::player::ui {
-class TfrmMP3Player;
+class PlayerWindow;
 }
 
 namespace varlo::shell {
@@ -20,11 +20,11 @@ namespace varlo::shell {
 inline constexpr char kMprisServiceName[] = "org.mpris.MediaPlayer2.VarloPlayer";
 inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
 
-class TMprisService : public QObject {
+class MprisService : public QObject {
   Q_OBJECT
  public:
-  explicit TMprisService(player::ui::TfrmMP3Player* window);
-  ~TMprisService() override;
+  explicit MprisService(player::ui::PlayerWindow* window);
+  ~MprisService() override;
 
   // Registers the object and takes the name; false without a session bus or
   // when the name cannot be had.
@@ -68,7 +68,7 @@ class TMprisService : public QObject {
   QVariantMap playerProperties();
   QString artUrl(const QString& track);
 
-  player::ui::TfrmMP3Player* window_;
+  player::ui::PlayerWindow* window_;
   QTimer poll_;
   QVariantMap lastPlayer_;
   qlonglong lastPositionUs_ = 0;

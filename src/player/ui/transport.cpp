@@ -18,42 +18,42 @@ void notify(const TNotifyEvent& event, QObject* sender) {
 
 }  // namespace
 
-void TfrmMP3Player::DoPlay() {
-  Timer1->SetEnabled(true);
+void PlayerWindow::DoPlay() {
+  tickTimer_->SetEnabled(true);
   notify(FOnNotifyPlay, this);
 }
 
-void TfrmMP3Player::DoStop() {
-  Timer1->SetEnabled(false);
+void PlayerWindow::DoStop() {
+  tickTimer_->SetEnabled(false);
   StopSlideshowRotation();
   notify(FOnNotifyStop, this);
 }
 
-void TfrmMP3Player::DoPause() {
-  Timer1->SetEnabled(false);
+void PlayerWindow::DoPause() {
+  tickTimer_->SetEnabled(false);
   StopSlideshowRotation();
   notify(FOnNotifyPause, this);
 }
 
-void TfrmMP3Player::DoNext() {
+void PlayerWindow::DoNext() {
   notify(FOnNotifyNext, this);
   ++FileIndex;
-  if (FileIndex == Edit1->count()) {
+  if (FileIndex == trackListBox_->count()) {
     DoStop();
     return;
   }
   // Past the end the name is empty, which LoadFile ignores.
-  LoadFile(Edit1->itemText(FileIndex));
+  LoadFile(trackListBox_->itemText(FileIndex));
 }
 
-void TfrmMP3Player::DoPrev() { notify(FOnNotifyPrev, this); }
-void TfrmMP3Player::DoStep() { notify(FOnNotifyStep, this); }
-void TfrmMP3Player::DoBack() { notify(FOnNotifyBack, this); }
-void TfrmMP3Player::DoRecord() { notify(FOnNotifyRecord, this); }
-void TfrmMP3Player::DoEject() { notify(FOnNotifyEject, this); }
+void PlayerWindow::DoPrev() { notify(FOnNotifyPrev, this); }
+void PlayerWindow::DoStep() { notify(FOnNotifyStep, this); }
+void PlayerWindow::DoBack() { notify(FOnNotifyBack, this); }
+void PlayerWindow::DoRecord() { notify(FOnNotifyRecord, this); }
+void PlayerWindow::DoEject() { notify(FOnNotifyEject, this); }
 
-void TfrmMP3Player::MediaPlayer1PostClick(TMPBtnType button) {
-  Timer1->SetEnabled(false);
+void PlayerWindow::onTransportClicked(TransportButton button) {
+  tickTimer_->SetEnabled(false);
   IsInTimer = false;
   switch (button) {
     case btPlay:
@@ -86,32 +86,32 @@ void TfrmMP3Player::MediaPlayer1PostClick(TMPBtnType button) {
   }
 }
 
-void TfrmMP3Player::btnAutoContinueClick() {
+void PlayerWindow::onAutoContinueClicked() {
   SetAutoContinueIndex(autoContinueIndex_ == 0 ? 1 : 0);
 }
 
-void TfrmMP3Player::TrackBar2Change() {
+void PlayerWindow::onPositionChanged() {
   // After a failed open there is no track to seek in.
-  if (IsInTimer || !IsFileLoaded || !MediaPlayer1->IsOpen()) return;
-  MediaPlayer1->Seek(TrackBar2->Position());
-  MediaPlayer1->Play();
+  if (IsInTimer || !IsFileLoaded || !mediaPlayer_->IsOpen()) return;
+  mediaPlayer_->Seek(positionBar_->Position());
+  mediaPlayer_->Play();
   IsPlaying = true;
 }
 
-void TfrmMP3Player::TrackBar2MouseDown(Qt::MouseButton button, int x, int y) {
+void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
   // Taking hold of the handle starts a drag, which seeks when it ends.
-  if (button == Qt::LeftButton && TrackBar2->OnHandle({x, y})) return;
-  const int width = TrackBar2->width();
+  if (button == Qt::LeftButton && positionBar_->OnHandle({x, y})) return;
+  const int width = positionBar_->width();
   // A bar without width has no position under the pointer.
   const std::int64_t target =
-      width > 0 ? static_cast<std::int64_t>(x) * TrackBar2->Max() / width : 0;
-  TrackBar2->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
-  TrackBar2Change();
+      width > 0 ? static_cast<std::int64_t>(x) * positionBar_->Max() / width : 0;
+  positionBar_->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
+  onPositionChanged();
 }
 
-void TfrmMP3Player::TrackBar4Change() { SetMediaVolume(*MediaPlayer1, TrackBar4->Position()); }
+void PlayerWindow::onVolumeChanged() { SetMediaVolume(*mediaPlayer_, volumeBar_->Position()); }
 
-void TfrmMP3Player::Time1Timer() {
+void PlayerWindow::onTick() {
   if (Tag == 1) return;
   if (IsDownLoadingImages && EndIndex > 0) {
     const QString folder = PictureCacheFolder();
@@ -123,18 +123,18 @@ void TfrmMP3Player::Time1Timer() {
   }
   CheckPointerNowAndThen();
   if (!IsFileExists) {
-    Timer1->SetEnabled(false);
+    tickTimer_->SetEnabled(false);
     return;
   }
-  if (ColorBox1->Selected() != Label1->Color()) ColorBox1Click();
+  if (textColourBox_->Selected() != credits_->Color()) onTextColourChosen();
   IsInTimer = true;
   if (IsScroll && IsPlaying) ScrollStep();
   if (IsPlaying) {
     // A handle the user holds stays under the pointer.
-    if (!TrackBar2->isSliderDown())
-      TrackBar2->SetPosition(
-        static_cast<int>(std::clamp<std::int64_t>(MediaPlayer1->Position(), INT_MIN, INT_MAX)));
-    if (MediaPlayer1->Position() == MediaPlayer1->Length()) {
+    if (!positionBar_->isSliderDown())
+      positionBar_->SetPosition(
+          static_cast<int>(std::clamp<std::int64_t>(mediaPlayer_->Position(), INT_MIN, INT_MAX)));
+    if (mediaPlayer_->Position() == mediaPlayer_->Length()) {
       if (autoContinueIndex_ == 1)
         DoNext();
       else

@@ -25,7 +25,7 @@ class RealDevice : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    window->MediaPlayer1->SetDevice(std::make_unique<platform::TMpg123Device>());
+    window->mediaPlayer()->SetDevice(std::make_unique<platform::TMpg123Device>());
     device = nullptr;
   }
 
@@ -38,10 +38,10 @@ class RealDevice : public WindowTest {
   // Waits, without the window's own tick, until the track has played out; the
   // bound only ends a failing test on a loaded machine.
   bool PlayedOut() {
-    window->Timer1->SetEnabled(false);
+    window->tickTimer()->SetEnabled(false);
     QElapsedTimer clock;
     clock.start();
-    auto& player = *window->MediaPlayer1;
+    auto& player = *window->mediaPlayer();
     while (player.Position() != player.Length()) {
       if (clock.elapsed() > 60000) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -53,16 +53,16 @@ class RealDevice : public WindowTest {
 TEST_F(RealDevice, PositionReachesTheLengthAndAutoContinueLoadsTheNext) {
   const QString a = Mp3("a.mp3"), b = Mp3("b b.mp3");
   if (a.isEmpty()) GTEST_SKIP() << "lame is missing";
-  window->WMDropFiles({a, b});
+  window->onFilesDropped({a, b});
   ASSERT_TRUE(messages.isEmpty()) << messages.join(",").toStdString();
   ASSERT_TRUE(window->IsPlaying);
-  EXPECT_GT(window->TrackBar2->Max(), 0);
+  EXPECT_GT(window->positionBar()->Max(), 0);
   ASSERT_TRUE(PlayedOut());
-  window->Time1Timer();
+  window->onTick();
   EXPECT_EQ(window->FileIndex, 1);
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - b b.mp3");
   EXPECT_TRUE(window->IsPlaying);
-  EXPECT_EQ(window->TrackBar2->Position(), 0);
+  EXPECT_EQ(window->positionBar()->Position(), 0);
 }
 
 TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
@@ -98,7 +98,7 @@ TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
       EXPECT_TRUE(window->IsPlaying);
     }
     // The tick copes with whatever state the load left.
-    for (int i = 0; i < 3; ++i) window->Time1Timer();
+    for (int i = 0; i < 3; ++i) window->onTick();
   }
 }
 
