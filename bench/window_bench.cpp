@@ -117,7 +117,7 @@ struct PlayingWindow {
     writeTrack(QFile::encodeName(track).toStdString(), picture);
     device->AddTrack(QFile::encodeName(track).toStdString(), kTrackMs);
     window->AddToList(track);
-    window->FileIndex = 0;
+    window->SetFileIndex(0);
     window->LoadFile(track);
     QApplication::processEvents();
   }

@@ -100,11 +100,11 @@ void MprisService::Next() {
 
 void MprisService::Previous() {
   auto& player = *window_->mediaPlayer();
-  if (player.IsOpen() && (player.Position() > kRestartAfterMs || window_->FileIndex <= 0)) {
+  if (player.IsOpen() && (player.Position() > kRestartAfterMs || window_->FileIndex() <= 0)) {
     SetPosition(TrackId(), 0);
-  } else if (window_->FileIndex > 0 && window_->FileIndex <= window_->trackListBox()->count()) {
-    --window_->FileIndex;
-    window_->LoadFile(window_->trackListBox()->itemText(window_->FileIndex));
+  } else if (window_->FileIndex() > 0 && window_->FileIndex() <= window_->trackListBox()->count()) {
+    window_->SetFileIndex(window_->FileIndex() - 1);
+    window_->LoadFile(window_->trackListBox()->itemText(window_->FileIndex()));
   }
   poll();
 }
@@ -135,8 +135,8 @@ void MprisService::Play() {
   } else if (status == QLatin1String("Stopped") && player.IsOpen()) {
     player.Click(player::ui::btPlay);
   } else if (!player.IsOpen() && window_->trackListBox()->count() > 0) {
-    const int index = std::clamp(window_->FileIndex, 0, window_->trackListBox()->count() - 1);
-    window_->FileIndex = index;
+    const int index = std::clamp(window_->FileIndex(), 0, window_->trackListBox()->count() - 1);
+    window_->SetFileIndex(index);
     window_->LoadFile(window_->trackListBox()->itemText(index));
   }
   poll();
@@ -298,11 +298,11 @@ qlonglong MprisService::Position() const {
 }
 
 bool MprisService::CanGoNext() const {
-  return window_->FileIndex + 1 < window_->trackListBox()->count();
+  return window_->FileIndex() + 1 < window_->trackListBox()->count();
 }
 
 bool MprisService::CanGoPrevious() const {
-  return window_->mediaPlayer()->IsOpen() || window_->FileIndex > 0;
+  return window_->mediaPlayer()->IsOpen() || window_->FileIndex() > 0;
 }
 
 bool MprisService::CanPlay() const {

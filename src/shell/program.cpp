@@ -124,7 +124,7 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, QCoreApplication::applicationDirPath());
-    window.ParamStrs = args;
+    window.SetParamStrs(args);
     window.FirstRun();
     shell::ListStartupTracks(window, args);
     window.show();

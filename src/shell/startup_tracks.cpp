@@ -25,7 +25,7 @@ void ListStartupTracks(player::ui::PlayerWindow& window, const QStringList& argu
   if (arguments.isEmpty()) return;
   for (const QString& arg : arguments) window.AddToList(arg);
   if (list->count() == 0) return;
-  window.FileIndex = 0;
+  window.SetFileIndex(0);
   window.LoadFile(list->itemText(0));
   window.DoPlay();
 }

@@ -57,9 +57,9 @@ void PlayerWindow::onCatalogueNameEdited() {
   catalogue_.NameChange();
   if (catalogue_.IsLoading()) return;
   FitCatalogueGrid();
-  IsChanged = true;
-  IsScroll = catalogue_.IsScroll();
-  IsDisplayWikiImages = catalogue_.IsDisplayWikiImages();
+  isChanged_ = true;
+  isScroll_ = catalogue_.IsScroll();
+  isDisplayWikiImages_ = catalogue_.IsDisplayWikiImages();
 }
 
 void PlayerWindow::onCatalogueDragStart() {

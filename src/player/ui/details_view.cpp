@@ -27,7 +27,7 @@ void PlayerWindow::RefreshTrackDetails(bool resetPosition) {
         std::clamp<std::int64_t>(mediaPlayer_->Length(), 0, std::numeric_limits<int>::max())));
   }
   if (resetPosition) positionBar_->SetPosition(0);
-  IsFileLoaded = true;
+  isFileLoaded_ = true;
   onTextColourChosen();
   onResize();
   slideshow_->setVisible(true);

@@ -70,14 +70,14 @@ PlayerWindow::PlayerWindow(const QString& appFolder, QWidget* parent)
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
-  catalogue_.SetOnIsPlaying([this] { return IsPlaying; });
+  catalogue_.SetOnIsPlaying([this] { return isPlaying_; });
   catalogue_.SetOnComposeDetails([this] { ComposeDetails(); });
   StartPictureLoader = [this](const QString& artist, const QString& cacheFolder) {
     PictureLoader.Start(artist.toStdU16String(), QFile::encodeName(cacheFolder).toStdString(),
                         [this](int count) {
                           // PublishPictures: the next tick adds the pictures.
-                          EndIndex = count;
-                          IsDownLoadingImages = true;
+                          endIndex_ = count;
+                          isDownLoadingImages_ = true;
                         });
   };
 }
@@ -517,17 +517,17 @@ void PlayerWindow::onAboutClicked() {
 }
 
 void PlayerWindow::FirstRun() {
-  Tag = 1;
-  for (const QString& arg : ParamStrs) ProcessArgument(arg);
-  ReportUnplayableArguments(ParamStrs);
+  firstRunTag_ = 1;
+  for (const QString& arg : paramStrs_) ProcessArgument(arg);
+  ReportUnplayableArguments(paramStrs_);
   id3v2_ = std::make_unique<tags::TID3v2>();
-  IsDown = false;
-  IsInTimer = true;
-  IsFileLoaded = false;
-  IsChanged = false;
-  IsPlaying = false;
-  IsFileExists = false;
-  IsDisplayWikiImages = true;
+  isDown_ = false;
+  isInTimer_ = true;
+  isFileLoaded_ = false;
+  isChanged_ = false;
+  isPlaying_ = false;
+  isFileExists_ = false;
+  isDisplayWikiImages_ = true;
   catalogue_.SetIsDisplayWikiImages(true);
   const QString path = QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"));
   catalogue_.LoadCatalogue(QFile::encodeName(path).toStdString());
@@ -535,13 +535,13 @@ void PlayerWindow::FirstRun() {
   if (QFileInfo::exists(path)) QCoreApplication::processEvents();
   RefreshCatalogueGrid();
   ShowCatalogueLoadProblem();
-  IsScroll = catalogue_.IsScroll();
-  IsDisplayWikiImages = catalogue_.IsDisplayWikiImages();
+  isScroll_ = catalogue_.IsScroll();
+  isDisplayWikiImages_ = catalogue_.IsDisplayWikiImages();
   // Before any track is open the device knows no volume; the bar keeps its
   // own value then.
   if (mediaPlayer_->IsOpen()) volumeBar_->SetPosition(GetMediaVolume(*mediaPlayer_));
   onResize();
-  Tag = 0;
+  firstRunTag_ = 0;
 }
 
 }  // namespace varlo::player::ui

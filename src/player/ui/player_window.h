@@ -145,27 +145,36 @@ class PlayerWindow : public QWidget {
   // Restores the window from minimised and brings it to the front.
   void BringToFront();
   // The command line's file paths, given by the program entry before FirstRun.
-  QStringList ParamStrs;
+  void SetParamStrs(const QStringList& files) { paramStrs_ = files; }
   // Names the arguments that cannot be played (missing, folders, other
   // formats) in one error box once the window is up.
   void ReportUnplayableArguments(const QStringList& arguments);
 
-  // State fields.
-  bool IsDown = false;
-  bool IsPlaying = false;
-  bool IsDisplayWikiImages = false;
-  bool IsInTimer = false;
-  bool IsFileLoaded = false;
-  bool IsChanged = false;
-  bool IsScroll = false;
-  bool IsFileExists = false;
-  bool IsLoading = false;
-  int SaveSpeed = 0, SaveTop = 0, SaveY = 0;
-  bool IsDownLoadingImages = false;
-  int EndIndex = 0;
-  int FileIndex = 0;
-  // The window's first-run flag (1 while FirstRun is in progress).
-  int Tag = 0;
+  // The window's state, as the transport, the scroller and the slideshow keep it.
+  bool IsDown() const { return isDown_; }
+  bool IsPlaying() const { return isPlaying_; }
+  void SetIsPlaying(bool on) { isPlaying_ = on; }
+  bool IsDisplayWikiImages() const { return isDisplayWikiImages_; }
+  void SetIsDisplayWikiImages(bool on) { isDisplayWikiImages_ = on; }
+  bool IsInTimer() const { return isInTimer_; }
+  void SetIsInTimer(bool on) { isInTimer_ = on; }
+  bool IsFileLoaded() const { return isFileLoaded_; }
+  bool IsChanged() const { return isChanged_; }
+  void SetIsChanged(bool on) { isChanged_ = on; }
+  bool IsScroll() const { return isScroll_; }
+  void SetIsScroll(bool on) { isScroll_ = on; }
+  bool IsFileExists() const { return isFileExists_; }
+  // Pictures the loader has published and the tick has not taken yet.
+  bool IsDownLoadingImages() const { return isDownLoadingImages_; }
+  void SetIsDownLoadingImages(bool on) { isDownLoadingImages_ = on; }
+  int EndIndex() const { return endIndex_; }
+  void SetEndIndex(int index) { endIndex_ = index; }
+  // The playing entry of the track list.
+  int FileIndex() const { return fileIndex_; }
+  void SetFileIndex(int index) { fileIndex_ = index; }
+  // 1 while FirstRun is in progress.
+  int FirstRunTag() const { return firstRunTag_; }
+  void SetFirstRunTag(int tag) { firstRunTag_ = tag; }
 
   TNotifyEvent FOnNotifyPlay, FOnNotifyStop, FOnNotifyPause, FOnNotifyNext, FOnNotifyPrev,
       FOnNotifyStep, FOnNotifyRecord, FOnNotifyBack, FOnNotifyEject;
@@ -230,6 +239,24 @@ class PlayerWindow : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // State fields.
+  QStringList paramStrs_;
+  bool isDown_ = false;
+  bool isPlaying_ = false;
+  bool isDisplayWikiImages_ = false;
+  bool isInTimer_ = false;
+  bool isFileLoaded_ = false;
+  bool isChanged_ = false;
+  bool isScroll_ = false;
+  bool isFileExists_ = false;
+  bool isLoading_ = false;
+  int saveSpeed_ = 0, saveTop_ = 0, saveY_ = 0;
+  bool isDownLoadingImages_ = false;
+  int endIndex_ = 0;
+  int fileIndex_ = 0;
+  // The window's first-run flag (1 while FirstRun is in progress).
+  int firstRunTag_ = 0;
+
   // The window's parts.
   QWidget* topBar_ = nullptr;
   QComboBox* trackListBox_ = nullptr;

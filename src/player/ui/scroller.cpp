@@ -32,7 +32,7 @@ void PlayerWindow::ScrollStep() {
 }
 
 void PlayerWindow::onSpeedChanged() {
-  if (!IsFileExists) return;
+  if (!isFileExists_) return;
   tickTimer_->SetEnabled(false);
   // At speed 100 the interval is 0, which TickTimer treats as not firing.
   tickTimer_->SetInterval(std::max(0, 200 - 2 * speedBar_->Position()));
@@ -66,25 +66,25 @@ void PlayerWindow::SetLabelColor(ScrollLabel* label, const QColor& colour) {
 
 void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers,
                                       const QPoint& windowPos) {
-  IsDown = true;
+  isDown_ = true;
   tickTimer_->SetEnabled(false);
-  SaveY = windowPos.y();
-  SaveTop = credits_->Top();
-  SaveSpeed = speedBar_->Position();
+  saveY_ = windowPos.y();
+  saveTop_ = credits_->Top();
+  saveSpeed_ = speedBar_->Position();
 }
 
 void PlayerWindow::onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                       const QPoint& windowPos) {
   UpdatePanelsVisibility();
-  if (!IsDown) return;
+  if (!isDown_) return;
   const Qt::KeyboardModifiers keys =
       modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (buttons == Qt::RightButton && keys == Qt::NoModifier) {
-    speedBar_->SetPosition(SaveSpeed + SaveY - windowPos.y());
+    speedBar_->SetPosition(saveSpeed_ + saveY_ - windowPos.y());
     return;
   }
   // Window coordinates do not move with the labels, so the text follows the pointer.
-  const int top = SaveTop + windowPos.y() - SaveY;
+  const int top = saveTop_ + windowPos.y() - saveY_;
   credits_->SetTop(top);
   slideshowCredits_->SetTop(top);
 }
@@ -93,8 +93,8 @@ void PlayerWindow::onSurfaceMouseUp() { ResumeScroll(); }
 
 void PlayerWindow::onSurfaceMouseLeave() {
   ResumeScroll();
-  if (IsChanged || Catalogue().IsChanged()) {
-    IsChanged = false;
+  if (isChanged_ || Catalogue().IsChanged()) {
+    isChanged_ = false;
     Catalogue().SetIsChanged(false);
     RefreshTrackDetails(false);
     UpdatePanelsVisibility();
@@ -136,7 +136,7 @@ void PlayerWindow::onResize() {
 }
 
 void PlayerWindow::ResumeScroll() {
-  IsDown = false;
+  isDown_ = false;
   tickTimer_->SetEnabled(true);
 }
 

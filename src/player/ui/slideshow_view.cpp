@@ -43,9 +43,9 @@ void PlayerWindow::FillSlideshow() {
     if (isSlideshowPicture(entry)) show->AddItem(entry.absoluteFilePath());
   }
 
-  if (IsDisplayWikiImages) {
-    IsDownLoadingImages = false;
-    EndIndex = -1;
+  if (isDisplayWikiImages_) {
+    isDownLoadingImages_ = false;
+    endIndex_ = -1;
     const QString cache = PictureCacheFolder();
     platform::CreateUserFolders(QFile::encodeName(cache).toStdString());
     if (StartPictureLoader) StartPictureLoader(QString::fromStdU16String(Artist()), cache);

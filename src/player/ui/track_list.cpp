@@ -70,7 +70,7 @@ void PlayerWindow::LoadFile(const QString& fileName) {
     trackListBox_->setCurrentIndex(index);
     if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
   }
-  IsPlaying = false;
+  isPlaying_ = false;
 
   if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
 
@@ -82,11 +82,11 @@ void PlayerWindow::LoadFile(const QString& fileName) {
     ShowMessage(this, QStringLiteral("Can not play file!\n") + QString::fromUtf8(e.what()));
     return;
   }
-  IsFileExists = true;
+  isFileExists_ = true;
   onVolumeChanged();
   onSpeedChanged();
   mediaPlayer_->Play();
-  IsPlaying = true;
+  isPlaying_ = true;
   setWindowTitle(QStringLiteral("VarloPlayer - ") + QFileInfo(fileName).fileName());
   RefreshTrackDetails(true);
 
@@ -95,12 +95,12 @@ void PlayerWindow::LoadFile(const QString& fileName) {
   credits_->SetCaption(caption);
 
   Catalogue().ReadOptions();
-  IsScroll = Catalogue().IsScroll();
-  IsDisplayWikiImages = Catalogue().IsDisplayWikiImages();
+  isScroll_ = Catalogue().IsScroll();
+  isDisplayWikiImages_ = Catalogue().IsDisplayWikiImages();
 
   // With scrolling on, the text rises from just above the transport.
   const int top =
-      IsScroll ? frameGeometry().height() - positionBar_->height() - mediaPlayer_->height() : 0;
+      isScroll_ ? frameGeometry().height() - positionBar_->height() - mediaPlayer_->height() : 0;
   credits_->SetTop(top);
   slideshowCredits_->SetTop(top);
   onResize();
@@ -158,7 +158,7 @@ void PlayerWindow::onFilesDropped(const QStringList& files) {
     const int index = AddToList(name);
     if (first == -1) first = index;
   }
-  FileIndex = first > -1 ? first - 1 : -1;
+  fileIndex_ = first > -1 ? first - 1 : -1;
   DoNext();
 }
 

@@ -37,13 +37,13 @@ void PlayerWindow::DoPause() {
 
 void PlayerWindow::DoNext() {
   notify(FOnNotifyNext, this);
-  ++FileIndex;
-  if (FileIndex == trackListBox_->count()) {
+  ++fileIndex_;
+  if (fileIndex_ == trackListBox_->count()) {
     DoStop();
     return;
   }
   // Past the end the name is empty, which LoadFile ignores.
-  LoadFile(trackListBox_->itemText(FileIndex));
+  LoadFile(trackListBox_->itemText(fileIndex_));
 }
 
 void PlayerWindow::DoPrev() { notify(FOnNotifyPrev, this); }
@@ -54,7 +54,7 @@ void PlayerWindow::DoEject() { notify(FOnNotifyEject, this); }
 
 void PlayerWindow::onTransportClicked(TransportButton button) {
   tickTimer_->SetEnabled(false);
-  IsInTimer = false;
+  isInTimer_ = false;
   switch (button) {
     case btPlay:
       DoPlay();
@@ -92,10 +92,10 @@ void PlayerWindow::onAutoContinueClicked() {
 
 void PlayerWindow::onPositionChanged() {
   // After a failed open there is no track to seek in.
-  if (IsInTimer || !IsFileLoaded || !mediaPlayer_->IsOpen()) return;
+  if (isInTimer_ || !isFileLoaded_ || !mediaPlayer_->IsOpen()) return;
   mediaPlayer_->Seek(positionBar_->Position());
   mediaPlayer_->Play();
-  IsPlaying = true;
+  isPlaying_ = true;
 }
 
 void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
@@ -112,24 +112,24 @@ void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
 void PlayerWindow::onVolumeChanged() { SetMediaVolume(*mediaPlayer_, volumeBar_->Position()); }
 
 void PlayerWindow::onTick() {
-  if (Tag == 1) return;
-  if (IsDownLoadingImages && EndIndex > 0) {
+  if (firstRunTag_ == 1) return;
+  if (isDownLoadingImages_ && endIndex_ > 0) {
     const QString folder = PictureCacheFolder();
     QStringList pictures;
-    for (int i = 0; i < EndIndex; ++i)
+    for (int i = 0; i < endIndex_; ++i)
       pictures << QDir(folder).filePath(QString::number(i) + QStringLiteral(".jpg"));
     AddSlideshowPictures(pictures);
-    EndIndex = -1;
+    endIndex_ = -1;
   }
   CheckPointerNowAndThen();
-  if (!IsFileExists) {
+  if (!isFileExists_) {
     tickTimer_->SetEnabled(false);
     return;
   }
   if (textColourBox_->Selected() != credits_->Color()) onTextColourChosen();
-  IsInTimer = true;
-  if (IsScroll && IsPlaying) ScrollStep();
-  if (IsPlaying) {
+  isInTimer_ = true;
+  if (isScroll_ && isPlaying_) ScrollStep();
+  if (isPlaying_) {
     // A handle the user holds stays under the pointer.
     if (!positionBar_->isSliderDown())
       positionBar_->SetPosition(
@@ -141,7 +141,7 @@ void PlayerWindow::onTick() {
         DoStop();
     }
   }
-  IsInTimer = false;
+  isInTimer_ = false;
 }
 
 }  // namespace varlo::player::ui

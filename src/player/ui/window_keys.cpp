@@ -82,11 +82,11 @@ void PlayerWindow::PlayPause() {
 }
 
 void PlayerWindow::SeekBy(int ms) {
-  if (!mediaPlayer_->IsOpen() || !IsFileLoaded) return;
+  if (!mediaPlayer_->IsOpen() || !isFileLoaded_) return;
   const std::int64_t target =
       std::clamp<std::int64_t>(mediaPlayer_->Position() + ms, 0, mediaPlayer_->Length());
   // A key is the user's move, never the tick's.
-  IsInTimer = false;
+  isInTimer_ = false;
   {
     const QSignalBlocker block(positionBar_);
     positionBar_->SetPosition(
@@ -94,16 +94,16 @@ void PlayerWindow::SeekBy(int ms) {
   }
   mediaPlayer_->Seek(target);
   mediaPlayer_->Play();
-  IsPlaying = true;
+  isPlaying_ = true;
   tickTimer_->SetEnabled(true);
 }
 
 void PlayerWindow::PreviousTrack() {
   // The entry before the one "next" counts from; at the first, its start.
-  if (FileIndex >= 1) {
-    FileIndex -= 2;
+  if (fileIndex_ >= 1) {
+    fileIndex_ -= 2;
     DoNext();
-  } else if (mediaPlayer_->IsOpen() && IsFileLoaded) {
+  } else if (mediaPlayer_->IsOpen() && isFileLoaded_) {
     SeekBy(-static_cast<int>(std::min<std::int64_t>(mediaPlayer_->Position(), INT32_MAX)));
   }
 }

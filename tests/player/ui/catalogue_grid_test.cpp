@@ -65,13 +65,13 @@ TEST_F(CatalogueGrid, ShowsTheColumnsWithRecIdAndFrameIdHidden) {
 TEST_F(CatalogueGrid, CheckBoxSavesAtOnceAndRebuildsTheDetailsWhilePlaying) {
   const QString track = Track("s.mp3");
   window->LoadFile(track);
-  ASSERT_TRUE(window->IsPlaying);
+  ASSERT_TRUE(window->IsPlaying());
   ASSERT_FALSE(QFileInfo::exists(CatalogueFile()));
   auto shown = [this] { return window->credits()->Caption() + window->detailsNames()->Caption(); };
   ASSERT_FALSE(shown().contains("FilePath"));
 
   ASSERT_TRUE(Model().setData(Cell(Row(u"FilePath"), ccChecked), Qt::Checked, Qt::CheckStateRole));
-  EXPECT_TRUE(window->IsChanged);
+  EXPECT_TRUE(window->IsChanged());
   EXPECT_TRUE(shown().contains("FilePath"));
   ASSERT_TRUE(QFileInfo::exists(CatalogueFile()));
   const auto saved = ReadCatalogueFile(CatalogueFile().toStdString());
@@ -95,10 +95,10 @@ TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
   for (const Case& c : cases) {
     const int row = Row(c.from);
     ASSERT_GE(row, 0);
-    window->IsChanged = false;
+    window->SetIsChanged(false);
     ASSERT_TRUE(Model().setData(Cell(row, ccName), c.typed, Qt::EditRole));
     EXPECT_TRUE(Table().Row(row).Name == c.stored);
-    EXPECT_TRUE(window->IsChanged);
+    EXPECT_TRUE(window->IsChanged());
   }
   // The catalogue is kept whole, and saves and reads back.
   ASSERT_TRUE(window->Catalogue().SaveCatalogue());
@@ -109,11 +109,11 @@ TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
 TEST_F(CatalogueGrid, RenamingScrollTextTurnsScrollingOffAtOnce) {
   for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked})
     ASSERT_TRUE(Model().setData(Cell(Row(u"ScrollText"), ccChecked), state, Qt::CheckStateRole));
-  ASSERT_TRUE(window->IsScroll);
+  ASSERT_TRUE(window->IsScroll());
   ASSERT_TRUE(Model().setData(Cell(Row(u"ScrollText"), ccName), "scrolltext", Qt::EditRole));
-  EXPECT_TRUE(window->IsScroll);
+  EXPECT_TRUE(window->IsScroll());
   ASSERT_TRUE(Model().setData(Cell(Row(u"scrolltext"), ccName), "Scroll", Qt::EditRole));
-  EXPECT_FALSE(window->IsScroll);
+  EXPECT_FALSE(window->IsScroll());
 }
 
 TEST_F(CatalogueGrid, TypedOrderResortsTheRows) {

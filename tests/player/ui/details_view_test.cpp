@@ -45,7 +45,7 @@ TEST_F(DetailsView, StaticPropertiesGoToThePanelAndOnlyLyricsScroll) {
   EXPECT_EQ(window->slideshow()->width(), window->detailsPanel()->height());
   EXPECT_EQ(window->slideshowCredits()->height(), ScrollHeight(1));
   EXPECT_EQ(window->credits()->height(), window->slideshowCredits()->height());
-  EXPECT_TRUE(window->IsFileLoaded);
+  EXPECT_TRUE(window->IsFileLoaded());
   EXPECT_TRUE(window->Lyrics() == u"\r\n");
 }
 

@@ -59,12 +59,12 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
   window->LoadFile(BandTrack("band.mp3", u"Some Band"));
   // The tick is called by hand below; the running one would race it.
   window->tickTimer()->SetEnabled(false);
-  ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages; }))
+  ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages(); }))
       << "the loader reports its pictures";
-  EXPECT_EQ(window->EndIndex, 2);
+  EXPECT_EQ(window->EndIndex(), 2);
   const int before = window->slideshow()->Count();
   window->onTick();
-  EXPECT_EQ(window->EndIndex, -1);
+  EXPECT_EQ(window->EndIndex(), -1);
   EXPECT_EQ(window->slideshow()->Count(), before + 2);
   const QDir cache(window->PictureCacheFolder());
   EXPECT_TRUE(cache.exists(QStringLiteral("0.jpg")));
@@ -82,11 +82,11 @@ TEST_F(PictureLoaderView, NoLoaderWhenTheOptionIsOff) {
   }
   catalogue.SetChecked(row, false);
   catalogue.ReadOptions();
-  window->IsDisplayWikiImages = catalogue.IsDisplayWikiImages();
-  ASSERT_FALSE(window->IsDisplayWikiImages);
+  window->SetIsDisplayWikiImages(catalogue.IsDisplayWikiImages());
+  ASSERT_FALSE(window->IsDisplayWikiImages());
   window->LoadFile(BandTrack("a.mp3", u"Some Band"));
   EXPECT_FALSE(wiki.WaitForRequests(1, 1500)) << "no query while the option is off";
-  EXPECT_FALSE(window->IsDownLoadingImages);
+  EXPECT_FALSE(window->IsDownLoadingImages());
   EXPECT_FALSE(QDir(window->PictureCacheFolder()).exists()) << "no cache folder either";
 }
 

@@ -55,13 +55,13 @@ TEST_F(RealDevice, PositionReachesTheLengthAndAutoContinueLoadsTheNext) {
   if (a.isEmpty()) GTEST_SKIP() << "lame is missing";
   window->onFilesDropped({a, b});
   ASSERT_TRUE(messages.isEmpty()) << messages.join(",").toStdString();
-  ASSERT_TRUE(window->IsPlaying);
+  ASSERT_TRUE(window->IsPlaying());
   EXPECT_GT(window->positionBar()->Max(), 0);
   ASSERT_TRUE(PlayedOut());
   window->onTick();
-  EXPECT_EQ(window->FileIndex, 1);
+  EXPECT_EQ(window->FileIndex(), 1);
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - b b.mp3");
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
   EXPECT_EQ(window->positionBar()->Position(), 0);
 }
 
@@ -93,9 +93,9 @@ TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
       EXPECT_TRUE(
           messages.front().startsWith("Can not play file!\n" + QString::fromStdString(path)))
           << messages.front().toStdString();
-      EXPECT_FALSE(window->IsPlaying);
+      EXPECT_FALSE(window->IsPlaying());
     } else {
-      EXPECT_TRUE(window->IsPlaying);
+      EXPECT_TRUE(window->IsPlaying());
     }
     // The tick copes with whatever state the load left.
     for (int i = 0; i < 3; ++i) window->onTick();
@@ -110,7 +110,7 @@ TEST_F(RealDevice, UnreadableFileCannotBePlayed) {
   window->LoadFile(locked);
   EXPECT_EQ(messages,
             QStringList({"Can not play file!\nCannot open " + locked + ": Permission denied"}));
-  EXPECT_FALSE(window->IsPlaying);
+  EXPECT_FALSE(window->IsPlaying());
 }
 
 // Three pictures (one empty) and an ID3v1 tag, written by mutagen.
@@ -142,7 +142,7 @@ TEST_F(RealDevice, DeleteImagesFramesStripsPicturesBeforePlaying) {
   EXPECT_EQ(std::filesystem::last_write_time(plain.toStdString()), mtime);
 
   window->LoadFile(withPictures);
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
   const auto bytes = ReadFileBytes(withPictures.toStdString());
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(text.find("APIC"), std::string::npos);

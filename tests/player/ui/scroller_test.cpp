@@ -15,7 +15,7 @@ class Scroller : public WindowTest {
     window->letterSizeBar()->SetPosition(20);
     window->LoadFile(Track("s.mp3"));
     window->onTick();
-    ASSERT_TRUE(window->IsScroll && window->IsPlaying);
+    ASSERT_TRUE(window->IsScroll() && window->IsPlaying());
   }
 
   // A point of the window that no control covers.
@@ -58,8 +58,8 @@ TEST_F(Scroller, TallTextScrollsUntilItsBottomPassesTheTop) {
 
 TEST_F(Scroller, NoStepWithoutScrollOrPlay) {
   for (auto [scroll, playing] : {std::pair{false, true}, std::pair{true, false}}) {
-    window->IsScroll = scroll;
-    window->IsPlaying = playing;
+    window->SetIsScroll(scroll);
+    window->SetIsPlaying(playing);
     window->credits()->SetTop(40);
     window->onTick();
     EXPECT_EQ(window->credits()->Top(), 40);
@@ -70,7 +70,7 @@ TEST_F(Scroller, LeftDragOnTheBackgroundFollowsThePointer) {
   const QPoint p = Background();
   window->credits()->SetTop(100);
   QTest::mousePress(window.get(), Qt::LeftButton, {}, p);
-  EXPECT_TRUE(window->IsDown);
+  EXPECT_TRUE(window->IsDown());
   EXPECT_FALSE(window->tickTimer()->Enabled());
   for (int dy : {5, 20, -30, 7}) {
     QTest::mouseMove(window.get(), p + QPoint(0, dy));
@@ -78,7 +78,7 @@ TEST_F(Scroller, LeftDragOnTheBackgroundFollowsThePointer) {
     EXPECT_EQ(window->slideshowCredits()->Top(), 100 + dy);
   }
   QTest::mouseRelease(window.get(), Qt::LeftButton, {}, p + QPoint(0, 7));
-  EXPECT_FALSE(window->IsDown);
+  EXPECT_FALSE(window->IsDown());
   EXPECT_TRUE(window->tickTimer()->Enabled());
 }
 
@@ -90,7 +90,7 @@ TEST_F(Scroller, LeftDragOnTheMovingLabelFollowsThePointerToo) {
   const QPoint start = window->credits()->mapTo(window.get(), QPoint(30, 10));
   ASSERT_TRUE(window->credits()->isVisible());
   QTest::mousePress(window->credits(), Qt::LeftButton, {}, QPoint(30, 10));
-  ASSERT_TRUE(window->IsDown);
+  ASSERT_TRUE(window->IsDown());
   int pointerY = start.y();
   // Each move is given in the label's coordinates at that moment, as the
   // label that holds the press receives it.
@@ -101,7 +101,7 @@ TEST_F(Scroller, LeftDragOnTheMovingLabelFollowsThePointerToo) {
     EXPECT_EQ(window->credits()->Top(), 120 + pointerY - start.y());
   }
   QTest::mouseRelease(window->credits(), Qt::LeftButton);
-  EXPECT_FALSE(window->IsDown);
+  EXPECT_FALSE(window->IsDown());
 }
 
 struct SpeedCase {

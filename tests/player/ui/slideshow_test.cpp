@@ -35,7 +35,7 @@ TEST_F(SlideshowView, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
   Picture(InDir("d.jpeg"), "JPG");
   Picture(InDir("f.Bmp"), "BMP");
   ASSERT_TRUE(QDir().mkpath(InDir("e.jpg")));
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->LoadFile(Track("s.mp3"));
   EXPECT_EQ(Names(), QStringList({"a.JPG", "b.png", "f.Bmp"}));
   EXPECT_TRUE(Show().Rotation());
@@ -70,7 +70,7 @@ TEST_F(SlideshowView, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(blue.save(&buffer, "PNG"));
   Picture(InDir("folder.png"), "PNG");
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   struct Case {
     const char* name;
     char type;
@@ -96,7 +96,7 @@ TEST_F(SlideshowView, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
 TEST_F(SlideshowView, TheRotationReadsEachPictureOnce) {
   Picture(InDir("a.png"), "PNG");
   Picture(InDir("b.jpg"), "JPG");
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->LoadFile(Track("rotating.mp3"));
   ASSERT_EQ(Show().Count(), 2);
   for (int turn = 0; turn < 6; ++turn) {
@@ -112,7 +112,7 @@ TEST_F(SlideshowView, EachTrackReplacesThePreviousPictures) {
   ASSERT_TRUE(QDir().mkpath(InDir("two")));
   Picture(InDir("one/x.jpg"), "JPG");
   Picture(InDir("two/y.png"), "PNG");
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->LoadFile(Track("one/s.mp3"));
   window->LoadFile(Track("two/t.mp3"));
   EXPECT_EQ(Names(), QStringList({"two/y.png"}));
@@ -133,14 +133,14 @@ TEST_F(SlideshowView, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
       cache = f;
     };
     QDir(window->PictureCacheFolder()).removeRecursively();
-    window->IsDisplayWikiImages = c.wiki;
-    window->IsDownLoadingImages = true;
-    window->EndIndex = 7;
+    window->SetIsDisplayWikiImages(c.wiki);
+    window->SetIsDownLoadingImages(true);
+    window->SetEndIndex(7);
     window->FillSlideshow();
     EXPECT_EQ(calls, c.started ? 1 : 0);
     EXPECT_EQ(QDir(window->PictureCacheFolder()).exists(), c.started);
-    EXPECT_EQ(window->EndIndex, c.started ? -1 : 7);
-    EXPECT_EQ(window->IsDownLoadingImages, !c.started);
+    EXPECT_EQ(window->EndIndex(), c.started ? -1 : 7);
+    EXPECT_EQ(window->IsDownLoadingImages(), !c.started);
     if (c.started) {
       EXPECT_EQ(cache, InDir("Data"));
       EXPECT_EQ(artist, QString::fromStdU16String(window->Artist()));
@@ -150,7 +150,7 @@ TEST_F(SlideshowView, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
 
 TEST_F(SlideshowView, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
   Picture(InDir("a.jpg"), "JPG");
-  window->IsDisplayWikiImages = true;
+  window->SetIsDisplayWikiImages(true);
   window->LoadFile(Track("s.mp3"));
   struct Case {
     int reported;
@@ -160,8 +160,8 @@ TEST_F(SlideshowView, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
     window->FillSlideshow();
     window->onTick();  // nothing reported yet
     ASSERT_EQ(Names(), QStringList({"a.jpg"}));
-    window->EndIndex = c.reported;
-    window->IsDownLoadingImages = true;
+    window->SetEndIndex(c.reported);
+    window->SetIsDownLoadingImages(true);
     window->onTick();
     EXPECT_EQ(Names(), QStringList({"a.jpg"}) + c.added);
     window->onTick();
@@ -212,7 +212,7 @@ TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
 
 TEST_F(SlideshowView, AFolderThatCannotBeListedAddsNoPictures) {
   window->trackListBox()->setEditText(InDir("gone/s.mp3"));
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->FillSlideshow();
   EXPECT_EQ(Show().Count(), 0);
   EXPECT_TRUE(Show().Rotation());

@@ -48,7 +48,7 @@ class TrackBars : public WindowTest {
     window->onToolsClicked();  // the letter-size bar is part of the tool set
     QApplication::processEvents();
     window->LoadFile(Track("a.mp3", 180000));
-    ASSERT_TRUE(window->IsPlaying);
+    ASSERT_TRUE(window->IsPlaying());
   }
 };
 

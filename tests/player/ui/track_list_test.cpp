@@ -45,7 +45,7 @@ TEST_F(TrackList, UnplayableArgumentsAreNamedOnceAfterStartUp) {
   std::filesystem::create_directory(folder.toStdString());
   const QString gone = Missing("gone.mp3");
   PlayerWindow second(QString::fromStdString(dir.Path()));
-  second.ParamStrs = {good, folder, gone, text};
+  second.SetParamStrs({good, folder, gone, text});
   second.FirstRun();
   EXPECT_TRUE(shown.empty());
   QApplication::processEvents();
@@ -90,14 +90,14 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
     device->ClearCalls();
     const QString path = c.exists ? Track(c.name, c.plays ? 1000 : -1) : Missing(c.name);
     const QString captionBefore = window->windowTitle();
-    const bool playingBefore = window->IsPlaying;
+    const bool playingBefore = window->IsPlaying();
     window->LoadFile(path);
     EXPECT_EQ(messages.size(), c.messages);
     if (c.messages) {
       EXPECT_EQ(messages.front(), "Can not play file!\n" + path + " holds no MPEG audio");
     }
     // An ignored name leaves the previous track playing.
-    EXPECT_EQ(window->IsPlaying, c.loaded || (playingBefore && c.messages == 0));
+    EXPECT_EQ(window->IsPlaying(), c.loaded || (playingBefore && c.messages == 0));
     if (c.loaded) {
       EXPECT_EQ(Playing(), path);
       EXPECT_EQ(window->windowTitle(), "VarloPlayer - " + QString(c.name));
@@ -118,8 +118,8 @@ TEST_F(TrackList, LoadFileStepsAfterAnOpen) {
   window->speedBar()->SetPosition(40);
   const QString a = Track("a.mp3", 180000);
   window->LoadFile(a);
-  EXPECT_TRUE(window->IsFileExists);
-  EXPECT_TRUE(window->IsFileLoaded);
+  EXPECT_TRUE(window->IsFileExists());
+  EXPECT_TRUE(window->IsFileLoaded());
   EXPECT_EQ(device->Volume(), 300);
   EXPECT_EQ(window->tickTimer()->Interval(), 120);
   EXPECT_TRUE(window->tickTimer()->Enabled());
@@ -128,7 +128,7 @@ TEST_F(TrackList, LoadFileStepsAfterAnOpen) {
   EXPECT_EQ(window->positionBar()->Position(), 0);
   EXPECT_EQ(window->trackListBox()->currentText(), a);
   // The default catalogue scrolls: the text starts just above the transport.
-  ASSERT_TRUE(window->IsScroll);
+  ASSERT_TRUE(window->IsScroll());
   const int top = window->frameGeometry().height() - window->positionBar()->height() -
                   window->mediaPlayer()->height();
   EXPECT_EQ(window->credits()->Top(), top);
@@ -142,7 +142,7 @@ TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
   window->LoadFile(bad);
   EXPECT_EQ(messages, QStringList({"Can not play file!\n" + bad + " holds no MPEG audio"}));
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - good.mp3");
-  EXPECT_FALSE(window->IsPlaying);
+  EXPECT_FALSE(window->IsPlaying());
   EXPECT_FALSE(device->IsOpen());
   EXPECT_EQ(window->trackListBox()->currentText(), bad);
   EXPECT_EQ(Entries(), QStringList({good, bad}));
@@ -150,13 +150,13 @@ TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
 
 TEST_F(TrackList, ChoiceFromTheDropDownDoesNotMoveFileIndex) {
   for (int i = 0; i < 6; ++i) window->AddToList(Track("t" + std::to_string(i) + ".mp3"));
-  window->FileIndex = 0;
+  window->SetFileIndex(0);
   window->trackListBox()->showPopup();
   QAbstractItemView* list = window->trackListBox()->view();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(5, 0)).center());
   EXPECT_EQ(Playing(), Entries()[5]);
-  EXPECT_EQ(window->FileIndex, 0);
+  EXPECT_EQ(window->FileIndex(), 0);
   device->Advance(180000);
   window->onTick();
   EXPECT_EQ(Playing(), Entries()[1]);
@@ -229,7 +229,7 @@ TEST_F(TrackList, DropAppendsMp3FilesAndPlaysTheFirst) {
   const QString b = Track("b.mp3"), c = Track("c.MP3");
   window->onFilesDropped({Track("a.txt"), b, c});
   EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(window->FileIndex(), 2);
   EXPECT_EQ(Playing(), b);
 }
 
@@ -237,12 +237,12 @@ TEST_F(TrackList, DroppingAListedFilePlaysItAndNextContinuesAfterIt) {
   QStringList names;
   for (int i = 0; i < 5; ++i) names << Track("e" + std::to_string(i) + ".mp3");
   for (const QString& n : names) window->AddToList(n);
-  window->FileIndex = 3;
+  window->SetFileIndex(3);
   window->DoNext();
   ASSERT_EQ(Playing(), names[4]);
   // The list's own spelling of the entry plays.
   window->onFilesDropped({names[0].toUpper()});
-  EXPECT_EQ(window->FileIndex, 0);
+  EXPECT_EQ(window->FileIndex(), 0);
   EXPECT_EQ(Playing(), names[0]);
   window->DoNext();
   EXPECT_EQ(Playing(), names[1]);
@@ -250,7 +250,7 @@ TEST_F(TrackList, DroppingAListedFilePlaysItAndNextContinuesAfterIt) {
 
 TEST_F(TrackList, DropWithoutMp3PlaysTheFirstEntryOrStops) {
   window->onFilesDropped({Track("x.txt")});
-  EXPECT_EQ(window->FileIndex, 0);
+  EXPECT_EQ(window->FileIndex(), 0);
   EXPECT_FALSE(window->tickTimer()->Enabled());
   EXPECT_TRUE(device->Calls().empty());
 
@@ -258,7 +258,7 @@ TEST_F(TrackList, DropWithoutMp3PlaysTheFirstEntryOrStops) {
   window->AddToList(first);
   window->AddToList(Track("second.mp3"));
   window->onFilesDropped({Track("y.wav")});
-  EXPECT_EQ(window->FileIndex, 0);
+  EXPECT_EQ(window->FileIndex(), 0);
   EXPECT_EQ(Playing(), first);
 }
 
@@ -327,7 +327,7 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   EXPECT_EQ(varlo::test::FolderEntries(folder), std::set<std::string>({"pictured.mp3"}));
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(Playing(), q);
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - pictured.mp3");
 }
 

@@ -16,7 +16,7 @@ class Transport : public WindowTest {
     b = Track("b.mp3", lengthMs);
     window->AddToList(a);
     window->AddToList(b);
-    window->FileIndex = -1;
+    window->SetFileIndex(-1);
     window->DoNext();
     ASSERT_EQ(Playing(), a);
     window->onTick();
@@ -30,34 +30,34 @@ TEST_F(Transport, NextPastTheEndStopsThenLoadsNothing) {
   ASSERT_EQ(Playing(), b);
   device->ClearCalls();
   window->DoNext();
-  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(window->FileIndex(), 2);
   EXPECT_FALSE(window->tickTimer()->Enabled());
   window->DoNext();
-  EXPECT_EQ(window->FileIndex, 3);
+  EXPECT_EQ(window->FileIndex(), 3);
   EXPECT_TRUE(device->Calls().empty());
   EXPECT_EQ(Playing(), b);
 }
 
 TEST_F(Transport, TickDuringFirstRunDoesNothing) {
-  window->Tag = 1;
-  window->IsDownLoadingImages = true;
-  window->EndIndex = 3;
+  window->SetFirstRunTag(1);
+  window->SetIsDownLoadingImages(true);
+  window->SetEndIndex(3);
   CursorInside(false);
   const bool panel = window->topBar()->isVisible();
   window->onTick();
-  EXPECT_EQ(window->EndIndex, 3);
+  EXPECT_EQ(window->EndIndex(), 3);
   EXPECT_EQ(window->topBar()->isVisible(), panel);
 }
 
 TEST_F(Transport, TickBeforeAnyTrackHandsPicturesAppliesHoverAndSwitchesOff) {
-  window->IsDownLoadingImages = true;
-  window->EndIndex = 2;
+  window->SetIsDownLoadingImages(true);
+  window->SetEndIndex(2);
   window->tickTimer()->SetEnabled(true);
   CursorInside(true);
   window->UpdatePanelsVisibility();
   QCursor::setPos(window->mapToGlobal(QPoint(-40, -40)));
   window->onTick();
-  EXPECT_EQ(window->EndIndex, -1);
+  EXPECT_EQ(window->EndIndex(), -1);
   EXPECT_FALSE(window->topBar()->isVisible());
   EXPECT_FALSE(window->tickTimer()->Enabled());
   EXPECT_EQ(device->StatusQueries(), 0);
@@ -77,7 +77,7 @@ TEST_F(Transport, TickOrderScrollThenPositionWithThreeStatusQueries) {
   EXPECT_EQ(device->StatusQueries() - queries, 3);
   // The bar's move came from the tick, so it did not seek.
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_FALSE(window->IsInTimer);
+  EXPECT_FALSE(window->IsInTimer());
 }
 
 TEST_F(Transport, TickRefreshesDriftedColours) {
@@ -98,14 +98,14 @@ TEST_P(EndOfTrack, NextTrackWhenAutoContinueIsOnElseStop) {
   if (!on) QTest::mouseClick(window->autoContinueButton(), Qt::LeftButton);
   ASSERT_EQ(window->AutoContinueIndex(), on ? 1 : 0);
   bool inTimerAtNext = false;
-  window->FOnNotifyNext = [&](QObject*) { inTimerAtNext = window->IsInTimer; };
+  window->FOnNotifyNext = [&](QObject*) { inTimerAtNext = window->IsInTimer(); };
   device->Advance(1000);
   window->onTick();
   EXPECT_EQ(Playing(), on ? b : a);
   EXPECT_EQ(window->tickTimer()->Enabled(), on);
-  EXPECT_EQ(window->FileIndex, on ? 1 : 0);
+  EXPECT_EQ(window->FileIndex(), on ? 1 : 0);
   EXPECT_EQ(inTimerAtNext, on);
-  EXPECT_FALSE(window->IsInTimer);
+  EXPECT_FALSE(window->IsInTimer());
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoContinue, EndOfTrack, ::testing::Bool());
@@ -125,11 +125,11 @@ TEST_F(Transport, LastEntryEndsAndNextLoadsNothing) {
   window->onTick();
   device->Advance(1000);
   window->onTick();
-  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(window->FileIndex(), 2);
   EXPECT_FALSE(window->tickTimer()->Enabled());
   device->ClearCalls();
   window->mediaPlayer()->Click(btNext);
-  EXPECT_EQ(window->FileIndex, 3);
+  EXPECT_EQ(window->FileIndex(), 3);
   EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek 1000"}));
 }
 
@@ -146,17 +146,17 @@ TEST_F(Transport, ClickAtHalfTheBarSeeksToHalfTheTrack) {
             std::vector<std::string>({"Seek 90000", "Play", "Seek 90000", "Play"}));
   EXPECT_EQ(device->Position(), 90000);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
 }
 
 TEST_F(Transport, PositionBarIsInertInsideTheTickAndBeforeAnyTrack) {
-  window->IsInTimer = false;
+  window->SetIsInTimer(false);
   window->positionBar()->SetMax(1000);
   window->positionBar()->SetPosition(500);
   EXPECT_TRUE(device->Calls().empty());
   PlayTwo();
   device->ClearCalls();
-  window->IsInTimer = true;
+  window->SetIsInTimer(true);
   window->positionBar()->SetPosition(700);
   EXPECT_TRUE(device->Calls().empty());
 }
@@ -196,11 +196,11 @@ TEST_F(Transport, EveryButtonCallsItsHookAndLeavesTheTickAsListed) {
     QObject* sender = nullptr;
     window.get()->*c.hook = [&](QObject* s) { sender = s; };
     window->tickTimer()->SetEnabled(!c.tick);
-    window->IsInTimer = true;
+    window->SetIsInTimer(true);
     window->onTransportClicked(c.button);
     EXPECT_EQ(sender, window.get());
     EXPECT_EQ(window->tickTimer()->Enabled(), c.tick);
-    EXPECT_FALSE(window->IsInTimer);
+    EXPECT_FALSE(window->IsInTimer());
   }
 }
 
@@ -224,9 +224,9 @@ TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(window->onTick());
   EXPECT_TRUE(device->Calls().empty());
   EXPECT_TRUE(messages.isEmpty());
-  EXPECT_FALSE(window->IsPlaying);
+  EXPECT_FALSE(window->IsPlaying());
   // Next still leaves the broken entry for the one after it.
-  window->FileIndex = 0;
+  window->SetFileIndex(0);
   EXPECT_NO_THROW(QTest::mouseClick(window->mediaPlayer()->Button(btNext), Qt::LeftButton));
   EXPECT_EQ(Playing(), b);
 }

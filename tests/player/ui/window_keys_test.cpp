@@ -55,7 +55,7 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   EXPECT_EQ(Playing(), c);
   Key(Qt::Key_P);
   EXPECT_EQ(Playing(), b);
-  EXPECT_EQ(window->FileIndex, 1);
+  EXPECT_EQ(window->FileIndex(), 1);
 
   ASSERT_TRUE(window->catalogueGrid()->isHidden());
   Key(Qt::Key_F11);
@@ -96,7 +96,7 @@ TEST_F(WindowKeys, OpenDialogFilesGoThroughTheDropPath) {
   QTest::mouseClick(window->openButton(), Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(window->FileIndex(), 2);
   EXPECT_EQ(Playing(), b);
 
   // Ctrl+O, and a dialog given up, which changes nothing.

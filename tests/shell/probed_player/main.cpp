@@ -23,8 +23,8 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
   for (int i = 0; i < w.trackListBox()->count(); ++i)
     out += QStringLiteral("entry\t") + w.trackListBox()->itemText(i) + u'\n';
   out += QStringLiteral("file\t") + w.mediaPlayer()->FileName() + u'\n';
-  out += QStringLiteral("playing\t%1\n").arg(w.IsPlaying ? 1 : 0);
-  out += QStringLiteral("fileIndex\t%1\n").arg(w.FileIndex);
+  out += QStringLiteral("playing\t%1\n").arg(w.IsPlaying() ? 1 : 0);
+  out += QStringLiteral("fileIndex\t%1\n").arg(w.FileIndex());
   out += QStringLiteral("texts\t%1\n").arg(receiver.TextMessages());
   out += QStringLiteral("front\t%1\n").arg(receiver.FrontRequests());
   out += QStringLiteral("minimized\t%1\n").arg(w.isMinimized() ? 1 : 0);
