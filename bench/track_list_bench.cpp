@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/fake_media_device.h"
-#include "platform/window_channel.h"
+#include "platform/hand_off_protocol.h"
 #include "player/ui/player_window.h"
+#include "support/fake_media_device.h"
 
 namespace {
 
-using varlo::player::ui::TfrmMP3Player;
+using varlo::player::ui::PlayerWindow;
 
 constexpr int kFiles = 10000;
 
@@ -33,13 +33,22 @@ QStringList names(int count) {
 }
 
 struct Window {
-  Window() : window(std::make_unique<TfrmMP3Player>(folder.path())) {
-    window->MediaPlayer1->SetDevice(std::make_unique<varlo::platform::TFakeMediaDevice>());
+  Window() : window(std::make_unique<PlayerWindow>(folder.path())) {
+    window->mediaPlayer()->SetDevice(std::make_unique<varlo::platform::TFakeMediaDevice>());
     window->FirstRun();
   }
   QTemporaryDir folder;
-  std::unique_ptr<TfrmMP3Player> window;
+  std::unique_ptr<PlayerWindow> window;
 };
+
+// A text as the running window gets it: encoded by the sender, decoded by
+// the receiver, then handled.
+void handOver(PlayerWindow& window, const QString& text) {
+  std::u16string decoded;
+  varlo::platform::DecodeHandOffText(varlo::platform::EncodeHandOffText(text.toStdU16String()),
+                                     decoded);
+  window.onHandOffMessage(QString::fromStdU16String(decoded));
+}
 
 void BM_HandOff10000Files(benchmark::State& state) {
   const QStringList files = names(kFiles);
@@ -48,12 +57,10 @@ void BM_HandOff10000Files(benchmark::State& state) {
     Window w;
     state.ResumeTiming();
     // Each argument arrives as its own message, then the first one plays.
-    for (const QString& f : files)
-      w.window->WMCopyData(varlo::platform::CopyDataOfText(f.toStdU16String()));
-    w.window->WMCopyData(
-        varlo::platform::CopyDataOfText((QStringLiteral("play*") + files[0]).toStdU16String()));
+    for (const QString& f : files) handOver(*w.window, f);
+    handOver(*w.window, QStringLiteral("play*") + files[0]);
     state.PauseTiming();
-    if (w.window->Edit1->count() != kFiles) state.SkipWithError("entries lost");
+    if (w.window->trackListBox()->count() != kFiles) state.SkipWithError("entries lost");
     w.window.reset();
     state.ResumeTiming();
   }
@@ -67,9 +74,9 @@ void BM_Drop10000Files(benchmark::State& state) {
     state.PauseTiming();
     Window w;
     state.ResumeTiming();
-    w.window->WMDropFiles(files);
+    w.window->onFilesDropped(files);
     state.PauseTiming();
-    if (w.window->Edit1->count() != kFiles) state.SkipWithError("entries lost");
+    if (w.window->trackListBox()->count() != kFiles) state.SkipWithError("entries lost");
     w.window.reset();
     state.ResumeTiming();
   }

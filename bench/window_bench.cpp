@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_media_device.h"
 #include "player/property_catalogue.h"
 #include "player/ui/player_window.h"
+#include "support/fake_media_device.h"
 #include "tags/content_frames.h"
 #include "tags/tag_facade.h"
 
 namespace {
 
 using varlo::platform::TFakeMediaDevice;
-using varlo::player::ui::TfrmMP3Player;
+using varlo::player::ui::PlayerWindow;
 
 // Long enough that no benchmark reaches the end of the track.
 constexpr std::int64_t kTrackMs = 2'000'000'000;
@@ -98,15 +98,15 @@ void writeTrack(const std::string& path, const QByteArray& picture) {
 // A shown window in a folder of its own, with the fake device, playing a tagged track.
 struct PlayingWindow {
   QTemporaryDir dir;
-  std::unique_ptr<TfrmMP3Player> window;
+  std::unique_ptr<PlayerWindow> window;
   TFakeMediaDevice* device = nullptr;
   QString track;
 
   explicit PlayingWindow(const QByteArray& picture = {}) {
-    window = std::make_unique<TfrmMP3Player>(dir.path());
+    window = std::make_unique<PlayerWindow>(dir.path());
     auto fake = std::make_unique<TFakeMediaDevice>();
     device = fake.get();
-    window->MediaPlayer1->SetDevice(std::move(fake));
+    window->mediaPlayer()->SetDevice(std::move(fake));
     window->FirstRun();
     // No network in a benchmark: no Wikipedia pictures.
     auto& catalogue = window->Catalogue();
@@ -117,13 +117,13 @@ struct PlayingWindow {
     writeTrack(QFile::encodeName(track).toStdString(), picture);
     device->AddTrack(QFile::encodeName(track).toStdString(), kTrackMs);
     window->AddToList(track);
-    window->FileIndex = 0;
+    window->SetFileIndex(0);
     window->LoadFile(track);
     QApplication::processEvents();
   }
 
   // The tick interval that the speed bar gives now.
-  int Interval() const { return 200 - 2 * window->TrackBar1->Position(); }
+  int Interval() const { return 200 - 2 * window->speedBar()->Position(); }
 };
 
 // Counts every event the application delivers.
@@ -136,10 +136,10 @@ struct EventCounter : QObject {
 };
 
 // Runs the event loop for ms, counting the window's ticks.
-int runEventLoop(TfrmMP3Player& window, int ms) {
+int runEventLoop(PlayerWindow& window, int ms) {
   int ticks = 0;
-  auto connection =
-      QObject::connect(window.Timer1, &varlo::player::ui::TTimer::Timer, [&ticks] { ++ticks; });
+  auto connection = QObject::connect(window.tickTimer(), &varlo::player::ui::TickTimer::Tick,
+                                     [&ticks] { ++ticks; });
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
@@ -160,7 +160,7 @@ void BM_Tick(benchmark::State& state) {
   const double start = threadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(interval);
-    w.window->Time1Timer();
+    w.window->onTick();
   }
   reportTickCost(state, threadCpuSeconds() - start, interval);
 }
@@ -173,7 +173,7 @@ void BM_TickAndPaint(benchmark::State& state) {
   const double start = threadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(interval);
-    w.window->Time1Timer();
+    w.window->onTick();
     QApplication::processEvents();
   }
   reportTickCost(state, threadCpuSeconds() - start, interval);
@@ -184,10 +184,10 @@ BENCHMARK(BM_TickAndPaint);
 // the share of one core each takes, and the ticks per second.
 void eventLoopShare(benchmark::State& state, bool paused) {
   PlayingWindow w;
-  if (paused) w.window->MediaPlayer1->Click(varlo::player::ui::btPause);
+  if (paused) w.window->mediaPlayer()->Click(varlo::player::ui::btPause);
   // Paints still pending from the load are not the steady state.
   QApplication::processEvents();
-  auto advance = QObject::connect(w.window->Timer1, &varlo::player::ui::TTimer::Timer,
+  auto advance = QObject::connect(w.window->tickTimer(), &varlo::player::ui::TickTimer::Tick,
                                   [&w] { w.device->Advance(w.Interval()); });
   int ticks = 0;
   double cpu = 0, wall = 0;
@@ -207,7 +207,7 @@ void eventLoopShare(benchmark::State& state, bool paused) {
   // Each second of measuring costs the loop itself three events.
   state.counters["events_per_s"] = events.count / wall;
   state.counters["core_pct"] = 100.0 * cpu / wall;
-  state.counters["timer_running"] = w.window->Timer1->Running() ? 1 : 0;
+  state.counters["timer_running"] = w.window->tickTimer()->Running() ? 1 : 0;
 }
 
 void BM_EventLoopPlaying(benchmark::State& state) { eventLoopShare(state, false); }

@@ -1,12 +1,12 @@
 // What a later start sends to the running window, as a peer may send it: a
-// byte stream cut into frames, copy-data blocks and their texts.
+// byte stream cut into frames, and the text messages among them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "platform/hand_off_protocol.h"
 #include "platform/local_channel.h"
-#include "platform/window_channel.h"
 
 using namespace varlo::platform;
 
@@ -18,17 +18,13 @@ void check(bool ok, const char* what) {
   __builtin_trap();
 }
 
-void decodeBlock(const TChannelBytes& block) {
-  TCopyDataStruct data;
-  if (!DecodeCopyData(block, data)) return;
-  check(EncodeCopyData(data) == block, "a block does not encode back to itself");
+void decodeText(const TChannelBytes& payload) {
   std::u16string text;
-  if (!TextOfCopyData(data, text)) return;
+  if (!DecodeHandOffText(payload, text)) return;
   check(text.find(u'\0') == std::u16string::npos, "a text holds a zero");
-  const TCopyDataStruct again = CopyDataOfText(text);
-  check(again.cbData == data.cbData &&
-            std::equal(again.lpData.begin(), again.lpData.end(), data.lpData.begin()),
-        "a text does not encode back to its block");
+  check(text.size() <= kMaxHandOffTextLength || payload.size() > kMaxFramePayload,
+        "a text longer than a frame carries");
+  check(EncodeHandOffText(text) == payload, "a text does not encode back to its payload");
 }
 
 }  // namespace
@@ -41,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
 
   // The payload alone, as if a frame had carried it.
-  decodeBlock(TChannelBytes(data, data + size));
+  decodeText(TChannelBytes(data, data + size));
 
   TFrameReader reader;
   TChannelFrame frame;
@@ -54,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(frame.Payload.size() <= kMaxFramePayload, "an oversized frame");
       const TChannelBytes encoded = EncodeFrame(frame.Kind, frame.Payload);
       check(encoded.size() == kFrameHeaderSize + frame.Payload.size(), "a frame's size");
-      if (frame.Kind == WM_COPYDATA) decodeBlock(frame.Payload);
+      if (frame.Kind == hoText) decodeText(frame.Payload);
     }
     if (result == TFrameReader::frBad) break;
   }

@@ -6,7 +6,7 @@
 
 namespace varlo::shell {
 
-TAfterFirstPaint::TAfterFirstPaint(QWidget* window, std::function<void()> task, int latestMs)
+AfterFirstPaint::AfterFirstPaint(QWidget* window, std::function<void()> task, int latestMs)
     : window_(window), task_(std::move(task)) {
   // The window's own area may be wholly covered by its children, so the first
   // paint of any widget inside it counts.
@@ -16,7 +16,7 @@ TAfterFirstPaint::TAfterFirstPaint(QWidget* window, std::function<void()> task, 
   latest_.start(latestMs);
 }
 
-bool TAfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
+bool AfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
   // After the paint has reached the screen, not inside it.
   if (event->type() == QEvent::Paint && task_ && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == window_)
@@ -24,7 +24,7 @@ bool TAfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void TAfterFirstPaint::run() {
+void AfterFirstPaint::run() {
   if (!task_) return;
   qApp->removeEventFilter(this);
   latest_.stop();

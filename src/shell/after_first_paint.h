@@ -11,9 +11,9 @@ class QWidget;
 
 namespace varlo::shell {
 
-class TAfterFirstPaint : public QObject {
+class AfterFirstPaint : public QObject {
  public:
-  TAfterFirstPaint(QWidget* window, std::function<void()> task, int latestMs = 1500);
+  AfterFirstPaint(QWidget* window, std::function<void()> task, int latestMs = 1500);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -25,7 +25,7 @@ void retire(QObject* object) {
 
 }  // namespace
 
-struct TChannelListener::TConnection {
+struct ChannelListener::TConnection {
   explicit TConnection(int fd) : Conn(fd) {}
   int Id = 0;
   platform::TLocalConnection Conn;
@@ -36,9 +36,9 @@ struct TChannelListener::TConnection {
   bool Closed = false;
 };
 
-TChannelListener::TChannelListener(THandler handler) : handler_(std::move(handler)) {}
+ChannelListener::ChannelListener(THandler handler) : handler_(std::move(handler)) {}
 
-TChannelListener::~TChannelListener() {
+ChannelListener::~ChannelListener() {
   *alive_ = false;
   if (notifier_) retire(notifier_);
   for (auto& [id, conn] : connections_) {
@@ -50,14 +50,14 @@ TChannelListener::~TChannelListener() {
   server_.Close();
 }
 
-bool TChannelListener::Listen(const std::string& path) {
+bool ChannelListener::Listen(const std::string& path) {
   if (!server_.Listen(path)) return false;
   notifier_ = new QSocketNotifier(server_.Fd(), QSocketNotifier::Read);
   QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { acceptAll(); });
   return true;
 }
 
-void TChannelListener::acceptAll() {
+void ChannelListener::acceptAll() {
   int fd;
   while ((fd = server_.Accept()) >= 0) {
     auto conn = std::make_shared<TConnection>(fd);
@@ -80,7 +80,7 @@ void TChannelListener::acceptAll() {
   }
 }
 
-void TChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
+void ChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
   if (conn->Closed || conn->Busy) return;
   bool ended = false;
   std::uint8_t buf[4096];
@@ -105,11 +105,11 @@ void TChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
     try {
       answer = handler_(request, reply);
     } catch (const std::exception& e) {
-      TVarloApplication::ShowError(QString::fromUtf8(e.what()));
+      VarloApplication::ShowError(QString::fromUtf8(e.what()));
       reply = {request.Kind, {}};
       answer = true;
     } catch (...) {
-      TVarloApplication::ShowError(QStringLiteral("Unknown error"));
+      VarloApplication::ShowError(QStringLiteral("Unknown error"));
       reply = {request.Kind, {}};
       answer = true;
     }
@@ -126,7 +126,7 @@ void TChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
   if (ended) drop(conn->Id);
 }
 
-void TChannelListener::drop(int id) {
+void ChannelListener::drop(int id) {
   const auto it = connections_.find(id);
   if (it == connections_.end()) return;
   const std::shared_ptr<TConnection> conn = it->second;

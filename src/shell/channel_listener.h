@@ -14,16 +14,16 @@ class QSocketNotifier;
 
 namespace varlo::shell {
 
-class TChannelListener {
+class ChannelListener {
  public:
   // Fills the reply and answers true; false drops the request unanswered.
   using THandler =
       std::function<bool(const platform::TChannelFrame& request, platform::TChannelFrame& reply)>;
 
-  explicit TChannelListener(THandler handler);
-  ~TChannelListener();
-  TChannelListener(const TChannelListener&) = delete;
-  TChannelListener& operator=(const TChannelListener&) = delete;
+  explicit ChannelListener(THandler handler);
+  ~ChannelListener();
+  ChannelListener(const ChannelListener&) = delete;
+  ChannelListener& operator=(const ChannelListener&) = delete;
 
   bool Listen(const std::string& path);
   bool IsListening() const { return server_.IsListening(); }

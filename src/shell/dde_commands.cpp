@@ -1,6 +1,7 @@
 #include "dde_commands.h"
 
-#include "platform/dde_channel.h"
+#include <vector>
+
 #include "tags/text_codec.h"
 
 namespace varlo::shell {
@@ -21,11 +22,30 @@ QString fromAnsi(const std::string& bytes) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Lines as a string list takes text: breaks are CR LF, LF or CR, and a break
+// at the very end adds no empty line.
+std::vector<std::string> splitLines(const std::string& data) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < data.size()) {
+    if (data[i] == '\r' || data[i] == '\n') {
+      lines.push_back(data.substr(start, i - start));
+      if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < data.size()) lines.push_back(data.substr(start));
+  return lines;
+}
+
 }  // namespace
 
 QStringList ExecuteDataLines(const std::string& data) {
   QStringList lines;
-  for (const std::string& line : platform::SplitExecuteLines(data)) lines << fromAnsi(line);
+  for (const std::string& line : splitLines(data)) lines << fromAnsi(line);
   return lines;
 }
 

@@ -1,6 +1,7 @@
-// How DDE execute data become commands and open requests: the text rules of
-// the "Macros" topic, apart from any socket or window so they can be tested
-// and fuzzed alone.
+// The open-request command language ("[Open("/music/a.mp3")]", several
+// commands to a line, in 8-bit text of the single-byte code page): how its
+// text becomes commands and the paths of open requests. A plain parser, apart
+// from any socket or window.
 #pragma once
 
 #include <QString>

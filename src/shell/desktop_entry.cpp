@@ -99,9 +99,9 @@ QString DesktopExecArgument(const QString& argument) {
 
 QString DesktopEntryText(const QString& exePath, const QString& iconPath) {
   QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
-  text += QStringLiteral("Name=%1\n").arg(kFileTypeName);
+  text += QStringLiteral("Name=%1\n").arg(kApplicationName);
   text += QStringLiteral("GenericName=Music Player\n");
-  text += QStringLiteral("Comment=%1\n").arg(kFileTypeDescription);
+  text += QStringLiteral("Comment=%1\n").arg(kApplicationComment);
   text += "Exec=" + DesktopExecArgument(exePath) + " %F\n";
   text += "Icon=" + stringValue(iconPath) + '\n';
   text += QStringLiteral("MimeType=%1;\n").arg(kMP3MimeType);
@@ -254,7 +254,7 @@ QString InstalledDesktopEntry() {
   return {};
 }
 
-bool NotifyShell(const QString& exePath) {
+bool WriteDesktopAssociation(const QString& exePath) {
   if (platform::XdgDataHome().empty() || platform::XdgConfigHome().empty()) return false;
   const QString entryPath = DesktopEntryPath();
   const QString folder = QFileInfo(entryPath).absolutePath();

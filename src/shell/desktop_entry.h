@@ -1,4 +1,4 @@
-// The desktop's side of the ".MP3" association: a desktop entry for the
+// The MP3 association as the desktop keeps it: a desktop entry for the
 // player (the installed one, or one of the user's own for a program run from
 // elsewhere), its icon, the default for audio/mpeg in mimeapps.list when the
 // user has none, and the desktop database refreshed.
@@ -60,6 +60,6 @@ bool UpdateDesktopDatabase(const QString& folder);
 // and the user's entry for exePath. Then makes the player the default only
 // when no mimeapps.list names one, and refreshes the desktop database when
 // it is older than the entry. Stops at the first failure and answers false.
-bool NotifyShell(const QString& exePath);
+bool WriteDesktopAssociation(const QString& exePath);
 
 }  // namespace varlo::shell

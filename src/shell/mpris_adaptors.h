@@ -10,7 +10,7 @@
 
 namespace varlo::shell {
 
-class TMprisRootAdaptor : public QDBusAbstractAdaptor {
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
   Q_PROPERTY(bool CanQuit READ CanQuit)
@@ -23,7 +23,7 @@ class TMprisRootAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
   Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
  public:
-  explicit TMprisRootAdaptor(TMprisService* service)
+  explicit MprisRootAdaptor(MprisService* service)
       : QDBusAbstractAdaptor(service), service_(service) {}
   bool CanQuit() const { return true; }
   bool CanRaise() const { return true; }
@@ -40,10 +40,10 @@ class TMprisRootAdaptor : public QDBusAbstractAdaptor {
   void Quit() { service_->Quit(); }
 
  private:
-  TMprisService* service_;
+  MprisService* service_;
 };
 
-class TMprisPlayerAdaptor : public QDBusAbstractAdaptor {
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
   Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
@@ -62,9 +62,9 @@ class TMprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
   Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
  public:
-  explicit TMprisPlayerAdaptor(TMprisService* service)
+  explicit MprisPlayerAdaptor(MprisService* service)
       : QDBusAbstractAdaptor(service), service_(service) {
-    connect(service, &TMprisService::Seeked, this, &TMprisPlayerAdaptor::Seeked);
+    connect(service, &MprisService::Seeked, this, &MprisPlayerAdaptor::Seeked);
   }
   QString PlaybackStatus() const { return service_->PlaybackStatus(); }
   // One speed only.
@@ -102,7 +102,7 @@ class TMprisPlayerAdaptor : public QDBusAbstractAdaptor {
   void Seeked(qlonglong Position);
 
  private:
-  TMprisService* service_;
+  MprisService* service_;
 };
 
 }  // namespace varlo::shell

@@ -26,7 +26,7 @@ namespace varlo::shell {
 
 namespace {
 
-using player::ui::TMPBtnType;
+using player::ui::TransportButton;
 
 constexpr int kPollMs = 500;
 // Back to the track's start instead of the previous track after this much.
@@ -53,14 +53,14 @@ QString folderPicture(const QString& track) {
 
 }  // namespace
 
-TMprisService::TMprisService(player::ui::TfrmMP3Player* window) : window_(window) {
-  new TMprisRootAdaptor(this);
-  new TMprisPlayerAdaptor(this);
+MprisService::MprisService(player::ui::PlayerWindow* window) : window_(window) {
+  new MprisRootAdaptor(this);
+  new MprisPlayerAdaptor(this);
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
 }
 
-TMprisService::~TMprisService() {
+MprisService::~MprisService() {
   if (!registered_) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   bus.unregisterObject(QString::fromLatin1(kMprisObjectPath));
@@ -68,7 +68,7 @@ TMprisService::~TMprisService() {
   if (!coverFile_.isEmpty()) QFile::remove(coverFile_);
 }
 
-bool TMprisService::Register() {
+bool MprisService::Register() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   if (!bus.registerObject(QString::fromLatin1(kMprisObjectPath), this,
@@ -90,62 +90,62 @@ bool TMprisService::Register() {
   return true;
 }
 
-void TMprisService::Raise() { window_->BringToFront(); }
+void MprisService::Raise() { window_->BringToFront(); }
 
-void TMprisService::Quit() { window_->close(); }
+void MprisService::Quit() { window_->close(); }
 
-void TMprisService::Next() {
+void MprisService::Next() {
   if (CanGoNext()) window_->DoNext();
   poll();
 }
 
-void TMprisService::Previous() {
-  auto& player = *window_->MediaPlayer1;
-  if (player.IsOpen() && (player.Position() > kRestartAfterMs || window_->FileIndex <= 0)) {
+void MprisService::Previous() {
+  auto& player = *window_->mediaPlayer();
+  if (player.IsOpen() && (player.Position() > kRestartAfterMs || window_->FileIndex() <= 0)) {
     SetPosition(TrackId(), 0);
-  } else if (window_->FileIndex > 0 && window_->FileIndex <= window_->Edit1->count()) {
-    --window_->FileIndex;
-    window_->LoadFile(window_->Edit1->itemText(window_->FileIndex));
+  } else if (window_->FileIndex() > 0 && window_->FileIndex() <= window_->trackListBox()->count()) {
+    window_->SetFileIndex(window_->FileIndex() - 1);
+    window_->LoadFile(window_->trackListBox()->itemText(window_->FileIndex()));
   }
   poll();
 }
 
-void TMprisService::Pause() {
+void MprisService::Pause() {
   if (PlaybackStatus() == QLatin1String("Playing"))
-    window_->MediaPlayer1->Click(player::ui::btPause);
+    window_->mediaPlayer()->Click(player::ui::btPause);
   poll();
 }
 
-void TMprisService::PlayPause() {
+void MprisService::PlayPause() {
   if (PlaybackStatus() == QLatin1String("Playing"))
     Pause();
   else
     Play();
 }
 
-void TMprisService::Stop() {
-  if (window_->MediaPlayer1->IsOpen()) window_->MediaPlayer1->Click(player::ui::btStop);
+void MprisService::Stop() {
+  if (window_->mediaPlayer()->IsOpen()) window_->mediaPlayer()->Click(player::ui::btStop);
   poll();
 }
 
-void TMprisService::Play() {
-  auto& player = *window_->MediaPlayer1;
+void MprisService::Play() {
+  auto& player = *window_->mediaPlayer();
   const QString status = PlaybackStatus();
   if (status == QLatin1String("Paused")) {
     player.Click(player::ui::btPause);  // resumes
   } else if (status == QLatin1String("Stopped") && player.IsOpen()) {
     player.Click(player::ui::btPlay);
-  } else if (!player.IsOpen() && window_->Edit1->count() > 0) {
-    const int index = std::clamp(window_->FileIndex, 0, window_->Edit1->count() - 1);
-    window_->FileIndex = index;
-    window_->LoadFile(window_->Edit1->itemText(index));
+  } else if (!player.IsOpen() && window_->trackListBox()->count() > 0) {
+    const int index = std::clamp(window_->FileIndex(), 0, window_->trackListBox()->count() - 1);
+    window_->SetFileIndex(index);
+    window_->LoadFile(window_->trackListBox()->itemText(index));
   }
   poll();
 }
 
-void TMprisService::Seek(qlonglong offsetUs) {
+void MprisService::Seek(qlonglong offsetUs) {
   if (!CanSeek()) return;
-  auto& player = *window_->MediaPlayer1;
+  auto& player = *window_->mediaPlayer();
   const qlonglong target = player.Position() + offsetUs / 1000;
   // Past the end is the next track, as the interface asks.
   if (target >= player.Length()) {
@@ -155,31 +155,31 @@ void TMprisService::Seek(qlonglong offsetUs) {
   SetPosition(TrackId(), std::max<qlonglong>(target, 0) * 1000);
 }
 
-void TMprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
+void MprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
   if (!CanSeek() || trackId != TrackId()) return;
-  auto& player = *window_->MediaPlayer1;
+  auto& player = *window_->mediaPlayer();
   const qlonglong ms = positionUs / 1000;
   if (ms < 0 || ms > player.Length()) return;
   const bool paused = PlaybackStatus() != QLatin1String("Playing");
   player.Seek(ms);
   // The device plays on from a seek; a paused track stays paused.
   if (paused && player.Device().Mode() == platform::mpPlaying) player.Device().Pause();
-  window_->TrackBar2->SetPosition(static_cast<int>(std::min<qlonglong>(ms, INT32_MAX)));
+  window_->positionBar()->SetPosition(static_cast<int>(std::min<qlonglong>(ms, INT32_MAX)));
   lastPositionUs_ = Position();
   lastPollMs_ = QDateTime::currentMSecsSinceEpoch();
   emit Seeked(lastPositionUs_);
 }
 
-void TMprisService::OpenUri(const QString& uri) {
+void MprisService::OpenUri(const QString& uri) {
   const QUrl url(uri);
   if (!url.isLocalFile()) return;
   // As a file dropped on the window.
-  window_->WMDropFiles({url.toLocalFile()});
+  window_->onFilesDropped({url.toLocalFile()});
   poll();
 }
 
-QString TMprisService::PlaybackStatus() const {
-  auto& player = *window_->MediaPlayer1;
+QString MprisService::PlaybackStatus() const {
+  auto& player = *window_->mediaPlayer();
   if (!player.IsOpen()) return QStringLiteral("Stopped");
   switch (player.Device().Mode()) {
     case platform::mpPlaying:
@@ -192,15 +192,15 @@ QString TMprisService::PlaybackStatus() const {
   }
 }
 
-QDBusObjectPath TMprisService::TrackId() const {
-  const int index = window_->Edit1->findText(window_->MediaPlayer1->FileName());
-  if (!window_->MediaPlayer1->IsOpen() || index < 0)
+QDBusObjectPath MprisService::TrackId() const {
+  const int index = window_->trackListBox()->findText(window_->mediaPlayer()->FileName());
+  if (!window_->mediaPlayer()->IsOpen() || index < 0)
     return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
   return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(index));
 }
 
-QVariantMap TMprisService::Metadata() {
-  auto& player = *window_->MediaPlayer1;
+QVariantMap MprisService::Metadata() {
+  auto& player = *window_->mediaPlayer();
   const QString track = player.IsOpen() ? player.FileName() : QString();
   if (track.isEmpty()) {
     metadataFile_.clear();
@@ -247,7 +247,7 @@ QVariantMap TMprisService::Metadata() {
   return out;
 }
 
-QString TMprisService::artUrl(const QString& track) {
+QString MprisService::artUrl(const QString& track) {
   // The front cover in the tag, written where the desktop can read it.
   tags::TByteBlock cover;
   std::string className;
@@ -284,40 +284,42 @@ QString TMprisService::artUrl(const QString& track) {
   return picture.isEmpty() ? QString() : QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded);
 }
 
-double TMprisService::Volume() const {
-  return std::clamp(window_->TrackBar4->Position() / 1000.0, 0.0, 1.0);
+double MprisService::Volume() const {
+  return std::clamp(window_->volumeBar()->Position() / 1000.0, 0.0, 1.0);
 }
 
-void TMprisService::SetVolume(double volume) {
+void MprisService::SetVolume(double volume) {
   if (std::isnan(volume)) return;
   const int value = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 1000));
-  window_->TrackBar4->SetPosition(value);
-  window_->TrackBar4Change();
+  window_->volumeBar()->SetPosition(value);
+  window_->onVolumeChanged();
   poll();
 }
 
-qlonglong TMprisService::Position() const {
-  auto& player = *window_->MediaPlayer1;
+qlonglong MprisService::Position() const {
+  auto& player = *window_->mediaPlayer();
   return player.IsOpen() ? qlonglong(player.Position()) * 1000 : 0;
 }
 
-bool TMprisService::CanGoNext() const { return window_->FileIndex + 1 < window_->Edit1->count(); }
-
-bool TMprisService::CanGoPrevious() const {
-  return window_->MediaPlayer1->IsOpen() || window_->FileIndex > 0;
+bool MprisService::CanGoNext() const {
+  return window_->FileIndex() + 1 < window_->trackListBox()->count();
 }
 
-bool TMprisService::CanPlay() const {
-  return window_->MediaPlayer1->IsOpen() || window_->Edit1->count() > 0;
+bool MprisService::CanGoPrevious() const {
+  return window_->mediaPlayer()->IsOpen() || window_->FileIndex() > 0;
 }
 
-bool TMprisService::CanPause() const { return window_->MediaPlayer1->IsOpen(); }
-
-bool TMprisService::CanSeek() const {
-  return window_->MediaPlayer1->IsOpen() && window_->MediaPlayer1->Length() > 0;
+bool MprisService::CanPlay() const {
+  return window_->mediaPlayer()->IsOpen() || window_->trackListBox()->count() > 0;
 }
 
-QVariantMap TMprisService::playerProperties() {
+bool MprisService::CanPause() const { return window_->mediaPlayer()->IsOpen(); }
+
+bool MprisService::CanSeek() const {
+  return window_->mediaPlayer()->IsOpen() && window_->mediaPlayer()->Length() > 0;
+}
+
+QVariantMap MprisService::playerProperties() {
   return {{QStringLiteral("PlaybackStatus"), PlaybackStatus()},
           {QStringLiteral("Metadata"), Metadata()},
           {QStringLiteral("Volume"), Volume()},
@@ -350,26 +352,26 @@ bool LoopStatusMode(const QString& name, player::TRepeatMode& mode) {
   return false;
 }
 
-QString TMprisService::LoopStatus() const {
+QString MprisService::LoopStatus() const {
   return LoopStatusName(playModes_.Repeat ? playModes_.Repeat() : player::rmOff);
 }
 
-void TMprisService::SetLoopStatus(const QString& status) {
+void MprisService::SetLoopStatus(const QString& status) {
   player::TRepeatMode mode;
   if (!playModes_.SetRepeat || !LoopStatusMode(status, mode)) return;
   playModes_.SetRepeat(mode);
   poll();
 }
 
-bool TMprisService::Shuffle() const { return playModes_.Shuffle && playModes_.Shuffle(); }
+bool MprisService::Shuffle() const { return playModes_.Shuffle && playModes_.Shuffle(); }
 
-void TMprisService::SetShuffle(bool on) {
+void MprisService::SetShuffle(bool on) {
   if (!playModes_.SetShuffle) return;
   playModes_.SetShuffle(on);
   poll();
 }
 
-void TMprisService::poll() {
+void MprisService::poll() {
   if (!registered_) return;
   QVariantMap now;
   try {
@@ -394,7 +396,7 @@ void TMprisService::poll() {
   if (!changed.isEmpty()) emitChanged(kPlayerInterface, changed);
 }
 
-void TMprisService::emitChanged(const QString& interface, const QVariantMap& changed) {
+void MprisService::emitChanged(const QString& interface, const QVariantMap& changed) {
   QDBusMessage signal = QDBusMessage::createSignal(
       QString::fromLatin1(kMprisObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
       QStringLiteral("PropertiesChanged"));

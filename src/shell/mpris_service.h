@@ -15,7 +15,7 @@
 #include "player/play_order.h"
 
 namespace varlo::player::ui {
-class TfrmMP3Player;
+class PlayerWindow;
 }
 
 namespace varlo::shell {
@@ -37,11 +37,11 @@ QString LoopStatusName(player::TRepeatMode mode);
 // False for any other name.
 bool LoopStatusMode(const QString& name, player::TRepeatMode& mode);
 
-class TMprisService : public QObject {
+class MprisService : public QObject {
   Q_OBJECT
  public:
-  explicit TMprisService(player::ui::TfrmMP3Player* window);
-  ~TMprisService() override;
+  explicit MprisService(player::ui::PlayerWindow* window);
+  ~MprisService() override;
 
   // Registers the object and takes the name; false without a session bus or
   // when the name cannot be had.
@@ -94,7 +94,7 @@ class TMprisService : public QObject {
   QVariantMap playerProperties();
   QString artUrl(const QString& track);
 
-  player::ui::TfrmMP3Player* window_;
+  player::ui::PlayerWindow* window_;
   QTimer poll_;
   QVariantMap lastPlayer_;
   qlonglong lastPositionUs_ = 0;

@@ -1,19 +1,20 @@
 #include "varlo_application.h"
 
-#include "player/ui/message_box.h"
 #include <exception>
+
+#include "player/ui/message_box.h"
 
 namespace varlo::shell {
 
-std::function<void(const QString&)> TVarloApplication::ShowError = [](const QString& text) {
+std::function<void(const QString&)> VarloApplication::ShowError = [](const QString& text) {
   player::ui::ShowError(QApplication::activeWindow(), text);
 };
 
-TVarloApplication::TVarloApplication(int& argc, char** argv) : QApplication(argc, argv) {
+VarloApplication::VarloApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("VarloPlayer"));
 }
 
-bool TVarloApplication::notify(QObject* receiver, QEvent* event) {
+bool VarloApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {

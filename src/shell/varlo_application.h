@@ -7,9 +7,9 @@
 
 namespace varlo::shell {
 
-class TVarloApplication : public QApplication {
+class VarloApplication : public QApplication {
  public:
-  TVarloApplication(int& argc, char** argv);
+  VarloApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
   // Shows the error; tests replace it to see what would have been shown.

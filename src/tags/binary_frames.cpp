@@ -134,7 +134,7 @@ TID3BinaryFrame* TID3BinaryFrame::Find(TID3Controller* controller, TID3FrameID m
 }
 
 TID3BinaryFrame* TID3BinaryFrame::FindOrCreate(TID3Controller* controller, TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3BinaryFrame* f = Find(controller, member)) return f;
   controller->CheckFrameClass(TID3FrameClass::fcBinary, member);
   return static_cast<TID3BinaryFrame*>(controller->AddFrame(member));

@@ -136,7 +136,7 @@ TID3ContentFrame* TID3ContentFrame::Find(TID3Controller* controller, TID3FrameID
 }
 
 TID3ContentFrame* TID3ContentFrame::FindOrCreate(TID3Controller* controller, TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3ContentFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3ContentFrame>(controller, member, TID3FrameClass::fcContent);
 }
@@ -217,7 +217,7 @@ TID3TermsOfUseFrame* TID3TermsOfUseFrame::Find(TID3Controller* controller) {
 }
 
 TID3TermsOfUseFrame* TID3TermsOfUseFrame::FindOrCreate(TID3Controller* controller) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3TermsOfUseFrame* f = Find(controller)) return f;
   return AddFrameOf<TID3TermsOfUseFrame>(controller, fiTermsOfUse, TID3FrameClass::fcTermsOfUse);
 }

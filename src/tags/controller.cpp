@@ -639,88 +639,106 @@ void TID3Controller::writePass(TWriteMode mode) {
   beginWriting();
   try {
     const TID3Version w = WriteVersion();
-    FStream->InitAllowedEncodings(w, FWriteEncodingAs);
-    FHeader->Write();
-    const bool extended = FHeader->Flags().Contains(hfExtendedHeader) && w != ive2_2;
-    // Its padding size and CRC describe the tag written, so they are filled in
-    // once that is known; until then the padding field holds no FF byte.
-    if (extended) {
-      FExtendedHeader->SetSizeOfPadding(0);
-      FExtendedHeader->Write();
-    }
-    const std::int64_t framesStart = FStream->Position();
-    FFrames->Write();
-    const bool crc = extended && FExtendedHeader->Flags().Contains(hefCRCDataPresent);
-    if (crc && w == ive2_3) {
-      // Version 2.3: over the frames alone, before unsynchronisation.
-      FExtendedHeader->SetTotalFrameCRC(crc32Of(*FStream, framesStart, FStream->Size()));
-      rewriteExtendedHeader(framesStart);
-    }
-    if (FHeader->Flags().Contains(hfUnsynchronisation) && w != ive2_4 && FStream->Size() > 10) {
-      TMemoryStream scratch;
-      FStream->SetPosition(10);
-      EncodeUnsynchronisation(*FStream, scratch, FStream->Size() - 10);
-      FStream->SetSize(10);
-      FStream->SetPosition(10);
-      scratch.SetPosition(0);
-      FStream->CopyFrom(scratch, scratch.Size());
-    }
-
-    std::int64_t oldSize = 0;
-    TTagChunkPlace chunk;
-    {
-      TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
-      chunk = LocateTagChunk(probe);
-      // A chunk cannot hold more than the file does, whatever it declares.
-      const std::int64_t inChunk =
-          std::min<std::int64_t>(chunk.size, std::max<std::int64_t>(chunk.cutEnd - chunk.start - 8, 0));
-      if (mode == TWriteMode::wmFit) oldSize = chunk.container ? inChunk : tagAreaIn(probe);
-    }
-    const std::int64_t data = FStream->Size();
-    std::int64_t padding = oldSize - data;
-    if (padding < 1) padding = PaddingFor(oldSize, data);
-    std::int64_t total = data + padding;
-    if (total < oldSize) {
-      padding += oldSize - total;
-      total = oldSize;
-    }
-    // The whole new tag is finished before the file is touched, so a tag too
-    // big for the format fails with the file as it was.
-    if (total - 10 > 0x0FFFFFFF)
-      FHeader->SetSize(0x10000000);
-    else
-      FHeader->SetSize(static_cast<std::uint32_t>(total - 10));
-    FStream->SetPosition(data);
-    FStream->WritePadding(static_cast<std::int32_t>(padding));
-    if (extended && w == ive2_3) {
-      FExtendedHeader->SetSizeOfPadding(static_cast<std::uint32_t>(padding));
-      patchPaddingSize();
-    } else if (crc) {
-      // Version 2.4: over everything after the extended header, padding included.
-      const std::int64_t start = 10 + FExtendedHeader->SizeFor(w);
-      FExtendedHeader->SetTotalFrameCRC(crc32Of(*FStream, start, FStream->Size()));
-      rewriteExtendedHeader(start);
-    }
-    FStream->SetPosition(0);
-    FHeader->Write();
-
-    // A small area is one write over the old one. A larger one is rebuilt
-    // like a growing tag, as a kill during a long write would tear it.
-    if (chunk.container) {
-      WriteTagChunk(FFileName, FStream->Memory(), total);
-    } else if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
-      rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1);
-    } else {
-      TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
-      file.SetPosition(0);
-      file.WriteBuffer(FStream->Memory(), total);
-      RemoveLeftoverCopies(FFileName);
-    }
+    const TEncodedTag encoded = encodeTag(w);
+    placeTag(mode, w, encoded);
   } catch (...) {
     endWriting();
     throw;
   }
   endWriting();
+}
+
+// The header, the extended header and the frames into the tag stream, with the
+// 2.3 CRC and unsynchronisation.
+TID3Controller::TEncodedTag TID3Controller::encodeTag(TID3Version w) {
+  FStream->InitAllowedEncodings(w, FWriteEncodingAs);
+  FHeader->Write();
+  const bool extended = FHeader->Flags().Contains(hfExtendedHeader) && w != ive2_2;
+  // Its padding size and CRC describe the tag written, so they are filled in
+  // once that is known; until then the padding field holds no FF byte.
+  if (extended) {
+    FExtendedHeader->SetSizeOfPadding(0);
+    FExtendedHeader->Write();
+  }
+  const std::int64_t framesStart = FStream->Position();
+  FFrames->Write();
+  const bool crc = extended && FExtendedHeader->Flags().Contains(hefCRCDataPresent);
+  if (crc && w == ive2_3) {
+    // Version 2.3: over the frames alone, before unsynchronisation.
+    FExtendedHeader->SetTotalFrameCRC(crc32Of(*FStream, framesStart, FStream->Size()));
+    rewriteExtendedHeader(framesStart);
+  }
+  if (FHeader->Flags().Contains(hfUnsynchronisation) && w != ive2_4 && FStream->Size() > 10) {
+    TMemoryStream scratch;
+    FStream->SetPosition(10);
+    EncodeUnsynchronisation(*FStream, scratch, FStream->Size() - 10);
+    FStream->SetSize(10);
+    FStream->SetPosition(10);
+    scratch.SetPosition(0);
+    FStream->CopyFrom(scratch, scratch.Size());
+  }
+  return {extended, crc};
+}
+
+// The encoded tag, padded to its area, into the file.
+void TID3Controller::placeTag(TWriteMode mode, TID3Version w, const TEncodedTag& encoded) {
+  std::int64_t oldSize = 0;
+  TTagChunkPlace chunk;
+  {
+    TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
+    chunk = LocateTagChunk(probe);
+    // A chunk cannot hold more than the file does, whatever it declares.
+    const std::int64_t inChunk =
+        std::min<std::int64_t>(chunk.size, std::max<std::int64_t>(chunk.cutEnd - chunk.start - 8, 0));
+    if (mode == TWriteMode::wmFit) oldSize = chunk.container ? inChunk : tagAreaIn(probe);
+  }
+  const std::int64_t total = padTag(w, encoded.Extended, encoded.Crc, oldSize);
+
+  // A small area is one write over the old one. A larger one is rebuilt
+  // like a growing tag, as a kill during a long write would tear it.
+  if (chunk.container) {
+    WriteTagChunk(FFileName, FStream->Memory(), total);
+  } else if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
+    rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1);
+  } else {
+    TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
+    file.SetPosition(0);
+    file.WriteBuffer(FStream->Memory(), total);
+    RemoveLeftoverCopies(FFileName);
+  }
+}
+
+// The padding after the frames, the sizes and the CRCs that depend on it, and
+// the header written again; answers the tag's whole size.
+std::int64_t TID3Controller::padTag(TID3Version w, bool extended, bool crc, std::int64_t oldSize) {
+  const std::int64_t data = FStream->Size();
+  std::int64_t padding = oldSize - data;
+  if (padding < 1) padding = PaddingFor(oldSize, data);
+  std::int64_t total = data + padding;
+  if (total < oldSize) {
+    padding += oldSize - total;
+    total = oldSize;
+  }
+  // The whole new tag is finished before the file is touched, so a tag too
+  // big for the format fails with the file as it was.
+  if (total - 10 > 0x0FFFFFFF)
+    FHeader->SetSize(0x10000000);
+  else
+    FHeader->SetSize(static_cast<std::uint32_t>(total - 10));
+  FStream->SetPosition(data);
+  FStream->WritePadding(static_cast<std::int32_t>(padding));
+  if (extended && w == ive2_3) {
+    FExtendedHeader->SetSizeOfPadding(static_cast<std::uint32_t>(padding));
+    patchPaddingSize();
+  } else if (crc) {
+    // Version 2.4: over everything after the extended header, padding included.
+    const std::int64_t start = 10 + FExtendedHeader->SizeFor(w);
+    FExtendedHeader->SetTotalFrameCRC(crc32Of(*FStream, start, FStream->Size()));
+    rewriteExtendedHeader(start);
+  }
+  FStream->SetPosition(0);
+  FHeader->Write();
+  return total;
 }
 
 void TID3Controller::Erase() {

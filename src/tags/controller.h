@@ -144,6 +144,14 @@ class TID3Controller {
   void refuseUnreadableRest() const;
   enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
   void writePass(TWriteMode mode);
+  // Whether the tag written carries an extended header, and a CRC in it.
+  struct TEncodedTag {
+    bool Extended;
+    bool Crc;
+  };
+  TEncodedTag encodeTag(TID3Version w);
+  void placeTag(TWriteMode mode, TID3Version w, const TEncodedTag& encoded);
+  std::int64_t padTag(TID3Version w, bool extended, bool crc, std::int64_t oldSize);
   static std::uint32_t crc32Of(TID3Stream& stream, std::int64_t from, std::int64_t to);
   void rewriteExtendedHeader(std::int64_t end);
   void patchPaddingSize();

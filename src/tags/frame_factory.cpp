@@ -3,6 +3,7 @@
 #include "binary_frames.h"
 #include "content_frames.h"
 #include "controller.h"
+#include "commerce_frames.h"
 #include "counter_frames.h"
 #include "list_frames.h"
 #include "object_frames.h"

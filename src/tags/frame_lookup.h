@@ -33,7 +33,7 @@ T* FindFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cl
 // A new frame of the member appended to the tag, after the class check.
 template <class T>
 T* AddFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   controller->CheckFrameClass(cls, member);
   return static_cast<T*>(controller->AddFrame(member));
 }

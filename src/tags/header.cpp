@@ -9,7 +9,7 @@
 namespace varlo::tags {
 
 TID3Stream& TID3Base::Stream() const {
-  if (!FController) throw EID3Error("No controller specified");
+  RequireController(FController);
   return FController->CurrentStream();
 }
 

@@ -17,6 +17,11 @@ class EID3Error : public std::runtime_error {
   int systemError_;
 };
 
+// Operations that reach a tag through a controller fail the same way without one.
+inline void RequireController(const void* controller) {
+  if (!controller) throw EID3Error("No controller specified");
+}
+
 // The general exception of the component base, for the few errors the library
 // raises outside its own error class (a bad identifier length).
 class EComponentError : public std::runtime_error {

@@ -173,7 +173,7 @@ TID3SimpleListFrame* TID3SimpleListFrame::Find(TID3Controller* controller, TID3F
 
 TID3SimpleListFrame* TID3SimpleListFrame::FindOrCreate(TID3Controller* controller,
                                                        TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3SimpleListFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3SimpleListFrame>(controller, member, TID3FrameClass::fcSimpleList);
 }
@@ -297,7 +297,7 @@ TID3DoubleListFrame* TID3DoubleListFrame::Find(TID3Controller* controller, TID3F
 
 TID3DoubleListFrame* TID3DoubleListFrame::FindOrCreate(TID3Controller* controller,
                                                        TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3DoubleListFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3DoubleListFrame>(controller, member, TID3FrameClass::fcDoubleList);
 }

@@ -114,14 +114,14 @@ TID3GeneralObjFrame* TID3GeneralObjFrame::Find(TID3Controller* controller,
 }
 
 TID3GeneralObjFrame* TID3GeneralObjFrame::FindOrCreate(TID3Controller* controller) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3GeneralObjFrame* f = Find(controller)) return f;
   return AddFrameOf<TID3GeneralObjFrame>(controller, fiGeneralObject, TID3FrameClass::fcGeneralObj);
 }
 
 TID3GeneralObjFrame* TID3GeneralObjFrame::FindOrCreate(TID3Controller* controller,
                                                        const std::u16string& contentDescription) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3GeneralObjFrame* f = Find(controller, contentDescription)) return f;
   TID3GeneralObjFrame* f =
       AddFrameOf<TID3GeneralObjFrame>(controller, fiGeneralObject, TID3FrameClass::fcGeneralObj);
@@ -216,7 +216,7 @@ TID3AudioEncryptionFrame* TID3AudioEncryptionFrame::Find(TID3Controller* control
 
 TID3AudioEncryptionFrame* TID3AudioEncryptionFrame::FindOrCreate(TID3Controller* controller,
                                                                  const std::string& ownerID) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3AudioEncryptionFrame* f = Find(controller, ownerID)) return f;
   TID3AudioEncryptionFrame* f = AddFrameOf<TID3AudioEncryptionFrame>(
       controller, fiAudioCrypto, TID3FrameClass::fcAudioEncryption);

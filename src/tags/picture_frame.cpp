@@ -216,7 +216,7 @@ TID3PictureFrame* TID3PictureFrame::Find(TID3Controller* controller, TID3Picture
 }
 
 TID3PictureFrame* TID3PictureFrame::FindOrCreate(TID3Controller* controller, TID3PictureType type) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3PictureFrame* f = Find(controller, type)) return f;
   TID3PictureFrame* f =
       AddFrameOf<TID3PictureFrame>(controller, fiPicture, TID3FrameClass::fcPicture);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "commerce_frames.h"
 #include "counter_frames.h"
 #include "id3_error.h"
 #include "list_frames.h"
@@ -24,7 +25,7 @@ std::u16string TID3Text::GetText(TID3FrameID member) const {
 }
 
 void TID3Text::SetText(TID3FrameID member, const std::u16string& value) {
-  if (active()) TID3TextFrame::FindOrCreate(FController, member)->SetText(value);
+  setFrameValue<TID3TextFrame>(&TID3TextFrame::SetText, value, member);
 }
 
 TStringList& TID3Text::GetList(TID3FrameID member) {
@@ -34,7 +35,7 @@ TStringList& TID3Text::GetList(TID3FrameID member) {
 }
 
 void TID3Text::SetList(TID3FrameID member, const TStringList& value) {
-  if (active()) TID3SimpleListFrame::FindOrCreate(FController, member)->SetList(value);
+  setFrameValue<TID3SimpleListFrame>(&TID3SimpleListFrame::SetList, value, member);
 }
 
 std::uint32_t TID3Text::GetNumber(TID3FrameID member) const {
@@ -43,7 +44,7 @@ std::uint32_t TID3Text::GetNumber(TID3FrameID member) const {
 }
 
 void TID3Text::SetNumber(TID3FrameID member, std::uint32_t value) {
-  if (active()) TID3NumberFrame::FindOrCreate(FController, member)->SetValue(value);
+  setFrameValue<TID3NumberFrame>(&TID3NumberFrame::SetValue, value, member);
 }
 
 TDateTime TID3Text::GetDateTime(TID3FrameID member) const {
@@ -52,7 +53,7 @@ TDateTime TID3Text::GetDateTime(TID3FrameID member) const {
 }
 
 void TID3Text::SetDateTime(TID3FrameID member, TDateTime value) {
-  if (active()) TID3TimestampFrame::FindOrCreate(FController, member)->SetValue(value);
+  setFrameValue<TID3TimestampFrame>(&TID3TimestampFrame::SetValue, value, member);
 }
 
 std::uint32_t TID3Text::BPM() const {
@@ -81,7 +82,7 @@ std::string TID3Web::GetURL(TID3FrameID member) const {
 }
 
 void TID3Web::SetURL(TID3FrameID member, const std::string& value) {
-  if (active()) TID3URLFrame::FindOrCreate(FController, member)->SetURL(value);
+  setFrameValue<TID3URLFrame>(&TID3URLFrame::SetURL, value, member);
 }
 
 // ---- user-defined frames -----------------------------------------------------
@@ -109,9 +110,7 @@ std::u16string TID3UDText::Description() {
 }
 
 void TID3UDText::SetDescription(const std::u16string& value) {
-  const int i = ItemIndex();
-  if (!active() || i < 0) return;
-  if (TID3UserFrame* f = TID3UserFrame::Find(FController, i)) f->SetDescription(value);
+  setItemValue<TID3UserFrame>(&TID3UserFrame::SetDescription, value);
 }
 
 std::u16string TID3UDText::Value() {
@@ -121,13 +120,11 @@ std::u16string TID3UDText::Value() {
 }
 
 void TID3UDText::SetValue(const std::u16string& value) {
-  const int i = ItemIndex();
-  if (!active() || i < 0) return;
-  if (TID3UserFrame* f = TID3UserFrame::Find(FController, i)) f->SetValue(value);
+  setItemValue<TID3UserFrame>(&TID3UserFrame::SetValue, value);
 }
 
 void TID3UDText::Add(const std::u16string& description, const std::u16string& value) {
-  if (!FController) throw EID3Error("No controller specified");
+  RequireController(FController);
   auto* f = static_cast<TID3UserFrame*>(FController->AddFrame(fiUserText));
   f->SetDescription(description);
   f->SetValue(value);
@@ -140,9 +137,7 @@ std::u16string TID3UDUrl::Description() {
 }
 
 void TID3UDUrl::SetDescription(const std::u16string& value) {
-  const int i = ItemIndex();
-  if (!active() || i < 0) return;
-  if (TID3URLUserFrame* f = TID3URLUserFrame::Find(FController, i)) f->SetDescription(value);
+  setItemValue<TID3URLUserFrame>(&TID3URLUserFrame::SetDescription, value);
 }
 
 std::string TID3UDUrl::URL() {
@@ -152,13 +147,11 @@ std::string TID3UDUrl::URL() {
 }
 
 void TID3UDUrl::SetURL(const std::string& value) {
-  const int i = ItemIndex();
-  if (!active() || i < 0) return;
-  if (TID3URLUserFrame* f = TID3URLUserFrame::Find(FController, i)) f->SetURL(value);
+  setItemValue<TID3URLUserFrame>(&TID3URLUserFrame::SetURL, value);
 }
 
 void TID3UDUrl::Add(const std::u16string& description, const std::string& url) {
-  if (!FController) throw EID3Error("No controller specified");
+  RequireController(FController);
   auto* f = static_cast<TID3URLUserFrame*>(FController->AddFrame(fiWWWUser));
   f->SetDescription(description);
   f->SetURL(url);
@@ -187,23 +180,18 @@ std::u16string TID3Ipl::Job() const {
                                                                 : std::u16string();
 }
 
-void TID3Ipl::SetPerson(const std::u16string& value) {
-  if (!active() || FItemIndex < 0) return;
-  TID3DoubleListFrame* f = TID3DoubleListFrame::FindOrCreate(FController, fiInvolvedPeople);
-  if (FItemIndex >= f->List().Count()) return;
-  TStringList list;
-  list.Assign(f->List());
-  list.SetString(FItemIndex, value + u"=" + f->Values(FItemIndex));
-  f->SetList(list);
-}
+void TID3Ipl::SetPerson(const std::u16string& value) { setItem(&value, nullptr); }
 
-void TID3Ipl::SetJob(const std::u16string& value) {
+void TID3Ipl::SetJob(const std::u16string& value) { setItem(nullptr, &value); }
+
+void TID3Ipl::setItem(const std::u16string* person, const std::u16string* job) {
   if (!active() || FItemIndex < 0) return;
   TID3DoubleListFrame* f = TID3DoubleListFrame::FindOrCreate(FController, fiInvolvedPeople);
   if (FItemIndex >= f->List().Count()) return;
   TStringList list;
   list.Assign(f->List());
-  list.SetString(FItemIndex, f->Names(FItemIndex) + u"=" + value);
+  list.SetString(FItemIndex, (person ? *person : f->Names(FItemIndex)) + u"=" +
+                                 (job ? *job : f->Values(FItemIndex)));
   f->SetList(list);
 }
 
@@ -214,21 +202,21 @@ std::string TID3Owner::Price() const {
   return f ? f->PricePayed() : std::string();
 }
 void TID3Owner::SetPrice(const std::string& value) {
-  if (active()) TID3OwnershipFrame::FindOrCreate(FController)->SetPricePayed(value);
+  setFrameValue<TID3OwnershipFrame>(&TID3OwnershipFrame::SetPricePayed, value);
 }
 TDateTime TID3Owner::DatePurchased() const {
   TID3OwnershipFrame* f = TID3OwnershipFrame::Find(FController);
   return f ? f->DateOfPurch() : 0;
 }
 void TID3Owner::SetDatePurchased(TDateTime value) {
-  if (active()) TID3OwnershipFrame::FindOrCreate(FController)->SetDateOfPurch(value);
+  setFrameValue<TID3OwnershipFrame>(&TID3OwnershipFrame::SetDateOfPurch, value);
 }
 std::u16string TID3Owner::Seller() const {
   TID3OwnershipFrame* f = TID3OwnershipFrame::Find(FController);
   return f ? f->Seller() : std::u16string();
 }
 void TID3Owner::SetSeller(const std::u16string& value) {
-  if (active()) TID3OwnershipFrame::FindOrCreate(FController)->SetSeller(value);
+  setFrameValue<TID3OwnershipFrame>(&TID3OwnershipFrame::SetSeller, value);
 }
 
 std::string TID3Popularimeter::EMailAddress() const {
@@ -236,21 +224,21 @@ std::string TID3Popularimeter::EMailAddress() const {
   return f ? f->EMailAddress() : std::string();
 }
 void TID3Popularimeter::SetEMailAddress(const std::string& value) {
-  if (active()) TID3PopularimeterFrame::FindOrCreate(FController)->SetEMailAddress(value);
+  setFrameValue<TID3PopularimeterFrame>(&TID3PopularimeterFrame::SetEMailAddress, value);
 }
 std::uint8_t TID3Popularimeter::Rating() const {
   TID3PopularimeterFrame* f = TID3PopularimeterFrame::Find(FController);
   return f ? f->Rating() : 0;
 }
 void TID3Popularimeter::SetRating(std::uint8_t value) {
-  if (active()) TID3PopularimeterFrame::FindOrCreate(FController)->SetRating(value);
+  setFrameValue<TID3PopularimeterFrame>(&TID3PopularimeterFrame::SetRating, value);
 }
 std::uint32_t TID3Popularimeter::Counter() const {
   TID3PopularimeterFrame* f = TID3PopularimeterFrame::Find(FController);
   return f ? f->Counter() : 0;
 }
 void TID3Popularimeter::SetCounter(std::uint32_t value) {
-  if (active()) TID3PopularimeterFrame::FindOrCreate(FController)->SetCounter(value);
+  setFrameValue<TID3PopularimeterFrame>(&TID3PopularimeterFrame::SetCounter, value);
 }
 
 // ---- pictures ----------------------------------------------------------------
@@ -318,7 +306,7 @@ std::u16string TID3PicturesDesc::Info(TID3PictureType type) const {
 }
 
 void TID3PicturesDesc::SetInfo(TID3PictureType type, const std::u16string& value) {
-  if (active()) TID3PictureFrame::FindOrCreate(FController, type)->SetDescription(value);
+  setFrameValue<TID3PictureFrame>(&TID3PictureFrame::SetDescription, value, type);
 }
 
 // ---- the tag object ----------------------------------------------------------

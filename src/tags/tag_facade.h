@@ -26,6 +26,12 @@ class TID3Persistent {
 
  protected:
   bool active() const;
+  // Hands value to a setter of the frame that keeps it (found by key, made
+  // when the tag lacks it); a tag that is not open takes nothing.
+  template <class Frame, class Setter, class Value, class... Key>
+  void setFrameValue(Setter setter, const Value& value, Key... key) {
+    if (active()) (Frame::FindOrCreate(FController, key...)->*setter)(value);
+  }
   TID3v2* FController;
 };
 
@@ -154,6 +160,13 @@ class TID3UserCursor : public TID3Persistent {
   void SetItemIndex(int n);
 
  protected:
+  // Hands value to a setter of the current item's frame, when there is one.
+  template <class Frame, class Setter, class Value>
+  void setItemValue(Setter setter, const Value& value) {
+    const int i = ItemIndex();
+    if (!active() || i < 0) return;
+    if (Frame* f = Frame::Find(FController, i)) (f->*setter)(value);
+  }
   TID3FrameID FMember;
   int FItemIndex = 0;
 };
@@ -191,6 +204,8 @@ class TID3Ipl : public TID3Persistent {
   void SetJob(const std::u16string& value);
 
  private:
+  // The current item with a new person, job, or both; null keeps the old one.
+  void setItem(const std::u16string* person, const std::u16string* job);
   int FItemIndex = 0;
 };
 

@@ -301,7 +301,7 @@ TID3TextFrame* TID3TextFrame::Find(TID3Controller* controller, TID3FrameID membe
 }
 
 TID3TextFrame* TID3TextFrame::FindOrCreate(TID3Controller* controller, TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3TextFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3TextFrame>(controller, member, TID3FrameClass::fcText);
 }
@@ -368,7 +368,7 @@ TID3NumberFrame* TID3NumberFrame::Find(TID3Controller* controller, TID3FrameID m
 }
 
 TID3NumberFrame* TID3NumberFrame::FindOrCreate(TID3Controller* controller, TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3NumberFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3NumberFrame>(controller, member, TID3FrameClass::fcNumber);
 }
@@ -480,7 +480,7 @@ TID3TimestampFrame* TID3TimestampFrame::Find(TID3Controller* controller, TID3Fra
 
 TID3TimestampFrame* TID3TimestampFrame::FindOrCreate(TID3Controller* controller,
                                                      TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3TimestampFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3TimestampFrame>(controller, member, TID3FrameClass::fcTimestamp);
 }

@@ -118,7 +118,7 @@ TID3UserFrame* TID3UserFrame::Find(TID3Controller* controller, int index) {
 }
 
 TID3UserFrame* TID3UserFrame::FindOrCreate(TID3Controller* controller, int index) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3UserFrame* f = Find(controller, index)) return f;
   return AddFrameOf<TID3UserFrame>(controller, fiUserText, TID3FrameClass::fcUser);
 }
@@ -173,7 +173,7 @@ TID3URLFrame* TID3URLFrame::Find(TID3Controller* controller, TID3FrameID member)
 }
 
 TID3URLFrame* TID3URLFrame::FindOrCreate(TID3Controller* controller, TID3FrameID member) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3URLFrame* f = Find(controller, member)) return f;
   return AddFrameOf<TID3URLFrame>(controller, member, TID3FrameClass::fcURL);
 }
@@ -231,7 +231,7 @@ TID3URLUserFrame* TID3URLUserFrame::Find(TID3Controller* controller, int index) 
 }
 
 TID3URLUserFrame* TID3URLUserFrame::FindOrCreate(TID3Controller* controller, int index) {
-  if (!controller) throw EID3Error("No controller specified");
+  RequireController(controller);
   if (TID3URLUserFrame* f = Find(controller, index)) return f;
   return AddFrameOf<TID3URLUserFrame>(controller, fiWWWUser, TID3FrameClass::fcURLUser);
 }

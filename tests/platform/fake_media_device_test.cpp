@@ -1,4 +1,4 @@
-#include "platform/fake_media_device.h"
+#include "support/fake_media_device.h"
 
 #include <gtest/gtest.h>
 

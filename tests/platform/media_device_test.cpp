@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/fake_media_device.h"
 #include "platform/mpg123_device.h"
+#include "support/fake_media_device.h"
 #include "support/test_files.h"
 
 using namespace varlo::platform;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/test_env.h"
 #include "support/test_files.h"
 
 using namespace varlo::platform;
@@ -48,12 +49,7 @@ void makeRawMp3(const std::string& path, int rate, int channels, int frames, int
 constexpr auto kPatience = 30s;
 
 bool waitFor(const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + kPatience;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return varlo::test::WaitUntil(done, std::chrono::milliseconds(kPatience).count());
 }
 
 // Polls until the device stops by itself; returns the positions seen on the way.

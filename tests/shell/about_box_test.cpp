@@ -14,7 +14,7 @@
 namespace varlo::player::ui {
 namespace {
 
-TEST(TAboutTest, FileVersionsReadAsFourNumbers) {
+TEST(AboutBoxTest, FileVersionsReadAsFourNumbers) {
   const struct {
     std::uint32_t ms, ls;
     const char* text;
@@ -24,7 +24,7 @@ TEST(TAboutTest, FileVersionsReadAsFourNumbers) {
   for (const auto& c : cases) EXPECT_EQ(FormatFileVersion(c.ms, c.ls), c.text);
 }
 
-TEST(TAboutTest, ShowsTheProgramsVersionAndTheReadMe) {
+TEST(AboutBoxTest, ShowsTheProgramsVersionAndTheReadMe) {
   test::EnsureApplication();
   test::TempDir dir;
   const std::string folder = dir.Path() + "/folder with spaces #1";
@@ -32,28 +32,28 @@ TEST(TAboutTest, ShowsTheProgramsVersionAndTheReadMe) {
   test::WriteFileBytes(folder + "/readme.html",
                        test::BytesOf("<html><body><h1>Read me</h1><p>Varlo \xD7\xA9 notes</p>"
                                      "</body></html>"));
-  TAbout about(nullptr, QString::fromStdString(folder));
+  AboutBox about(nullptr, QString::fromStdString(folder));
   EXPECT_EQ(About, &about);
-  EXPECT_EQ(about.Label1->text(), "Version");
-  EXPECT_EQ(about.Version->text(), about.getVersion());
-  EXPECT_EQ(about.getVersion(), VARLO_EXPECTED_VERSION);
-  EXPECT_TRUE(about.WebBrowser1->toPlainText().contains(QString::fromUtf8("Varlo \u05E9 notes")))
-      << about.WebBrowser1->toPlainText().toStdString();
-  EXPECT_FALSE(about.WebBrowser1->openLinks());
+  EXPECT_EQ(about.versionCaption()->text(), "Version");
+  EXPECT_EQ(about.versionLabel()->text(), about.VersionText());
+  EXPECT_EQ(about.VersionText(), VARLO_EXPECTED_VERSION);
+  EXPECT_TRUE(about.readMeView()->toPlainText().contains(QString::fromUtf8("Varlo \u05E9 notes")))
+      << about.readMeView()->toPlainText().toStdString();
+  EXPECT_FALSE(about.readMeView()->openLinks());
 }
 
-TEST(TAboutTest, WithoutAReadMeTheBrowserStaysEmpty) {
+TEST(AboutBoxTest, WithoutAReadMeTheBrowserStaysEmpty) {
   test::EnsureApplication();
   test::TempDir dir;
-  TAbout about(nullptr, QString::fromStdString(dir.Path()));
-  EXPECT_EQ(about.WebBrowser1->toPlainText(), "");
-  EXPECT_TRUE(about.WebBrowser1->source().isEmpty());
-  EXPECT_EQ(about.Version->text(), VARLO_EXPECTED_VERSION);
+  AboutBox about(nullptr, QString::fromStdString(dir.Path()));
+  EXPECT_EQ(about.readMeView()->toPlainText(), "");
+  EXPECT_TRUE(about.readMeView()->source().isEmpty());
+  EXPECT_EQ(about.versionLabel()->text(), VARLO_EXPECTED_VERSION);
 }
 
 // Installed, the program lies in bin/ and its read-me in share/doc/varlo-player/;
 // one beside the program comes first.
-TEST(TAboutTest, FindsTheInstalledReadMe) {
+TEST(AboutBoxTest, FindsTheInstalledReadMe) {
   test::EnsureApplication();
   test::TempDir dir;
   const std::string prefix = dir.Path() + "/usr local";
@@ -62,34 +62,34 @@ TEST(TAboutTest, FindsTheInstalledReadMe) {
   test::WriteFileBytes(prefix + "/share/doc/varlo-player/readme.html",
                        test::BytesOf("<p>installed notes</p>"));
   {
-    TAbout about(nullptr, QString::fromStdString(prefix + "/bin"));
-    EXPECT_EQ(about.WebBrowser1->toPlainText(), "installed notes");
+    AboutBox about(nullptr, QString::fromStdString(prefix + "/bin"));
+    EXPECT_EQ(about.readMeView()->toPlainText(), "installed notes");
   }
   test::WriteFileBytes(prefix + "/bin/readme.html", test::BytesOf("<p>portable notes</p>"));
-  TAbout about(nullptr, QString::fromStdString(prefix + "/bin"));
-  EXPECT_EQ(about.WebBrowser1->toPlainText(), "portable notes");
+  AboutBox about(nullptr, QString::fromStdString(prefix + "/bin"));
+  EXPECT_EQ(about.readMeView()->toPlainText(), "portable notes");
 }
 
 // The window's About picture shows the box made at start-up, modally, and
 // makes one of its own when there is none.
-TEST(TAboutTest, TheAboutPictureShowsTheBoxModally) {
+TEST(AboutBoxTest, TheAboutPictureShowsTheBoxModally) {
   test::EnsureApplication();
   test::TempDir dir;
-  TfrmMP3Player window(QString::fromStdString(dir.Path()));
+  PlayerWindow window(QString::fromStdString(dir.Path()));
   for (bool made : {true, false}) {
-    std::unique_ptr<TAbout> startup = made ? std::make_unique<TAbout>(&window) : nullptr;
+    std::unique_ptr<AboutBox> startup = made ? std::make_unique<AboutBox>(&window) : nullptr;
     QWidget* shown = nullptr;
     QTimer::singleShot(0, [&] {
       shown = QApplication::activeModalWidget();
       if (shown) shown->close();
     });
-    window.Image5Click();
+    window.onAboutClicked();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown, About);
     if (made) {
       EXPECT_EQ(shown, startup.get());
     }
-    EXPECT_EQ(qobject_cast<TAbout*>(shown)->Version->text(), VARLO_EXPECTED_VERSION);
+    EXPECT_EQ(qobject_cast<AboutBox*>(shown)->versionLabel()->text(), VARLO_EXPECTED_VERSION);
   }
   EXPECT_EQ(About->parent(), &window);
 }

@@ -14,11 +14,11 @@
 #include "platform/user_files.h"
 #include "shell/desktop_entry.h"
 #include "shell_test_env.h"
+#include "support/test_env.h"
 
 namespace varlo::shell {
 namespace {
 
-using platform::TRegistry;
 using test::TUserFolders;
 
 std::string fileText(const std::string& path) {
@@ -39,24 +39,6 @@ ino_t inodeOf(const std::string& path) {
 
 std::string local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-class ScopedEnvVar {
- public:
-  ScopedEnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvVar() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class AssociationsTest : public ::testing::Test {
  protected:
   void SetUp() override { test::EnsureApplication(); }
@@ -66,25 +48,15 @@ class AssociationsTest : public ::testing::Test {
                  QStringLiteral("/my apps/$HOME `x` 100%/VarloPlayer.bin");
 };
 
-TEST_F(AssociationsTest, WritesTheRegistryEntriesInTheirForms) {
+// The desktop entry and mimeapps.list are the association; a leftover file
+// where the program once kept other records stands in nobody's way.
+TEST_F(AssociationsTest, TheDesktopEntryAndDefaultAreWrittenWhateverElseLies) {
+  ASSERT_TRUE(platform::CreateUserFolders(home_.Data()));
+  test::WriteFileBytes(home_.Data() + "/VarloPlayer", test::BytesOf("not a folder"));
   RegisterAssociation(exe_);
-  const std::u16string exe = exe_.toStdU16String();
-  const struct {
-    std::u16string key, value;
-  } entries[] = {
-      {u".MP3", u"VarloPlayer"},
-      {u"VarloPlayer", u"Varlo VaMP3Player scroller"},
-      {u"VarloPlayer\\shell\\VarloPlayer\\command", exe + u" \"%1\""},  // the path unquoted
-      {u"VarloPlayer\\shell\\VarloPlayer\\ddeexec", u"[Open(\"%1\")]"},
-      {u"VarloPlayer\\shell\\VarloPlayer\\ddeexec\\Application", u"VarloPlayer"},
-      {u"VarloPlayer\\shell\\VarloPlayer\\ddeexec\\topic", u"Macros"},
-      {u"VarloPlayer\\DefaultIcon", exe + u",0"},
-  };
-  TRegistry reg(platform::KEY_READ);
-  for (const auto& e : entries) {
-    ASSERT_TRUE(reg.OpenKey(e.key, false)) << QString::fromStdU16String(e.key).toStdString();
-    EXPECT_EQ(reg.ReadString(u""), e.value);
-  }
+  EXPECT_TRUE(exists(home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop"));
+  EXPECT_EQ(fileText(home_.Config() + "/mimeapps.list"),
+            "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n");
 }
 
 TEST_F(AssociationsTest, ExecArgumentsAreQuotedAsDesktopEntriesRequire) {
@@ -155,8 +127,8 @@ TEST_F(AssociationsTest, BecomesTheDefaultOnlyWhereNoListNamesOne) {
   const std::string desktop = home_.Config() + "/kde-mimeapps.list";
   const std::string gained =
       "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n";
-  ScopedEnvVar dirs("XDG_CONFIG_DIRS", home_.Root() + "/etc-xdg");
-  ScopedEnvVar current("XDG_CURRENT_DESKTOP", "KDE");
+  varlo::test::ScopedEnv dirs("XDG_CONFIG_DIRS", home_.Root() + "/etc-xdg");
+  varlo::test::ScopedEnv current("XDG_CURRENT_DESKTOP", "KDE");
   // A default in the system's list or the desktop's own list is a choice too.
   for (const std::string& where : {system, desktop}) {
     ASSERT_EQ(platform::ReplaceFile(where, "[Default Applications]\naudio/mpeg=a.desktop\n"), 0);
@@ -200,7 +172,7 @@ TEST_F(AssociationsTest, AnInstalledEntryIsUsedAndNotHidden) {
                                   "[Desktop Entry]\nType=Application\nName=VarloPlayer\n"
                                   "Exec=varlo-player %F\nMimeType=audio/mpeg;\n"),
             0);
-  ScopedEnvVar dirs("XDG_DATA_DIRS", system);
+  varlo::test::ScopedEnv dirs("XDG_DATA_DIRS", system);
   EXPECT_EQ(InstalledDesktopEntry().toStdString(),
             system + "/applications/org.varloplayer.VarloPlayer.desktop");
   RegisterAssociation(exe_);
@@ -265,8 +237,16 @@ TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
                                   "mv \"$VARLO_TEST_OUT.part\" \"$VARLO_TEST_OUT\"\n"),
             0);
   ASSERT_EQ(chmod(exe.c_str(), 0700), 0);
-  // GLib learns the MP3 type from the system's MIME database.
-  ScopedEnvVar dirs("XDG_DATA_DIRS", "/usr/share");
+  // GLib learns the MP3 type from a copy of the system's MIME database, the
+  // only thing in the private data folders: no installed player or other
+  // application can answer there.
+  const std::string mime = home_.Root() + "/system-data/mime";
+  ASSERT_TRUE(platform::CreateUserFolders(mime));
+  ASSERT_EQ(test::RunCommand("find /usr/share/mime -maxdepth 1 -type f -exec cp {} " +
+                             test::ShellQuote(mime) + " \\;"),
+            0);
+  ASSERT_TRUE(exists(mime + "/mime.cache"))
+      << "the MIME database is not installed (shared-mime-info)";
   RegisterAssociation(exe_);
   std::string shown;
   test::RunCommand("gio mime audio/mpeg 2>&1", &shown);
@@ -276,13 +256,12 @@ TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
 
   const std::string song = home_.Root() + "/a \"song\" $1.mp3";
   ASSERT_TRUE(test::MakeMp3(song, 0.2)) << "lame is missing";
-  setenv("VARLO_TEST_OUT", out.c_str(), 1);
-  EXPECT_EQ(test::RunCommand("gio open " + test::ShellQuote(song) + " 2>&1", &shown), 0) << shown;
-  unsetenv("VARLO_TEST_OUT");
+  {
+    varlo::test::ScopedEnv outFile("VARLO_TEST_OUT", out);
+    EXPECT_EQ(test::RunCommand("gio open " + test::ShellQuote(song) + " 2>&1", &shown), 0) << shown;
+  }
   // The desktop starts the player in the background; under load that takes a while.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!exists(out) && std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  varlo::test::WaitUntil([&] { return exists(out); }, 120000);
   EXPECT_EQ(fileText(out), song + "\n");
 }
 
@@ -298,8 +277,6 @@ TEST_F(AssociationsTest, NoWriteAccessToTheConfigFolderKeepsTheRest) {
   test::WriteFileBytes(home_.Root() + "/plain", test::BytesOf("x"));
   home_.Set(home_.Data(), home_.Root() + "/plain/config");
   RegisterAssociation(exe_);
-  TRegistry reg(platform::KEY_READ);
-  EXPECT_TRUE(reg.KeyExists(u"VarloPlayer\\DefaultIcon"));
   EXPECT_TRUE(exists(home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop"));
 }
 

@@ -1,11 +1,10 @@
-// The single-instance hand-off and DDE requests between real player processes.
+// The single-instance hand-off between real player processes.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <filesystem>
 
-#include "platform/dde_channel.h"
 #include "shell_test_support.h"
 
 namespace varlo::shell::test {
@@ -17,8 +16,8 @@ using Entries = std::vector<std::string>;
 class HandOff : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_LT(platform::PlayerWindowPath().size(), 100u);
-    ASSERT_FALSE(platform::PlayerWindowPath().empty());
+    ASSERT_LT(platform::PlayerSocketPath().size(), 100u);
+    ASSERT_FALSE(platform::PlayerSocketPath().empty());
   }
 
   std::string Mp3(const std::string& name) {
@@ -28,11 +27,13 @@ class HandOff : public ::testing::Test {
     return path;
   }
 
-  // Starts the first instance and waits until its window answers.
+  // Starts the first instance and waits until its start-up is over.
   PlayerState StartFirst(PlayerProcess& p, const std::vector<std::string>& args) {
     p.Start(args);
     std::optional<PlayerState> state;
-    EXPECT_TRUE(WaitUntil([&] { return (state = QueryState(1000)).has_value() || !p.Running(); }));
+    EXPECT_TRUE(WaitUntil([&] {
+      return ((state = QueryState(1000)).has_value() && state->Int("started") == 1) || !p.Running();
+    }));
     EXPECT_TRUE(state.has_value());
     return state.value_or(PlayerState{});
   }
@@ -48,8 +49,8 @@ TEST_F(HandOff, SecondStartHandsFilesOver) {
   PlayerState before = StartFirst(first, {x, b});
   EXPECT_EQ(before.Entries, (Entries{x, b}));
   EXPECT_EQ(before.Values["file"], x);
-  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerWindowPath(), platform::wmTestMinimize, {},
-                                       nullptr, 30000));
+  ASSERT_TRUE(
+      platform::ChannelRequest(platform::PlayerSocketPath(), probeMinimize, {}, nullptr, 30000));
 
   PlayerProcess second(dir);
   second.Start({a, b, c});
@@ -61,8 +62,8 @@ TEST_F(HandOff, SecondStartHandsFilesOver) {
   EXPECT_EQ(after->Values.at("file"), a);
   EXPECT_EQ(after->Int("playing"), 1);
   EXPECT_EQ(after->Int("fileIndex"), before.Int("fileIndex"));
-  EXPECT_EQ(after->Int("copyData"), 4);
-  EXPECT_EQ(after->Int("foreground"), 1);
+  EXPECT_EQ(after->Int("texts"), 4);
+  EXPECT_EQ(after->Int("front"), 1);
   EXPECT_EQ(after->Int("minimized"), 0);
   EXPECT_EQ(first.Close(), 0);
 }
@@ -89,16 +90,16 @@ TEST_F(HandOff, NoArgumentsOnlyBringsForward) {
   const std::string x = Mp3("x.mp3");
   PlayerProcess first(dir);
   StartFirst(first, {x});
-  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerWindowPath(), platform::wmTestMinimize, {},
-                                       nullptr, 30000));
+  ASSERT_TRUE(
+      platform::ChannelRequest(platform::PlayerSocketPath(), probeMinimize, {}, nullptr, 30000));
   PlayerProcess second(dir);
   second.Start({});
   EXPECT_EQ(second.Wait(), 0);
   const auto after = QueryState();
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Entries, (Entries{x}));
-  EXPECT_EQ(after->Int("copyData"), 0);
-  EXPECT_EQ(after->Int("foreground"), 1);
+  EXPECT_EQ(after->Int("texts"), 0);
+  EXPECT_EQ(after->Int("front"), 1);
   EXPECT_EQ(after->Int("minimized"), 0);
   EXPECT_EQ(first.Close(), 0);
 }
@@ -109,7 +110,7 @@ TEST_F(HandOff, BecomesInstanceAfterACrash) {
   StartFirst(crashed, {a});
   crashed.Kill();
   // Its socket is left behind; the next start finds nobody there.
-  ASSERT_TRUE(std::filesystem::exists(platform::PlayerWindowPath()));
+  ASSERT_TRUE(std::filesystem::exists(platform::PlayerSocketPath()));
   PlayerProcess next(dir);
   const PlayerState state = StartFirst(next, {b});
   EXPECT_EQ(state.Entries, (Entries{b}));
@@ -118,49 +119,51 @@ TEST_F(HandOff, BecomesInstanceAfterACrash) {
   EXPECT_EQ(next.Close(), 0);
 }
 
-TEST_F(HandOff, GarbageOnEitherSocketIsDropped) {
+TEST_F(HandOff, GarbageOnTheSocketIsDropped) {
   const std::string x = Mp3("x.mp3");
   PlayerProcess first(dir);
   StartFirst(first, {x});
-  const std::string dde = platform::DdeChannelPath("varlo-player", "Macros");
   const varlo::test::Bytes oversized = [] {
     varlo::test::Bytes b = varlo::test::BytesOf("VRLO");
     for (std::uint8_t v : {0x4A, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F}) b.push_back(v);
     return b;
   }();
-  for (const std::string& path : {platform::PlayerWindowPath(), dde}) {
-    for (const auto& junk : {varlo::test::BytesOf("GET / HTTP/1.0\r\n\r\n"), oversized,
-                             varlo::test::Bytes(5000, 0xFF), varlo::test::BytesOf("VRL")}) {
-      const int fd = platform::ConnectChannel(path);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(send(fd, junk.data(), junk.size(), MSG_NOSIGNAL),
-                static_cast<ssize_t>(junk.size()));
-      close(fd);
-    }
+  for (const auto& junk : {varlo::test::BytesOf("GET / HTTP/1.0\r\n\r\n"), oversized,
+                           varlo::test::Bytes(5000, 0xFF), varlo::test::BytesOf("VRL")}) {
+    const int fd = platform::ConnectChannel(platform::PlayerSocketPath());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(send(fd, junk.data(), junk.size(), MSG_NOSIGNAL), static_cast<ssize_t>(junk.size()));
+    close(fd);
   }
-  // Well-framed but malformed: a cbData that does not match, a text without its zero.
-  platform::TCopyDataStruct bad = platform::CopyDataOfText(u"/nowhere.mp3");
-  bad.cbData += 2;
-  EXPECT_FALSE(platform::ChannelRequest(platform::PlayerWindowPath(), platform::WM_COPYDATA,
-                                        platform::EncodeCopyData(bad), nullptr, 30000));
-  platform::TCopyDataStruct cut = platform::CopyDataOfText(u"/cut.mp3");
-  cut.lpData.resize(cut.lpData.size() - 2);
-  cut.cbData -= 2;
-  EXPECT_TRUE(platform::ChannelRequest(platform::PlayerWindowPath(), platform::WM_COPYDATA,
-                                       platform::EncodeCopyData(cut), nullptr, 30000));
+  // Well-framed but malformed: a byte count that does not match, another
+  // version, a text without its zero.
+  platform::TChannelBytes bad = platform::EncodeHandOffText(u"/nowhere.mp3");
+  bad[4] += 2;
+  EXPECT_FALSE(platform::ChannelRequest(platform::PlayerSocketPath(), platform::hoText, bad,
+                                        nullptr, 30000));
+  platform::TChannelBytes later = platform::EncodeHandOffText(u"/later.mp3");
+  later[0] = 1;
+  EXPECT_FALSE(platform::ChannelRequest(platform::PlayerSocketPath(), platform::hoText, later,
+                                        nullptr, 30000));
+  platform::TChannelBytes cut = platform::EncodeHandOffText(u"/cut.mp3");
+  cut.resize(cut.size() - 2);
+  cut[4] -= 2;
+  EXPECT_FALSE(platform::ChannelRequest(platform::PlayerSocketPath(), platform::hoText, cut,
+                                        nullptr, 30000));
   EXPECT_FALSE(
-      platform::ChannelRequest(platform::PlayerWindowPath(), 0x1234, {1, 2}, nullptr, 30000));
+      platform::ChannelRequest(platform::PlayerSocketPath(), 0x1234, {1, 2}, nullptr, 30000));
   const auto after = QueryState();
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Entries, (Entries{x}));
   EXPECT_EQ(after->Values.at("file"), x);
-  EXPECT_TRUE(platform::DdeExecute("varlo-player", "Macros", "[Open(\"/d.mp3\")]"));
+  EXPECT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), platform::hoText,
+                                       platform::EncodeHandOffText(u"/d.mp3"), nullptr, 30000));
   EXPECT_EQ(QueryState()->Entries, (Entries{x, "/d.mp3"}));
   EXPECT_EQ(first.Close(), 0);
 }
 
-// A request that reaches the player while it starts: listed first, and played
-// only when the player was started with files.
+// A file handed over while the player starts: listed first, and played only
+// when the player was started with files.
 class StartupRequest : public HandOff, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StartupRequest, IsListedFirst) {
@@ -177,21 +180,21 @@ TEST_P(StartupRequest, IsListedFirst) {
   varlo::test::WriteFileBytes(hold, {});
   PlayerProcess p(dir);
   p.Start(withArguments ? std::vector<std::string>{a} : std::vector<std::string>{},
-          {"VARLO_TEST_HOLD_STARTUP=" + hold});
-  const std::string dde = platform::DdeChannelPath("varlo-player", "Macros");
+          {std::string(kHoldStartupVariable) + "=" + hold});
   int fd = -1;
-  ASSERT_TRUE(WaitUntil([&] { return (fd = platform::ConnectChannel(dde)) >= 0; }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (fd = platform::ConnectChannel(platform::PlayerSocketPath())) >= 0; }));
   platform::TLocalConnection conn(fd);
-  const std::string command = "[Open(\"" + d + "\")]";
   ASSERT_TRUE(conn.WriteAll(
-      platform::EncodeFrame(platform::WM_DDE_EXECUTE, varlo::test::BytesOf(command)), 30000));
+      platform::EncodeFrame(platform::hoText, platform::EncodeHandOffText(
+                                                  QString::fromStdString(d).toStdU16String())),
+      30000));
   std::filesystem::remove(hold);
   const auto state = [&] {
     std::optional<PlayerState> s;
     // Start-up may answer before it is done; wait for its end.
-    EXPECT_TRUE(WaitUntil([&] {
-      return (s = QueryState(1000)).has_value() && s->Entries.size() == (withArguments ? 2u : 1u);
-    }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return (s = QueryState(1000)).has_value() && s->Int("started") == 1; }));
     return s.value_or(PlayerState{});
   }();
   if (withArguments) {
@@ -202,16 +205,16 @@ TEST_P(StartupRequest, IsListedFirst) {
     EXPECT_EQ(state.Entries, (Entries{d}));
     EXPECT_EQ(state.Int("playing"), 0);
   }
-  // The request was acknowledged as processed.
+  // The message was answered once handled.
   platform::TFrameReader reader;
-  platform::TChannelFrame ack;
+  platform::TChannelFrame answer;
   ASSERT_TRUE(WaitUntil([&] {
     std::uint8_t buf[64];
     const long n = conn.ReadSome(buf, sizeof buf);
     if (n > 0) reader.Append(buf, static_cast<std::size_t>(n));
-    return reader.Next(ack) == platform::TFrameReader::frComplete;
+    return reader.Next(answer) == platform::TFrameReader::frComplete;
   }));
-  EXPECT_EQ(ack.Kind, platform::WM_DDE_ACK);
+  EXPECT_EQ(answer.Kind, platform::hoText);
   EXPECT_EQ(p.Close(), 0);
 }
 

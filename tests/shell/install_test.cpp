@@ -88,8 +88,8 @@ TEST_F(Installed, PassesTheDesktopsCheckers) {
             0)
       << out;
   if (hasTool("man")) {
-    for (const char* page : {"varlo-player.1.gz", "varlo-tag.1.gz", "varlo-tag-recode.1.gz",
-                             "varlo-tag-set.1.gz"}) {
+    for (const char* page :
+         {"varlo-player.1.gz", "varlo-tag.1.gz", "varlo-tag-recode.1.gz", "varlo-tag-set.1.gz"}) {
       EXPECT_EQ(RunCommand("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l " +
                                ShellQuote(Share("man/man1/") + page) + " 2>&1 >/dev/null",
                            &out),
@@ -108,41 +108,49 @@ TEST_F(Installed, TheInstalledProgramsRun) {
 
   // Started with its own data folder in the search list, as an installed
   // program is: the installed entry serves, and the user's folder gets none.
+  // The installed program answers no probes: it is ready once it has written
+  // the association, which it does after its window has painted.
   TempDir dir;
   RuntimeFolder runtime(dir);
   PlayerProcess p(dir, Prefix() + "/bin/varlo-player");
-  p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
-  ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !p.Running(); }));
-  ASSERT_EQ(p.Close(), 0);
-  const std::string ini = p.ConfigFolder() + "/VarloPlayer.ini";
-  ASSERT_TRUE(fs::exists(ini));
-  // A setting changed between two runs is found by the next one.
-  std::string settings;
-  {
-    std::ifstream in(ini);
-    std::stringstream s;
-    s << in.rdbuf();
-    settings = s.str();
-  }
-  const std::size_t at = settings.find("TrackBar1_Position=");
-  ASSERT_NE(at, std::string::npos) << settings;
-  settings.replace(at, settings.find('\n', at) - at, "TrackBar1_Position=64");
-  std::ofstream(ini) << settings;
-  p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
-  EXPECT_TRUE(WaitUntil([&] {
-    const auto s = QueryState(1000);
-    return s && s->Int("speed") == 64;
-  }));
-  // The association is written once the window has painted.
-  const std::string expected = std::string("[Default Applications]\naudio/mpeg=") + kId + ".desktop;\n";
+  const std::string expected =
+      std::string("[Default Applications]\naudio/mpeg=") + kId + ".desktop;\n";
+  const std::string mimeApps = p.Home() + "/config/mimeapps.list";
   const auto listText = [&] {
-    std::ifstream list(p.Home() + "/config/mimeapps.list");
+    std::ifstream list(mimeApps);
     std::stringstream text;
     text << list.rdbuf();
     return text.str();
   };
-  WaitUntil([&] { return listText() == expected; });
-  ASSERT_EQ(p.Close(), 0);
+  const auto startAndWait = [&] {
+    p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
+    return WaitUntil([&] { return listText() == expected || !p.Running(); }) && p.Running();
+  };
+  ASSERT_TRUE(startAndWait());
+  ASSERT_EQ(p.Terminate(), 0);
+  const std::string ini = p.ConfigFolder() + "/VarloPlayer.ini";
+  ASSERT_TRUE(fs::exists(ini));
+  // A setting changed between two runs is found by the next one, which
+  // saves what it found.
+  const auto readSettings = [&] {
+    std::ifstream in(ini);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  std::string settings = readSettings();
+  const std::size_t at = settings.find("TrackBar1_Position=");
+  ASSERT_NE(at, std::string::npos) << settings;
+  settings.replace(at, settings.find('\n', at) - at, "TrackBar1_Position=64");
+  std::ofstream(ini) << settings;
+  fs::remove(mimeApps);
+  ASSERT_TRUE(startAndWait());
+  ASSERT_EQ(p.Terminate(), 0);
+  settings = readSettings();
+  const std::size_t saved = settings.find("TrackBar1_Position=");
+  ASSERT_NE(saved, std::string::npos) << settings;
+  EXPECT_EQ(settings.substr(saved, settings.find_first_of("\r\n", saved) - saved),
+            "TrackBar1_Position=64");
   EXPECT_FALSE(fs::exists(Prefix() + "/bin/VarloPlayer.ini"));
   EXPECT_FALSE(fs::exists(p.Home() + "/data/applications/" + kId + ".desktop"));
   EXPECT_EQ(listText(), expected);

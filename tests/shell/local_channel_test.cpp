@@ -13,8 +13,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/dde_channel.h"
-#include "platform/window_channel.h"
+#include "platform/hand_off_protocol.h"
 #include "shell_test_support.h"
 
 namespace varlo::shell::test {
@@ -59,40 +58,36 @@ TEST(Frames, GarbageAndOversizedFramesAreBad) {
   }
 }
 
-TEST(CopyData, TextTravelsWithItsTerminatingZero) {
+TEST(HandOffText, TravelsWithItsVersionAndTerminatingZero) {
   const std::u16string text = u"/m\u05E9\u05D9\u05E8/a \"b\".mp3";
-  const platform::TCopyDataStruct data = platform::CopyDataOfText(text);
-  EXPECT_EQ(data.dwData, 0u);
-  EXPECT_EQ(data.cbData, (text.size() + 1) * 2);
-  platform::TCopyDataStruct back;
-  ASSERT_TRUE(platform::DecodeCopyData(platform::EncodeCopyData(data), back));
+  const Bytes payload = platform::EncodeHandOffText(text);
+  ASSERT_EQ(payload.size(), 8 + (text.size() + 1) * 2);
+  EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 4), (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(payload[4] | payload[5] << 8, static_cast<int>((text.size() + 1) * 2));
   std::u16string out;
-  ASSERT_TRUE(platform::TextOfCopyData(back, out));
+  ASSERT_TRUE(platform::DecodeHandOffText(payload, out));
   EXPECT_EQ(out, text);
-  ASSERT_TRUE(platform::TextOfCopyData(platform::CopyDataOfText(u""), out));
+  ASSERT_TRUE(platform::DecodeHandOffText(platform::EncodeHandOffText(u""), out));
   EXPECT_EQ(out, u"");
 }
 
-TEST(CopyData, MalformedBlocksAreRefused) {
-  const auto withData = [](std::uint32_t cbData, Bytes bytes) {
-    platform::TCopyDataStruct d;
-    d.cbData = cbData;
-    d.lpData = std::move(bytes);
-    return d;
+TEST(HandOffText, MalformedPayloadsAreRefused) {
+  // The version, the byte count, then the bytes.
+  const auto payload = [](std::uint32_t version, std::uint32_t count, Bytes bytes) {
+    Bytes out;
+    for (std::uint32_t v : {version, count})
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
   };
   std::u16string out;
-  for (const auto& d :
-       {withData(0, {}), withData(1, {0}), withData(3, {'a', 0, 0}), withData(4, {'a', 0, 'b', 0}),
-        withData(6, {'a', 0, 0, 0, 'b', 0}), withData(4, {0, 0})}) {
-    EXPECT_FALSE(platform::TextOfCopyData(d, out)) << d.cbData;
+  for (const Bytes& p : {payload(0, 0, {}), payload(0, 1, {0}), payload(0, 3, {'a', 0, 0}),
+                         payload(0, 4, {'a', 0, 'b', 0}), payload(0, 6, {'a', 0, 0, 0, 'b', 0}),
+                         payload(0, 4, {0, 0}), payload(1, 2, {0, 0}),
+                         payload(0, 4, {'a', 0, 0, 0, 0}), Bytes(7, 0)}) {
+    EXPECT_FALSE(platform::DecodeHandOffText(p, out)) << p.size();
   }
-  platform::TCopyDataStruct d;
-  Bytes block = platform::EncodeCopyData(platform::CopyDataOfText(u"abc"));
-  block.push_back(0);
-  EXPECT_FALSE(platform::DecodeCopyData(block, d));
-  block.resize(block.size() - 2);
-  EXPECT_FALSE(platform::DecodeCopyData(block, d));
-  EXPECT_FALSE(platform::DecodeCopyData(Bytes(7, 0), d));
+  EXPECT_TRUE(platform::DecodeHandOffText(payload(0, 2, {0, 0}), out));
 }
 
 TEST(Peers, OnlyTheSameUserIsAllowed) {
@@ -147,10 +142,10 @@ TEST(Folder, WithoutRuntimeFolderTheSocketsLieUnderTheUsersCache) {
     EXPECT_EQ(folder.rfind(c.cache + "/varlo-player/sockets-", 0), 0u) << folder;
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(c.cache + "/varlo-player"), 0700u);
-    EXPECT_EQ(platform::PlayerWindowPath(), folder + "/VarloPlayerWhichPlayesOnlyMP3Files");
+    EXPECT_EQ(platform::PlayerSocketPath(), folder + "/VarloPlayerWhichPlayesOnlyMP3Files");
     platform::TLocalServer server;
-    EXPECT_TRUE(server.Listen(platform::PlayerWindowPath()));
-    EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+    EXPECT_TRUE(server.Listen(platform::PlayerSocketPath()));
+    EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerSocketPath()));
   }
 }
 
@@ -187,7 +182,7 @@ TEST(Folder, NoSafeFolderIsSaid) {
     ScopedEnv cache("XDG_CACHE_HOME", c);
     testing::internal::CaptureStderr();
     EXPECT_EQ(platform::ChannelFolder(), "") << c;
-    EXPECT_EQ(platform::PlayerWindowPath(), "") << c;
+    EXPECT_EQ(platform::PlayerSocketPath(), "") << c;
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("varlo-player: no private folder for the sockets (" + c), std::string::npos)
         << said;
@@ -199,24 +194,24 @@ TEST(Folder, SocketIsClosedToOthers) {
   TempDir dir;
   RuntimeFolder runtime(dir);
   EXPECT_EQ(platform::ChannelFolder(), runtime.Path);
-  EXPECT_EQ(platform::PlayerWindowPath(), runtime.Path + "/VarloPlayerWhichPlayesOnlyMP3Files");
+  EXPECT_EQ(platform::PlayerSocketPath(), runtime.Path + "/VarloPlayerWhichPlayesOnlyMP3Files");
   platform::TLocalServer server;
-  ASSERT_TRUE(server.Listen(platform::PlayerWindowPath()));
-  EXPECT_EQ(modeOf(platform::PlayerWindowPath()), 0600u);
-  EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+  ASSERT_TRUE(server.Listen(platform::PlayerSocketPath()));
+  EXPECT_EQ(modeOf(platform::PlayerSocketPath()), 0600u);
+  EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerSocketPath()));
   // A second listener while the first lives leaves it alone.
   platform::TLocalServer second;
-  EXPECT_FALSE(second.Listen(platform::PlayerWindowPath()));
-  EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+  EXPECT_FALSE(second.Listen(platform::PlayerSocketPath()));
+  EXPECT_TRUE(platform::ChannelIsLive(platform::PlayerSocketPath()));
   server.Close();
-  EXPECT_FALSE(std::filesystem::exists(platform::PlayerWindowPath()));
-  EXPECT_FALSE(platform::ChannelIsLive(platform::PlayerWindowPath()));
+  EXPECT_FALSE(std::filesystem::exists(platform::PlayerSocketPath()));
+  EXPECT_FALSE(platform::ChannelIsLive(platform::PlayerSocketPath()));
 }
 
 TEST(Folder, LeftoverSocketIsReplaced) {
   TempDir dir;
   RuntimeFolder runtime(dir);
-  const std::string path = platform::PlayerWindowPath();
+  const std::string path = platform::PlayerSocketPath();
   {
     // A socket whose owner is gone: bound, never unlinked.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -227,10 +222,10 @@ TEST(Folder, LeftoverSocketIsReplaced) {
     close(fd);
   }
   std::string found;
-  EXPECT_FALSE(platform::FindPlayerWindow(found));
+  EXPECT_FALSE(platform::FindRunningPlayer(found));
   platform::TLocalServer server;
   ASSERT_TRUE(server.Listen(path));
-  EXPECT_TRUE(platform::FindPlayerWindow(found));
+  EXPECT_TRUE(platform::FindRunningPlayer(found));
   server.Close();
   varlo::test::WriteFileBytes(path, BytesOf("a file, not a socket"));
   EXPECT_FALSE(server.Listen(path));
@@ -284,8 +279,8 @@ TEST(Session, OneConnectionCarriesMany) {
   TempDir dir;
   RuntimeFolder runtime(dir);
   {
-    EchoServer echo(platform::PlayerWindowPath(), 1000);
-    platform::TChannelSession session(platform::PlayerWindowPath());
+    EchoServer echo(platform::PlayerSocketPath(), 1000);
+    platform::TChannelSession session(platform::PlayerSocketPath());
     for (std::uint32_t i = 1; i <= 200; ++i) {
       platform::TChannelFrame reply;
       ASSERT_TRUE(session.Request(i, {std::uint8_t(i)}, &reply, 30000));
@@ -296,8 +291,8 @@ TEST(Session, OneConnectionCarriesMany) {
   {
     // The server drops each connection after one answer: every request still
     // gets through, once.
-    EchoServer echo(platform::PlayerWindowPath(), 1);
-    platform::TChannelSession session(platform::PlayerWindowPath());
+    EchoServer echo(platform::PlayerSocketPath(), 1);
+    platform::TChannelSession session(platform::PlayerSocketPath());
     for (std::uint32_t i = 1; i <= 5; ++i) ASSERT_TRUE(session.Request(i, {}, nullptr, 30000));
     EXPECT_EQ(echo.frames, 5);
   }
@@ -310,41 +305,18 @@ TEST(Session, ABurstGoesOutWhileItsAnswersComeBack) {
   std::vector<platform::TChannelFrame> burst;
   for (std::uint32_t i = 0; i < 20000; ++i) burst.push_back({i, platform::TChannelBytes(300, 7)});
   {
-    EchoServer echo(platform::PlayerWindowPath(), 1 << 30);
-    platform::TChannelSession session(platform::PlayerWindowPath());
+    EchoServer echo(platform::PlayerSocketPath(), 1 << 30);
+    platform::TChannelSession session(platform::PlayerSocketPath());
     EXPECT_TRUE(session.RequestAll(burst, 30000));
     EXPECT_EQ(echo.frames, 20000);
     EXPECT_EQ(echo.connections, 1);
   }
   {
     // A server that stops answering half-way is a failure, not a success.
-    EchoServer echo(platform::PlayerWindowPath(), 10);
-    platform::TChannelSession session(platform::PlayerWindowPath());
+    EchoServer echo(platform::PlayerSocketPath(), 10);
+    platform::TChannelSession session(platform::PlayerSocketPath());
     EXPECT_FALSE(session.RequestAll(burst, 30000));
   }
-}
-
-TEST(Dde, ServiceNameIsTheExecutableNameUpToItsFirstDot) {
-  const std::pair<const char*, const char*> cases[] = {{"/opt/a b/VarloPlayer.exe", "VarloPlayer"},
-                                                       {"/usr/bin/varlo-player", "varlo-player"},
-                                                       {"x.y.z", "x"},
-                                                       {"/p.d/name", "name"},
-                                                       {"/p/.hidden", ""}};
-  for (const auto& [path, name] : cases) EXPECT_EQ(platform::DdeServiceName(path), name) << path;
-}
-
-TEST(Dde, ExecuteDataIsSplitIntoLinesAsAStringListDoes) {
-  using Lines = std::vector<std::string>;
-  const std::pair<std::string, Lines> cases[] = {
-      {"", {}},
-      {"one", {"one"}},
-      {"one\r\n", {"one"}},
-      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-      {"a\n\nb", {"a", "", "b"}},
-      {"a\r\n\r\n", {"a", ""}},
-      {"\n", {""}},
-  };
-  for (const auto& [data, lines] : cases) EXPECT_EQ(platform::SplitExecuteLines(data), lines);
 }
 
 }  // namespace

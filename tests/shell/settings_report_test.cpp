@@ -17,14 +17,14 @@ TEST(SettingsReport, AnUnwritableSettingsFileIsReportedAtTheClose) {
   // A folder where nothing can be created, even by root; reading finds no file.
   const QString folder = QStringLiteral("/proc/self");
   QStringList messages;
-  const TShowMessage previous =
-      SetShowMessageHook([&messages](QWidget*, const QString& text) { messages << text; });
+  const MessagePresenter previous =
+      SetMessagePresenter([&messages](QWidget*, const QString& text) { messages << text; });
   {
-    TfrmMP3Player window(folder);
+    PlayerWindow window(folder);
     window.show();
     window.close();
   }
-  SetShowMessageHook(previous);
+  SetMessagePresenter(previous);
   ASSERT_EQ(messages.filter(QStringLiteral("settings could not be saved")).size(), 1)
       << messages.join(u'\n').toStdString();
   EXPECT_TRUE(messages.filter(QStringLiteral("settings"))

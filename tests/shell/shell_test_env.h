@@ -5,9 +5,13 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/test_env.h"
 #include "support/test_files.h"
 
 namespace varlo::test {
@@ -18,24 +22,17 @@ class TUserFolders {
   explicit TUserFolders(const std::string& sub = "home") {
     root_ = dir_.Path() + "/" + sub;
     RunCommand("mkdir -p " + ShellQuote(root_));
-    for (const char* name : kNames) {
-      const char* v = std::getenv(name);
-      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-    }
+    const std::pair<const char*, std::optional<std::string>> values[] = {
+        {"HOME", root_},
+        {"XDG_DATA_HOME", root_ + "/data"},
+        {"XDG_CONFIG_HOME", root_ + "/config"},
+        {"XDG_CACHE_HOME", root_ + "/cache"},
+        {"XDG_DATA_DIRS", root_ + "/system-data"},
+        {"XDG_CONFIG_DIRS", root_ + "/system-config"},
+        {"XDG_CURRENT_DESKTOP", std::nullopt}};
+    for (const auto& [name, value] : values)
+      env_.push_back(std::make_unique<ScopedEnv>(name, value));
     Set(root_ + "/data", root_ + "/config");
-    setenv("HOME", root_.c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root_ + "/cache").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (root_ + "/system-data").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", (root_ + "/system-config").c_str(), 1);
-    unsetenv("XDG_CURRENT_DESKTOP");
-  }
-  ~TUserFolders() {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i])
-        setenv(kNames[i], saved_[i]->c_str(), 1);
-      else
-        unsetenv(kNames[i]);
-    }
   }
   TUserFolders(const TUserFolders&) = delete;
   TUserFolders& operator=(const TUserFolders&) = delete;
@@ -51,12 +48,10 @@ class TUserFolders {
   const std::string& Config() const { return config_; }
 
  private:
-  static constexpr const char* kNames[] = {
-      "HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",    "XDG_CACHE_HOME",
-      "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"};
   TempDir dir_;
   std::string root_, data_, config_;
-  std::vector<std::optional<std::string>> saved_;
+  // Made after dir_, so undone before it goes.
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
 };
 
 // The offscreen application, made once for the whole test program.

@@ -23,40 +23,20 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window_channel.h"
+#include "platform/hand_off_protocol.h"
+#include "probed_player/player_probes.h"
+#include "support/test_env.h"
 #include "support/test_files.h"
 
 extern char** environ;
 
 namespace varlo::shell::test {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using varlo::test::ScopedEnv;
 
 // Polls until done() holds, letting this process's event loop run.
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return varlo::test::WaitUntil(done, timeoutMs, [] { QCoreApplication::processEvents(); });
 }
 
 // A folder for the sockets: the test's own, 0700, set as XDG_RUNTIME_DIR here.
@@ -69,7 +49,7 @@ struct RuntimeFolder {
   ScopedEnv env_;
 };
 
-// The player's window state as its test hook reports it.
+// The player's window state as the test build's probe reports it.
 struct PlayerState {
   std::vector<std::string> Entries;
   std::map<std::string, std::string> Values;
@@ -81,8 +61,7 @@ struct PlayerState {
 
 inline std::optional<PlayerState> QueryState(int timeoutMs = 30000) {
   platform::TChannelFrame reply;
-  if (!platform::ChannelRequest(platform::PlayerWindowPath(), platform::wmTestState, {}, &reply,
-                                timeoutMs))
+  if (!platform::ChannelRequest(platform::PlayerSocketPath(), probeState, {}, &reply, timeoutMs))
     return std::nullopt;
   PlayerState state;
   const std::string text(reply.Payload.begin(), reply.Payload.end());
@@ -99,8 +78,8 @@ inline std::optional<PlayerState> QueryState(int timeoutMs = 30000) {
   return state;
 }
 
-// The built player, linked (or copied) into the test's folder, so that its
-// catalogue and settings files land there.
+// The test build of the player, linked (or copied) into the test's folder, so
+// that its catalogue and settings files land there.
 class PlayerProcess {
  public:
   explicit PlayerProcess(const varlo::test::TempDir& dir) : folder_(dir.File("app")) {
@@ -145,7 +124,6 @@ class PlayerProcess {
     }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
       env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
-    env.push_back("VARLO_TEST_HOOKS=1");
     env.erase(
         std::remove_if(env.begin(), env.end(),
                        [&](const std::string& v) { return overridden(v.substr(0, v.find('='))); }),
@@ -198,10 +176,16 @@ class PlayerProcess {
     pid_ = -1;
   }
 
+  // Asks the player to end as a termination request does (it closes its
+  // window), then waits for its end: an installed player answers no probes.
+  std::optional<int> Terminate() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    return Wait();
+  }
+
   // Asks the running player to close its window, then waits for its end.
   std::optional<int> Close() {
-    platform::ChannelRequest(platform::PlayerWindowPath(), platform::wmTestClose, {}, nullptr,
-                             30000);
+    platform::ChannelRequest(platform::PlayerSocketPath(), probeClose, {}, nullptr, 30000);
     return Wait();
   }
 

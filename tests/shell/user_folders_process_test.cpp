@@ -30,7 +30,7 @@ void writeText(const std::string& path, const std::string& text) {
 // Test names stay short: the socket's path must fit a socket address.
 class UserFolders : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_LT(platform::PlayerWindowPath().size(), 100u); }
+  void SetUp() override { ASSERT_LT(platform::PlayerSocketPath().size(), 100u); }
 
   PlayerState Start(PlayerProcess& p, const std::vector<std::string>& args,
                     const std::vector<std::string>& env = {}) {
@@ -118,7 +118,7 @@ TEST_F(UserFolders, MakeDefault) {
       readText(list),
       "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;vlc.desktop;\n");
   // It only changed the association: the running player got no files.
-  EXPECT_EQ(QueryState()->Int("copyData"), 0);
+  EXPECT_EQ(QueryState()->Int("texts"), 0);
   EXPECT_EQ(p.Close(), 0);
 }
 

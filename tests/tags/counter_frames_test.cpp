@@ -1,4 +1,5 @@
 #include "tags/counter_frames.h"
+#include "tags/commerce_frames.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "tags/content_frames.h"
 #include "tags/controller.h"
 #include "tags/counter_frames.h"
+#include "tags/commerce_frames.h"
 #include "tags/file_reader.h"
 #include "tags/id3_error.h"
 #include "tags/list_frames.h"

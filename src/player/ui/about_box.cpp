@@ -14,7 +14,7 @@
 
 namespace varlo::player::ui {
 
-TAbout* About = nullptr;
+AboutBox* About = nullptr;
 
 namespace {
 
@@ -34,7 +34,7 @@ QString FormatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersion
       .arg(fileVersionLS & 0xFFFF);
 }
 
-TAbout::TAbout(QWidget* parent, const QString& appFolder)
+AboutBox::AboutBox(QWidget* parent, const QString& appFolder)
     : QDialog(parent),
       appFolder_(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder) {
   setObjectName(QStringLiteral("About"));
@@ -44,54 +44,54 @@ TAbout::TAbout(QWidget* parent, const QString& appFolder)
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
 
-  Panel1 = new QWidget(this);
-  Panel1->setFixedHeight(65);
-  Panel1->setAutoFillBackground(true);
-  Panel1->setBackgroundRole(QPalette::Base);
-  auto* top = new QHBoxLayout(Panel1);
+  header_ = new QWidget(this);
+  header_->setFixedHeight(65);
+  header_->setAutoFillBackground(true);
+  header_->setBackgroundRole(QPalette::Base);
+  auto* top = new QHBoxLayout(header_);
   top->setContentsMargins(0, 0, 0, 0);
   top->setSpacing(0);
-  Image1 = new QLabel(Panel1);
-  Image1->setFixedSize(81, 65);
-  Image1->setScaledContents(true);
-  Image1->setPixmap(ProgramPicture(65));
-  top->addWidget(Image1);
+  picture_ = new QLabel(header_);
+  picture_->setFixedSize(81, 65);
+  picture_->setScaledContents(true);
+  picture_->setPixmap(ProgramPicture(65));
+  top->addWidget(picture_);
 
-  Panel2 = new QWidget(Panel1);
-  Panel2->setAutoFillBackground(true);
-  Panel2->setBackgroundRole(QPalette::Light);
-  auto* caption = new QHBoxLayout(Panel2);
+  versionBar_ = new QWidget(header_);
+  versionBar_->setAutoFillBackground(true);
+  versionBar_->setBackgroundRole(QPalette::Light);
+  auto* caption = new QHBoxLayout(versionBar_);
   caption->setContentsMargins(15, 15, 0, 0);
   caption->setSpacing(0);
-  Label1 = new QLabel(tr("Version"), Panel2);
-  Label1->setFixedWidth(105);
-  Label1->setAlignment(Qt::AlignCenter);
-  Label1->setFont(versionFont());
-  Version = new QLabel(Panel2);
-  Version->setObjectName(QStringLiteral("Version"));
-  Version->setAlignment(Qt::AlignCenter);
-  Version->setFont(versionFont());
-  caption->addWidget(Label1);
-  caption->addWidget(Version, 1);
-  top->addWidget(Panel2, 1);
-  root->addWidget(Panel1);
+  versionCaption_ = new QLabel(tr("Version"), versionBar_);
+  versionCaption_->setFixedWidth(105);
+  versionCaption_->setAlignment(Qt::AlignCenter);
+  versionCaption_->setFont(versionFont());
+  versionLabel_ = new QLabel(versionBar_);
+  versionLabel_->setObjectName(QStringLiteral("Version"));
+  versionLabel_->setAlignment(Qt::AlignCenter);
+  versionLabel_->setFont(versionFont());
+  caption->addWidget(versionCaption_);
+  caption->addWidget(versionLabel_, 1);
+  top->addWidget(versionBar_, 1);
+  root->addWidget(header_);
 
-  WebBrowser1 = new QTextBrowser(this);
+  readMeView_ = new QTextBrowser(this);
   // Only the read-me itself: links are not followed anywhere.
-  WebBrowser1->setOpenLinks(false);
-  WebBrowser1->setOpenExternalLinks(false);
-  root->addWidget(WebBrowser1, 1);
+  readMeView_->setOpenLinks(false);
+  readMeView_->setOpenExternalLinks(false);
+  root->addWidget(readMeView_, 1);
 
-  FormCreate(this);
+  showVersionAndReadMe();
   About = this;
 }
 
-TAbout::~TAbout() {
+AboutBox::~AboutBox() {
   if (About == this) About = nullptr;
 }
 
-void TAbout::FormCreate(QObject*) {
-  Version->setText(getVersion());
+void AboutBox::showVersionAndReadMe() {
+  versionLabel_->setText(VersionText());
   // Beside the program, else where an installed program's documents lie.
   const QDir folder(appFolder_);
   for (const QString& name :
@@ -99,12 +99,12 @@ void TAbout::FormCreate(QObject*) {
     const QString path = folder.filePath(name);
     if (!QFileInfo(path).isFile()) continue;
     // A file URL keeps spaces and "#" in the folder's name part of the path.
-    WebBrowser1->setSource(QUrl::fromLocalFile(QDir::cleanPath(path)));
+    readMeView_->setSource(QUrl::fromLocalFile(QDir::cleanPath(path)));
     break;
   }
 }
 
-QString TAbout::getVersion() const {
+QString AboutBox::VersionText() const {
   return FormatFileVersion((VARLO_VERSION_MAJOR << 16) | VARLO_VERSION_MINOR,
                            (VARLO_VERSION_PATCH << 16) | VARLO_VERSION_TWEAK);
 }

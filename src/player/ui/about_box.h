@@ -12,25 +12,29 @@ class QWidget;
 
 namespace varlo::player::ui {
 
-class TAbout : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
  public:
   // appFolder holds "readme.html"; empty means the executable's folder.
-  explicit TAbout(QWidget* parent = nullptr, const QString& appFolder = QString());
-  ~TAbout() override;
+  explicit AboutBox(QWidget* parent = nullptr, const QString& appFolder = QString());
+  ~AboutBox() override;
 
-  void FormCreate(QObject* sender);
   // The program's version, four numbers "%d.%d.%d.%d".
-  QString getVersion() const;
+  QString VersionText() const;
 
-  QWidget* Panel1 = nullptr;
-  QLabel* Image1 = nullptr;
-  QWidget* Panel2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Version = nullptr;
-  QTextBrowser* WebBrowser1 = nullptr;
+  const QLabel* versionCaption() const { return versionCaption_; }
+  const QLabel* versionLabel() const { return versionLabel_; }
+  const QTextBrowser* readMeView() const { return readMeView_; }
 
  private:
+  void showVersionAndReadMe();
+
+  QWidget* header_ = nullptr;
+  QLabel* picture_ = nullptr;
+  QWidget* versionBar_ = nullptr;
+  QLabel* versionCaption_ = nullptr;
+  QLabel* versionLabel_ = nullptr;
+  QTextBrowser* readMeView_ = nullptr;
   QString appFolder_;
 };
 
@@ -39,6 +43,6 @@ class TAbout : public QDialog {
 QString FormatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersionLS);
 
 // The one About box of the running program, or null before it exists.
-extern TAbout* About;
+extern AboutBox* About;
 
 }  // namespace varlo::player::ui

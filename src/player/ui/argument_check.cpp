@@ -32,7 +32,7 @@ QString UnplayableArgumentsText(const QStringList& arguments) {
          lines.join(u'\n');
 }
 
-void TfrmMP3Player::ReportUnplayableArguments(const QStringList& arguments) {
+void PlayerWindow::ReportUnplayableArguments(const QStringList& arguments) {
   const QString text = UnplayableArgumentsText(arguments);
   if (text.isEmpty()) return;
   // After start-up, over the window rather than before it.

@@ -1,7 +1,6 @@
 #include "player/ui/catalogue_grid.h"
 
 #include <QDrag>
-#include <algorithm>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -9,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <algorithm>
 
 namespace varlo::player::ui {
 
@@ -25,18 +25,18 @@ QVariant textOrNull(const std::optional<std::u16string>& v) {
 
 }  // namespace
 
-TCatalogueModel::TCatalogueModel(TPropertyCatalogue& catalogue, QObject* parent)
+CatalogueModel::CatalogueModel(TPropertyCatalogue& catalogue, QObject* parent)
     : QAbstractTableModel(parent), catalogue_(catalogue) {}
 
-int TCatalogueModel::rowCount(const QModelIndex& parent) const {
+int CatalogueModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : catalogue_.Table().Count();
 }
 
-int TCatalogueModel::columnCount(const QModelIndex& parent) const {
+int CatalogueModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ccCount;
 }
 
-QVariant TCatalogueModel::data(const QModelIndex& index, int role) const {
+QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TCatalogueRow& row = catalogue_.Table().Row(index.row());
   if (index.column() == ccChecked) {
@@ -58,13 +58,13 @@ QVariant TCatalogueModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant TCatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const kTitles[ccCount] = {"RecId", "Order", "Name", "Checked", "FrameID"};
   return section >= 0 && section < ccCount ? QString::fromLatin1(kTitles[section]) : QVariant();
 }
 
-Qt::ItemFlags TCatalogueModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;
   Qt::ItemFlags f =
       Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
@@ -73,7 +73,7 @@ Qt::ItemFlags TCatalogueModel::flags(const QModelIndex& index) const {
   return f;
 }
 
-bool TCatalogueModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool CatalogueModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || index.row() >= rowCount()) return false;
   TCatalogueTable& table = catalogue_.Table();
   const int i = index.row();
@@ -118,7 +118,7 @@ bool TCatalogueModel::setData(const QModelIndex& index, const QVariant& value, i
   }
 }
 
-void TCatalogueModel::moveRow(int from, int to) {
+void CatalogueModel::moveRow(int from, int to) {
   // The table's sort is stable: only the posted row moves, the rows between shift by one.
   const QModelIndexList before = persistentIndexList();
   QModelIndexList after;
@@ -135,18 +135,18 @@ void TCatalogueModel::moveRow(int from, int to) {
   changePersistentIndexList(before, after);
 }
 
-QWidget* TCatalogueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index) const {
+QWidget* CatalogueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
   QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
   if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == ccName)
     line->setMaxLength(kNameWidth);
   return editor;
 }
 
-const char* const TCatalogueGrid::kRowsMimeType = "application/x-varloplayer-catalogue-rows";
+const char* const CatalogueGrid::kRowsMimeType = "application/x-varloplayer-catalogue-rows";
 
-TCatalogueGrid::TCatalogueGrid(QWidget* parent) : QTableView(parent) {
-  setItemDelegate(new TCatalogueDelegate(this));
+CatalogueGrid::CatalogueGrid(QWidget* parent) : QTableView(parent) {
+  setItemDelegate(new CatalogueDelegate(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -158,11 +158,11 @@ TCatalogueGrid::TCatalogueGrid(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setVisible(false);
 }
 
-int TCatalogueGrid::ColumnNeed(int column) const {
+int CatalogueGrid::ColumnNeed(int column) const {
   return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
 }
 
-bool TCatalogueGrid::event(QEvent* e) {
+bool CatalogueGrid::event(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride) {
     const auto* k = static_cast<QKeyEvent*>(e);
     const bool chord = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -174,7 +174,7 @@ bool TCatalogueGrid::event(QEvent* e) {
   return QTableView::event(e);
 }
 
-void TCatalogueGrid::startDrag(Qt::DropActions) {
+void CatalogueGrid::startDrag(Qt::DropActions) {
   if (OnStartDrag) OnStartDrag();
   auto* drag = new QDrag(this);
   auto* mime = new QMimeData;
@@ -183,7 +183,7 @@ void TCatalogueGrid::startDrag(Qt::DropActions) {
   drag->exec(Qt::MoveAction);
 }
 
-void TCatalogueGrid::dragEnterEvent(QDragEnterEvent* event) {
+void CatalogueGrid::dragEnterEvent(QDragEnterEvent* event) {
   // Only rows of this grid; files go on to the window.
   if (event->source() == this && event->mimeData()->hasFormat(QString::fromLatin1(kRowsMimeType)))
     event->acceptProposedAction();
@@ -191,14 +191,14 @@ void TCatalogueGrid::dragEnterEvent(QDragEnterEvent* event) {
     event->ignore();
 }
 
-void TCatalogueGrid::dragMoveEvent(QDragMoveEvent* event) {
+void CatalogueGrid::dragMoveEvent(QDragMoveEvent* event) {
   if (event->source() == this && OnDragOver && OnDragOver(event->position().toPoint()))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
-void TCatalogueGrid::dropEvent(QDropEvent* event) {
+void CatalogueGrid::dropEvent(QDropEvent* event) {
   if (event->source() != this) {
     event->ignore();
     return;

@@ -14,10 +14,10 @@ namespace varlo::player::ui {
 // Columns, left to right; RecId and FrameID are hidden.
 enum TCatalogueColumn : int { ccRecId = 0, ccOrder, ccName, ccChecked, ccFrameID, ccCount };
 
-class TCatalogueModel : public QAbstractTableModel {
+class CatalogueModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit TCatalogueModel(TPropertyCatalogue& catalogue, QObject* parent = nullptr);
+  explicit CatalogueModel(TPropertyCatalogue& catalogue, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,7 +41,7 @@ class TCatalogueModel : public QAbstractTableModel {
 };
 
 // Names are at most as long as the catalogue field holds.
-class TCatalogueDelegate : public QStyledItemDelegate {
+class CatalogueDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -50,10 +50,10 @@ class TCatalogueDelegate : public QStyledItemDelegate {
 };
 
 // Points are in the view's viewport coordinates.
-class TCatalogueGrid : public QTableView {
+class CatalogueGrid : public QTableView {
   Q_OBJECT
  public:
-  explicit TCatalogueGrid(QWidget* parent = nullptr);
+  explicit CatalogueGrid(QWidget* parent = nullptr);
 
   std::function<void()> OnStartDrag;
   std::function<bool(const QPoint&)> OnDragOver;

@@ -6,12 +6,12 @@
 
 namespace varlo::player::ui {
 
-QPixmap ProgramPicture(int size);       // a note on a disc: window icon and Image5
-QPixmap OpenPicture(int size);          // Image3: open the named file
-QPixmap SmallLetterPicture(int size);   // Image4, beside the letter-size bar
-QPixmap LargeLetterPicture(int size);   // Image2
-QPixmap ToolsPicture(int size);         // Image6: show or hide the tools
-QPixmap SpeakerPicture(int size);       // Image1, beside the volume bar
-QIcon AutoContinuePicture(bool on);     // btnAutoContinue's two images
+QPixmap ProgramPicture(int size);      // a note on a disc: window icon and aboutButton
+QPixmap OpenPicture(int size);         // openButton: open the named file
+QPixmap SmallLetterPicture(int size);  // smallLettersIcon, beside the letter-size bar
+QPixmap LargeLetterPicture(int size);  // largeLettersIcon
+QPixmap ToolsPicture(int size);        // toolsButton: show or hide the tools
+QPixmap SpeakerPicture(int size);      // volumeIcon, beside the volume bar
+QIcon AutoContinuePicture(bool on);    // autoContinueButton's two images
 
 }  // namespace varlo::player::ui

@@ -3,8 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
-#include <functional>
-#include <vector>
 
 #include "player/settings_paths.h"
 #include "player/ui/player_window.h"
@@ -20,7 +18,7 @@ QString qText(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 bool onScreen(int x, int y) { return QGuiApplication::screenAt(QPoint(x, y)) != nullptr; }
 
-TFontRecord fontRecordOf(const TLabel& label, int dpi) {
+TFontRecord fontRecordOf(const ScrollLabel& label, int dpi) {
   TFontRecord r;
   const QFont f = label.font();
   int size = f.pointSize();
@@ -40,8 +38,8 @@ TFontRecord fontRecordOf(const TLabel& label, int dpi) {
   return r;
 }
 
-void applyFontRecord(TLabel& label, const TFontRecord& was, const TFontRecord& r, int dpi,
-                     const TColorBox& names) {
+void applyFontRecord(ScrollLabel& label, const TFontRecord& was, const TFontRecord& r, int dpi,
+                     const ColourBox& names) {
   QFont f = label.font();
   if (!r.Name.empty() && r.Name != was.Name) f.setFamily(qText(r.Name));
   f.setBold(r.Style.Contains(fsBold));
@@ -63,7 +61,7 @@ void applyFontRecord(TLabel& label, const TFontRecord& was, const TFontRecord& r
 
 }  // namespace
 
-bool ColorToQColor(TColor color, const TColorBox& names, QColor& out) {
+bool ColorToQColor(TColor color, const ColourBox& names, QColor& out) {
   std::u16string name;
   if (ColorToIdent(color, name)) {
     const int i = names.findText(qText(name));
@@ -82,14 +80,14 @@ TColor QColorToColor(const QColor& color) {
   return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-TFormStorage::TFormStorage(TfrmMP3Player& window, TSettingsStorage& storage)
+WindowSettings::WindowSettings(PlayerWindow& window, TSettingsStorage& storage)
     : window_(window), storage_(storage) {}
 
-std::u16string TFormStorage::path(const std::u16string& key) const {
+std::u16string WindowSettings::path(const std::u16string& key) const {
   return JoinPath(ExpandStoragePath(kFormStoragePath, kFormName), key);
 }
 
-void TFormStorage::SaveFormPlacement() {
+void WindowSettings::SaveFormPlacement() {
   saved_ = true;
   TSettingsUpdate update(storage_);
   storage_.WriteInteger(path(u"FormVersion"), 0);
@@ -97,17 +95,17 @@ void TFormStorage::SaveFormPlacement() {
   saveProperties();
 }
 
-void TFormStorage::RestoreFormPlacement() {
+void WindowSettings::RestoreFormPlacement() {
   if (restored_) return;
   restored_ = true;
   TSettingsUpdate update(storage_);
   if (storage_.ReadInteger(path(u"FormVersion"), 0) < 0) return;
   restorePlacement();
-  window_.FormStorage1AfterRestorePlacement();
+  window_.onSettingsRestored();
   restoreProperties();
 }
 
-void TFormStorage::savePlacement() {
+void WindowSettings::savePlacement() {
   const Qt::WindowStates state = window_.windowState();
   const int showCmd = (state & Qt::WindowMinimized) ? 2 : (state & Qt::WindowMaximized) ? 3 : 1;
   // Restore to maximised after a minimised close.
@@ -123,7 +121,7 @@ void TFormStorage::savePlacement() {
                               normal.top() + normal.height()});
 }
 
-void TFormStorage::restorePlacement() {
+void WindowSettings::restorePlacement() {
   const int flags = storage_.ReadInteger(path(u"Flags"), 0);
   TFourIntegers minMax{}, norm{};
   const bool hasMinMax = storage_.TryReadFourIntegers(path(u"MinMaxPos"), minMax) == rsRead;
@@ -154,100 +152,132 @@ void TFormStorage::restorePlacement() {
   if (next != state) window_.setWindowState(next);
 }
 
-void TFormStorage::saveProperties() {
-  TfrmMP3Player& w = window_;
-  const int dpi = w.logicalDpiY();
-  TColor colour = QColorToColor(w.ColorBox1->Selected());
-  const QString name = w.ColorBox1->SelectedName();
-  if (!name.isEmpty()) IdentToColor(name.toStdU16String(), colour);
-  storage_.WriteColor(path(u"ColorBox1_Selected"), colour);
-  storage_.WriteInteger(path(u"btnAutoContinue_ImageIndex"), w.AutoContinueIndex());
-  storage_.WriteBoolean(path(u"Panel1_Visible"), !w.Panel1->isHidden());
-  storage_.WriteBoolean(path(u"Panel2_Visible"), !w.Panel2->isHidden());
-  storage_.WriteBoolean(path(u"cxGrid1_Visible"), !w.cxGrid1->isHidden());
-  storage_.WriteInteger(path(u"TrackBar1_Position"), w.TrackBar1->Position());
-  storage_.WriteInteger(path(u"TrackBar2_Position"), w.TrackBar2->Position());
-  storage_.WriteInteger(path(u"TrackBar3_Position"), w.TrackBar3->Position());
-  storage_.WriteInteger(path(u"TrackBar4_Position"), w.TrackBar4->Position());
-  storage_.WriteFont(path(u"LabelPropertiesForm_Font"), fontRecordOf(*w.LabelPropertiesForm, dpi));
-  storage_.WriteFont(path(u"LabelPropertiesFormValues_Font"),
-                     fontRecordOf(*w.LabelPropertiesFormValues, dpi));
-  storage_.WriteBoolean(path(u"ColorBox1_Visible"), !w.ColorBox1->isHidden());
-  storage_.WriteBoolean(path(u"Image2_Visible"), !w.Image2->isHidden());
-  storage_.WriteBoolean(path(u"Image4_Visible"), !w.Image4->isHidden());
-  storage_.WriteBoolean(path(u"TrackBar3_Visible"), !w.TrackBar3->isHidden());
+namespace {
+
+// Every stored property of the window: the key users' settings files know it
+// by (the stored name never changes, whatever the part is called in the code),
+// what it holds, and the window part it belongs to. Saved and restored in this
+// order.
+struct StoredProperty {
+  const char16_t* key;
+  StoredKind kind;
+  QWidget* (*part)(const PlayerWindow&);
+};
+
+template <auto Accessor>
+QWidget* partOf(const PlayerWindow& w) {
+  return (w.*Accessor)();
 }
 
-void TFormStorage::restoreProperties() {
-  TfrmMP3Player& w = window_;
-  const int dpi = w.logicalDpiY();
-  // Each step answers false when its value does not convert.
-  auto visible = [this](const char16_t* key, QWidget* control) {
-    return [this, key, control] {
-      bool on = false;
-      const TReadStatus s = storage_.TryReadBoolean(path(key), on);
-      if (s == rsRead) control->setVisible(on);
+const StoredProperty kProperties[] = {
+    {u"ColorBox1_Selected", StoredKind::textColour, partOf<&PlayerWindow::textColourBox>},
+    {u"btnAutoContinue_ImageIndex", StoredKind::autoContinue,
+     partOf<&PlayerWindow::autoContinueButton>},
+    {u"Panel1_Visible", StoredKind::visible, partOf<&PlayerWindow::topBar>},
+    {u"Panel2_Visible", StoredKind::visible, partOf<&PlayerWindow::bottomBar>},
+    {u"cxGrid1_Visible", StoredKind::visible, partOf<&PlayerWindow::catalogueGrid>},
+    {u"TrackBar1_Position", StoredKind::position, partOf<&PlayerWindow::speedBar>},
+    {u"TrackBar2_Position", StoredKind::position, partOf<&PlayerWindow::positionBar>},
+    {u"TrackBar3_Position", StoredKind::position, partOf<&PlayerWindow::letterSizeBar>},
+    {u"TrackBar4_Position", StoredKind::position, partOf<&PlayerWindow::volumeBar>},
+    {u"LabelPropertiesForm_Font", StoredKind::font, partOf<&PlayerWindow::detailsNames>},
+    {u"LabelPropertiesFormValues_Font", StoredKind::font, partOf<&PlayerWindow::detailsValues>},
+    {u"ColorBox1_Visible", StoredKind::visible, partOf<&PlayerWindow::textColourBox>},
+    {u"Image2_Visible", StoredKind::visible, partOf<&PlayerWindow::largeLettersIcon>},
+    {u"Image4_Visible", StoredKind::visible, partOf<&PlayerWindow::smallLettersIcon>},
+    {u"TrackBar3_Visible", StoredKind::visible, partOf<&PlayerWindow::letterSizeBar>},
+};
+
+}  // namespace
+
+void WindowSettings::saveProperties() {
+  for (const StoredProperty& p : kProperties) saveProperty(p.key, p.kind, p.part(window_));
+}
+
+void WindowSettings::saveProperty(const char16_t* key, StoredKind kind, QWidget* part) {
+  PlayerWindow& w = window_;
+  switch (kind) {
+    case StoredKind::textColour: {
+      auto* box = static_cast<ColourBox*>(part);
+      TColor colour = QColorToColor(box->Selected());
+      const QString name = box->SelectedName();
+      if (!name.isEmpty()) IdentToColor(name.toStdU16String(), colour);
+      storage_.WriteColor(path(key), colour);
+      break;
+    }
+    case StoredKind::autoContinue:
+      storage_.WriteInteger(path(key), w.AutoContinueIndex());
+      break;
+    case StoredKind::visible:
+      storage_.WriteBoolean(path(key), !part->isHidden());
+      break;
+    case StoredKind::position:
+      storage_.WriteInteger(path(key), static_cast<TrackSlider*>(part)->Position());
+      break;
+    case StoredKind::font:
+      storage_.WriteFont(path(key),
+                         fontRecordOf(*static_cast<ScrollLabel*>(part), w.logicalDpiY()));
+      break;
+  }
+}
+
+void WindowSettings::restoreProperties() {
+  // A value that does not convert ends the restoring of those after it.
+  for (const StoredProperty& p : kProperties)
+    if (!restoreProperty(p.key, p.kind, p.part(window_))) break;
+  // The details panel follows the restored fonts.
+  window_.SizeDetailsPanel();
+}
+
+bool WindowSettings::restoreProperty(const char16_t* key, StoredKind kind, QWidget* part) {
+  PlayerWindow& w = window_;
+  switch (kind) {
+    case StoredKind::textColour: {
+      auto* box = static_cast<ColourBox*>(part);
+      TColor c = 0;
+      const TReadStatus s = storage_.TryReadColor(path(key), c);
+      std::u16string name;
+      if (s == rsRead) {
+        QColor colour;
+        if (ColorToIdent(c, name) && box->findText(qText(name)) >= 0)
+          box->setCurrentIndex(box->findText(qText(name)));
+        else if (ColorToQColor(c, *box, colour))
+          box->SetSelected(colour);
+        w.onTextColourChosen();
+      }
       return s != rsInvalid;
-    };
-  };
-  auto position = [this](const char16_t* key, TTrackBar* bar) {
-    return [this, key, bar] {
+    }
+    case StoredKind::autoContinue: {
       int v = 0;
       const TReadStatus s = storage_.TryReadInteger(path(key), v);
-      if (s == rsRead) bar->SetPosition(v);
+      // The button has two images; any other index shows auto-continue off.
+      if (s == rsRead) w.SetAutoContinueIndex(v == 1 ? 1 : 0);
       return s != rsInvalid;
-    };
-  };
-  auto font = [this, &w, dpi](const char16_t* key, TLabel* label) {
-    return [this, &w, dpi, key, label] {
+    }
+    case StoredKind::visible: {
+      bool on = false;
+      const TReadStatus s = storage_.TryReadBoolean(path(key), on);
+      if (s == rsRead) part->setVisible(on);
+      return s != rsInvalid;
+    }
+    case StoredKind::position: {
+      int v = 0;
+      const TReadStatus s = storage_.TryReadInteger(path(key), v);
+      if (s == rsRead) static_cast<TrackSlider*>(part)->SetPosition(v);
+      return s != rsInvalid;
+    }
+    case StoredKind::font: {
+      auto* label = static_cast<ScrollLabel*>(part);
+      const int dpi = w.logicalDpiY();
       const TFontRecord was = fontRecordOf(*label, dpi);
       TFontRecord r = was;
       const TReadStatus s = storage_.TryReadFont(path(key), r);
       // The values read before a bad one still count.
-      if (s != rsMissing) applyFontRecord(*label, was, r, dpi, *w.ColorBox1);
+      if (s != rsMissing) applyFontRecord(*label, was, r, dpi, *w.textColourBox());
       return s != rsInvalid;
-    };
-  };
-  const std::vector<std::function<bool()>> steps = {
-      [this, &w] {
-        TColor c = 0;
-        const TReadStatus s = storage_.TryReadColor(path(u"ColorBox1_Selected"), c);
-        std::u16string name;
-        if (s == rsRead) {
-          QColor colour;
-          if (ColorToIdent(c, name) && w.ColorBox1->findText(qText(name)) >= 0)
-            w.ColorBox1->setCurrentIndex(w.ColorBox1->findText(qText(name)));
-          else if (ColorToQColor(c, *w.ColorBox1, colour))
-            w.ColorBox1->SetSelected(colour);
-          w.ColorBox1Click();
-        }
-        return s != rsInvalid;
-      },
-      [this, &w] {
-        int v = 0;
-        const TReadStatus s = storage_.TryReadInteger(path(u"btnAutoContinue_ImageIndex"), v);
-        // The button has two images; any other index shows auto-continue off.
-        if (s == rsRead) w.SetAutoContinueIndex(v == 1 ? 1 : 0);
-        return s != rsInvalid;
-      },
-      visible(u"Panel1_Visible", w.Panel1),
-      visible(u"Panel2_Visible", w.Panel2),
-      visible(u"cxGrid1_Visible", w.cxGrid1),
-      position(u"TrackBar1_Position", w.TrackBar1),
-      position(u"TrackBar2_Position", w.TrackBar2),
-      position(u"TrackBar3_Position", w.TrackBar3),
-      position(u"TrackBar4_Position", w.TrackBar4),
-      font(u"LabelPropertiesForm_Font", w.LabelPropertiesForm),
-      font(u"LabelPropertiesFormValues_Font", w.LabelPropertiesFormValues),
-      visible(u"ColorBox1_Visible", w.ColorBox1),
-      visible(u"Image2_Visible", w.Image2),
-      visible(u"Image4_Visible", w.Image4),
-      visible(u"TrackBar3_Visible", w.TrackBar3),
-  };
-  for (const auto& step : steps)
-    if (!step()) break;
-  // The details panel follows the restored fonts.
-  w.SizeDetailsPanel();
+    }
+  }
+  return true;
 }
 
 }  // namespace varlo::player::ui

@@ -11,20 +11,23 @@ class QWidget;
 
 namespace varlo::player::ui {
 
-class TfrmMP3Player;
-class TColorBox;
+class PlayerWindow;
+class ColourBox;
 
 // The form name that the storage path's "%FORM_NAME%" stands for.
 inline constexpr char16_t kFormName[] = u"frmMP3Player";
 
 // A toolkit colour as the screen shows it; false for one it cannot show (clNone).
-bool ColorToQColor(TColor color, const TColorBox& names, QColor& out);
+bool ColorToQColor(TColor color, const ColourBox& names, QColor& out);
 // A plain RGB colour (the table's name is used when one has that value).
 TColor QColorToColor(const QColor& color);
 
-class TFormStorage {
+// What a stored property holds, and so how it is written and read.
+enum class StoredKind { textColour, autoContinue, visible, position, font };
+
+class WindowSettings {
  public:
-  TFormStorage(TfrmMP3Player& window, TSettingsStorage& storage);
+  WindowSettings(PlayerWindow& window, TSettingsStorage& storage);
 
   // The placement, then the stored properties in list order, as one update.
   // Failures come back as the exception's text (reported by the caller).
@@ -40,9 +43,12 @@ class TFormStorage {
   void restorePlacement();
   void saveProperties();
   void restoreProperties();
+  // A restore answers false for a value that does not convert.
+  void saveProperty(const char16_t* key, StoredKind kind, QWidget* part);
+  bool restoreProperty(const char16_t* key, StoredKind kind, QWidget* part);
   std::u16string path(const std::u16string& key) const;
 
-  TfrmMP3Player& window_;
+  PlayerWindow& window_;
   TSettingsStorage& storage_;
   bool saved_ = false;
   bool restored_ = false;

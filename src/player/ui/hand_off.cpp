@@ -3,12 +3,9 @@
 
 namespace varlo::player::ui {
 
-void TfrmMP3Player::ProcessArgument(const QString& Arg) { AddToList(Arg); }
+void PlayerWindow::ProcessArgument(const QString& Arg) { AddToList(Arg); }
 
-void TfrmMP3Player::WMCopyData(const platform::TCopyDataStruct& Message) {
-  std::u16string text;
-  if (!platform::TextOfCopyData(Message, text)) return;
-  const QString s = QString::fromStdU16String(text);
+void PlayerWindow::onHandOffMessage(const QString& s) {
   // Only a leading marker plays: here a file name may hold "play*" itself.
   if (s.startsWith(QStringLiteral("play*"))) {
     LoadFile(s.mid(5));
@@ -18,7 +15,7 @@ void TfrmMP3Player::WMCopyData(const platform::TCopyDataStruct& Message) {
   BringToFront();
 }
 
-void TfrmMP3Player::BringToFront() {
+void PlayerWindow::BringToFront() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   // A start with thousands of files asks this once per file: the window is

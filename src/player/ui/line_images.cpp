@@ -14,7 +14,7 @@ namespace {
 // text in a large size does not hold all of itself drawn.
 constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
 
-QTextOption lineOption(const TLineStyle& style, const QString& line) {
+QTextOption lineOption(const LineStyle& style, const QString& line) {
   QTextOption option;
   option.setAlignment((style.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
   option.setTextDirection(style.PerLine ? FirstStrongDirection(line, style.Direction)
@@ -63,35 +63,35 @@ QStringList SplitLines(const QString& text) {
   return t.split(QLatin1Char('\n'));
 }
 
-void TLineImages::SetText(const QString& text) {
+void LineImages::SetText(const QString& text) {
   lines_ = SplitLines(text);
   dropAll();
 }
 
-void TLineImages::SetStyle(const TLineStyle& style) {
+void LineImages::SetStyle(const LineStyle& style) {
   if (style == style_ && !images_.empty()) return;
   style_ = style;
   dropAll();
 }
 
-void TLineImages::dropAll() {
-  images_.assign(static_cast<std::size_t>(lines_.size()), TLineImage{});
+void LineImages::dropAll() {
+  images_.assign(static_cast<std::size_t>(lines_.size()), LineImage{});
   rendered_ = 0;
   bytes_ = 0;
   metrics();
 }
 
-void TLineImages::metrics() {
+void LineImages::metrics() {
   const QFontMetricsF fm(style_.Font);
   leading_ = fm.leading();
   lineHeight_ = fm.height();
   margin_ = static_cast<int>(std::ceil(lineHeight_ / 2));
 }
 
-qreal TLineImages::BlockHeight() const { return lines_.size() * (leading_ + lineHeight_); }
+qreal LineImages::BlockHeight() const { return lines_.size() * (leading_ + lineHeight_); }
 
-void TLineImages::render(int index) {
-  TLineImage& entry = images_[static_cast<std::size_t>(index)];
+void LineImages::render(int index) {
+  LineImage& entry = images_[static_cast<std::size_t>(index)];
   entry.Drawn = true;
   const QString& line = Line(index);
   if (line.isEmpty() || style_.Width <= 0) return;
@@ -135,7 +135,7 @@ void TLineImages::render(int index) {
 }
 
 template <typename Visit>
-void TLineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit) {
+void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit) {
   if (lines_.isEmpty() || area.isEmpty()) return;
   const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
   const qreal firstTop = blockTop + leading_;
@@ -148,7 +148,7 @@ void TLineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit
       static_cast<int>(std::ceil((area.bottom() + margin_ + 1 - firstTop) / pitch)), 0, count - 1);
   for (int i = first; i <= last; ++i) {
     const int top = static_cast<int>(std::lround(firstTop + i * pitch));
-    TLineImage& entry = images_[static_cast<std::size_t>(i)];
+    LineImage& entry = images_[static_cast<std::size_t>(i)];
     if (!entry.Drawn) render(i);
     if (entry.Image.isNull()) continue;
     const QPoint at(entry.X, top + entry.Y);
@@ -158,14 +158,14 @@ void TLineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit
   dropUnseen(first, last);
 }
 
-void TLineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
+void LineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
   forLinesMeeting(area, blockTop, [&painter](const QImage& image, const QPoint& at) {
     painter.drawImage(at, image);
     return true;
   });
 }
 
-bool TLineImages::Meets(const QRect& area, qreal blockTop) {
+bool LineImages::Meets(const QRect& area, qreal blockTop) {
   bool meets = false;
   forLinesMeeting(area, blockTop, [&meets](const QImage&, const QPoint&) {
     meets = true;
@@ -174,14 +174,14 @@ bool TLineImages::Meets(const QRect& area, qreal blockTop) {
   return meets;
 }
 
-void TLineImages::dropUnseen(int first, int last) {
+void LineImages::dropUnseen(int first, int last) {
   if (bytes_ <= kMaxBytes) return;
   for (int i = 0; i < LineCount(); ++i) {
     if (i >= first && i <= last) continue;
-    TLineImage& entry = images_[static_cast<std::size_t>(i)];
+    LineImage& entry = images_[static_cast<std::size_t>(i)];
     if (entry.Image.isNull()) continue;
     bytes_ -= static_cast<std::size_t>(entry.Image.sizeInBytes());
-    entry = TLineImage{};
+    entry = LineImage{};
     --rendered_;
   }
 }

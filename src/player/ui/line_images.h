@@ -22,7 +22,7 @@ Qt::LayoutDirection FirstStrongDirection(QStringView line, Qt::LayoutDirection f
 // Splits at CR LF, CR or LF, as the label's lines are counted.
 QStringList SplitLines(const QString& text);
 
-struct TLineStyle {
+struct LineStyle {
   QFont Font;
   QColor Colour;
   // Horizontal alignment only; it keeps its sides whatever the direction.
@@ -37,20 +37,20 @@ struct TLineStyle {
   int Width = 0;
   qreal PixelRatio = 1.0;
 
-  bool operator==(const TLineStyle& o) const {
+  bool operator==(const LineStyle& o) const {
     return Font == o.Font && Colour == o.Colour && Alignment == o.Alignment &&
            Direction == o.Direction && PerLine == o.PerLine && Halo == o.Halo && Width == o.Width &&
            PixelRatio == o.PixelRatio;
   }
-  bool operator!=(const TLineStyle& o) const { return !(*this == o); }
+  bool operator!=(const LineStyle& o) const { return !(*this == o); }
 };
 
-class TLineImages {
+class LineImages {
  public:
   void SetText(const QString& text);
   // Images drawn in another style are dropped.
-  void SetStyle(const TLineStyle& style);
-  const TLineStyle& Style() const { return style_; }
+  void SetStyle(const LineStyle& style);
+  const LineStyle& Style() const { return style_; }
   int LineCount() const { return static_cast<int>(lines_.size()); }
   const QString& Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
 
@@ -67,7 +67,7 @@ class TLineImages {
   std::size_t Bytes() const { return bytes_; }
 
  private:
-  struct TLineImage {
+  struct LineImage {
     QImage Image;
     // Top left of the image in the label, relative to the line's box.
     int X = 0;
@@ -83,8 +83,8 @@ class TLineImages {
   void dropAll();
 
   QStringList lines_;
-  std::vector<TLineImage> images_;
-  TLineStyle style_;
+  std::vector<LineImage> images_;
+  LineStyle style_;
   qreal leading_ = 0, lineHeight_ = 0;
   // Room around a line's box for glyphs that reach beyond it.
   int margin_ = 0;

@@ -17,16 +17,20 @@ struct ButtonLook {
 
 // Icons from the desktop style; record is not shown.
 const ButtonLook kLooks[9] = {
-    {QStyle::SP_MediaPlay, "Play"},          {QStyle::SP_MediaPause, "Pause"},
-    {QStyle::SP_MediaStop, "Stop"},          {QStyle::SP_MediaSkipForward, "Next"},
-    {QStyle::SP_MediaSkipBackward, "Previous"}, {QStyle::SP_MediaSeekForward, "Step"},
-    {QStyle::SP_MediaSeekBackward, "Back"},  {QStyle::SP_DialogNoButton, "Record"},
+    {QStyle::SP_MediaPlay, "Play"},
+    {QStyle::SP_MediaPause, "Pause"},
+    {QStyle::SP_MediaStop, "Stop"},
+    {QStyle::SP_MediaSkipForward, "Next"},
+    {QStyle::SP_MediaSkipBackward, "Previous"},
+    {QStyle::SP_MediaSeekForward, "Step"},
+    {QStyle::SP_MediaSeekBackward, "Back"},
+    {QStyle::SP_DialogNoButton, "Record"},
     {QStyle::SP_ArrowUp, "Eject"},
 };
 
 }  // namespace
 
-TMediaPlayer::TMediaPlayer(QWidget* parent)
+MediaPlayer::MediaPlayer(QWidget* parent)
     : QWidget(parent), device_(std::make_unique<platform::TMpg123Device>()) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -42,28 +46,28 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
       continue;
     }
     row->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, i] { Click(static_cast<TMPBtnType>(i)); });
+    connect(b, &QToolButton::clicked, this, [this, i] { Click(static_cast<TransportButton>(i)); });
   }
   row->addStretch(1);
 }
 
-TMediaPlayer::~TMediaPlayer() = default;
+MediaPlayer::~MediaPlayer() = default;
 
-void TMediaPlayer::SetDevice(std::unique_ptr<platform::TMediaDevice> device) {
+void MediaPlayer::SetDevice(std::unique_ptr<platform::TMediaDevice> device) {
   device_ = std::move(device);
 }
 
-void TMediaPlayer::Open() { device_->Open(QFile::encodeName(fileName_).toStdString()); }
-void TMediaPlayer::Close() { device_->Close(); }
-void TMediaPlayer::Play() { device_->Play(); }
-void TMediaPlayer::Pause() { device_->Pause(); }
-void TMediaPlayer::Stop() { device_->Stop(); }
-void TMediaPlayer::Seek(std::int64_t ms) { device_->Seek(ms); }
-std::int64_t TMediaPlayer::Position() { return device_->Position(); }
-std::int64_t TMediaPlayer::Length() { return device_->Length(); }
-bool TMediaPlayer::IsOpen() const { return device_->IsOpen(); }
+void MediaPlayer::Open() { device_->Open(QFile::encodeName(fileName_).toStdString()); }
+void MediaPlayer::Close() { device_->Close(); }
+void MediaPlayer::Play() { device_->Play(); }
+void MediaPlayer::Pause() { device_->Pause(); }
+void MediaPlayer::Stop() { device_->Stop(); }
+void MediaPlayer::Seek(std::int64_t ms) { device_->Seek(ms); }
+std::int64_t MediaPlayer::Position() { return device_->Position(); }
+std::int64_t MediaPlayer::Length() { return device_->Length(); }
+bool MediaPlayer::IsOpen() const { return device_->IsOpen(); }
 
-void TMediaPlayer::Click(TMPBtnType button) {
+void MediaPlayer::Click(TransportButton button) {
   // Without a device (nothing opened yet, or the last open failed) the
   // buttons have nothing to act on; only next still moves through the list.
   if (!device_->IsOpen()) {
@@ -71,29 +75,38 @@ void TMediaPlayer::Click(TMPBtnType button) {
     return;
   }
   switch (button) {
-    case btPlay: device_->Play(); break;
+    case btPlay:
+      device_->Play();
+      break;
     case btPause:
       if (device_->Mode() == platform::mpPaused)
         device_->Resume();
       else if (device_->Mode() == platform::mpPlaying)
         device_->Pause();
       break;
-    case btStop: device_->Stop(); break;
-    case btNext: device_->Seek(device_->Length()); break;
-    case btPrev: device_->Seek(0); break;
-    default: break;  // step, back and eject do nothing for audio
+    case btStop:
+      device_->Stop();
+      break;
+    case btNext:
+      device_->Seek(device_->Length());
+      break;
+    case btPrev:
+      device_->Seek(0);
+      break;
+    default:
+      break;  // step, back and eject do nothing for audio
   }
   emit PostClick(button);
 }
 
-void SetMediaVolume(TMediaPlayer& player, int value) {
+void SetMediaVolume(MediaPlayer& player, int value) {
   try {
     if (player.IsOpen()) player.Device().SetVolume(value);
   } catch (...) {
   }
 }
 
-int GetMediaVolume(TMediaPlayer& player) {
+int GetMediaVolume(MediaPlayer& player) {
   try {
     return player.IsOpen() ? player.Device().Volume() : 0;
   } catch (...) {

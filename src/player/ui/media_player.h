@@ -12,15 +12,23 @@
 
 namespace varlo::player::ui {
 
-enum TMPBtnType : std::uint8_t {
-  btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject
+enum TransportButton : std::uint8_t {
+  btPlay,
+  btPause,
+  btStop,
+  btNext,
+  btPrev,
+  btStep,
+  btBack,
+  btRecord,
+  btEject
 };
 
-class TMediaPlayer : public QWidget {
+class MediaPlayer : public QWidget {
   Q_OBJECT
  public:
-  explicit TMediaPlayer(QWidget* parent = nullptr);
-  ~TMediaPlayer() override;
+  explicit MediaPlayer(QWidget* parent = nullptr);
+  ~MediaPlayer() override;
 
   // The device the bar drives; a real one unless a test gives another.
   void SetDevice(std::unique_ptr<platform::TMediaDevice> device);
@@ -41,11 +49,11 @@ class TMediaPlayer : public QWidget {
 
   // Presses a button as the user does: the device action, then PostClick.
   // With no device open nothing happens, except that next is still reported.
-  void Click(TMPBtnType button);
-  QToolButton* Button(TMPBtnType button) { return buttons_[button]; }
+  void Click(TransportButton button);
+  QToolButton* Button(TransportButton button) { return buttons_[button]; }
 
  signals:
-  void PostClick(varlo::player::ui::TMPBtnType button);
+  void PostClick(varlo::player::ui::TransportButton button);
 
  private:
   std::unique_ptr<platform::TMediaDevice> device_;
@@ -54,7 +62,7 @@ class TMediaPlayer : public QWidget {
 };
 
 // Sends the bar's volume (0..1000) to the device; silent without one.
-void SetMediaVolume(TMediaPlayer& player, int value);
-int GetMediaVolume(TMediaPlayer& player);
+void SetMediaVolume(MediaPlayer& player, int value);
+int GetMediaVolume(MediaPlayer& player);
 
 }  // namespace varlo::player::ui

@@ -12,13 +12,13 @@ namespace varlo::player::ui {
 
 namespace {
 
-TShowMessage& hook() {
-  static TShowMessage h;
+MessagePresenter& messagePresenter() {
+  static MessagePresenter h;
   return h;
 }
 
-TShowMessage& errorHook() {
-  static TShowMessage h;
+MessagePresenter& errorPresenter() {
+  static MessagePresenter h;
   return h;
 }
 
@@ -87,27 +87,27 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
 }  // namespace
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  if (hook()) {
-    hook()(parent, text);
+  if (messagePresenter()) {
+    messagePresenter()(parent, text);
     return;
   }
   Show(QMessageBox::NoIcon, parent, text);
 }
 
-TShowMessage SetShowMessageHook(TShowMessage newHook) {
-  return std::exchange(hook(), std::move(newHook));
+MessagePresenter SetMessagePresenter(MessagePresenter presenter) {
+  return std::exchange(messagePresenter(), std::move(presenter));
 }
 
 void ShowError(QWidget* parent, const QString& text) {
-  if (errorHook()) {
-    errorHook()(parent, text);
+  if (errorPresenter()) {
+    errorPresenter()(parent, text);
     return;
   }
   Show(QMessageBox::Critical, parent, text);
 }
 
-TShowMessage SetShowErrorHook(TShowMessage newHook) {
-  return std::exchange(errorHook(), std::move(newHook));
+MessagePresenter SetErrorPresenter(MessagePresenter presenter) {
+  return std::exchange(errorPresenter(), std::move(presenter));
 }
 
 }  // namespace varlo::player::ui

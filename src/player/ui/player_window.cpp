@@ -4,18 +4,18 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,8 +41,8 @@ QWidget* panel(QWidget* parent) {
   return w;
 }
 
-TImage* picture(QWidget* parent, const QPixmap& pm, int w = 30, int h = 30) {
-  auto* image = new TImage(parent);
+ImageButton* picture(QWidget* parent, const QPixmap& pm, int w = 30, int h = 30) {
+  auto* image = new ImageButton(parent);
   image->setFixedSize(w, h);
   image->setPixmap(pm);
   return image;
@@ -50,7 +50,7 @@ TImage* picture(QWidget* parent, const QPixmap& pm, int w = 30, int h = 30) {
 
 }  // namespace
 
-TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
+PlayerWindow::PlayerWindow(const QString& appFolder, QWidget* parent)
     : QWidget(parent), appFolder_(appFolder), cacheFolder_(QDir(appFolder).filePath("Data")) {
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
@@ -66,33 +66,32 @@ TfrmMP3Player::TfrmMP3Player(const QString& appFolder, QWidget* parent)
   setUpCatalogueGrid();
   settingsStorage_ = std::make_unique<TSettingsStorage>(
       SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));
-  formStorage_ = std::make_unique<TFormStorage>(*this, *settingsStorage_);
-  AppIniFileStorage1 = settingsStorage_.get();
+  windowSettings_ = std::make_unique<WindowSettings>(*this, *settingsStorage_);
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
-  FormStorage1 = formStorage_.get();
-  catalogue_.SetFileName((QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
-  catalogue_.SetOnIsPlaying([this] { return IsPlaying; });
+  catalogue_.SetFileName(
+      (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
+  catalogue_.SetOnIsPlaying([this] { return isPlaying_; });
   catalogue_.SetOnComposeDetails([this] { ComposeDetails(); });
   StartPictureLoader = [this](const QString& artist, const QString& cacheFolder) {
     PictureLoader.Start(artist.toStdU16String(), QFile::encodeName(cacheFolder).toStdString(),
                         [this](int count) {
                           // PublishPictures: the next tick adds the pictures.
-                          EndIndex = count;
-                          IsDownLoadingImages = true;
+                          endIndex_ = count;
+                          isDownLoadingImages_ = true;
                         });
   };
 }
 
-TfrmMP3Player::~TfrmMP3Player() {
+PlayerWindow::~PlayerWindow() {
   // The window's destruction: catalogue saved, transport stopped, tag freed.
-  Edit1->disconnect(this);
-  // Hooks are not told about a window that is going away.
+  trackListBox_->disconnect(this);
+  // The transport events are not told about a window that is going away.
   FOnNotifyPlay = FOnNotifyStop = FOnNotifyPause = FOnNotifyNext = FOnNotifyPrev = nullptr;
   FOnNotifyStep = FOnNotifyRecord = FOnNotifyBack = FOnNotifyEject = nullptr;
   // Settings not saved by a close are saved now; no message from a window that goes.
-  if (!formStorage_->Saved()) {
+  if (!windowSettings_->Saved()) {
     try {
-      formStorage_->SaveFormPlacement();
+      windowSettings_->SaveFormPlacement();
     } catch (const std::exception&) {
     }
   }
@@ -101,12 +100,12 @@ TfrmMP3Player::~TfrmMP3Player() {
   id3v2_.reset();
 }
 
-QColor TfrmMP3Player::WindowColor() const {
+QColor PlayerWindow::WindowColor() const {
   if (!windowColor_.isValid()) windowColor_ = palette().color(QPalette::Window);
   return windowColor_;
 }
 
-void TfrmMP3Player::changeEvent(QEvent* event) {
+void PlayerWindow::changeEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
@@ -120,293 +119,324 @@ void TfrmMP3Player::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-void TfrmMP3Player::buildComponents() {
+void PlayerWindow::buildComponents() {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
+  root->addWidget(buildTopBar());
+  root->addLayout(buildMiddle(), 1);
+  buildCredits();
+  root->addWidget(buildBottomBar());
+  SetAutoContinueIndex(1);
+  buildTimers();
+  showFirstStartValues();
+  for (QWidget* w : {static_cast<QWidget*>(credits_), static_cast<QWidget*>(slideshowCredits_),
+                     static_cast<QWidget*>(detailsNames_), static_cast<QWidget*>(detailsValues_),
+                     static_cast<QWidget*>(slideshow_)})
+    routeMouse(w);
+  connectParts();
+}
 
-  // Top bar: the track list, then the tool row.
-  Panel1 = panel(this);
-  Panel1->setFixedHeight(57);
-  auto* top = new QVBoxLayout(Panel1);
+// The track list, then the tool row.
+QWidget* PlayerWindow::buildTopBar() {
+  topBar_ = panel(this);
+  topBar_->setFixedHeight(57);
+  auto* top = new QVBoxLayout(topBar_);
   top->setContentsMargins(3, 3, 3, 0);
   top->setSpacing(2);
-  Edit1 = new QComboBox(Panel1);
-  Edit1->setEditable(true);
-  Edit1->setInsertPolicy(QComboBox::NoInsert);
-  Edit1->setEditText(QStringLiteral("VarloPlayer"));
+  trackListBox_ = new QComboBox(topBar_);
+  trackListBox_->setEditable(true);
+  trackListBox_->setInsertPolicy(QComboBox::NoInsert);
+  trackListBox_->setEditText(QStringLiteral("VarloPlayer"));
   // Only a choice from the drop-down loads a file; Enter or leaving the field
   // must not.
-  QObject::disconnect(Edit1->lineEdit(), &QLineEdit::editingFinished, Edit1, nullptr);
-  top->addWidget(Edit1);
+  QObject::disconnect(trackListBox_->lineEdit(), &QLineEdit::editingFinished, trackListBox_,
+                      nullptr);
+  top->addWidget(trackListBox_);
   auto* tools = new QHBoxLayout();
   tools->setSpacing(2);
   top->addLayout(tools);
-  Image3 = picture(Panel1, OpenPicture(30));
-  Image3->setToolTip(tr("Play the file named above"));
-  TrackBar1 = new TTrackBar(Panel1);
-  TrackBar1->SetMax(100);
-  TrackBar1->SetSteps(1, 10, 5);
-  TrackBar1->setToolTip(QStringLiteral("Speed to scroll Text"));
-  Image4 = picture(Panel1, SmallLetterPicture(30));
-  TrackBar3 = new TTrackBar(Panel1);
-  TrackBar3->SetMax(200);
-  TrackBar3->SetSteps(1, 10, 2);
-  TrackBar3->setFixedWidth(129);
-  TrackBar3->setToolTip(QStringLiteral("Resize Text Font size"));
-  Image2 = picture(Panel1, LargeLetterPicture(30));
-  ColorBox1 = new TColorBox(Panel1);
+  openButton_ = picture(topBar_, OpenPicture(30));
+  openButton_->setToolTip(tr("Play the file named above"));
+  speedBar_ = new TrackSlider(topBar_);
+  speedBar_->SetMax(100);
+  speedBar_->SetSteps(1, 10, 5);
+  speedBar_->setToolTip(QStringLiteral("Speed to scroll Text"));
+  smallLettersIcon_ = picture(topBar_, SmallLetterPicture(30));
+  letterSizeBar_ = new TrackSlider(topBar_);
+  letterSizeBar_->SetMax(200);
+  letterSizeBar_->SetSteps(1, 10, 2);
+  letterSizeBar_->setFixedWidth(129);
+  letterSizeBar_->setToolTip(QStringLiteral("Resize Text Font size"));
+  largeLettersIcon_ = picture(topBar_, LargeLetterPicture(30));
+  textColourBox_ = new ColourBox(topBar_);
   // At least the design's width, and as wide as its longest colour name.
-  ColorBox1->setMinimumWidth(83);
-  ColorBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  Image6 = picture(Panel1, ToolsPicture(30));
-  Image6->setToolTip(tr("Show or hide the tools"));
-  Image5 = picture(Panel1, ProgramPicture(30));
-  Image5->setToolTip(tr("About VarloPlayer"));
-  tools->addWidget(Image3);
-  tools->addWidget(TrackBar1, 1);
-  for (QWidget* w : {static_cast<QWidget*>(Image4), static_cast<QWidget*>(TrackBar3),
-                     static_cast<QWidget*>(Image2), static_cast<QWidget*>(ColorBox1),
-                     static_cast<QWidget*>(Image6), static_cast<QWidget*>(Image5)})
+  textColourBox_->setMinimumWidth(83);
+  textColourBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  toolsButton_ = picture(topBar_, ToolsPicture(30));
+  toolsButton_->setToolTip(tr("Show or hide the tools"));
+  aboutButton_ = picture(topBar_, ProgramPicture(30));
+  aboutButton_->setToolTip(tr("About VarloPlayer"));
+  tools->addWidget(openButton_);
+  tools->addWidget(speedBar_, 1);
+  for (QWidget* w :
+       {static_cast<QWidget*>(smallLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
+        static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(textColourBox_),
+        static_cast<QWidget*>(toolsButton_), static_cast<QWidget*>(aboutButton_)})
     tools->addWidget(w);
-  root->addWidget(Panel1);
+  return topBar_;
+}
 
-  // Middle: details panel over the free area, the grid at the right.
+// The details panel over the free area, the catalogue grid at the right.
+QLayout* PlayerWindow::buildMiddle() {
   auto* middle = new QHBoxLayout();
   middle->setContentsMargins(0, 0, 0, 0);
   middle->setSpacing(0);
   auto* left = new QVBoxLayout();
   left->setContentsMargins(0, 0, 0, 0);
-  pnlDetails = new QWidget(this);
-  pnlDetails->setFixedHeight(74);
-  pnlDetails->setAutoFillBackground(true);
-  auto* details = new QHBoxLayout(pnlDetails);
+  detailsPanel_ = new QWidget(this);
+  detailsPanel_->setFixedHeight(74);
+  detailsPanel_->setAutoFillBackground(true);
+  auto* details = new QHBoxLayout(detailsPanel_);
   details->setContentsMargins(3, 3, 3, 3);
   details->setSpacing(3);
-  AdvSmoothSlideShow1 = new TSmoothSlideShow(pnlDetails);
-  AdvSmoothSlideShow1->setFixedWidth(100);
-  Label2 = new TLabel(AdvSmoothSlideShow1);
-  Label2->setGeometry(3, 160, 31, 13);
-  Label2->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label2->SetCaption(QStringLiteral("MP3Player"));
-  Label2->SetColor(QColor(0x33, 0x99, 0xFF));
+  slideshow_ = new Slideshow(detailsPanel_);
+  slideshow_->setFixedWidth(100);
+  slideshowCredits_ = new ScrollLabel(slideshow_);
+  slideshowCredits_->setGeometry(3, 160, 31, 13);
+  slideshowCredits_->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  slideshowCredits_->SetCaption(QStringLiteral("MP3Player"));
+  slideshowCredits_->SetColor(QColor(0x33, 0x99, 0xFF));
   // The credits pass over the pictures: text only, with a halo to read by.
-  Label2->SetTransparent(true);
-  Label2->SetHalo(true);
-  Label2->SetFontColor(QColor(0x00, 0x66, 0xCC));
-  Label2->SetDirectionPerLine(true);
-  Memo1 = new TMemo(AdvSmoothSlideShow1);
-  LabelPropertiesForm = new TLabel(pnlDetails);
-  LabelPropertiesFormValues = new TLabel(pnlDetails);
-  LabelPropertiesFormValues->SetFontColor(QColor(0x00, 0x66, 0xCC));
-  Memo2 = new TMemo(pnlDetails);
-  details->addWidget(AdvSmoothSlideShow1);
-  details->addWidget(LabelPropertiesForm);
-  details->addWidget(LabelPropertiesFormValues, 1);
-  left->addWidget(pnlDetails);
+  slideshowCredits_->SetTransparent(true);
+  slideshowCredits_->SetHalo(true);
+  slideshowCredits_->SetFontColor(QColor(0x00, 0x66, 0xCC));
+  slideshowCredits_->SetDirectionPerLine(true);
+  detailsNames_ = new ScrollLabel(detailsPanel_);
+  detailsValues_ = new ScrollLabel(detailsPanel_);
+  detailsValues_->SetFontColor(QColor(0x00, 0x66, 0xCC));
+  details->addWidget(slideshow_);
+  details->addWidget(detailsNames_);
+  details->addWidget(detailsValues_, 1);
+  left->addWidget(detailsPanel_);
   left->addStretch(1);
   middle->addLayout(left, 1);
-  cxGrid1 = new TCatalogueGrid(this);
-  cxGrid1->setFixedWidth(kGridDesignWidth);
-  cxGrid1->setAttribute(Qt::WA_NoMousePropagation);
-  middle->addWidget(cxGrid1);
-  root->addLayout(middle, 1);
+  catalogueGrid_ = new CatalogueGrid(this);
+  catalogueGrid_->setFixedWidth(kGridDesignWidth);
+  catalogueGrid_->setAttribute(Qt::WA_NoMousePropagation);
+  middle->addWidget(catalogueGrid_);
+  return middle;
+}
 
-  // The scroller label floats over the window's free part, behind the bars.
-  Label1 = new TLabel(new TScrollerSurface(this, pnlDetails));
-  Label1->SetPositionReference(this);
-  Label1->SetLeft(8);
-  Label1->SetTop(150);
-  Label1->resize(240, 81);
-  Label1->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  Label1->SetRightToLeftReading(true);
-  Label1->SetCaption(QStringLiteral("MP3Player"));
-  Label1->SetColor(WindowColor());
-  Label1->SetTransparent(false);
-  Label1->SetFontColor(QColor(0x33, 0x99, 0xFF));
-  Label1->SetDirectionPerLine(true);
+// The credits float over the window's free part, behind the bars; those over
+// the slideshow are drawn by it.
+void PlayerWindow::buildCredits() {
+  credits_ = new ScrollLabel(new ScrollerSurface(this, detailsPanel_));
+  credits_->SetPositionReference(this);
+  credits_->SetLeft(8);
+  credits_->SetTop(150);
+  credits_->resize(240, 81);
+  credits_->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  credits_->SetRightToLeftReading(true);
+  credits_->SetCaption(QStringLiteral("MP3Player"));
+  credits_->SetColor(WindowColor());
+  credits_->SetTransparent(false);
+  credits_->SetFontColor(QColor(0x33, 0x99, 0xFF));
+  credits_->SetDirectionPerLine(true);
   // Both labels count their place in the window's coordinates, so their lines meet.
-  Label2->SetPositionReference(this);
+  slideshowCredits_->SetPositionReference(this);
   // Drawn by the slideshow in its own paint, over the pictures.
-  Label2->SetDrawnByParent(true);
-  AdvSmoothSlideShow1->SetOverlay(Label2);
+  slideshowCredits_->SetDrawnByParent(true);
+  slideshow_->SetOverlay(slideshowCredits_);
+}
 
-  // Bottom bar: auto-continue, position, volume, then the button bar.
-  Panel2 = panel(this);
-  Panel2->setFixedHeight(74);
-  auto* bottom = new QVBoxLayout(Panel2);
+// Auto-continue, position, volume, then the transport buttons.
+QWidget* PlayerWindow::buildBottomBar() {
+  bottomBar_ = panel(this);
+  bottomBar_->setFixedHeight(74);
+  auto* bottom = new QVBoxLayout(bottomBar_);
   bottom->setContentsMargins(3, 2, 3, 2);
   bottom->setSpacing(2);
   auto* bars = new QHBoxLayout();
-  btnAutoContinue = new QToolButton(Panel2);
-  btnAutoContinue->setFixedSize(30, 30);
-  btnAutoContinue->setIconSize(QSize(30, 30));
-  btnAutoContinue->setAutoRaise(true);
-  btnAutoContinue->setToolTip(QStringLiteral("Continue To Next Track when done playing this one"));
-  TrackBar2 = new TTrackBar(Panel2);
-  // A click seeks through TrackBar2MouseDown; a drag seeks once, on release.
-  TrackBar2->SetOwnerPlacesOnPress(true);
-  TrackBar2->setTracking(false);
-  TrackBar2->SetSteps(5000, 30000, 5000);
-  TrackBar2->setToolTip(QStringLiteral("Current track playing position"));
-  Image1 = picture(Panel2, SpeakerPicture(30), 34, 30);
-  TrackBar4 = new TTrackBar(Panel2);
-  TrackBar4->SetMax(1000);
-  TrackBar4->SetSteps(10, 100, 50);
-  TrackBar4->setFixedWidth(150);
-  TrackBar4->setToolTip(QStringLiteral("Change Music Volume"));
-  bars->addWidget(btnAutoContinue);
-  bars->addWidget(TrackBar2, 1);
-  bars->addWidget(Image1);
-  bars->addWidget(TrackBar4);
+  autoContinueButton_ = new QToolButton(bottomBar_);
+  autoContinueButton_->setFixedSize(30, 30);
+  autoContinueButton_->setIconSize(QSize(30, 30));
+  autoContinueButton_->setAutoRaise(true);
+  autoContinueButton_->setToolTip(
+      QStringLiteral("Continue To Next Track when done playing this one"));
+  positionBar_ = new TrackSlider(bottomBar_);
+  // A click seeks through onPositionBarPressed; a drag seeks once, on release.
+  positionBar_->SetOwnerPlacesOnPress(true);
+  positionBar_->setTracking(false);
+  positionBar_->SetSteps(5000, 30000, 5000);
+  positionBar_->setToolTip(QStringLiteral("Current track playing position"));
+  volumeIcon_ = picture(bottomBar_, SpeakerPicture(30), 34, 30);
+  volumeBar_ = new TrackSlider(bottomBar_);
+  volumeBar_->SetMax(1000);
+  volumeBar_->SetSteps(10, 100, 50);
+  volumeBar_->setFixedWidth(150);
+  volumeBar_->setToolTip(QStringLiteral("Change Music Volume"));
+  bars->addWidget(autoContinueButton_);
+  bars->addWidget(positionBar_, 1);
+  bars->addWidget(volumeIcon_);
+  bars->addWidget(volumeBar_);
   bottom->addLayout(bars);
-  MediaPlayer1 = new TMediaPlayer(Panel2);
-  MediaPlayer1->setFixedHeight(36);
-  bottom->addWidget(MediaPlayer1);
-  root->addWidget(Panel2);
-  SetAutoContinueIndex(1);
+  mediaPlayer_ = new MediaPlayer(bottomBar_);
+  mediaPlayer_->setFixedHeight(36);
+  bottom->addWidget(mediaPlayer_);
+  return bottomBar_;
+}
 
+void PlayerWindow::buildTimers() {
   frontTimer_.setSingleShot(true);
   frontTimer_.setInterval(100);
   connect(&frontTimer_, &QTimer::timeout, this, [this] {
     if (frontAgain_) BringToFront();
   });
-  Timer1 = new TTimer(this);
-  Timer1->SetInterval(40);
+  tickTimer_ = new TickTimer(this);
+  tickTimer_->SetInterval(40);
+}
 
+void PlayerWindow::showFirstStartValues() {
   // Design values a first start shows before any settings exist: a readable
   // letter size, a gentle speed and full volume.
   {
-    const QSignalBlocker b1(TrackBar1), b3(TrackBar3), b4(TrackBar4);
-    TrackBar1->SetPosition(85);
-    TrackBar3->SetPosition(22);
-    TrackBar4->SetPosition(1000);
+    const QSignalBlocker b1(speedBar_), b3(letterSizeBar_), b4(volumeBar_);
+    speedBar_->SetPosition(85);
+    letterSizeBar_->SetPosition(22);
+    volumeBar_->SetPosition(1000);
   }
-  ColorBox1->SetSelected(QColor(0x33, 0x99, 0xFF));
+  textColourBox_->SetSelected(QColor(0x33, 0x99, 0xFF));
 
   // The tool set starts hidden, as leaving the window leaves it.
-  for (QWidget* w : {static_cast<QWidget*>(Image4), static_cast<QWidget*>(TrackBar3),
-                     static_cast<QWidget*>(Image2), static_cast<QWidget*>(ColorBox1),
-                     static_cast<QWidget*>(cxGrid1)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(smallLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
+        static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(textColourBox_),
+        static_cast<QWidget*>(catalogueGrid_)})
     w->setVisible(false);
+}
 
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
-                     static_cast<QWidget*>(LabelPropertiesForm),
-                     static_cast<QWidget*>(LabelPropertiesFormValues),
-                     static_cast<QWidget*>(AdvSmoothSlideShow1)})
-    routeMouse(w);
-
-  connect(Edit1, QOverload<int>::of(&QComboBox::activated), this, [this] { Edit1Select(); });
+void PlayerWindow::connectParts() {
+  connect(trackListBox_, QOverload<int>::of(&QComboBox::activated), this,
+          [this] { onTrackChosen(); });
   // Entries removed or moved behind AddToList make it index the list afresh.
-  connect(Edit1->model(), &QAbstractItemModel::rowsRemoved, this, [this] { listIndexed_ = -1; });
-  connect(Edit1->model(), &QAbstractItemModel::rowsMoved, this, [this] { listIndexed_ = -1; });
-  connect(Edit1->model(), &QAbstractItemModel::modelReset, this, [this] { listIndexed_ = -1; });
-  connect(Image3, &TImage::Clicked, this, [this] { Image3Click(); });
-  connect(Image5, &TImage::Clicked, this, [this] { Image5Click(); });
-  connect(Image6, &TImage::Clicked, this, [this] { Image6Click(); });
-  connect(TrackBar1, &TTrackBar::Changed, this, [this] { TrackBar1Change(); });
-  connect(TrackBar3, &TTrackBar::Changed, this, [this] { TrackBar3Change(); });
-  connect(ColorBox1, &TColorBox::Clicked, this, [this] { ColorBox1Click(); });
-  connect(TrackBar2, &TTrackBar::Changed, this, [this] { TrackBar2Change(); });
-  connect(TrackBar2, &TTrackBar::MouseDown, this,
-          [this](Qt::MouseButton b, int x, int y) { TrackBar2MouseDown(b, x, y); });
-  connect(TrackBar4, &TTrackBar::Changed, this, [this] { TrackBar4Change(); });
-  connect(btnAutoContinue, &QToolButton::clicked, this, [this] { btnAutoContinueClick(); });
-  connect(MediaPlayer1, &TMediaPlayer::PostClick, this,
-          [this](TMPBtnType b) { MediaPlayer1PostClick(b); });
-  connect(Timer1, &TTimer::Timer, this, [this] { Time1Timer(); });
+  connect(trackListBox_->model(), &QAbstractItemModel::rowsRemoved, this,
+          [this] { listIndexed_ = -1; });
+  connect(trackListBox_->model(), &QAbstractItemModel::rowsMoved, this,
+          [this] { listIndexed_ = -1; });
+  connect(trackListBox_->model(), &QAbstractItemModel::modelReset, this,
+          [this] { listIndexed_ = -1; });
+  connect(openButton_, &ImageButton::Clicked, this, [this] { onOpenClicked(); });
+  connect(aboutButton_, &ImageButton::Clicked, this, [this] { onAboutClicked(); });
+  connect(toolsButton_, &ImageButton::Clicked, this, [this] { onToolsClicked(); });
+  connect(speedBar_, &TrackSlider::Changed, this, [this] { onSpeedChanged(); });
+  connect(letterSizeBar_, &TrackSlider::Changed, this, [this] { onLetterSizeChanged(); });
+  connect(textColourBox_, &ColourBox::Clicked, this, [this] { onTextColourChosen(); });
+  connect(positionBar_, &TrackSlider::Changed, this, [this] { onPositionChanged(); });
+  connect(positionBar_, &TrackSlider::MouseDown, this,
+          [this](Qt::MouseButton b, int x, int y) { onPositionBarPressed(b, x, y); });
+  connect(volumeBar_, &TrackSlider::Changed, this, [this] { onVolumeChanged(); });
+  connect(autoContinueButton_, &QToolButton::clicked, this, [this] { onAutoContinueClicked(); });
+  connect(mediaPlayer_, &MediaPlayer::PostClick, this,
+          [this](TransportButton b) { onTransportClicked(b); });
+  connect(tickTimer_, &TickTimer::Tick, this, [this] { onTick(); });
 }
 
-void TfrmMP3Player::SetAutoContinueIndex(int index) {
+void PlayerWindow::SetAutoContinueIndex(int index) {
   autoContinueIndex_ = index;
-  btnAutoContinue->setIcon(AutoContinuePicture(index == 1));
+  autoContinueButton_->setIcon(AutoContinuePicture(index == 1));
 }
 
-void TfrmMP3Player::routeMouse(QWidget* control) {
+void PlayerWindow::routeMouse(QWidget* control) {
   control->setMouseTracking(true);
   control->installEventFilter(this);
 }
 
-bool TfrmMP3Player::eventFilter(QObject* watched, QEvent* event) {
+bool PlayerWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(event);
-      if (m->button() == Qt::RightButton) rightButtonPressed(w->mapTo(this, m->position().toPoint()));
-      FormMouseDown(m->button(), m->buttons(), m->modifiers(),
-                    w->mapTo(this, m->position().toPoint()));
+      if (m->button() == Qt::RightButton)
+        rightButtonPressed(w->mapTo(this, m->position().toPoint()));
+      onSurfaceMouseDown(m->button(), m->buttons(), m->modifiers(),
+                         w->mapTo(this, m->position().toPoint()));
       return true;
     }
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(event);
       // Window coordinates: a label that moves under the pointer must not
       // change the measure of the drag.
-      FormMouseMove(m->buttons(), m->modifiers(), w->mapTo(this, m->position().toPoint()));
+      onSurfaceMouseMove(m->buttons(), m->modifiers(), w->mapTo(this, m->position().toPoint()));
       return true;
     }
     case QEvent::MouseButtonRelease: {
       auto* m = static_cast<QMouseEvent*>(event);
-      FormMouseUp();
-      if (m->button() == Qt::RightButton) rightButtonReleased(w->mapTo(this, m->position().toPoint()));
+      onSurfaceMouseUp();
+      if (m->button() == Qt::RightButton)
+        rightButtonReleased(w->mapTo(this, m->position().toPoint()));
       return true;
     }
-    case QEvent::MouseButtonDblClick: FormDblClick(); return true;
-    default: break;
+    case QEvent::MouseButtonDblClick:
+      onSurfaceDoubleClick();
+      return true;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
 }
 
-void TfrmMP3Player::rightButtonPressed(const QPoint& windowPos) { rightPress_ = windowPos; }
+void PlayerWindow::rightButtonPressed(const QPoint& windowPos) { rightPress_ = windowPos; }
 
-void TfrmMP3Player::rightButtonReleased(const QPoint& windowPos) {
+void PlayerWindow::rightButtonReleased(const QPoint& windowPos) {
   const bool still = (windowPos - rightPress_).manhattanLength() <= 3;
   rightPress_ = {-1000, -1000};
   if (still) ShowContextMenu(mapToGlobal(windowPos));
 }
 
-void TfrmMP3Player::mousePressEvent(QMouseEvent* m) {
+void PlayerWindow::mousePressEvent(QMouseEvent* m) {
   if (m->button() == Qt::RightButton) rightButtonPressed(m->position().toPoint());
-  FormMouseDown(m->button(), m->buttons(), m->modifiers(), m->position().toPoint());
+  onSurfaceMouseDown(m->button(), m->buttons(), m->modifiers(), m->position().toPoint());
 }
 
-void TfrmMP3Player::mouseMoveEvent(QMouseEvent* m) {
-  FormMouseMove(m->buttons(), m->modifiers(), m->position().toPoint());
+void PlayerWindow::mouseMoveEvent(QMouseEvent* m) {
+  onSurfaceMouseMove(m->buttons(), m->modifiers(), m->position().toPoint());
 }
 
-void TfrmMP3Player::mouseReleaseEvent(QMouseEvent* m) {
-  FormMouseUp();
+void PlayerWindow::mouseReleaseEvent(QMouseEvent* m) {
+  onSurfaceMouseUp();
   if (m->button() == Qt::RightButton) rightButtonReleased(m->position().toPoint());
 }
 
-void TfrmMP3Player::mouseDoubleClickEvent(QMouseEvent*) { FormDblClick(); }
+void PlayerWindow::mouseDoubleClickEvent(QMouseEvent*) { onSurfaceDoubleClick(); }
 
-void TfrmMP3Player::wheelEvent(QWheelEvent* e) {
-  FormMouseWheel(e->angleDelta().y(), e->globalPosition().toPoint());
+void PlayerWindow::wheelEvent(QWheelEvent* e) {
+  onSurfaceWheel(e->angleDelta().y(), e->globalPosition().toPoint());
 }
 
-void TfrmMP3Player::enterEvent(QEnterEvent*) { UpdatePanelsVisibility(); }
+void PlayerWindow::enterEvent(QEnterEvent*) { UpdatePanelsVisibility(); }
 
-void TfrmMP3Player::leaveEvent(QEvent*) {
+void PlayerWindow::leaveEvent(QEvent*) {
   UpdatePanelsVisibility();
-  FormMouseLeave();
+  onSurfaceMouseLeave();
 }
 
-void TfrmMP3Player::CheckPointerNowAndThen() {
+void PlayerWindow::CheckPointerNowAndThen() {
   // Asking where the pointer is waits for the display server's answer.
   if (pointerChecked_.isValid() && pointerChecked_.elapsed() < 500) return;
   pointerChecked_.start();
   UpdatePanelsVisibility();
 }
 
-void TfrmMP3Player::resizeEvent(QResizeEvent* event) {
+void PlayerWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (Timer1) FormResize();
+  if (tickTimer_) onResize();
 }
 
-void TfrmMP3Player::closeEvent(QCloseEvent* event) {
+void PlayerWindow::closeEvent(QCloseEvent* event) {
   try {
-    formStorage_->SaveFormPlacement();
+    windowSettings_->SaveFormPlacement();
   } catch (const std::exception& e) {
     // Reported, and the close goes on.
     ShowMessage(this, QString::fromUtf8(e.what()));
@@ -417,19 +447,19 @@ void TfrmMP3Player::closeEvent(QCloseEvent* event) {
                           .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
                                QString::fromLocal8Bit(std::strerror(err))));
   // The tick and the slideshow stop before the window goes.
-  Timer1->SetEnabled(false);
+  tickTimer_->SetEnabled(false);
   StopSlideshowRotation();
   // Loaders still fetching are cancelled, and their temporary files go.
   web::TPictureLoaderThread::StopAll(2000);
   event->accept();
 }
 
-void TfrmMP3Player::showEvent(QShowEvent* event) {
+void PlayerWindow::showEvent(QShowEvent* event) {
   // A shown window that is not active draws with the inactive colours.
   windowColor_ = QColor();
-  if (!formStorage_->Restored() && !event->spontaneous()) {
+  if (!windowSettings_->Restored() && !event->spontaneous()) {
     try {
-      formStorage_->RestoreFormPlacement();
+      windowSettings_->RestoreFormPlacement();
     } catch (const std::exception& e) {
       ShowMessage(this, QString::fromUtf8(e.what()));
     }
@@ -437,65 +467,67 @@ void TfrmMP3Player::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-void TfrmMP3Player::dragEnterEvent(QDragEnterEvent* event) {
+void PlayerWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void TfrmMP3Player::dropEvent(QDropEvent* event) {
+void PlayerWindow::dropEvent(QDropEvent* event) {
   QStringList files;
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) files << url.toLocalFile();
   event->acceptProposedAction();
-  WMDropFiles(files);
+  onFilesDropped(files);
 }
 
-void TfrmMP3Player::UpdatePanelsVisibility() {
+void PlayerWindow::UpdatePanelsVisibility() {
   const QPoint p = mapFromGlobal(QCursor::pos());
   const bool inside = rect().contains(p);
   // The widgets' own visibility flags, which hold while the window is hidden.
-  if (inside == !Panel1->isHidden()) return;
-  Panel1->setVisible(inside);
-  Panel2->setVisible(inside);
+  if (inside == !topBar_->isHidden()) return;
+  topBar_->setVisible(inside);
+  bottomBar_->setVisible(inside);
   if (!inside) {
-    cxGrid1->setVisible(true);
-    Image6Click();
+    catalogueGrid_->setVisible(true);
+    onToolsClicked();
   }
-  pnlDetails->setVisible(true);
+  detailsPanel_->setVisible(true);
 }
 
-void TfrmMP3Player::Image6Click() {
-  const bool show = cxGrid1->isHidden();
+void PlayerWindow::onToolsClicked() {
+  const bool show = catalogueGrid_->isHidden();
   if (show) {
-    for (QWidget* w : {static_cast<QWidget*>(cxGrid1), static_cast<QWidget*>(ColorBox1),
-                       static_cast<QWidget*>(Image2), static_cast<QWidget*>(TrackBar3),
-                       static_cast<QWidget*>(Image4)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(catalogueGrid_), static_cast<QWidget*>(textColourBox_),
+          static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
+          static_cast<QWidget*>(smallLettersIcon_)})
       w->setVisible(true);
   } else {
-    for (QWidget* w : {static_cast<QWidget*>(Image4), static_cast<QWidget*>(TrackBar3),
-                       static_cast<QWidget*>(Image2), static_cast<QWidget*>(ColorBox1),
-                       static_cast<QWidget*>(cxGrid1)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(smallLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
+          static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(textColourBox_),
+          static_cast<QWidget*>(catalogueGrid_)})
       w->setVisible(false);
   }
 }
 
-void TfrmMP3Player::Image5Click() {
+void PlayerWindow::onAboutClicked() {
   // The box made at start-up, or one of the window's own when none was.
-  if (!About) new TAbout(this);
+  if (!About) new AboutBox(this);
   About->exec();
 }
 
-void TfrmMP3Player::FirstRun() {
-  Tag = 1;
-  for (const QString& arg : ParamStrs) ProcessArgument(arg);
-  ReportUnplayableArguments(ParamStrs);
+void PlayerWindow::FirstRun() {
+  firstRunTag_ = 1;
+  for (const QString& arg : paramStrs_) ProcessArgument(arg);
+  ReportUnplayableArguments(paramStrs_);
   id3v2_ = std::make_unique<tags::TID3v2>();
-  IsDown = false;
-  IsInTimer = true;
-  IsFileLoaded = false;
-  IsChanged = false;
-  IsPlaying = false;
-  IsFileExists = false;
-  IsDisplayWikiImages = true;
+  isDown_ = false;
+  isInTimer_ = true;
+  isFileLoaded_ = false;
+  isChanged_ = false;
+  isPlaying_ = false;
+  isFileExists_ = false;
+  isDisplayWikiImages_ = true;
   catalogue_.SetIsDisplayWikiImages(true);
   const QString path = QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"));
   catalogue_.LoadCatalogue(QFile::encodeName(path).toStdString());
@@ -503,13 +535,13 @@ void TfrmMP3Player::FirstRun() {
   if (QFileInfo::exists(path)) QCoreApplication::processEvents();
   RefreshCatalogueGrid();
   ShowCatalogueLoadProblem();
-  IsScroll = catalogue_.IsScroll();
-  IsDisplayWikiImages = catalogue_.IsDisplayWikiImages();
+  isScroll_ = catalogue_.IsScroll();
+  isDisplayWikiImages_ = catalogue_.IsDisplayWikiImages();
   // Before any track is open the device knows no volume; the bar keeps its
   // own value then.
-  if (MediaPlayer1->IsOpen()) TrackBar4->SetPosition(GetMediaVolume(*MediaPlayer1));
-  FormResize();
-  Tag = 0;
+  if (mediaPlayer_->IsOpen()) volumeBar_->SetPosition(GetMediaVolume(*mediaPlayer_));
+  onResize();
+  firstRunTag_ = 0;
 }
 
 }  // namespace varlo::player::ui

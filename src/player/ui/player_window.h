@@ -1,6 +1,7 @@
 // The player's one window: the track list and tools at the top, the details
 // panel with the slideshow, the scrolling text, the catalogue grid, and the
-// transport at the bottom. The handlers keep the names the design gives them.
+// transport at the bottom. Each part is named for what it is, each handler for
+// what it reacts to.
 #pragma once
 
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/window_channel.h"
 #include "player/property_catalogue.h"
 #include "player/settings_storage.h"
 #include "player/track_details.h"
@@ -29,6 +29,7 @@
 #include "web/picture_loader_thread.h"
 
 class QAction;
+class QLayout;
 class QTableView;
 class QComboBox;
 
@@ -40,13 +41,13 @@ using TNotifyEvent = std::function<void(QObject* sender)>;
 // every argument can be.
 QString UnplayableArgumentsText(const QStringList& arguments);
 
-class TfrmMP3Player : public QWidget {
+class PlayerWindow : public QWidget {
   Q_OBJECT
  public:
   // appFolder holds the catalogue file, the settings file and the picture
   // cache, as the executable's folder does for the installed program.
-  explicit TfrmMP3Player(const QString& appFolder, QWidget* parent = nullptr);
-  ~TfrmMP3Player() override;
+  explicit PlayerWindow(const QString& appFolder, QWidget* parent = nullptr);
+  ~PlayerWindow() override;
 
   // Start-up: the tag object, the state flags, the catalogue, the volume bar.
   void FirstRun();
@@ -54,42 +55,42 @@ class TfrmMP3Player : public QWidget {
   // ---- track list and loading ----
   int AddToList(const QString& fileName);
   void LoadFile(const QString& fileName);
-  void Edit1Select();
-  void Image3Click();
+  void onTrackChosen();
+  void onOpenClicked();
   // Files dropped on the window, as full paths in drop order.
-  void WMDropFiles(const QStringList& files);
+  void onFilesDropped(const QStringList& files);
 
   // ---- transport and tick ----
   void DoPlay();
   void DoStop();
   void DoNext();
-  void MediaPlayer1PostClick(TMPBtnType button);
-  void btnAutoContinueClick();
-  void TrackBar2Change();
-  void TrackBar2MouseDown(Qt::MouseButton button, int x, int y);
-  void TrackBar4Change();
-  void Time1Timer();
+  void onTransportClicked(TransportButton button);
+  void onAutoContinueClicked();
+  void onPositionChanged();
+  void onPositionBarPressed(Qt::MouseButton button, int x, int y);
+  void onVolumeChanged();
+  void onTick();
 
   // ---- scroller ----
-  void TrackBar1Change();
-  void TrackBar3Change();
-  void ColorBox1Click();
-  void FormMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons,
-                     Qt::KeyboardModifiers modifiers, const QPoint& windowPos);
-  void FormMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                     const QPoint& windowPos);
-  void FormMouseUp();
-  void FormMouseLeave();
-  void FormDblClick();
-  void FormMouseWheel(int delta, const QPoint& globalPos);
-  void FormResize();
+  void onSpeedChanged();
+  void onLetterSizeChanged();
+  void onTextColourChosen();
+  void onSurfaceMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons,
+                          Qt::KeyboardModifiers modifiers, const QPoint& windowPos);
+  void onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                          const QPoint& windowPos);
+  void onSurfaceMouseUp();
+  void onSurfaceMouseLeave();
+  void onSurfaceDoubleClick();
+  void onSurfaceWheel(int delta, const QPoint& globalPos);
+  void onResize();
   void ResumeScroll();
 
   // ---- details ----
   void RefreshTrackDetails(bool resetPosition);
   void ComposeDetails();
   void SizeDetailsPanel();
-  static void PlaceLabel(TLabel* label, const QString& text, int top, int left, int width,
+  static void PlaceLabel(ScrollLabel* label, const QString& text, int top, int left, int width,
                          int height);
 
   // ---- keyboard, context menu and Open dialog (window_keys.cpp) ----
@@ -103,16 +104,12 @@ class TfrmMP3Player : public QWidget {
   void ShowContextMenu(const QPoint& globalPos);
   // Tests choose the files instead of the dialog.
   std::function<QStringList()> ChooseFiles;
-  QAction* OpenAction = nullptr;
-  QAction* PlayPauseAction = nullptr;
-  QAction* NextAction = nullptr;
-  QAction* PreviousAction = nullptr;
-  QAction* ToolsAction = nullptr;
+  QAction* openAction() const { return openAction_; }
 
   // ---- layout rules ----
   void UpdatePanelsVisibility();
-  void Image6Click();
-  void Image5Click();
+  void onToolsClicked();
+  void onAboutClicked();
 
   // ---- slideshow ----
   void FillSlideshow();
@@ -125,83 +122,91 @@ class TfrmMP3Player : public QWidget {
   void SetPictureCacheFolder(const QString& folder) { cacheFolder_ = folder; }
 
   // ---- catalogue grid ----
-  void cxGrid1DBTableView1CheckedPropertiesChange();
-  void dxMemData1NameChange();
-  void cxGrid1DBTableView1StartDrag();
+  void onCatalogueCheckToggled();
+  void onCatalogueNameEdited();
+  void onCatalogueDragStart();
   // Points in the grid's viewport coordinates.
-  bool cxGrid1DBTableView1DragOver(const QPoint& viewportPos);
-  void cxGrid1DBTableView1DragDrop(const QPoint& viewportPos);
+  bool onCatalogueDragOver(const QPoint& viewportPos);
+  void onCatalogueDrop(const QPoint& viewportPos);
   // The rows changed behind the grid (a load).
   void RefreshCatalogueGrid();
   // The grid's width: the design's, or what its names need when that is more.
   void FitCatalogueGrid();
   static constexpr int kGridDesignWidth = 185;
-  TCatalogueModel* CatalogueModel() { return catalogueModel_; }
+  CatalogueModel* catalogueModel() { return catalogueModel_; }
 
   // ---- settings file ----
-  void FormStorage1AfterRestorePlacement() {}
-  TSettingsStorage* AppIniFileStorage1 = nullptr;
-  TFormStorage* FormStorage1 = nullptr;
+  void onSettingsRestored() {}
 
   // ---- single-instance hand-off (hand_off.cpp) ----
   void ProcessArgument(const QString& Arg);
-  // Leaves the message result at 0: nothing is returned.
-  void WMCopyData(const platform::TCopyDataStruct& Message);
+  // A text from a later start: a file to add, or "play*" and a file to play.
+  void onHandOffMessage(const QString& text);
   // Restores the window from minimised and brings it to the front.
   void BringToFront();
   // The command line's file paths, given by the program entry before FirstRun.
-  QStringList ParamStrs;
+  void SetParamStrs(const QStringList& files) { paramStrs_ = files; }
   // Names the arguments that cannot be played (missing, folders, other
   // formats) in one error box once the window is up.
   void ReportUnplayableArguments(const QStringList& arguments);
 
-  // State fields.
-  bool IsDown = false;
-  bool IsPlaying = false;
-  bool IsDisplayWikiImages = false;
-  bool IsInTimer = false;
-  bool IsFileLoaded = false;
-  bool IsChanged = false;
-  bool IsScroll = false;
-  bool IsFileExists = false;
-  bool IsLoading = false;
-  int SaveSpeed = 0, SaveTop = 0, SaveY = 0;
-  bool IsDownLoadingImages = false;
-  int EndIndex = 0;
-  int FileIndex = 0;
-  // The window's first-run flag (1 while FirstRun is in progress).
-  int Tag = 0;
+  // The window's state, as the transport, the scroller and the slideshow keep it.
+  bool IsDown() const { return isDown_; }
+  bool IsPlaying() const { return isPlaying_; }
+  void SetIsPlaying(bool on) { isPlaying_ = on; }
+  bool IsDisplayWikiImages() const { return isDisplayWikiImages_; }
+  void SetIsDisplayWikiImages(bool on) { isDisplayWikiImages_ = on; }
+  bool IsInTimer() const { return isInTimer_; }
+  void SetIsInTimer(bool on) { isInTimer_ = on; }
+  bool IsFileLoaded() const { return isFileLoaded_; }
+  bool IsChanged() const { return isChanged_; }
+  void SetIsChanged(bool on) { isChanged_ = on; }
+  bool IsScroll() const { return isScroll_; }
+  void SetIsScroll(bool on) { isScroll_ = on; }
+  bool IsFileExists() const { return isFileExists_; }
+  // Pictures the loader has published and the tick has not taken yet.
+  bool IsDownLoadingImages() const { return isDownLoadingImages_; }
+  void SetIsDownLoadingImages(bool on) { isDownLoadingImages_ = on; }
+  int EndIndex() const { return endIndex_; }
+  void SetEndIndex(int index) { endIndex_ = index; }
+  // The playing entry of the track list.
+  int FileIndex() const { return fileIndex_; }
+  void SetFileIndex(int index) { fileIndex_ = index; }
+  // 1 while FirstRun is in progress.
+  int FirstRunTag() const { return firstRunTag_; }
+  void SetFirstRunTag(int tag) { firstRunTag_ = tag; }
 
   TNotifyEvent FOnNotifyPlay, FOnNotifyStop, FOnNotifyPause, FOnNotifyNext, FOnNotifyPrev,
       FOnNotifyStep, FOnNotifyRecord, FOnNotifyBack, FOnNotifyEject;
 
-  // Components, under the design's names.
-  QWidget* Panel1 = nullptr;
-  QComboBox* Edit1 = nullptr;
-  TImage* Image3 = nullptr;
-  TTrackBar* TrackBar1 = nullptr;
-  TImage* Image4 = nullptr;
-  TTrackBar* TrackBar3 = nullptr;
-  TImage* Image2 = nullptr;
-  TColorBox* ColorBox1 = nullptr;
-  TImage* Image6 = nullptr;
-  TImage* Image5 = nullptr;
-  QWidget* pnlDetails = nullptr;
-  TSmoothSlideShow* AdvSmoothSlideShow1 = nullptr;
-  TLabel* Label2 = nullptr;
-  TMemo* Memo1 = nullptr;
-  TLabel* LabelPropertiesForm = nullptr;
-  TLabel* LabelPropertiesFormValues = nullptr;
-  TMemo* Memo2 = nullptr;
-  TLabel* Label1 = nullptr;
-  TCatalogueGrid* cxGrid1 = nullptr;
-  QWidget* Panel2 = nullptr;
-  QToolButton* btnAutoContinue = nullptr;
-  TTrackBar* TrackBar2 = nullptr;
-  TImage* Image1 = nullptr;
-  TTrackBar* TrackBar4 = nullptr;
-  TMediaPlayer* MediaPlayer1 = nullptr;
-  TTimer* Timer1 = nullptr;
+  // The window's parts, for the code around the window and its tests.
+  QWidget* topBar() const { return topBar_; }
+  QComboBox* trackListBox() const { return trackListBox_; }
+  ImageButton* openButton() const { return openButton_; }
+  TrackSlider* speedBar() const { return speedBar_; }
+  ImageButton* smallLettersIcon() const { return smallLettersIcon_; }
+  TrackSlider* letterSizeBar() const { return letterSizeBar_; }
+  ImageButton* largeLettersIcon() const { return largeLettersIcon_; }
+  ColourBox* textColourBox() const { return textColourBox_; }
+  ImageButton* toolsButton() const { return toolsButton_; }
+  ImageButton* aboutButton() const { return aboutButton_; }
+  QWidget* detailsPanel() const { return detailsPanel_; }
+  Slideshow* slideshow() const { return slideshow_; }
+  ScrollLabel* slideshowCredits() const { return slideshowCredits_; }
+  ScrollLabel* detailsNames() const { return detailsNames_; }
+  ScrollLabel* detailsValues() const { return detailsValues_; }
+  ScrollLabel* credits() const { return credits_; }
+  CatalogueGrid* catalogueGrid() const { return catalogueGrid_; }
+  QWidget* bottomBar() const { return bottomBar_; }
+  QToolButton* autoContinueButton() const { return autoContinueButton_; }
+  TrackSlider* positionBar() const { return positionBar_; }
+  ImageButton* volumeIcon() const { return volumeIcon_; }
+  TrackSlider* volumeBar() const { return volumeBar_; }
+  MediaPlayer* mediaPlayer() const { return mediaPlayer_; }
+  TickTimer* tickTimer() const { return tickTimer_; }
+  // The credits' lines and the property names' lines, which size the labels.
+  TextLines& creditsLines() { return creditsLines_; }
+  TextLines& detailsNameLines() { return detailsNameLines_; }
 
   // The auto-continue button's image: 1 on, 0 off.
   int AutoContinueIndex() const { return autoContinueIndex_; }
@@ -234,7 +239,66 @@ class TfrmMP3Player : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // State fields.
+  QStringList paramStrs_;
+  bool isDown_ = false;
+  bool isPlaying_ = false;
+  bool isDisplayWikiImages_ = false;
+  bool isInTimer_ = false;
+  bool isFileLoaded_ = false;
+  bool isChanged_ = false;
+  bool isScroll_ = false;
+  bool isFileExists_ = false;
+  bool isLoading_ = false;
+  int saveSpeed_ = 0, saveTop_ = 0, saveY_ = 0;
+  bool isDownLoadingImages_ = false;
+  int endIndex_ = 0;
+  int fileIndex_ = 0;
+  // The window's first-run flag (1 while FirstRun is in progress).
+  int firstRunTag_ = 0;
+
+  // The window's parts.
+  QWidget* topBar_ = nullptr;
+  QComboBox* trackListBox_ = nullptr;
+  ImageButton* openButton_ = nullptr;
+  TrackSlider* speedBar_ = nullptr;
+  ImageButton* smallLettersIcon_ = nullptr;
+  TrackSlider* letterSizeBar_ = nullptr;
+  ImageButton* largeLettersIcon_ = nullptr;
+  ColourBox* textColourBox_ = nullptr;
+  ImageButton* toolsButton_ = nullptr;
+  ImageButton* aboutButton_ = nullptr;
+  QWidget* detailsPanel_ = nullptr;
+  Slideshow* slideshow_ = nullptr;
+  ScrollLabel* slideshowCredits_ = nullptr;
+  ScrollLabel* detailsNames_ = nullptr;
+  ScrollLabel* detailsValues_ = nullptr;
+  ScrollLabel* credits_ = nullptr;
+  CatalogueGrid* catalogueGrid_ = nullptr;
+  QWidget* bottomBar_ = nullptr;
+  QToolButton* autoContinueButton_ = nullptr;
+  TrackSlider* positionBar_ = nullptr;
+  ImageButton* volumeIcon_ = nullptr;
+  TrackSlider* volumeBar_ = nullptr;
+  MediaPlayer* mediaPlayer_ = nullptr;
+  TickTimer* tickTimer_ = nullptr;
+  TextLines creditsLines_;
+  TextLines detailsNameLines_;
+  QAction* openAction_ = nullptr;
+  QAction* playPauseAction_ = nullptr;
+  QAction* nextAction_ = nullptr;
+  QAction* previousAction_ = nullptr;
+  QAction* toolsAction_ = nullptr;
+
   void buildComponents();
+  QWidget* buildTopBar();
+  QLayout* buildMiddle();
+  void buildCredits();
+  QWidget* buildBottomBar();
+  void buildTimers();
+  // Design values a first start shows before any settings exist.
+  void showFirstStartValues();
+  void connectParts();
   void SetUpKeys();
   // A right click that did not move opens the context menu.
   void rightButtonPressed(const QPoint& windowPos);
@@ -247,7 +311,7 @@ class TfrmMP3Player : public QWidget {
   void DoBack();
   void DoRecord();
   void DoEject();
-  void SetLabelColor(TLabel* label, const QColor& colour);
+  void SetLabelColor(ScrollLabel* label, const QColor& colour);
   // Picture stripping before a load; failures are reported, never raised.
   void StripPictures(const QString& fileName);
   // Case-folded names of files whose stripping failed and was reported.
@@ -278,9 +342,9 @@ class TfrmMP3Player : public QWidget {
   void ReportCatalogueSaveProblem();
   // Save problems are shown once each, not at every check box.
   std::u16string lastSaveProblem_;
-  TCatalogueModel* catalogueModel_ = nullptr;
+  CatalogueModel* catalogueModel_ = nullptr;
   std::unique_ptr<TSettingsStorage> settingsStorage_;
-  std::unique_ptr<TFormStorage> formStorage_;
+  std::unique_ptr<WindowSettings> windowSettings_;
 
   QString appFolder_;
   QString cacheFolder_;

@@ -17,9 +17,9 @@ QColor haloFor(const QColor& text) {
 
 }  // namespace
 
-TLabel::TLabel(QWidget* parent) : QWidget(parent) { updateOpaque(); }
+ScrollLabel::ScrollLabel(QWidget* parent) : QWidget(parent) { updateOpaque(); }
 
-void TLabel::SetCaption(const QString& caption) {
+void ScrollLabel::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
   lines_.SetText(caption_);
@@ -27,59 +27,59 @@ void TLabel::SetCaption(const QString& caption) {
   refresh();
 }
 
-void TLabel::SetAlignment(Qt::Alignment alignment) {
+void ScrollLabel::SetAlignment(Qt::Alignment alignment) {
   if (alignment == alignment_) return;
   alignment_ = alignment;
   refresh();
 }
 
-void TLabel::SetRightToLeftReading(bool on) {
+void ScrollLabel::SetRightToLeftReading(bool on) {
   if (on == rightToLeft_) return;
   rightToLeft_ = on;
   refresh();
 }
 
-void TLabel::SetDirectionPerLine(bool on) {
+void ScrollLabel::SetDirectionPerLine(bool on) {
   if (on == directionPerLine_) return;
   directionPerLine_ = on;
   refresh();
 }
 
 // The tick asks for the colours again and again; only a change repaints.
-void TLabel::SetFontColor(const QColor& colour) {
+void ScrollLabel::SetFontColor(const QColor& colour) {
   if (colour == fontColor_) return;
   fontColor_ = colour;
   refresh();
 }
 
-void TLabel::SetColor(const QColor& colour) {
+void ScrollLabel::SetColor(const QColor& colour) {
   if (colour == color_) return;
   color_ = colour;
   updateOpaque();
   refresh();
 }
 
-void TLabel::SetTransparent(bool on) {
+void ScrollLabel::SetTransparent(bool on) {
   if (on == transparent_) return;
   transparent_ = on;
   updateOpaque();
   refresh();
 }
 
-void TLabel::SetHalo(bool on) {
+void ScrollLabel::SetHalo(bool on) {
   if (on == halo_) return;
   halo_ = on;
   refresh();
 }
 
-void TLabel::updateOpaque() {
+void ScrollLabel::updateOpaque() {
   // An opaque label lets the toolkit skip what lies under it.
   setAttribute(Qt::WA_OpaquePaintEvent, !transparent_ && color_.isValid() && color_.alpha() == 255);
 }
 
-int TLabel::FontSize() const { return font().pointSize(); }
+int ScrollLabel::FontSize() const { return font().pointSize(); }
 
-void TLabel::SetFontSize(int points) {
+void ScrollLabel::SetFontSize(int points) {
   QFont f = font();
   f.setPointSize(points > 0 ? points : 1);
   if (f == font()) return;
@@ -87,18 +87,18 @@ void TLabel::SetFontSize(int points) {
   refresh();
 }
 
-int TLabel::TextHeight(const QString& sample) const {
+int ScrollLabel::TextHeight(const QString& sample) const {
   return QFontMetrics(font()).boundingRect(sample).height();
 }
 
-QSize TLabel::sizeHint() const {
+QSize ScrollLabel::sizeHint() const {
   QString text = caption_;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return QFontMetrics(font()).size(0, text) + QSize(2, 0);
 }
 
-void TLabel::SetPositionReference(QWidget* reference) {
+void ScrollLabel::SetPositionReference(QWidget* reference) {
   for (QWidget* w = parentWidget(); w && w != reference_; w = w->parentWidget())
     w->removeEventFilter(this);
   reference_ = reference && reference->isAncestorOf(this) ? reference : nullptr;
@@ -109,20 +109,20 @@ void TLabel::SetPositionReference(QWidget* reference) {
     w->installEventFilter(this);
 }
 
-QPoint TLabel::referenceOffset() const {
+QPoint ScrollLabel::referenceOffset() const {
   if (!reference_ || !parentWidget()) return {};
   return parentWidget()->mapTo(reference_, QPoint(0, 0));
 }
 
-void TLabel::applyPosition() {
+void ScrollLabel::applyPosition() {
   const QRect before = geometry();
   move(position_ - referenceOffset());
   followParent(before);
 }
 
-int TLabel::Top() const { return reference_ ? position_.y() : y(); }
+int ScrollLabel::Top() const { return reference_ ? position_.y() : y(); }
 
-void TLabel::SetTop(int top) {
+void ScrollLabel::SetTop(int top) {
   if (!reference_) {
     const QRect before = geometry();
     move(x(), top);
@@ -133,9 +133,9 @@ void TLabel::SetTop(int top) {
   applyPosition();
 }
 
-int TLabel::Left() const { return reference_ ? position_.x() : x(); }
+int ScrollLabel::Left() const { return reference_ ? position_.x() : x(); }
 
-void TLabel::SetLeft(int left) {
+void ScrollLabel::SetLeft(int left) {
   if (!reference_) {
     const QRect before = geometry();
     move(left, y());
@@ -146,21 +146,21 @@ void TLabel::SetLeft(int left) {
   applyPosition();
 }
 
-bool TLabel::eventFilter(QObject* watched, QEvent* event) {
+bool ScrollLabel::eventFilter(QObject* watched, QEvent* event) {
   if (reference_ && event->type() == QEvent::Move && watched != this) applyPosition();
   return QWidget::eventFilter(watched, event);
 }
 
-void TLabel::refresh() {
+void ScrollLabel::refresh() {
   if (drawnByParent_)
     followParent(QRect());
   else
     update();
 }
 
-void TLabel::UpdateOverParent() { followParent(QRect()); }
+void ScrollLabel::UpdateOverParent() { followParent(QRect()); }
 
-void TLabel::followParent(const QRect& before) {
+void ScrollLabel::followParent(const QRect& before) {
   if (!drawnByParent_ || !parentWidget()) return;
   // What of the label lies over its control, in the label's coordinates.
   const QRect over = rect() & parentWidget()->rect().translated(-pos());
@@ -176,7 +176,7 @@ void TLabel::followParent(const QRect& before) {
   parentWidget()->update(dirty);
 }
 
-void TLabel::SetDrawnByParent(bool on) {
+void ScrollLabel::SetDrawnByParent(bool on) {
   if (on == drawnByParent_) return;
   drawnByParent_ = on;
   setHidden(on);
@@ -184,7 +184,7 @@ void TLabel::SetDrawnByParent(bool on) {
   if (on) UpdateOverParent();
 }
 
-void TLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
+void ScrollLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
   if (caption_.isEmpty() || inkBlank_) return;
   const QRect area = parentArea.translated(-pos()) & rect();
   if (area.isEmpty()) return;
@@ -195,13 +195,13 @@ void TLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
   painter.restore();
 }
 
-void TLabel::resizeEvent(QResizeEvent* event) {
+void ScrollLabel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   UpdateOverParent();
 }
 
-TLineStyle TLabel::lineStyle() const {
-  TLineStyle style;
+LineStyle ScrollLabel::lineStyle() const {
+  LineStyle style;
   style.Font = font();
   style.Colour = fontColor_;
   // The alignment stays as set whatever the reading direction.
@@ -214,13 +214,13 @@ TLineStyle TLabel::lineStyle() const {
   return style;
 }
 
-qreal TLabel::blockTop() const {
+qreal ScrollLabel::blockTop() const {
   if (alignment_ & Qt::AlignBottom) return height() - lines_.BlockHeight();
   if (alignment_ & Qt::AlignVCenter) return (height() - lines_.BlockHeight()) / 2;
   return 0;
 }
 
-void TLabel::paintEvent(QPaintEvent* event) {
+void ScrollLabel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QRect area = event->rect();
   if (!transparent_ && color_.isValid()) p.fillRect(area, color_);

@@ -14,10 +14,10 @@
 
 namespace varlo::player::ui {
 
-class TLabel : public QWidget {
+class ScrollLabel : public QWidget {
   Q_OBJECT
  public:
-  explicit TLabel(QWidget* parent = nullptr);
+  explicit ScrollLabel(QWidget* parent = nullptr);
 
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
@@ -86,7 +86,7 @@ class TLabel : public QWidget {
   void followParent(const QRect& before);
   // Draws the label again, itself or through its parent.
   void refresh();
-  TLineStyle lineStyle() const;
+  LineStyle lineStyle() const;
   qreal blockTop() const;
 
   QString caption_;
@@ -97,7 +97,7 @@ class TLabel : public QWidget {
   QColor color_;
   bool transparent_ = true;
   bool halo_ = false;
-  TLineImages lines_;
+  LineImages lines_;
   QPointer<QWidget> reference_;
   QPoint position_;
   bool drawnByParent_ = false;

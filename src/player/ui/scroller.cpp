@@ -12,129 +12,132 @@ namespace varlo::player::ui {
 namespace {
 
 // Height of a scroller label holding lineCount lines in the label's font.
-int scrollerHeight(const TLabel& label, int lineCount) {
+int scrollerHeight(const ScrollLabel& label, int lineCount) {
   const std::int64_t h =
       static_cast<std::int64_t>(label.TextHeight(QStringLiteral("Tg")) + 1) * lineCount;
   return static_cast<int>(std::clamp<std::int64_t>(h, 0, QWIDGETSIZE_MAX));
 }
 
-void stepUp(TLabel& label, int windowHeight) {
+void stepUp(ScrollLabel& label, int windowHeight) {
   label.SetTop(label.Top() - 1);
   if (label.Top() + label.height() < 0) label.SetTop(windowHeight);
 }
 
 }  // namespace
 
-void TfrmMP3Player::ScrollStep() {
+void PlayerWindow::ScrollStep() {
   const int windowHeight = frameGeometry().height();
-  stepUp(*Label1, windowHeight);
-  stepUp(*Label2, windowHeight);
+  stepUp(*credits_, windowHeight);
+  stepUp(*slideshowCredits_, windowHeight);
 }
 
-void TfrmMP3Player::TrackBar1Change() {
-  if (!IsFileExists) return;
-  Timer1->SetEnabled(false);
-  // At speed 100 the interval is 0, which TTimer treats as not firing.
-  Timer1->SetInterval(std::max(0, 200 - 2 * TrackBar1->Position()));
-  Timer1->SetEnabled(true);
+void PlayerWindow::onSpeedChanged() {
+  if (!isFileExists_) return;
+  tickTimer_->SetEnabled(false);
+  // At speed 100 the interval is 0, which TickTimer treats as not firing.
+  tickTimer_->SetInterval(std::max(0, 200 - 2 * speedBar_->Position()));
+  tickTimer_->SetEnabled(true);
 }
 
-void TfrmMP3Player::TrackBar3Change() {
-  const int size = TrackBar3->Position();
-  Label1->SetFontSize(size);
-  Label2->SetFontSize(size);
-  Label1->resize(Label1->width(), scrollerHeight(*Label2, Memo1->LineCount()));
-  Label2->resize(Label2->width(), scrollerHeight(*Label2, Memo1->LineCount()));
-  Label2->UpdateOverParent();
+void PlayerWindow::onLetterSizeChanged() {
+  const int size = letterSizeBar_->Position();
+  credits_->SetFontSize(size);
+  slideshowCredits_->SetFontSize(size);
+  credits_->resize(credits_->width(),
+                   scrollerHeight(*slideshowCredits_, creditsLines_.LineCount()));
+  slideshowCredits_->resize(slideshowCredits_->width(),
+                            scrollerHeight(*slideshowCredits_, creditsLines_.LineCount()));
+  slideshowCredits_->UpdateOverParent();
 }
 
-void TfrmMP3Player::ColorBox1Click() {
-  const QColor colour = ColorBox1->Selected();
-  Label1->SetFontColor(colour);
-  Label1->SetColor(WindowColor());
-  SetLabelColor(Label2, colour);
-  SetLabelColor(LabelPropertiesForm, colour);
-  SetLabelColor(LabelPropertiesFormValues, colour);
+void PlayerWindow::onTextColourChosen() {
+  const QColor colour = textColourBox_->Selected();
+  credits_->SetFontColor(colour);
+  credits_->SetColor(WindowColor());
+  SetLabelColor(slideshowCredits_, colour);
+  SetLabelColor(detailsNames_, colour);
+  SetLabelColor(detailsValues_, colour);
 }
 
-void TfrmMP3Player::SetLabelColor(TLabel* label, const QColor& colour) {
+void PlayerWindow::SetLabelColor(ScrollLabel* label, const QColor& colour) {
   // The label draws with its own font colour, so one setting serves both.
   label->SetFontColor(colour);
 }
 
-void TfrmMP3Player::FormMouseDown(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers,
-                                  const QPoint& windowPos) {
-  IsDown = true;
-  Timer1->SetEnabled(false);
-  SaveY = windowPos.y();
-  SaveTop = Label1->Top();
-  SaveSpeed = TrackBar1->Position();
+void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers,
+                                      const QPoint& windowPos) {
+  isDown_ = true;
+  tickTimer_->SetEnabled(false);
+  saveY_ = windowPos.y();
+  saveTop_ = credits_->Top();
+  saveSpeed_ = speedBar_->Position();
 }
 
-void TfrmMP3Player::FormMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                                  const QPoint& windowPos) {
+void PlayerWindow::onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                      const QPoint& windowPos) {
   UpdatePanelsVisibility();
-  if (!IsDown) return;
+  if (!isDown_) return;
   const Qt::KeyboardModifiers keys =
       modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (buttons == Qt::RightButton && keys == Qt::NoModifier) {
-    TrackBar1->SetPosition(SaveSpeed + SaveY - windowPos.y());
+    speedBar_->SetPosition(saveSpeed_ + saveY_ - windowPos.y());
     return;
   }
   // Window coordinates do not move with the labels, so the text follows the pointer.
-  const int top = SaveTop + windowPos.y() - SaveY;
-  Label1->SetTop(top);
-  Label2->SetTop(top);
+  const int top = saveTop_ + windowPos.y() - saveY_;
+  credits_->SetTop(top);
+  slideshowCredits_->SetTop(top);
 }
 
-void TfrmMP3Player::FormMouseUp() { ResumeScroll(); }
+void PlayerWindow::onSurfaceMouseUp() { ResumeScroll(); }
 
-void TfrmMP3Player::FormMouseLeave() {
+void PlayerWindow::onSurfaceMouseLeave() {
   ResumeScroll();
-  if (IsChanged || Catalogue().IsChanged()) {
-    IsChanged = false;
+  if (isChanged_ || Catalogue().IsChanged()) {
+    isChanged_ = false;
     Catalogue().SetIsChanged(false);
     RefreshTrackDetails(false);
     UpdatePanelsVisibility();
   }
 }
 
-void TfrmMP3Player::FormDblClick() {
-  Label1->SetTop(0);
-  Label2->SetTop(0);
+void PlayerWindow::onSurfaceDoubleClick() {
+  credits_->SetTop(0);
+  slideshowCredits_->SetTop(0);
 }
 
-void TfrmMP3Player::FormMouseWheel(int delta, const QPoint& globalPos) {
-  if (cxGrid1->isHidden()) return;
+void PlayerWindow::onSurfaceWheel(int delta, const QPoint& globalPos) {
+  if (catalogueGrid_->isHidden()) return;
   const int step = delta > 0 ? 1 : -1;
-  if (pnlDetails->rect().contains(pnlDetails->mapFromGlobal(globalPos))) {
+  if (detailsPanel_->rect().contains(detailsPanel_->mapFromGlobal(globalPos))) {
     // A font needs at least one point.
-    LabelPropertiesForm->SetFontSize(std::max(1, LabelPropertiesForm->FontSize() + step));
+    detailsNames_->SetFontSize(std::max(1, detailsNames_->FontSize() + step));
     SizeDetailsPanel();
   } else {
-    TrackBar3->SetPosition(TrackBar3->Position() + step);
+    letterSizeBar_->SetPosition(letterSizeBar_->Position() + step);
   }
 }
 
-void TfrmMP3Player::FormResize() {
+void PlayerWindow::onResize() {
   const int width = frameGeometry().width();
-  Label1->resize(width, Label1->height());
-  Label2->resize(width, Label2->height());
+  credits_->resize(width, credits_->height());
+  slideshowCredits_->resize(width, slideshowCredits_->height());
   // The text over the slideshow continues the text on the window.
-  Label2->SetLeft(Label1->Left());
-  Label2->UpdateOverParent();
-  const int rest =
-      (width - Image4->width() - Image3->width() - Image2->width() - ColorBox1->width()) / 2;
-  TrackBar1->resize(std::max(0, rest), TrackBar1->height());
+  slideshowCredits_->SetLeft(credits_->Left());
+  slideshowCredits_->UpdateOverParent();
+  const int rest = (width - smallLettersIcon_->width() - openButton_->width() -
+                    largeLettersIcon_->width() - textColourBox_->width()) /
+                   2;
+  speedBar_->resize(std::max(0, rest), speedBar_->height());
   // The row's layout has the last word: the bar fills what its neighbours leave.
-  Panel1->layout()->invalidate();
-  Panel1->layout()->activate();
+  topBar_->layout()->invalidate();
+  topBar_->layout()->activate();
   SizeDetailsPanel();
 }
 
-void TfrmMP3Player::ResumeScroll() {
-  IsDown = false;
-  Timer1->SetEnabled(true);
+void PlayerWindow::ResumeScroll() {
+  isDown_ = false;
+  tickTimer_->SetEnabled(true);
 }
 
 }  // namespace varlo::player::ui

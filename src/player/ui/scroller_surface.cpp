@@ -5,8 +5,7 @@
 
 namespace varlo::player::ui {
 
-TScrollerSurface::TScrollerSurface(QWidget* window, QWidget* cover)
-    : QWidget(window), cover_(cover) {
+ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(window), cover_(cover) {
   setAutoFillBackground(true);
   // The window's mouse handlers serve the whole scroller surface, in the
   // window's own coordinates.
@@ -17,7 +16,7 @@ TScrollerSurface::TScrollerSurface(QWidget* window, QWidget* cover)
   follow();
 }
 
-void TScrollerSurface::follow() {
+void ScrollerSurface::follow() {
   QWidget* window = parentWidget();
   if (!window) return;
   int top = 0;
@@ -27,7 +26,7 @@ void TScrollerSurface::follow() {
   setGeometry(0, top, window->width(), std::max(0, window->height() - top));
 }
 
-bool TScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
+bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:

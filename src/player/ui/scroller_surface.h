@@ -9,11 +9,11 @@
 
 namespace varlo::player::ui {
 
-class TScrollerSurface : public QWidget {
+class ScrollerSurface : public QWidget {
   Q_OBJECT
  public:
   // Covers window below cover, following both as they move, resize, show or hide.
-  TScrollerSurface(QWidget* window, QWidget* cover);
+  ScrollerSurface(QWidget* window, QWidget* cover);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

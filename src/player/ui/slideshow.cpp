@@ -10,7 +10,6 @@
 #include <exception>
 
 #include "player/ui/scroll_label.h"
-
 #include "tags/picture_frame.h"
 #include "tags/tag_facade.h"
 
@@ -40,7 +39,7 @@ QByteArray frontCoverIn(const QString& trackPath) {
 
 }  // namespace
 
-TSmoothSlideShow::TSmoothSlideShow(QWidget* parent) : QWidget(parent) {
+Slideshow::Slideshow(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   connect(&timer_, &QTimer::timeout, this, [this] { Next(); });
   fade_.setStartValue(0.0);
@@ -53,13 +52,13 @@ TSmoothSlideShow::TSmoothSlideShow(QWidget* parent) : QWidget(parent) {
   connect(&fade_, &QVariantAnimation::finished, this, [this] { FinishTransition(); });
 }
 
-void TSmoothSlideShow::BeginUpdate() { ++updateCount_; }
+void Slideshow::BeginUpdate() { ++updateCount_; }
 
-void TSmoothSlideShow::EndUpdate() {
+void Slideshow::EndUpdate() {
   if (updateCount_ > 0 && --updateCount_ == 0) update();
 }
 
-void TSmoothSlideShow::Clear() {
+void Slideshow::Clear() {
   fade_.stop();
   items_.clear();
   current_ = previous_ = -1;
@@ -70,51 +69,51 @@ void TSmoothSlideShow::Clear() {
   if (updateCount_ == 0) update();
 }
 
-void TSmoothSlideShow::AddItem(const QString& location) {
+void Slideshow::AddItem(const QString& location) {
   items_.push_back({location, false, false});
   if (current_ < 0) current_ = 0;
   if (updateCount_ == 0) update();
 }
 
-void TSmoothSlideShow::AddTagCover(const QString& trackPath) {
+void Slideshow::AddTagCover(const QString& trackPath) {
   items_.push_back({trackPath, false, true});
   if (current_ < 0) current_ = 0;
   if (updateCount_ == 0) update();
 }
 
-QStringList TSmoothSlideShow::Locations() const {
+QStringList Slideshow::Locations() const {
   QStringList out;
   for (const TItem& item : items_) out << item.Location;
   return out;
 }
 
-bool TSmoothSlideShow::Readable(int index) const {
+bool Slideshow::Readable(int index) const {
   return index >= 0 && index < Count() && !items_[static_cast<std::size_t>(index)].Failed;
 }
 
-void TSmoothSlideShow::SetRotation(bool on) {
+void Slideshow::SetRotation(bool on) {
   rotation_ = on;
   applyTimer();
 }
 
-void TSmoothSlideShow::SetRotationInterval(int ms) {
+void Slideshow::SetRotationInterval(int ms) {
   interval_ = ms;
   applyTimer();
 }
 
-void TSmoothSlideShow::SetFadeFactor(int factor) {
+void Slideshow::SetFadeFactor(int factor) {
   fadeFactor_ = std::clamp(factor, 1, 100);
   fade_.setDuration(fadeFactor_ * 50);
 }
 
-void TSmoothSlideShow::applyTimer() {
+void Slideshow::applyTimer() {
   if (rotation_ && interval_ > 0)
     timer_.start(interval_);
   else
     timer_.stop();
 }
 
-void TSmoothSlideShow::Next() {
+void Slideshow::Next() {
   const int n = Count();
   for (int k = 1; k <= n; ++k) {
     const int index = (std::max(current_, 0) + k) % n;
@@ -132,7 +131,7 @@ void TSmoothSlideShow::Next() {
   }
 }
 
-void TSmoothSlideShow::showItem(int index, bool fade) {
+void Slideshow::showItem(int index, bool fade) {
   fade_.stop();
   previous_ = current_;
   std::swap(previousImage_, currentImage_);
@@ -149,7 +148,7 @@ void TSmoothSlideShow::showItem(int index, bool fade) {
   update();
 }
 
-void TSmoothSlideShow::FinishTransition() {
+void Slideshow::FinishTransition() {
   fade_.stop();
   fadeLevel_ = 1.0;
   previous_ = -1;
@@ -158,7 +157,7 @@ void TSmoothSlideShow::FinishTransition() {
   update();
 }
 
-const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheIndex) {
+const QImage& Slideshow::picture(int index, QImage& cache, int& cacheIndex) {
   if (cacheIndex == index && cache.size() == size()) return cache;
   cacheIndex = index;
   if (const auto it = decoded_.find(index); it != decoded_.end()) {
@@ -174,7 +173,7 @@ const QImage& TSmoothSlideShow::picture(int index, QImage& cache, int& cacheInde
   return cache;
 }
 
-QImage TSmoothSlideShow::read(TItem& item) {
+QImage Slideshow::read(TItem& item) {
   if (item.Failed || width() <= 0 || height() <= 0) return {};
   ++decodeCount_;
   QImage image;
@@ -202,7 +201,7 @@ QImage TSmoothSlideShow::read(TItem& item) {
   return item.Failed ? QImage() : image;
 }
 
-void TSmoothSlideShow::paintEvent(QPaintEvent* event) {
+void Slideshow::paintEvent(QPaintEvent* event) {
   const bool fading = previous_ >= 0 && previous_ < Count() && fadeLevel_ < 1.0;
   const QImage* before = fading ? &picture(previous_, previousImage_, previousCached_) : nullptr;
   const QImage* now = current_ >= 0 && current_ < Count()
@@ -235,7 +234,7 @@ void TSmoothSlideShow::paintEvent(QPaintEvent* event) {
   if (overlay_ && overlay_->parentWidget() == this) overlay_->PaintInto(p, area);
 }
 
-void TSmoothSlideShow::resizeEvent(QResizeEvent* event) {
+void Slideshow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   update();
 }

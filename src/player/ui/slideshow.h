@@ -15,12 +15,12 @@
 
 namespace varlo::player::ui {
 
-class TLabel;
+class ScrollLabel;
 
-class TSmoothSlideShow : public QWidget {
+class Slideshow : public QWidget {
   Q_OBJECT
  public:
-  explicit TSmoothSlideShow(QWidget* parent = nullptr);
+  explicit Slideshow(QWidget* parent = nullptr);
 
   // Changes between BeginUpdate and the matching EndUpdate are shown once, at its end.
   void BeginUpdate();
@@ -28,7 +28,7 @@ class TSmoothSlideShow : public QWidget {
 
   void Clear();
   // A label drawn over the pictures in the slideshow's own paint.
-  void SetOverlay(TLabel* label) { overlay_ = label; }
+  void SetOverlay(ScrollLabel* label) { overlay_ = label; }
   // Only the path is kept; the picture is read when it is shown.
   void AddItem(const QString& location);
   // The front cover in the tag of the track at trackPath; like the others it
@@ -95,7 +95,7 @@ class TSmoothSlideShow : public QWidget {
   };
 
   std::vector<TItem> items_;
-  QPointer<TLabel> overlay_;
+  QPointer<ScrollLabel> overlay_;
   int current_ = -1;
   int previous_ = -1;
   QImage currentImage_, previousImage_;

@@ -21,11 +21,11 @@ bool isSlideshowPicture(const QFileInfo& entry) {
 
 }  // namespace
 
-void TfrmMP3Player::FillSlideshow() {
-  TSmoothSlideShow* show = AdvSmoothSlideShow1;
+void PlayerWindow::FillSlideshow() {
+  Slideshow* show = slideshow_;
   show->BeginUpdate();
   show->Clear();
-  const QFileInfo track(Edit1->currentText());
+  const QFileInfo track(trackListBox_->currentText());
   // The cover the track carries comes first; the tag was read for the details.
   if (id3v2_ && id3v2_->Active()) {
     const tags::TID3PictureFrame* cover =
@@ -43,9 +43,9 @@ void TfrmMP3Player::FillSlideshow() {
     if (isSlideshowPicture(entry)) show->AddItem(entry.absoluteFilePath());
   }
 
-  if (IsDisplayWikiImages) {
-    IsDownLoadingImages = false;
-    EndIndex = -1;
+  if (isDisplayWikiImages_) {
+    isDownLoadingImages_ = false;
+    endIndex_ = -1;
     const QString cache = PictureCacheFolder();
     platform::CreateUserFolders(QFile::encodeName(cache).toStdString());
     if (StartPictureLoader) StartPictureLoader(QString::fromStdU16String(Artist()), cache);
@@ -61,12 +61,12 @@ void TfrmMP3Player::FillSlideshow() {
   show->EndUpdate();
 }
 
-void TfrmMP3Player::AddSlideshowPictures(const QStringList& paths) {
-  AdvSmoothSlideShow1->BeginUpdate();
-  for (const QString& path : paths) AdvSmoothSlideShow1->AddItem(path);
-  AdvSmoothSlideShow1->EndUpdate();
+void PlayerWindow::AddSlideshowPictures(const QStringList& paths) {
+  slideshow_->BeginUpdate();
+  for (const QString& path : paths) slideshow_->AddItem(path);
+  slideshow_->EndUpdate();
 }
 
-void TfrmMP3Player::StopSlideshowRotation() { AdvSmoothSlideShow1->SetRotation(false); }
+void PlayerWindow::StopSlideshowRotation() { slideshow_->SetRotation(false); }
 
 }  // namespace varlo::player::ui

@@ -1,4 +1,4 @@
-// The track list in Edit1's drop-down, and loading one track.
+// The track list in trackListBox_'s drop-down, and loading one track.
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -25,32 +25,33 @@ QString notAFileReason(const QFileInfo& info) {
 
 }  // namespace
 
-void TfrmMP3Player::rebuildListIndex() {
+void PlayerWindow::rebuildListIndex() {
   listIndex_.clear();
-  listIndex_.reserve(Edit1->count());
+  listIndex_.reserve(trackListBox_->count());
   // The first of equal entries is the one found, as a scan from the top finds it.
-  for (int i = 0; i < Edit1->count(); ++i) listIndex_.try_emplace(Edit1->itemText(i).toCaseFolded(), i);
-  listIndexed_ = Edit1->count();
+  for (int i = 0; i < trackListBox_->count(); ++i)
+    listIndex_.try_emplace(trackListBox_->itemText(i).toCaseFolded(), i);
+  listIndexed_ = trackListBox_->count();
 }
 
-int TfrmMP3Player::AddToList(const QString& fileName) {
+int PlayerWindow::AddToList(const QString& fileName) {
   // Entries arrive only here; a list changed behind the index (cleared at
   // start-up) is indexed afresh.
-  if (listIndexed_ != Edit1->count()) rebuildListIndex();
+  if (listIndexed_ != trackListBox_->count()) rebuildListIndex();
   const QString key = fileName.toCaseFolded();
   if (const auto found = listIndex_.find(key); found != listIndex_.end()) return found->second;
   // Adding the first item would make it current and replace the edit text.
-  const QString text = Edit1->currentText();
-  const QSignalBlocker block(Edit1);
-  Edit1->addItem(fileName);
-  if (Edit1->currentText() != text) Edit1->setEditText(text);
-  const int index = Edit1->count() - 1;
+  const QString text = trackListBox_->currentText();
+  const QSignalBlocker block(trackListBox_);
+  trackListBox_->addItem(fileName);
+  if (trackListBox_->currentText() != text) trackListBox_->setEditText(text);
+  const int index = trackListBox_->count() - 1;
   listIndex_.emplace(key, index);
-  listIndexed_ = Edit1->count();
+  listIndexed_ = trackListBox_->count();
   return index;
 }
 
-void TfrmMP3Player::LoadFile(const QString& fileName) {
+void PlayerWindow::LoadFile(const QString& fileName) {
   // exists and isFile follow links; a dangling link is a missing file.
   const QFileInfo info(fileName);
   if (fileName.isEmpty() || !info.exists()) return;
@@ -60,52 +61,52 @@ void TfrmMP3Player::LoadFile(const QString& fileName) {
                           notAFileReason(info));
     return;
   }
-  if (Edit1->currentText() != fileName) Edit1->setEditText(fileName);
+  if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
   const int index = AddToList(fileName);
   // The entry shown is also the one selected, so that the combo box itself
   // never finds a "new" match in the edit text and reports it as a choice.
-  if (Edit1->currentIndex() != index) {
-    const QSignalBlocker block(Edit1);
-    Edit1->setCurrentIndex(index);
-    if (Edit1->currentText() != fileName) Edit1->setEditText(fileName);
+  if (trackListBox_->currentIndex() != index) {
+    const QSignalBlocker block(trackListBox_);
+    trackListBox_->setCurrentIndex(index);
+    if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
   }
-  IsPlaying = false;
+  isPlaying_ = false;
 
   if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
 
   try {
-    MediaPlayer1->SetFileName(fileName);
-    MediaPlayer1->Open();
+    mediaPlayer_->SetFileName(fileName);
+    mediaPlayer_->Open();
   } catch (const std::exception& e) {
     // The device's reason follows, so that the user can do something about it.
     ShowMessage(this, QStringLiteral("Can not play file!\n") + QString::fromUtf8(e.what()));
     return;
   }
-  IsFileExists = true;
-  TrackBar4Change();
-  TrackBar1Change();
-  MediaPlayer1->Play();
-  IsPlaying = true;
+  isFileExists_ = true;
+  onVolumeChanged();
+  onSpeedChanged();
+  mediaPlayer_->Play();
+  isPlaying_ = true;
   setWindowTitle(QStringLiteral("VarloPlayer - ") + QFileInfo(fileName).fileName());
   RefreshTrackDetails(true);
 
-  const QString caption = Label1->Caption();
+  const QString caption = credits_->Caption();
   FillSlideshow();
-  Label1->SetCaption(caption);
+  credits_->SetCaption(caption);
 
   Catalogue().ReadOptions();
-  IsScroll = Catalogue().IsScroll();
-  IsDisplayWikiImages = Catalogue().IsDisplayWikiImages();
+  isScroll_ = Catalogue().IsScroll();
+  isDisplayWikiImages_ = Catalogue().IsDisplayWikiImages();
 
   // With scrolling on, the text rises from just above the transport.
   const int top =
-      IsScroll ? frameGeometry().height() - TrackBar2->height() - MediaPlayer1->height() : 0;
-  Label1->SetTop(top);
-  Label2->SetTop(top);
-  FormResize();
+      isScroll_ ? frameGeometry().height() - positionBar_->height() - mediaPlayer_->height() : 0;
+  credits_->SetTop(top);
+  slideshowCredits_->SetTop(top);
+  onResize();
 }
 
-void TfrmMP3Player::StripPictures(const QString& fileName) {
+void PlayerWindow::StripPictures(const QString& fileName) {
   try {
     if (tags::StripPictureFrames(*id3v2_, QFile::encodeName(fileName).toStdString()))
       id3v2_->SetActive(false);
@@ -119,21 +120,22 @@ void TfrmMP3Player::StripPictures(const QString& fileName) {
     }
     if (!stripFailures_.insert(fileName.toCaseFolded()).second) return;
     // Told once the track plays (and, at start-up, once the window is up).
-    const QString text = QStringLiteral("The pictures could not be removed from \"%1\"; it plays "
-                                   "unchanged.\n\n%2")
-                        .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(e.what()));
+    const QString text = QStringLiteral(
+                             "The pictures could not be removed from \"%1\"; it plays "
+                             "unchanged.\n\n%2")
+                             .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(e.what()));
     QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
   }
 }
 
-void TfrmMP3Player::Edit1Select() {
-  const int index = Edit1->currentIndex();
-  if (index >= 0) Edit1->setEditText(Edit1->itemText(index));
-  LoadFile(Edit1->currentText());
+void PlayerWindow::onTrackChosen() {
+  const int index = trackListBox_->currentIndex();
+  if (index >= 0) trackListBox_->setEditText(trackListBox_->itemText(index));
+  LoadFile(trackListBox_->currentText());
 }
 
-void TfrmMP3Player::Image3Click() {
-  const QString fileName = Edit1->currentText();
+void PlayerWindow::onOpenClicked() {
+  const QString fileName = trackListBox_->currentText();
   // With no file named (an empty edit, or the caption shown at start) the
   // button offers the Open dialog.
   if (fileName.trimmed().isEmpty() ||
@@ -149,14 +151,14 @@ void TfrmMP3Player::Image3Click() {
   LoadFile(fileName);
 }
 
-void TfrmMP3Player::WMDropFiles(const QStringList& files) {
+void PlayerWindow::onFilesDropped(const QStringList& files) {
   int first = -1;
   for (const QString& name : files) {
     if (!isMp3Name(name)) continue;
     const int index = AddToList(name);
     if (first == -1) first = index;
   }
-  FileIndex = first > -1 ? first - 1 : -1;
+  fileIndex_ = first > -1 ? first - 1 : -1;
   DoNext();
 }
 

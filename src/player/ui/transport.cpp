@@ -18,43 +18,43 @@ void notify(const TNotifyEvent& event, QObject* sender) {
 
 }  // namespace
 
-void TfrmMP3Player::DoPlay() {
-  Timer1->SetEnabled(true);
+void PlayerWindow::DoPlay() {
+  tickTimer_->SetEnabled(true);
   notify(FOnNotifyPlay, this);
 }
 
-void TfrmMP3Player::DoStop() {
-  Timer1->SetEnabled(false);
+void PlayerWindow::DoStop() {
+  tickTimer_->SetEnabled(false);
   StopSlideshowRotation();
   notify(FOnNotifyStop, this);
 }
 
-void TfrmMP3Player::DoPause() {
-  Timer1->SetEnabled(false);
+void PlayerWindow::DoPause() {
+  tickTimer_->SetEnabled(false);
   StopSlideshowRotation();
   notify(FOnNotifyPause, this);
 }
 
-void TfrmMP3Player::DoNext() {
+void PlayerWindow::DoNext() {
   notify(FOnNotifyNext, this);
-  ++FileIndex;
-  if (FileIndex == Edit1->count()) {
+  ++fileIndex_;
+  if (fileIndex_ == trackListBox_->count()) {
     DoStop();
     return;
   }
   // Past the end the name is empty, which LoadFile ignores.
-  LoadFile(Edit1->itemText(FileIndex));
+  LoadFile(trackListBox_->itemText(fileIndex_));
 }
 
-void TfrmMP3Player::DoPrev() { notify(FOnNotifyPrev, this); }
-void TfrmMP3Player::DoStep() { notify(FOnNotifyStep, this); }
-void TfrmMP3Player::DoBack() { notify(FOnNotifyBack, this); }
-void TfrmMP3Player::DoRecord() { notify(FOnNotifyRecord, this); }
-void TfrmMP3Player::DoEject() { notify(FOnNotifyEject, this); }
+void PlayerWindow::DoPrev() { notify(FOnNotifyPrev, this); }
+void PlayerWindow::DoStep() { notify(FOnNotifyStep, this); }
+void PlayerWindow::DoBack() { notify(FOnNotifyBack, this); }
+void PlayerWindow::DoRecord() { notify(FOnNotifyRecord, this); }
+void PlayerWindow::DoEject() { notify(FOnNotifyEject, this); }
 
-void TfrmMP3Player::MediaPlayer1PostClick(TMPBtnType button) {
-  Timer1->SetEnabled(false);
-  IsInTimer = false;
+void PlayerWindow::onTransportClicked(TransportButton button) {
+  tickTimer_->SetEnabled(false);
+  isInTimer_ = false;
   switch (button) {
     case btPlay:
       DoPlay();
@@ -86,62 +86,62 @@ void TfrmMP3Player::MediaPlayer1PostClick(TMPBtnType button) {
   }
 }
 
-void TfrmMP3Player::btnAutoContinueClick() {
+void PlayerWindow::onAutoContinueClicked() {
   SetAutoContinueIndex(autoContinueIndex_ == 0 ? 1 : 0);
 }
 
-void TfrmMP3Player::TrackBar2Change() {
+void PlayerWindow::onPositionChanged() {
   // After a failed open there is no track to seek in.
-  if (IsInTimer || !IsFileLoaded || !MediaPlayer1->IsOpen()) return;
-  MediaPlayer1->Seek(TrackBar2->Position());
-  MediaPlayer1->Play();
-  IsPlaying = true;
+  if (isInTimer_ || !isFileLoaded_ || !mediaPlayer_->IsOpen()) return;
+  mediaPlayer_->Seek(positionBar_->Position());
+  mediaPlayer_->Play();
+  isPlaying_ = true;
 }
 
-void TfrmMP3Player::TrackBar2MouseDown(Qt::MouseButton button, int x, int y) {
+void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
   // Taking hold of the handle starts a drag, which seeks when it ends.
-  if (button == Qt::LeftButton && TrackBar2->OnHandle({x, y})) return;
-  const int width = TrackBar2->width();
+  if (button == Qt::LeftButton && positionBar_->OnHandle({x, y})) return;
+  const int width = positionBar_->width();
   // A bar without width has no position under the pointer.
   const std::int64_t target =
-      width > 0 ? static_cast<std::int64_t>(x) * TrackBar2->Max() / width : 0;
-  TrackBar2->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
-  TrackBar2Change();
+      width > 0 ? static_cast<std::int64_t>(x) * positionBar_->Max() / width : 0;
+  positionBar_->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
+  onPositionChanged();
 }
 
-void TfrmMP3Player::TrackBar4Change() { SetMediaVolume(*MediaPlayer1, TrackBar4->Position()); }
+void PlayerWindow::onVolumeChanged() { SetMediaVolume(*mediaPlayer_, volumeBar_->Position()); }
 
-void TfrmMP3Player::Time1Timer() {
-  if (Tag == 1) return;
-  if (IsDownLoadingImages && EndIndex > 0) {
+void PlayerWindow::onTick() {
+  if (firstRunTag_ == 1) return;
+  if (isDownLoadingImages_ && endIndex_ > 0) {
     const QString folder = PictureCacheFolder();
     QStringList pictures;
-    for (int i = 0; i < EndIndex; ++i)
+    for (int i = 0; i < endIndex_; ++i)
       pictures << QDir(folder).filePath(QString::number(i) + QStringLiteral(".jpg"));
     AddSlideshowPictures(pictures);
-    EndIndex = -1;
+    endIndex_ = -1;
   }
   CheckPointerNowAndThen();
-  if (!IsFileExists) {
-    Timer1->SetEnabled(false);
+  if (!isFileExists_) {
+    tickTimer_->SetEnabled(false);
     return;
   }
-  if (ColorBox1->Selected() != Label1->Color()) ColorBox1Click();
-  IsInTimer = true;
-  if (IsScroll && IsPlaying) ScrollStep();
-  if (IsPlaying) {
+  if (textColourBox_->Selected() != credits_->Color()) onTextColourChosen();
+  isInTimer_ = true;
+  if (isScroll_ && isPlaying_) ScrollStep();
+  if (isPlaying_) {
     // A handle the user holds stays under the pointer.
-    if (!TrackBar2->isSliderDown())
-      TrackBar2->SetPosition(
-        static_cast<int>(std::clamp<std::int64_t>(MediaPlayer1->Position(), INT_MIN, INT_MAX)));
-    if (MediaPlayer1->Position() == MediaPlayer1->Length()) {
+    if (!positionBar_->isSliderDown())
+      positionBar_->SetPosition(
+          static_cast<int>(std::clamp<std::int64_t>(mediaPlayer_->Position(), INT_MIN, INT_MAX)));
+    if (mediaPlayer_->Position() == mediaPlayer_->Length()) {
       if (autoContinueIndex_ == 1)
         DoNext();
       else
         DoStop();
     }
   }
-  IsInTimer = false;
+  isInTimer_ = false;
 }
 
 }  // namespace varlo::player::ui

@@ -9,36 +9,36 @@
 
 namespace varlo::player::ui {
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+TrackSlider::TrackSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setMinimum(0);
   setMaximum(10);
   SetSteps(1, 1, 1);
   connect(this, &QSlider::valueChanged, this, [this] { emit Changed(); });
 }
 
-void TTrackBar::SetSteps(int single, int page, int wheel) {
+void TrackSlider::SetSteps(int single, int page, int wheel) {
   setSingleStep(std::max(1, single));
   setPageStep(std::max(1, page));
   wheelStep_ = std::max(1, wheel);
 }
 
-QRect TTrackBar::handleRect() const {
+QRect TrackSlider::handleRect() const {
   QStyleOptionSlider opt;
   initStyleOption(&opt);
   return style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
 }
 
-void TTrackBar::sliderChange(SliderChange change) {
+void TrackSlider::sliderChange(SliderChange change) {
   if (change == SliderValueChange && !drawnHandle_.isNull() && handleRect() == drawnHandle_) return;
   QSlider::sliderChange(change);
 }
 
-void TTrackBar::paintEvent(QPaintEvent* event) {
+void TrackSlider::paintEvent(QPaintEvent* event) {
   drawnHandle_ = handleRect();
   QSlider::paintEvent(event);
 }
 
-int TTrackBar::ValueAt(int x) const {
+int TrackSlider::ValueAt(int x) const {
   QStyleOptionSlider opt;
   initStyleOption(&opt);
   const QRect groove =
@@ -50,7 +50,7 @@ int TTrackBar::ValueAt(int x) const {
   return QStyle::sliderValueFromPosition(minimum(), maximum(), pos, span, opt.upsideDown);
 }
 
-void TTrackBar::mousePressEvent(QMouseEvent* event) {
+void TrackSlider::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   emit MouseDown(event->button(), p.x(), p.y());
   if (event->button() != Qt::LeftButton) {
@@ -71,7 +71,7 @@ void TTrackBar::mousePressEvent(QMouseEvent* event) {
   setSliderDown(true);
 }
 
-void TTrackBar::mouseMoveEvent(QMouseEvent* event) {
+void TrackSlider::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_) {
     QSlider::mouseMoveEvent(event);
     return;
@@ -80,7 +80,7 @@ void TTrackBar::mouseMoveEvent(QMouseEvent* event) {
   setSliderPosition(ValueAt(event->position().toPoint().x() - grabOffset_));
 }
 
-void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
+void TrackSlider::mouseReleaseEvent(QMouseEvent* event) {
   if (!dragging_) {
     QSlider::mouseReleaseEvent(event);
     return;
@@ -91,7 +91,7 @@ void TTrackBar::mouseReleaseEvent(QMouseEvent* event) {
   setSliderDown(false);
 }
 
-void TTrackBar::wheelEvent(QWheelEvent* event) {
+void TrackSlider::wheelEvent(QWheelEvent* event) {
   event->accept();
   // High-resolution wheels send parts of a notch; they add up to whole steps.
   wheelRest_ += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
@@ -103,12 +103,12 @@ void TTrackBar::wheelEvent(QWheelEvent* event) {
   setValue(static_cast<int>(std::clamp<long long>(target, minimum(), maximum())));
 }
 
-TImage::TImage(QWidget* parent) : QLabel(parent) {
+ImageButton::ImageButton(QWidget* parent) : QLabel(parent) {
   setScaledContents(true);
   setCursor(Qt::PointingHandCursor);
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event) {
+void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
     emit Clicked();
   QLabel::mouseReleaseEvent(event);
@@ -123,22 +123,22 @@ struct NamedColour {
 
 // The colour table's names, with the colours of a default desktop.
 const std::array<NamedColour, 32> kColours = {{
-    {"clBlack", 0x000000},         {"clMaroon", 0x800000},       {"clGreen", 0x008000},
-    {"clOlive", 0x808000},         {"clNavy", 0x000080},         {"clPurple", 0x800080},
-    {"clTeal", 0x008080},          {"clGray", 0x808080},         {"clSilver", 0xC0C0C0},
-    {"clRed", 0xFF0000},           {"clLime", 0x00FF00},         {"clYellow", 0xFFFF00},
-    {"clBlue", 0x0000FF},          {"clFuchsia", 0xFF00FF},      {"clAqua", 0x00FFFF},
-    {"clWhite", 0xFFFFFF},         {"clMoneyGreen", 0xC0DCC0},   {"clSkyBlue", 0xA6CAF0},
-    {"clCream", 0xFFFBF0},         {"clMedGray", 0xA0A0A4},      {"clHighlight", 0x3399FF},
-    {"clHotLight", 0x0066CC},      {"clBtnFace", 0xF0F0F0},      {"clWindow", 0xFFFFFF},
+    {"clBlack", 0x000000},         {"clMaroon", 0x800000},        {"clGreen", 0x008000},
+    {"clOlive", 0x808000},         {"clNavy", 0x000080},          {"clPurple", 0x800080},
+    {"clTeal", 0x008080},          {"clGray", 0x808080},          {"clSilver", 0xC0C0C0},
+    {"clRed", 0xFF0000},           {"clLime", 0x00FF00},          {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},          {"clFuchsia", 0xFF00FF},       {"clAqua", 0x00FFFF},
+    {"clWhite", 0xFFFFFF},         {"clMoneyGreen", 0xC0DCC0},    {"clSkyBlue", 0xA6CAF0},
+    {"clCream", 0xFFFBF0},         {"clMedGray", 0xA0A0A4},       {"clHighlight", 0x3399FF},
+    {"clHotLight", 0x0066CC},      {"clBtnFace", 0xF0F0F0},       {"clWindow", 0xFFFFFF},
     {"clWindowText", 0x000000},    {"clHighlightText", 0xFFFFFF}, {"clBtnText", 0x000000},
-    {"clInfoBk", 0xFFFFE1},        {"clMenu", 0xF0F0F0},         {"clGrayText", 0x6D6D6D},
+    {"clInfoBk", 0xFFFFE1},        {"clMenu", 0xF0F0F0},          {"clGrayText", 0x6D6D6D},
     {"clActiveCaption", 0x99B4D1}, {"clBtnShadow", 0xA0A0A0},
 }};
 
 }  // namespace
 
-TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
+ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
   for (const auto& c : kColours) {
     QPixmap swatch(12, 12);
     swatch.fill(QColor::fromRgb(c.rgb));
@@ -153,11 +153,11 @@ TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
   follow();
 }
 
-QString TColorBox::SelectedName() const {
+QString ColourBox::SelectedName() const {
   return currentIndex() == customIndex_ ? QString() : currentText();
 }
 
-void TColorBox::SetSelected(const QColor& colour) {
+void ColourBox::SetSelected(const QColor& colour) {
   for (int i = 0; i < customIndex_; ++i) {
     if (itemData(i).value<QColor>() == colour) {
       setCurrentIndex(i);
@@ -171,21 +171,21 @@ void TColorBox::SetSelected(const QColor& colour) {
   setCurrentIndex(customIndex_);
 }
 
-TTimer::TTimer(QObject* parent) : QObject(parent) {
-  connect(&timer_, &QTimer::timeout, this, [this] { emit Timer(); });
+TickTimer::TickTimer(QObject* parent) : QObject(parent) {
+  connect(&timer_, &QTimer::timeout, this, [this] { emit Tick(); });
 }
 
-void TTimer::SetEnabled(bool enabled) {
+void TickTimer::SetEnabled(bool enabled) {
   enabled_ = enabled;
   apply();
 }
 
-void TTimer::SetInterval(int ms) {
+void TickTimer::SetInterval(int ms) {
   interval_ = ms;
   apply();
 }
 
-void TTimer::apply() {
+void TickTimer::apply() {
   // An interval of 0 would make a Qt timer fire on every pass of the event
   // loop; such a timer does not fire at all.
   if (enabled_ && interval_ > 0)
@@ -194,28 +194,17 @@ void TTimer::apply() {
     timer_.stop();
 }
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
-  setLineWrapMode(QPlainTextEdit::NoWrap);
-  setReadOnly(true);
-  hide();
-}
-
-void TMemo::SetLines(const QString& text) {
-  text_ = text;
-  setPlainText(text);
-}
-
-int TMemo::LineCount() const {
-  if (text_.isEmpty()) return 0;
-  int lines = 1;
-  for (int i = 0; i < text_.size(); ++i) {
-    const QChar c = text_[i];
+void TextLines::SetLines(const QString& text) {
+  lineCount_ = 0;
+  if (text.isEmpty()) return;
+  lineCount_ = 1;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
     if (c == u'\r' || c == u'\n') {
-      if (c == u'\r' && i + 1 < text_.size() && text_[i + 1] == u'\n') ++i;
-      if (i + 1 < text_.size()) ++lines;
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      if (i + 1 < text.size()) ++lineCount_;
     }
   }
-  return lines;
 }
 
 }  // namespace varlo::player::ui

@@ -1,12 +1,11 @@
-// Small controls the window is built from: a
-// track bar with the change and mouse-down events the window relies on, a
-// clickable picture, a colour picker with the named colours, a timer whose
-// interval 0 means "does not fire", and a hidden line buffer.
+// Small controls the window is built from: a track slider with the change
+// and mouse-down events the window relies on, a clickable picture, a colour
+// picker with the named colours, a timer whose interval 0 means "does not
+// fire", and the line count of a text.
 #pragma once
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QSlider>
 #include <QTimer>
 
@@ -14,10 +13,10 @@ namespace varlo::player::ui {
 
 // A press with the left button puts the handle under the pointer and drags it
 // until the release; the wheel moves by WheelStep per notch.
-class TTrackBar : public QSlider {
+class TrackSlider : public QSlider {
   Q_OBJECT
  public:
-  explicit TTrackBar(QWidget* parent = nullptr);
+  explicit TrackSlider(QWidget* parent = nullptr);
   int Position() const { return value(); }
   // Clamped to 0..Max; a real change emits Changed.
   void SetPosition(int position) { setValue(position); }
@@ -60,10 +59,10 @@ class TTrackBar : public QSlider {
   int wheelRest_ = 0;
 };
 
-class TImage : public QLabel {
+class ImageButton : public QLabel {
   Q_OBJECT
  public:
-  explicit TImage(QWidget* parent = nullptr);
+  explicit ImageButton(QWidget* parent = nullptr);
 
  signals:
   void Clicked();
@@ -73,10 +72,10 @@ class TImage : public QLabel {
 };
 
 // The colour table's names ("clBlack", "clHotLight", ...) plus one custom entry.
-class TColorBox : public QComboBox {
+class ColourBox : public QComboBox {
   Q_OBJECT
  public:
-  explicit TColorBox(QWidget* parent = nullptr);
+  explicit ColourBox(QWidget* parent = nullptr);
   // Kept at hand: the window's tick compares it with the text colour each time.
   QColor Selected() const { return selected_; }
   void SetSelected(const QColor& colour);
@@ -92,10 +91,10 @@ class TColorBox : public QComboBox {
 };
 
 // Fires only while enabled with an interval above 0, never as a busy loop.
-class TTimer : public QObject {
+class TickTimer : public QObject {
   Q_OBJECT
  public:
-  explicit TTimer(QObject* parent = nullptr);
+  explicit TickTimer(QObject* parent = nullptr);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   int Interval() const { return interval_; }
@@ -104,7 +103,7 @@ class TTimer : public QObject {
   bool Running() const { return timer_.isActive(); }
 
  signals:
-  void Timer();
+  void Tick();
 
  private:
   void apply();
@@ -113,17 +112,15 @@ class TTimer : public QObject {
   int interval_ = 40;
 };
 
-// A hidden multi-line text whose line count sizes other controls.
-class TMemo : public QPlainTextEdit {
-  Q_OBJECT
+// The line count of a text, which sizes the labels that show it.
+class TextLines {
  public:
-  explicit TMemo(QWidget* parent = nullptr);
   void SetLines(const QString& text);
   // Lines split at breaks; a final empty line after a trailing break not counted.
-  int LineCount() const;
+  int LineCount() const { return lineCount_; }
 
  private:
-  QString text_;
+  int lineCount_ = 0;
 };
 
 }  // namespace varlo::player::ui

@@ -32,21 +32,21 @@ QAction* action(QWidget* owner, const QString& text, std::initializer_list<QKeyS
 
 }  // namespace
 
-void TfrmMP3Player::SetUpKeys() {
-  OpenAction = action(this, tr("Open files..."), {QKeySequence::Open});
-  connect(OpenAction, &QAction::triggered, this, [this] { OpenFilesDialog(); });
-  PlayPauseAction = action(this, tr("Play or pause"), {Qt::Key_Space});
-  connect(PlayPauseAction, &QAction::triggered, this, [this] { PlayPause(); });
-  NextAction = action(this, tr("Next track"), {Qt::Key_N});
-  connect(NextAction, &QAction::triggered, this, [this] { MediaPlayer1->Click(btNext); });
-  PreviousAction = action(this, tr("Previous track"), {Qt::Key_P});
-  connect(PreviousAction, &QAction::triggered, this, [this] { PreviousTrack(); });
-  ToolsAction = action(this, tr("Show or hide the tools"), {Qt::Key_F11});
-  connect(ToolsAction, &QAction::triggered, this, [this] { Image6Click(); });
+void PlayerWindow::SetUpKeys() {
+  openAction_ = action(this, tr("Open files..."), {QKeySequence::Open});
+  connect(openAction_, &QAction::triggered, this, [this] { OpenFilesDialog(); });
+  playPauseAction_ = action(this, tr("Play or pause"), {Qt::Key_Space});
+  connect(playPauseAction_, &QAction::triggered, this, [this] { PlayPause(); });
+  nextAction_ = action(this, tr("Next track"), {Qt::Key_N});
+  connect(nextAction_, &QAction::triggered, this, [this] { mediaPlayer_->Click(btNext); });
+  previousAction_ = action(this, tr("Previous track"), {Qt::Key_P});
+  connect(previousAction_, &QAction::triggered, this, [this] { PreviousTrack(); });
+  toolsAction_ = action(this, tr("Show or hide the tools"), {Qt::Key_F11});
+  connect(toolsAction_, &QAction::triggered, this, [this] { onToolsClicked(); });
   // Escape only puts the tools away.
   auto* hide = action(this, QString(), {Qt::Key_Escape});
   connect(hide, &QAction::triggered, this, [this] {
-    if (!cxGrid1->isHidden()) Image6Click();
+    if (!catalogueGrid_->isHidden()) onToolsClicked();
   });
   auto* back = action(this, QString(), {Qt::Key_Left});
   connect(back, &QAction::triggered, this, [this] { SeekBy(-kSeekStepMs); });
@@ -54,88 +54,90 @@ void TfrmMP3Player::SetUpKeys() {
   connect(on, &QAction::triggered, this, [this] { SeekBy(kSeekStepMs); });
   auto* louder = action(this, QString(), {Qt::Key_Up});
   connect(louder, &QAction::triggered, this,
-          [this] { TrackBar4->SetPosition(TrackBar4->Position() + kVolumeStep); });
+          [this] { volumeBar_->SetPosition(volumeBar_->Position() + kVolumeStep); });
   auto* softer = action(this, QString(), {Qt::Key_Down});
   connect(softer, &QAction::triggered, this,
-          [this] { TrackBar4->SetPosition(TrackBar4->Position() - kVolumeStep); });
+          [this] { volumeBar_->SetPosition(volumeBar_->Position() - kVolumeStep); });
 
   // The hints name the keys.
-  Image3->setToolTip(tr("Play the file named above; with no file named, choose files (Ctrl+O)"));
-  Image6->setToolTip(tr("Show or hide the tools (F11; Esc hides them)"));
-  TrackBar2->setToolTip(TrackBar2->toolTip() + tr("\nLeft, Right: 5 seconds back or on"));
-  TrackBar4->setToolTip(TrackBar4->toolTip() + tr("\nUp, Down: louder or softer"));
-  MediaPlayer1->Button(btPlay)->setToolTip(tr("Play (Space)"));
-  MediaPlayer1->Button(btPause)->setToolTip(tr("Pause (Space)"));
-  MediaPlayer1->Button(btNext)->setToolTip(tr("Next track (N; P for the previous one)"));
+  openButton_->setToolTip(
+      tr("Play the file named above; with no file named, choose files (Ctrl+O)"));
+  toolsButton_->setToolTip(tr("Show or hide the tools (F11; Esc hides them)"));
+  positionBar_->setToolTip(positionBar_->toolTip() + tr("\nLeft, Right: 5 seconds back or on"));
+  volumeBar_->setToolTip(volumeBar_->toolTip() + tr("\nUp, Down: louder or softer"));
+  mediaPlayer_->Button(btPlay)->setToolTip(tr("Play (Space)"));
+  mediaPlayer_->Button(btPause)->setToolTip(tr("Pause (Space)"));
+  mediaPlayer_->Button(btNext)->setToolTip(tr("Next track (N; P for the previous one)"));
 
   // The track list's edit takes the keyboard only when clicked, so that the
   // keys above work from the start.
-  Edit1->setFocusPolicy(Qt::ClickFocus);
+  trackListBox_->setFocusPolicy(Qt::ClickFocus);
   setFocusPolicy(Qt::StrongFocus);
 }
 
-void TfrmMP3Player::PlayPause() {
-  if (!MediaPlayer1->IsOpen()) return;
+void PlayerWindow::PlayPause() {
+  if (!mediaPlayer_->IsOpen()) return;
   // Pause from playing; anything else plays, which also restarts the tick.
-  MediaPlayer1->Click(MediaPlayer1->Device().Mode() == platform::mpPlaying ? btPause : btPlay);
+  mediaPlayer_->Click(mediaPlayer_->Device().Mode() == platform::mpPlaying ? btPause : btPlay);
 }
 
-void TfrmMP3Player::SeekBy(int ms) {
-  if (!MediaPlayer1->IsOpen() || !IsFileLoaded) return;
+void PlayerWindow::SeekBy(int ms) {
+  if (!mediaPlayer_->IsOpen() || !isFileLoaded_) return;
   const std::int64_t target =
-      std::clamp<std::int64_t>(MediaPlayer1->Position() + ms, 0, MediaPlayer1->Length());
+      std::clamp<std::int64_t>(mediaPlayer_->Position() + ms, 0, mediaPlayer_->Length());
   // A key is the user's move, never the tick's.
-  IsInTimer = false;
+  isInTimer_ = false;
   {
-    const QSignalBlocker block(TrackBar2);
-    TrackBar2->SetPosition(static_cast<int>(std::min<std::int64_t>(target, TrackBar2->Max())));
+    const QSignalBlocker block(positionBar_);
+    positionBar_->SetPosition(
+        static_cast<int>(std::min<std::int64_t>(target, positionBar_->Max())));
   }
-  MediaPlayer1->Seek(target);
-  MediaPlayer1->Play();
-  IsPlaying = true;
-  Timer1->SetEnabled(true);
+  mediaPlayer_->Seek(target);
+  mediaPlayer_->Play();
+  isPlaying_ = true;
+  tickTimer_->SetEnabled(true);
 }
 
-void TfrmMP3Player::PreviousTrack() {
+void PlayerWindow::PreviousTrack() {
   // The entry before the one "next" counts from; at the first, its start.
-  if (FileIndex >= 1) {
-    FileIndex -= 2;
+  if (fileIndex_ >= 1) {
+    fileIndex_ -= 2;
     DoNext();
-  } else if (MediaPlayer1->IsOpen() && IsFileLoaded) {
-    SeekBy(-static_cast<int>(std::min<std::int64_t>(MediaPlayer1->Position(), INT32_MAX)));
+  } else if (mediaPlayer_->IsOpen() && isFileLoaded_) {
+    SeekBy(-static_cast<int>(std::min<std::int64_t>(mediaPlayer_->Position(), INT32_MAX)));
   }
 }
 
-void TfrmMP3Player::OpenFilesDialog() {
+void PlayerWindow::OpenFilesDialog() {
   QStringList files;
   if (ChooseFiles) {
     files = ChooseFiles();
   } else {
-    const QFileInfo current(Edit1->currentText());
-    const QString folder =
-        current.isFile() ? current.absolutePath()
-                         : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    const QFileInfo current(trackListBox_->currentText());
+    const QString folder = current.isFile()
+                               ? current.absolutePath()
+                               : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     files = QFileDialog::getOpenFileNames(this, tr("Open"), folder,
                                           tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
   }
   // Chosen files are handled as files dropped on the window.
-  if (!files.isEmpty()) WMDropFiles(files);
+  if (!files.isEmpty()) onFilesDropped(files);
 }
 
-void TfrmMP3Player::ShowContextMenu(const QPoint& globalPos) {
+void PlayerWindow::ShowContextMenu(const QPoint& globalPos) {
   QMenu menu(this);
-  menu.addAction(OpenAction);
+  menu.addAction(openAction_);
   menu.addSeparator();
-  menu.addAction(PlayPauseAction);
-  menu.addAction(NextAction);
-  menu.addAction(PreviousAction);
+  menu.addAction(playPauseAction_);
+  menu.addAction(nextAction_);
+  menu.addAction(previousAction_);
   menu.addSeparator();
-  menu.addAction(ToolsAction);
-  menu.addAction(tr("About VarloPlayer"), this, [this] { Image5Click(); });
+  menu.addAction(toolsAction_);
+  menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   menu.exec(globalPos);
 }
 
-void TfrmMP3Player::contextMenuEvent(QContextMenuEvent* event) {
+void PlayerWindow::contextMenuEvent(QContextMenuEvent* event) {
   // The right button drags the scroll speed, so the mouse opens the menu only
   // on a right click that did not move (see mouseReleaseEvent); the menu key
   // opens it at once.

@@ -13,7 +13,7 @@ namespace {
 class CatalogueGrid : public WindowTest {
  protected:
   TCatalogueTable& Table() { return window->Catalogue().Table(); }
-  TCatalogueModel& Model() { return *window->CatalogueModel(); }
+  CatalogueModel& Model() { return *window->catalogueModel(); }
   int Row(const std::u16string& name) { return Table().FindByName(name); }
   int OrderOf(const std::u16string& name) { return Table().Row(Row(name)).Order.value_or(-99); }
   QModelIndex Cell(int row, int column) { return Model().index(row, column); }
@@ -21,10 +21,10 @@ class CatalogueGrid : public WindowTest {
 
   // A point inside the row's Name cell, in the grid's viewport.
   QPoint PointOf(int row) {
-    window->cxGrid1->show();
+    window->catalogueGrid()->show();
     QApplication::processEvents();
-    window->cxGrid1->scrollTo(Cell(row, ccName));
-    return window->cxGrid1->visualRect(Cell(row, ccName)).center();
+    window->catalogueGrid()->scrollTo(Cell(row, ccName));
+    return window->catalogueGrid()->visualRect(Cell(row, ccName)).center();
   }
 
   // Orders numbered 0, 1, 2, ... in table order, as a loaded catalogue has them.
@@ -37,11 +37,11 @@ class CatalogueGrid : public WindowTest {
   // Drags the row named from onto the row named to, as the grid's events do.
   bool Drag(const std::u16string& from, const std::u16string& to) {
     const int source = Row(from);
-    window->cxGrid1->setCurrentIndex(Cell(source, ccName));
-    window->cxGrid1DBTableView1StartDrag();
+    window->catalogueGrid()->setCurrentIndex(Cell(source, ccName));
+    window->onCatalogueDragStart();
     const QPoint target = PointOf(Row(to));
-    const bool accepted = window->cxGrid1DBTableView1DragOver(target);
-    if (accepted) window->cxGrid1DBTableView1DragDrop(target);
+    const bool accepted = window->onCatalogueDragOver(target);
+    if (accepted) window->onCatalogueDrop(target);
     return accepted;
   }
 };
@@ -51,9 +51,9 @@ TEST_F(CatalogueGrid, ShowsTheColumnsWithRecIdAndFrameIdHidden) {
   const char* titles[] = {"RecId", "Order", "Name", "Checked", "FrameID"};
   for (int c = 0; c < ccCount; ++c)
     EXPECT_EQ(Model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), titles[c]);
-  EXPECT_TRUE(window->cxGrid1->isColumnHidden(ccRecId));
-  EXPECT_TRUE(window->cxGrid1->isColumnHidden(ccFrameID));
-  EXPECT_FALSE(window->cxGrid1->isColumnHidden(ccName));
+  EXPECT_TRUE(window->catalogueGrid()->isColumnHidden(ccRecId));
+  EXPECT_TRUE(window->catalogueGrid()->isColumnHidden(ccFrameID));
+  EXPECT_FALSE(window->catalogueGrid()->isColumnHidden(ccName));
   const int title = Row(u"Title");
   EXPECT_EQ(Model().data(Cell(title, ccName), Qt::DisplayRole).toString(), "Title");
   EXPECT_EQ(Model().data(Cell(title, ccChecked), Qt::CheckStateRole).toInt(), Qt::Checked);
@@ -65,15 +65,13 @@ TEST_F(CatalogueGrid, ShowsTheColumnsWithRecIdAndFrameIdHidden) {
 TEST_F(CatalogueGrid, CheckBoxSavesAtOnceAndRebuildsTheDetailsWhilePlaying) {
   const QString track = Track("s.mp3");
   window->LoadFile(track);
-  ASSERT_TRUE(window->IsPlaying);
+  ASSERT_TRUE(window->IsPlaying());
   ASSERT_FALSE(QFileInfo::exists(CatalogueFile()));
-  auto shown = [this] {
-    return window->Label1->Caption() + window->LabelPropertiesForm->Caption();
-  };
+  auto shown = [this] { return window->credits()->Caption() + window->detailsNames()->Caption(); };
   ASSERT_FALSE(shown().contains("FilePath"));
 
   ASSERT_TRUE(Model().setData(Cell(Row(u"FilePath"), ccChecked), Qt::Checked, Qt::CheckStateRole));
-  EXPECT_TRUE(window->IsChanged);
+  EXPECT_TRUE(window->IsChanged());
   EXPECT_TRUE(shown().contains("FilePath"));
   ASSERT_TRUE(QFileInfo::exists(CatalogueFile()));
   const auto saved = ReadCatalogueFile(CatalogueFile().toStdString());
@@ -97,10 +95,10 @@ TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
   for (const Case& c : cases) {
     const int row = Row(c.from);
     ASSERT_GE(row, 0);
-    window->IsChanged = false;
+    window->SetIsChanged(false);
     ASSERT_TRUE(Model().setData(Cell(row, ccName), c.typed, Qt::EditRole));
     EXPECT_TRUE(Table().Row(row).Name == c.stored);
-    EXPECT_TRUE(window->IsChanged);
+    EXPECT_TRUE(window->IsChanged());
   }
   // The catalogue is kept whole, and saves and reads back.
   ASSERT_TRUE(window->Catalogue().SaveCatalogue());
@@ -111,11 +109,11 @@ TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
 TEST_F(CatalogueGrid, RenamingScrollTextTurnsScrollingOffAtOnce) {
   for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked})
     ASSERT_TRUE(Model().setData(Cell(Row(u"ScrollText"), ccChecked), state, Qt::CheckStateRole));
-  ASSERT_TRUE(window->IsScroll);
+  ASSERT_TRUE(window->IsScroll());
   ASSERT_TRUE(Model().setData(Cell(Row(u"ScrollText"), ccName), "scrolltext", Qt::EditRole));
-  EXPECT_TRUE(window->IsScroll);
+  EXPECT_TRUE(window->IsScroll());
   ASSERT_TRUE(Model().setData(Cell(Row(u"scrolltext"), ccName), "Scroll", Qt::EditRole));
-  EXPECT_FALSE(window->IsScroll);
+  EXPECT_FALSE(window->IsScroll());
 }
 
 TEST_F(CatalogueGrid, TypedOrderResortsTheRows) {
@@ -147,7 +145,7 @@ TEST_F(CatalogueGrid, DragUpAndDownGiveTheOrders) {
   EXPECT_EQ(OrderOf(names[3]), 3);
   EXPECT_EQ(OrderOf(names[4]), 4);
   EXPECT_EQ(OrderOf(names[5]), 2);
-  EXPECT_EQ(window->cxGrid1->currentIndex().row(), Row(names[2]));
+  EXPECT_EQ(window->catalogueGrid()->currentIndex().row(), Row(names[2]));
   // A drop saves the catalogue, as a check box does.
   EXPECT_TRUE(QFileInfo::exists(CatalogueFile()));
 }
@@ -156,13 +154,13 @@ TEST_F(CatalogueGrid, DropOnItselfOrOutsideAnyRowChangesNothing) {
   Renumber();
   const std::vector<TCatalogueRow> before = Table().Rows();
   const int title = Row(u"Title");
-  window->cxGrid1->setCurrentIndex(Cell(title, ccName));
-  window->cxGrid1DBTableView1StartDrag();
-  EXPECT_FALSE(window->cxGrid1DBTableView1DragOver(PointOf(title)));
-  const QPoint below(5, window->cxGrid1->viewport()->height() + 50);
+  window->catalogueGrid()->setCurrentIndex(Cell(title, ccName));
+  window->onCatalogueDragStart();
+  EXPECT_FALSE(window->onCatalogueDragOver(PointOf(title)));
+  const QPoint below(5, window->catalogueGrid()->viewport()->height() + 50);
   for (QPoint outside : {below, QPoint(-5, 5)}) {
-    EXPECT_FALSE(window->cxGrid1DBTableView1DragOver(outside));
-    window->cxGrid1DBTableView1DragDrop(outside);
+    EXPECT_FALSE(window->onCatalogueDragOver(outside));
+    window->onCatalogueDrop(outside);
   }
   EXPECT_TRUE(Table().Rows() == before);
   EXPECT_FALSE(QFileInfo::exists(CatalogueFile()));
@@ -191,7 +189,7 @@ TEST_F(CatalogueLoad, AnUnreadableCatalogueIsReportedOnceAtStart) {
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("VarloPlayer.dat")) << messages[0].toStdString();
   EXPECT_TRUE(window->Catalogue().LoadProblem().empty());
-  EXPECT_EQ(window->CatalogueModel()->rowCount(), window->Catalogue().Table().Count());
+  EXPECT_EQ(window->catalogueModel()->rowCount(), window->Catalogue().Table().Count());
   EXPECT_GT(window->Catalogue().Table().Count(), 0);
 }
 

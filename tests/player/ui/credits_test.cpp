@@ -29,20 +29,15 @@ class Credits : public WindowTest {
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(kPicture);
     ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("cover.png")), "PNG"));
-    const QString path = Track("credits.mp3");
-    {
-      tags::TID3v2 tag;
-      tag.SetFileName(QFile::encodeName(path).toStdString());
-      tag.SetActive(true);
+    const QString path = TaggedTrack("credits.mp3", [&](tags::TID3v2& tag) {
       tag.Texts().SetTitle(u"T");
       auto* lyrics = tags::TID3ContentFrame::FindOrCreate(&tag, tags::fiUnsyncedLyrics);
       lyrics->SetText(lines.join(QStringLiteral("\r\n")).toStdU16String());
-      tag.Commit();
-    }
-    window->TrackBar3->SetPosition(20);
-    window->ColorBox1->SetSelected(kText);
+    });
+    window->letterSizeBar()->SetPosition(20);
+    window->textColourBox()->SetSelected(kText);
     window->LoadFile(path);
-    window->ColorBox1Click();
+    window->onTextColourChosen();
     // The bars hidden, as while the user watches.
     CursorInside(false);
     window->UpdatePanelsVisibility();
@@ -50,14 +45,14 @@ class Credits : public WindowTest {
   }
 
   void SetTop(int top) {
-    window->Label1->SetTop(top);
-    window->Label2->SetTop(top);
+    window->credits()->SetTop(top);
+    window->slideshowCredits()->SetTop(top);
     QApplication::processEvents();
   }
 
   // The slideshow's inside, without its border, in window coordinates.
-  QRect Slideshow() const {
-    const TSmoothSlideShow* show = window->AdvSmoothSlideShow1;
+  QRect SlideshowArea() const {
+    const Slideshow* show = window->slideshow();
     return QRect(show->mapTo(window.get(), QPoint(1, 1)), show->size() - QSize(2, 2));
   }
 
@@ -68,9 +63,9 @@ const QString kLong = QStringLiteral("Lanterns on the slow river, paper moons th
 
 TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
   Play(QStringList(12, kLong));
-  const QRect show = Slideshow();
+  const QRect show = SlideshowArea();
   ASSERT_GT(show.width(), 40);
-  const int height = window->Label1->height();
+  const int height = window->credits()->height();
   int withText = 0;
   // From the text's bottom just inside the slideshow to its top leaving it.
   for (int top = show.top() - height + 8; top < show.bottom(); top += height / 9) {
@@ -94,9 +89,9 @@ TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
 
 TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
   Play(QStringList(3, kLong));
-  const QRect show = Slideshow();
+  const QRect show = SlideshowArea();
   PaintCounter paints;
-  window->AdvSmoothSlideShow1->installEventFilter(&paints);
+  window->slideshow()->installEventFilter(&paints);
   // The text well below the pictures, moving: nothing of it is over them.
   for (int step = 0; step < 5; ++step) SetTop(show.bottom() + 40 - step);
   EXPECT_EQ(paints.Count, 0);
@@ -107,20 +102,20 @@ TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
   // Passed below again: the pictures are as bare as before.
   SetTop(show.bottom() + 40);
   EXPECT_EQ(Shot().copy(show), bare.copy(show));
-  window->AdvSmoothSlideShow1->removeEventFilter(&paints);
+  window->slideshow()->removeEventFilter(&paints);
 }
 
 TEST_F(Credits, ANewColourShowsOverThePicturesWithoutAStep) {
   Play(QStringList(3, kLong));
-  SetTop(Slideshow().top());
+  SetTop(SlideshowArea().top());
   PaintCounter paints;
-  window->AdvSmoothSlideShow1->installEventFilter(&paints);
+  window->slideshow()->installEventFilter(&paints);
   // Paused text: only the colour changes, and the pictures draw it again.
-  window->ColorBox1->SetSelected(QColor(20, 20, 230));
-  window->ColorBox1Click();
+  window->textColourBox()->SetSelected(QColor(20, 20, 230));
+  window->onTextColourChosen();
   QApplication::processEvents();
   EXPECT_GE(paints.Count, 1);
-  window->AdvSmoothSlideShow1->removeEventFilter(&paints);
+  window->slideshow()->removeEventFilter(&paints);
 }
 
 TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
@@ -133,20 +128,20 @@ TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
       window->UpdatePanelsVisibility();
     }
     if (layout == 2) {
-      window->LabelPropertiesForm->SetFontSize(30);
+      window->detailsNames()->SetFontSize(30);
       window->SizeDetailsPanel();
     }
     QApplication::processEvents();
-    const QRect show = Slideshow();
+    const QRect show = SlideshowArea();
     SetTop(show.top() - 10);
-    EXPECT_EQ(window->Label2->mapTo(window.get(), QPoint(0, 0)),
-              window->Label1->mapTo(window.get(), QPoint(0, 0)));
-    EXPECT_EQ(window->Label2->size(), window->Label1->size());
+    EXPECT_EQ(window->slideshowCredits()->mapTo(window.get(), QPoint(0, 0)),
+              window->credits()->mapTo(window.get(), QPoint(0, 0)));
+    EXPECT_EQ(window->slideshowCredits()->size(), window->credits()->size());
     // The letters over the picture are where the window's label draws them.
     const QImage shot = Shot();
     const QImage alone =
-        window->Label1
-            ->grab(QRect(window->Label1->mapFrom(window.get(), show.topLeft()), show.size()))
+        window->credits()
+            ->grab(QRect(window->credits()->mapFrom(window.get(), show.topLeft()), show.size()))
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     int both = 0, either = 0;
@@ -163,7 +158,7 @@ TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
 }
 
 // A label's rows of one line, laid out as the label lays out its lines.
-QImage LineRows(TLabel& label, int line) {
+QImage LineRows(ScrollLabel& label, int line) {
   const QFontMetricsF fm(label.font());
   const int top = static_cast<int>(std::lround(fm.leading() + line * (fm.leading() + fm.height())));
   return label.grab(QRect(0, top, label.width(), static_cast<int>(fm.height())))
@@ -171,9 +166,9 @@ QImage LineRows(TLabel& label, int line) {
       .convertToFormat(QImage::Format_RGB32);
 }
 
-std::unique_ptr<TLabel> Drawn(const QString& caption, Qt::Alignment alignment, bool rightToLeft,
-                              bool perLine) {
-  auto label = std::make_unique<TLabel>();
+std::unique_ptr<ScrollLabel> Drawn(const QString& caption, Qt::Alignment alignment,
+                                   bool rightToLeft, bool perLine) {
+  auto label = std::make_unique<ScrollLabel>();
   label->resize(520, 150);
   label->SetTransparent(false);
   label->SetColor(Qt::white);
@@ -217,43 +212,44 @@ TEST(CreditsLines, EachLineReadsInTheDirectionOfItsFirstStrongLetter) {
 TEST_F(Credits, MixedHebrewAndEnglishLyricsReadLineByLine) {
   Play({QStringLiteral("\u05e4\u05e0\u05e1\u05d9\u05dd \u05e7\u05d8\u05e0\u05d9\u05dd,"),
         QStringLiteral("Lanterns on the slow river,")});
-  for (TLabel* label : {window->Label1, window->Label2}) {
+  for (ScrollLabel* label : {window->credits(), window->slideshowCredits()}) {
     EXPECT_TRUE(label->RightToLeftReading());
     EXPECT_TRUE(label->DirectionPerLine());
   }
   // The lyrics follow the description line and the title's line.
-  const QStringList shown = SplitLines(window->Label1->Caption());
+  const QStringList shown = SplitLines(window->credits()->Caption());
   const int english =
       static_cast<int>(shown.indexOf(QStringLiteral("Lanterns on the slow river,")));
   ASSERT_GT(english, 0);
   auto alone = Drawn(shown[english], Qt::AlignHCenter, false, false);
-  alone->setFont(window->Label1->font());
-  alone->SetFontColor(window->Label1->FontColor());
-  alone->SetColor(window->Label1->Color());
-  alone->resize(window->Label1->size());
-  EXPECT_EQ(LineRows(*window->Label1, english), LineRows(*alone, 0));
+  alone->setFont(window->credits()->font());
+  alone->SetFontColor(window->credits()->FontColor());
+  alone->SetColor(window->credits()->Color());
+  alone->resize(window->credits()->size());
+  EXPECT_EQ(LineRows(*window->credits(), english), LineRows(*alone, 0));
 }
 
 TEST_F(Credits, ScrollingDrawsOnlyTheLinesInViewAndEachOnce) {
   QStringList lines;
   for (int i = 0; i < 2000; ++i) lines << kLong + QString::number(i);
   Play(lines);
-  ASSERT_GT(window->Memo1->LineCount(), 2000);
-  SetTop(Slideshow().top());
+  ASSERT_GT(window->creditsLines().LineCount(), 2000);
+  SetTop(SlideshowArea().top());
   for (int i = 0; i < 150; ++i) {
-    window->Time1Timer();
+    window->onTick();
     QApplication::processEvents();
   }
-  const int seen1 = window->Label1->RenderedLines(), seen2 = window->Label2->RenderedLines();
+  const int seen1 = window->credits()->RenderedLines(),
+            seen2 = window->slideshowCredits()->RenderedLines();
   // The view holds some twenty lines, not two thousand.
   EXPECT_GT(seen1, 0);
   EXPECT_LT(seen1, 40);
   EXPECT_LT(seen2, 40);
   // Back over lines already drawn: nothing is drawn again.
-  SetTop(window->Label1->Top() + 100);
-  SetTop(window->Label1->Top() - 100);
-  EXPECT_EQ(window->Label1->RenderedLines(), seen1);
-  EXPECT_EQ(window->Label2->RenderedLines(), seen2);
+  SetTop(window->credits()->Top() + 100);
+  SetTop(window->credits()->Top() - 100);
+  EXPECT_EQ(window->credits()->RenderedLines(), seen1);
+  EXPECT_EQ(window->slideshowCredits()->RenderedLines(), seen2);
 }
 
 }  // namespace

@@ -12,14 +12,10 @@ class DetailsView : public WindowTest {
   // A track named name whose tag holds album and title.
   QString Tagged(const std::string& name, const std::u16string& album,
                  const std::u16string& title) {
-    const QString path = Track(name);
-    tags::TID3v2 tag;
-    tag.SetFileName(QFile::encodeName(path).toStdString());
-    tag.SetActive(true);
-    tag.Texts().SetAlbum(album);
-    tag.Texts().SetTitle(title);
-    tag.Commit();
-    return path;
+    return TaggedTrack(name, [&](tags::TID3v2& tag) {
+      tag.Texts().SetAlbum(album);
+      tag.Texts().SetTitle(title);
+    });
   }
 
   void SetStatic(bool on) {
@@ -31,23 +27,25 @@ class DetailsView : public WindowTest {
     table.Post(i, row);
   }
 
-  int ScrollHeight(int lines) const { return (window->Label2->TextHeight("Tg") + 1) * lines; }
+  int ScrollHeight(int lines) const {
+    return (window->slideshowCredits()->TextHeight("Tg") + 1) * lines;
+  }
 };
 
 TEST_F(DetailsView, StaticPropertiesGoToThePanelAndOnlyLyricsScroll) {
   SetStatic(true);
   window->LoadFile(Tagged("s.mp3", u"A", u"T"));
-  EXPECT_EQ(window->LabelPropertiesForm->Caption(), "\r\nAlbum:\r\nFileName:\r\nTitle:");
-  EXPECT_EQ(window->LabelPropertiesFormValues->Caption(), "\r\nA\r\ns.mp3\r\nT");
-  EXPECT_EQ(window->Label1->Caption(), "\r\n");
-  EXPECT_EQ(window->Label2->Caption(), "\r\n");
-  EXPECT_EQ(window->Memo2->LineCount(), 4);
-  EXPECT_EQ(window->pnlDetails->height(),
-            std::max(70, window->LabelPropertiesForm->TextHeight("gT") * 5));
-  EXPECT_EQ(window->AdvSmoothSlideShow1->width(), window->pnlDetails->height());
-  EXPECT_EQ(window->Label2->height(), ScrollHeight(1));
-  EXPECT_EQ(window->Label1->height(), window->Label2->height());
-  EXPECT_TRUE(window->IsFileLoaded);
+  EXPECT_EQ(window->detailsNames()->Caption(), "\r\nAlbum:\r\nFileName:\r\nTitle:");
+  EXPECT_EQ(window->detailsValues()->Caption(), "\r\nA\r\ns.mp3\r\nT");
+  EXPECT_EQ(window->credits()->Caption(), "\r\n");
+  EXPECT_EQ(window->slideshowCredits()->Caption(), "\r\n");
+  EXPECT_EQ(window->detailsNameLines().LineCount(), 4);
+  EXPECT_EQ(window->detailsPanel()->height(),
+            std::max(70, window->detailsNames()->TextHeight("gT") * 5));
+  EXPECT_EQ(window->slideshow()->width(), window->detailsPanel()->height());
+  EXPECT_EQ(window->slideshowCredits()->height(), ScrollHeight(1));
+  EXPECT_EQ(window->credits()->height(), window->slideshowCredits()->height());
+  EXPECT_TRUE(window->IsFileLoaded());
   EXPECT_TRUE(window->Lyrics() == u"\r\n");
 }
 
@@ -55,24 +53,24 @@ TEST_F(DetailsView, WithoutStaticPropertiesEverythingScrolls) {
   SetStatic(false);
   window->LoadFile(Tagged("s.mp3", u"A", u"T"));
   const QString scroll = "\r\nAlbum: A\r\nFileName: s.mp3\r\nTitle: T\r\n\r\n";
-  EXPECT_EQ(window->Label1->Caption(), scroll);
-  EXPECT_EQ(window->Label2->Caption(), scroll);
-  EXPECT_EQ(window->LabelPropertiesForm->Caption(), "");
-  EXPECT_EQ(window->LabelPropertiesFormValues->Caption(), "");
-  EXPECT_EQ(window->Memo1->LineCount(), 5);
-  EXPECT_EQ(window->Label1->height(), ScrollHeight(5));
-  EXPECT_FALSE(window->Label1->RightToLeftReading());
-  EXPECT_FALSE(window->Label2->RightToLeftReading());
+  EXPECT_EQ(window->credits()->Caption(), scroll);
+  EXPECT_EQ(window->slideshowCredits()->Caption(), scroll);
+  EXPECT_EQ(window->detailsNames()->Caption(), "");
+  EXPECT_EQ(window->detailsValues()->Caption(), "");
+  EXPECT_EQ(window->creditsLines().LineCount(), 5);
+  EXPECT_EQ(window->credits()->height(), ScrollHeight(5));
+  EXPECT_FALSE(window->credits()->RightToLeftReading());
+  EXPECT_FALSE(window->slideshowCredits()->RightToLeftReading());
 }
 
 TEST_F(DetailsView, HebrewValueTurnsOnHebrewNamesAndRightToLeft) {
   SetStatic(false);
   window->LoadFile(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"A", u"T"));
-  const QString caption = window->Label1->Caption();
+  const QString caption = window->credits()->Caption();
   EXPECT_TRUE(caption.contains(QStringLiteral("\u05e9\u05dd \u05e7\u05d5\u05d1\u05e5: ")))
       << caption.toStdString();
-  EXPECT_TRUE(window->Label1->RightToLeftReading());
-  EXPECT_TRUE(window->Label2->RightToLeftReading());
+  EXPECT_TRUE(window->credits()->RightToLeftReading());
+  EXPECT_TRUE(window->slideshowCredits()->RightToLeftReading());
 }
 
 TEST_F(DetailsView, ComposeKeepsTheCataloguesCurrentRow) {
@@ -86,15 +84,15 @@ TEST_F(DetailsView, ComposeKeepsTheCataloguesCurrentRow) {
 TEST_F(DetailsView, RefreshOnAVanishedFileKeepsTheTexts) {
   const QString path = Tagged("s.mp3", u"A", u"T");
   window->LoadFile(path);
-  const QString before = window->Label1->Caption();
+  const QString before = window->credits()->Caption();
   QFile::remove(path);
   window->RefreshTrackDetails(false);
-  EXPECT_EQ(window->Label1->Caption(), before);
+  EXPECT_EQ(window->credits()->Caption(), before);
 }
 
 TEST_F(DetailsView, PlaceLabelSetsBoundsThenText) {
-  TLabel label;
-  TfrmMP3Player::PlaceLabel(&label, "x", 3, 4, 50, 60);
+  ScrollLabel label;
+  PlayerWindow::PlaceLabel(&label, "x", 3, 4, 50, 60);
   EXPECT_EQ(label.geometry(), QRect(4, 3, 50, 60));
   EXPECT_EQ(label.Caption(), "x");
 }

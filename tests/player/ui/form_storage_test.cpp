@@ -35,10 +35,10 @@ class FormStorage : public WindowTest {
 
   void Open() {
     window.reset();
-    window = std::make_unique<TfrmMP3Player>(QString::fromStdString(dir.Path()));
+    window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
     auto fake = std::make_unique<platform::TFakeMediaDevice>();
     device = fake.get();
-    window->MediaPlayer1->SetDevice(std::move(fake));
+    window->mediaPlayer()->SetDevice(std::move(fake));
     window->FirstRun();
     window->move(100, 100);
     window->show();
@@ -99,44 +99,44 @@ TEST_F(FormStorage, CloseAndReopenRestoresTheControls) {
   } cases[] = {{QColor(0x00, 0x66, 0xCC), "clHotLight"}, {QColor(0x12, 0x34, 0x56), "5649426"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    window->Image6Click();  // the tool set, grid included, shown
-    window->TrackBar1->SetPosition(37);
-    window->TrackBar3->SetPosition(23);
-    window->TrackBar4->SetPosition(640);
-    window->ColorBox1->SetSelected(c.colour);
-    window->btnAutoContinueClick();
-    QFont f = window->LabelPropertiesForm->font();
+    window->onToolsClicked();  // the tool set, grid included, shown
+    window->speedBar()->SetPosition(37);
+    window->letterSizeBar()->SetPosition(23);
+    window->volumeBar()->SetPosition(640);
+    window->textColourBox()->SetSelected(c.colour);
+    window->onAutoContinueClicked();
+    QFont f = window->detailsNames()->font();
     f.setPointSize(14);
     f.setBold(true);
-    window->LabelPropertiesForm->setFont(f);
+    window->detailsNames()->setFont(f);
     window->setGeometry(QRect(120, 90, 600, 400));
     Reopen();
     EXPECT_TRUE(*Ini().Find(u"frmMP3Player", u"ColorBox1_Selected") ==
                 QString(c.stored).toStdU16String());
-    EXPECT_FALSE(window->cxGrid1->isHidden());
-    EXPECT_FALSE(window->TrackBar3->isHidden());
-    EXPECT_EQ(window->TrackBar1->Position(), 37);
-    EXPECT_EQ(window->TrackBar3->Position(), 23);
-    EXPECT_EQ(window->Label1->FontSize(), 23);  // the change handler ran
-    EXPECT_EQ(window->TrackBar4->Position(), 640);
-    EXPECT_EQ(window->ColorBox1->Selected(), c.colour);
-    EXPECT_EQ(window->Label2->FontColor(), c.colour);
+    EXPECT_FALSE(window->catalogueGrid()->isHidden());
+    EXPECT_FALSE(window->letterSizeBar()->isHidden());
+    EXPECT_EQ(window->speedBar()->Position(), 37);
+    EXPECT_EQ(window->letterSizeBar()->Position(), 23);
+    EXPECT_EQ(window->credits()->FontSize(), 23);  // the change handler ran
+    EXPECT_EQ(window->volumeBar()->Position(), 640);
+    EXPECT_EQ(window->textColourBox()->Selected(), c.colour);
+    EXPECT_EQ(window->slideshowCredits()->FontColor(), c.colour);
     EXPECT_EQ(window->AutoContinueIndex(), 0);
-    EXPECT_EQ(window->LabelPropertiesForm->FontSize(), 14);
-    EXPECT_TRUE(window->LabelPropertiesForm->font().bold());
+    EXPECT_EQ(window->detailsNames()->FontSize(), 14);
+    EXPECT_TRUE(window->detailsNames()->font().bold());
     EXPECT_EQ(window->geometry(), QRect(120, 90, 600, 400));
     // Back to the start for the next case.
-    window->btnAutoContinueClick();
-    window->Image6Click();
+    window->onAutoContinueClicked();
+    window->onToolsClicked();
   }
 }
 
 TEST_F(FormStorage, ClosingWithTheGridHiddenStartsWithItHidden) {
-  window->Image6Click();
-  window->Image6Click();
+  window->onToolsClicked();
+  window->onToolsClicked();
   Reopen();
   EXPECT_TRUE(*Ini().Find(u"frmMP3Player", u"cxGrid1_Visible") == u"FALSE");
-  EXPECT_TRUE(window->cxGrid1->isHidden());
+  EXPECT_TRUE(window->catalogueGrid()->isHidden());
 }
 
 TEST_F(FormStorage, AnotherDpiRestoresTheControlsButNotThePlacement) {
@@ -144,7 +144,7 @@ TEST_F(FormStorage, AnotherDpiRestoresTheControlsButNotThePlacement) {
   const QRect before = window->geometry();
   ReopenWith("[frmMP3Player]\nFormVersion=0\nShowCmd=1\nPixelsPerInch=" + std::to_string(dpi + 24) +
              "\nNormPos=10,20,410,320\nTrackBar1_Position=55\n");
-  EXPECT_EQ(window->TrackBar1->Position(), 55);
+  EXPECT_EQ(window->speedBar()->Position(), 55);
   EXPECT_EQ(window->geometry(), before);
 }
 
@@ -167,14 +167,14 @@ TEST_F(FormStorage, HandEditedValuesAreReadAndGarbageStopsTheRest) {
       {"yes", true, true}, {"Y", true, true},   {"2", true, true},
       {"0", false, true},  {"no", false, true}, {"maybe", true, false},
   };
-  const int designSpeed = window->TrackBar1->Position();
+  const int designSpeed = window->speedBar()->Position();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.panel1);
     ReopenWith(std::string("[frmMP3Player]\nColorBox1_Selected=clRed\nPanel1_Visible=") + c.panel1 +
                "\nTrackBar1_Position=61\n");
-    EXPECT_EQ(window->ColorBox1->SelectedName(), "clRed");  // before the bad value: kept
-    EXPECT_EQ(!window->Panel1->isHidden(), c.shown);
-    EXPECT_EQ(window->TrackBar1->Position(), c.restOfTheListRead ? 61 : designSpeed);
+    EXPECT_EQ(window->textColourBox()->SelectedName(), "clRed");  // before the bad value: kept
+    EXPECT_EQ(!window->topBar()->isHidden(), c.shown);
+    EXPECT_EQ(window->speedBar()->Position(), c.restOfTheListRead ? 61 : designSpeed);
     EXPECT_TRUE(messages.isEmpty());
   }
 }
@@ -189,16 +189,16 @@ TEST_F(FormStorage, GarbageEverywhereNeverBreaksTheWindow) {
       "[frmMP3Player]\nbtnAutoContinue_ImageIndex=7\nTrackBar3_Position=-100000\n"
       "[frmMP3Player\\LabelPropertiesForm_Font]\nSize=2147483647\n");
   EXPECT_EQ(window->AutoContinueIndex(), 0);
-  EXPECT_EQ(window->TrackBar3->Position(), 0);
-  EXPECT_LE(window->LabelPropertiesForm->FontSize(), 400);
+  EXPECT_EQ(window->letterSizeBar()->Position(), 0);
+  EXPECT_LE(window->detailsNames()->FontSize(), 400);
   window->grab();
 }
 
 TEST_F(FormStorage, AReadOnlySettingsFileIsLeftAsItWas) {
   ReopenWith("[frmMP3Player]\nTrackBar1_Position=12\n");
   ASSERT_EQ(::chmod(IniPath().c_str(), 0444), 0);
-  ASSERT_EQ(window->TrackBar1->Position(), 12);
-  window->TrackBar1->SetPosition(80);
+  ASSERT_EQ(window->speedBar()->Position(), 12);
+  window->speedBar()->SetPosition(80);
   window->close();
   EXPECT_EQ(varlo::test::ReadFileBytes(IniPath()),
             varlo::test::BytesOf("[frmMP3Player]\nTrackBar1_Position=12\n"));
@@ -208,11 +208,11 @@ TEST_F(FormStorage, AReadOnlySettingsFileIsLeftAsItWas) {
 
 TEST_F(FormStorage, RestoreRunsOnceAtTheFirstShowing) {
   ReopenWith("[frmMP3Player]\nTrackBar1_Position=44\n");
-  ASSERT_EQ(window->TrackBar1->Position(), 44);
-  window->TrackBar1->SetPosition(5);
+  ASSERT_EQ(window->speedBar()->Position(), 44);
+  window->speedBar()->SetPosition(5);
   window->hide();
   window->show();
-  EXPECT_EQ(window->TrackBar1->Position(), 5);
+  EXPECT_EQ(window->speedBar()->Position(), 5);
 }
 
 }  // namespace

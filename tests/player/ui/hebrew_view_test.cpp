@@ -25,7 +25,7 @@ std::vector<bool> InkColumns(const QImage& image) {
 }
 
 QImage Drawn(const QString& caption, Qt::Alignment alignment, bool rightToLeft) {
-  TLabel label;
+  ScrollLabel label;
   label.resize(320, 40);
   label.SetTransparent(false);
   label.SetColor(Qt::white);
@@ -96,18 +96,14 @@ TEST(HebrewDrawing, EachLineIsLaidOutOnItsOwn) {
 class HebrewWindow : public WindowTest {
  protected:
   QString Tagged(const std::string& name, const std::u16string& album) {
-    const QString path = Track(name);
-    tags::TID3v2 tag;
-    tag.SetFileName(QFile::encodeName(path).toStdString());
-    tag.SetActive(true);
-    tag.Texts().SetAlbum(album);
-    tag.Texts().SetTitle(u"T");
-    auto* lyrics = tags::TID3ContentFrame::FindOrCreate(&tag, tags::fiUnsyncedLyrics);
-    lyrics->SetText(
-        u"\u05e9\u05d9\u05e8 \u05e2\u05dc \u05d4\u05d9\u05dd\r\n"
-        u"\u05e9\u05d5\u05e8\u05d4 \u05e9\u05e0\u05d9\u05d9\u05d4 2");
-    tag.Commit();
-    return path;
+    return TaggedTrack(name, [&](tags::TID3v2& tag) {
+      tag.Texts().SetAlbum(album);
+      tag.Texts().SetTitle(u"T");
+      auto* lyrics = tags::TID3ContentFrame::FindOrCreate(&tag, tags::fiUnsyncedLyrics);
+      lyrics->SetText(
+          u"\u05e9\u05d9\u05e8 \u05e2\u05dc \u05d4\u05d9\u05dd\r\n"
+          u"\u05e9\u05d5\u05e8\u05d4 \u05e9\u05e0\u05d9\u05d9\u05d4 2");
+    });
   }
 };
 
@@ -120,30 +116,30 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
   row.Checked = true;
   table.Post(table.FindByName(kStaticProperties), row);
   window->resize(700, 420);
-  window->TrackBar3->SetPosition(14);
+  window->letterSizeBar()->SetPosition(14);
   window->LoadFile(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"\u05d0\u05dc\u05d1\u05d5\u05dd"));
   CursorInside(true);
   window->UpdatePanelsVisibility();
-  window->Image6Click();
+  window->onToolsClicked();
   QApplication::processEvents();
-  ASSERT_TRUE(window->cxGrid1->isVisible());
+  ASSERT_TRUE(window->catalogueGrid()->isVisible());
   // The lyrics scroll in the free area, as after some ticks.
-  window->Label1->SetTop(window->pnlDetails->geometry().bottom() + 30);
-  EXPECT_TRUE(window->LabelPropertiesForm->Caption().contains(QStringLiteral("\u05e9\u05dd")));
-  EXPECT_TRUE(window->Label1->RightToLeftReading());
+  window->credits()->SetTop(window->detailsPanel()->geometry().bottom() + 30);
+  EXPECT_TRUE(window->detailsNames()->Caption().contains(QStringLiteral("\u05e9\u05dd")));
+  EXPECT_TRUE(window->credits()->RightToLeftReading());
 
   const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (const char* path = std::getenv("VARLO_SCREENSHOT")) shot.save(QString::fromLocal8Bit(path));
 
   // The picture fills the slideshow's square.
-  const QRect slide(window->AdvSmoothSlideShow1->mapTo(window.get(), QPoint(0, 0)),
-                    window->AdvSmoothSlideShow1->size());
+  const QRect slide(window->slideshow()->mapTo(window.get(), QPoint(0, 0)),
+                    window->slideshow()->size());
   const QColor middle = shot.pixelColor(slide.center());
   EXPECT_LT(middle.red(), 60);
   EXPECT_GT(middle.green(), 120);
   // The details' names and values are drawn.
-  for (QWidget* label : {static_cast<QWidget*>(window->LabelPropertiesForm),
-                         static_cast<QWidget*>(window->LabelPropertiesFormValues)}) {
+  for (QWidget* label : {static_cast<QWidget*>(window->detailsNames()),
+                         static_cast<QWidget*>(window->detailsValues())}) {
     const QRect r(label->mapTo(window.get(), QPoint(0, 0)), label->size());
     int dark = 0;
     for (int x = r.left(); x <= r.right(); ++x)
@@ -151,40 +147,40 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
     EXPECT_GT(dark, 20) << label->metaObject()->className();
   }
   // The Hebrew lyrics are drawn in the scroller, right to left.
-  const QRect label(window->Label1->mapTo(window.get(), QPoint(0, 0)), window->Label1->size());
-  const QRect scroller(label.intersected(QRect(0, label.y(), window->cxGrid1->x(), 40)));
+  const QRect label(window->credits()->mapTo(window.get(), QPoint(0, 0)),
+                    window->credits()->size());
+  const QRect scroller(label.intersected(QRect(0, label.y(), window->catalogueGrid()->x(), 40)));
   int ink = 0;
   for (int x = scroller.left(); x <= scroller.right(); ++x)
     for (int y = scroller.top(); y <= scroller.bottom(); ++y)
       ink += shot.pixelColor(x, y) != shot.pixelColor(scroller.topLeft());
   EXPECT_GT(ink, 30);
   // The grid lists the catalogue.
-  EXPECT_GT(window->cxGrid1->visualRect(window->CatalogueModel()->index(0, 2)).height(), 0);
+  EXPECT_GT(window->catalogueGrid()->visualRect(window->catalogueModel()->index(0, 2)).height(), 0);
 }
 
 TEST_F(HebrewWindow, WheelOverTheDetailsControlsChangesTheFontNeverBelowSeventy) {
   window->LoadFile(Tagged("s.mp3", u"A"));
-  window->Image6Click();
-  window->LabelPropertiesForm->SetFontSize(10);
-  for (QWidget* target :
-       {static_cast<QWidget*>(window->AdvSmoothSlideShow1),
-        static_cast<QWidget*>(window->LabelPropertiesFormValues), window->pnlDetails}) {
+  window->onToolsClicked();
+  window->detailsNames()->SetFontSize(10);
+  for (QWidget* target : {static_cast<QWidget*>(window->slideshow()),
+                          static_cast<QWidget*>(window->detailsValues()), window->detailsPanel()}) {
     SCOPED_TRACE(target->metaObject()->className());
-    const int before = window->LabelPropertiesForm->FontSize();
+    const int before = window->detailsNames()->FontSize();
     const QPoint global = target->mapToGlobal(QPoint(2, 2));
     // The control leaves the wheel to the window, which the toolkit then gives it.
     QWheelEvent up(QPointF(2, 2), QPointF(global), {}, QPoint(0, 120), Qt::NoButton, {},
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &up);
     EXPECT_FALSE(up.isAccepted());
-    window->FormMouseWheel(120, global);
-    EXPECT_EQ(window->LabelPropertiesForm->FontSize(), before + 1);
+    window->onSurfaceWheel(120, global);
+    EXPECT_EQ(window->detailsNames()->FontSize(), before + 1);
   }
   for (int i = 0; i < 30; ++i)
-    window->FormMouseWheel(-120, window->pnlDetails->mapToGlobal(QPoint(2, 2)));
-  EXPECT_EQ(window->LabelPropertiesForm->FontSize(), 1);
-  EXPECT_EQ(window->pnlDetails->height(), 70);
-  EXPECT_EQ(window->AdvSmoothSlideShow1->width(), 70);
+    window->onSurfaceWheel(-120, window->detailsPanel()->mapToGlobal(QPoint(2, 2)));
+  EXPECT_EQ(window->detailsNames()->FontSize(), 1);
+  EXPECT_EQ(window->detailsPanel()->height(), 70);
+  EXPECT_EQ(window->slideshow()->width(), 70);
 }
 
 }  // namespace

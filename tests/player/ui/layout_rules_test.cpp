@@ -11,11 +11,12 @@ namespace {
 
 using LayoutRules = WindowTest;
 
-std::vector<QWidget*> ToolSet(TfrmMP3Player& w) {
-  return {w.cxGrid1, w.ColorBox1, w.Image2, w.TrackBar3, w.Image4};
+std::vector<QWidget*> ToolSet(PlayerWindow& w) {
+  return {w.catalogueGrid(), w.textColourBox(), w.largeLettersIcon(), w.letterSizeBar(),
+          w.smallLettersIcon()};
 }
 
-bool AllVisible(TfrmMP3Player& w, bool visible) {
+bool AllVisible(PlayerWindow& w, bool visible) {
   for (QWidget* c : ToolSet(w))
     if (c->isVisible() != visible) return false;
   return true;
@@ -25,47 +26,47 @@ TEST_F(LayoutRules, ThePointerLeavingAndEnteringTheWindowHidesAndShowsTheBars) {
   CursorInside(true);
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QApplication::sendEvent(window.get(), &enter);
-  EXPECT_TRUE(window->Panel1->isVisible());
+  EXPECT_TRUE(window->topBar()->isVisible());
   CursorInside(false);
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(window.get(), &leave);
-  EXPECT_FALSE(window->Panel1->isVisible());
-  EXPECT_FALSE(window->Panel2->isVisible());
+  EXPECT_FALSE(window->topBar()->isVisible());
+  EXPECT_FALSE(window->bottomBar()->isVisible());
   CursorInside(true);
   QApplication::sendEvent(window.get(), &enter);
-  EXPECT_TRUE(window->Panel1->isVisible());
+  EXPECT_TRUE(window->topBar()->isVisible());
 }
 
 TEST_F(LayoutRules, LeavingHidesBarsAndToolSetReturningShowsOnlyTheBars) {
   CursorInside(true);
   window->UpdatePanelsVisibility();
-  ASSERT_TRUE(window->Panel1->isVisible());
-  window->Image6Click();
+  ASSERT_TRUE(window->topBar()->isVisible());
+  window->onToolsClicked();
   ASSERT_TRUE(AllVisible(*window, true));
 
   CursorInside(false);
   window->UpdatePanelsVisibility();
-  EXPECT_FALSE(window->Panel1->isVisible());
-  EXPECT_FALSE(window->Panel2->isVisible());
+  EXPECT_FALSE(window->topBar()->isVisible());
+  EXPECT_FALSE(window->bottomBar()->isVisible());
   EXPECT_TRUE(AllVisible(*window, false));
-  EXPECT_TRUE(window->pnlDetails->isVisible());
+  EXPECT_TRUE(window->detailsPanel()->isVisible());
 
   CursorInside(true);
   window->UpdatePanelsVisibility();
-  EXPECT_TRUE(window->Panel1->isVisible());
-  EXPECT_TRUE(window->Panel2->isVisible());
+  EXPECT_TRUE(window->topBar()->isVisible());
+  EXPECT_TRUE(window->bottomBar()->isVisible());
   EXPECT_TRUE(AllVisible(*window, false));
 }
 
 TEST_F(LayoutRules, MovingWithinTheWindowChangesNothing) {
   CursorInside(true);
   window->UpdatePanelsVisibility();
-  window->Panel2->hide();  // a state only the rule's own change would repair
+  window->bottomBar()->hide();  // a state only the rule's own change would repair
   for (QPoint p : {QPoint(1, 1), QPoint(300, 200), QPoint(0, 0)}) {
     QCursor::setPos(window->mapToGlobal(p));
     window->UpdatePanelsVisibility();
-    EXPECT_TRUE(window->Panel1->isVisible());
-    EXPECT_FALSE(window->Panel2->isVisible());
+    EXPECT_TRUE(window->topBar()->isVisible());
+    EXPECT_FALSE(window->bottomBar()->isVisible());
   }
 }
 
@@ -74,13 +75,13 @@ TEST_F(LayoutRules, RightAndBottomEdgesAreOutside) {
   window->UpdatePanelsVisibility();
   QCursor::setPos(window->mapToGlobal(QPoint(window->width(), 10)));
   window->UpdatePanelsVisibility();
-  EXPECT_FALSE(window->Panel1->isVisible());
+  EXPECT_FALSE(window->topBar()->isVisible());
   QCursor::setPos(window->mapToGlobal(QPoint(0, 0)));
   window->UpdatePanelsVisibility();
-  EXPECT_TRUE(window->Panel1->isVisible());
+  EXPECT_TRUE(window->topBar()->isVisible());
   QCursor::setPos(window->mapToGlobal(QPoint(10, window->height())));
   window->UpdatePanelsVisibility();
-  EXPECT_FALSE(window->Panel1->isVisible());
+  EXPECT_FALSE(window->topBar()->isVisible());
 }
 
 TEST_F(LayoutRules, Image6TwiceShowsGridFirstAndHidesItLast) {
@@ -98,26 +99,26 @@ TEST_F(LayoutRules, Image6TwiceShowsGridFirstAndHidesItLast) {
   spy.log = &order;
   for (QWidget* c : ToolSet(*window)) c->installEventFilter(&spy);
 
-  QTest::mouseClick(window->Image6, Qt::LeftButton);
+  QTest::mouseClick(window->toolsButton(), Qt::LeftButton);
   ASSERT_TRUE(AllVisible(*window, true));
   ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.front().first, window->cxGrid1);
+  EXPECT_EQ(order.front().first, window->catalogueGrid());
   order.clear();
-  QTest::mouseClick(window->Image6, Qt::LeftButton);
+  QTest::mouseClick(window->toolsButton(), Qt::LeftButton);
   EXPECT_TRUE(AllVisible(*window, false));
   ASSERT_FALSE(order.empty());
-  EXPECT_EQ(order.back().first, window->cxGrid1);
+  EXPECT_EQ(order.back().first, window->catalogueGrid());
   EXPECT_FALSE(order.back().second);
 }
 
 TEST_F(LayoutRules, GridAndColourNamesShowWhole) {
   CursorInside(true);
   window->UpdatePanelsVisibility();
-  window->Image6Click();
+  window->onToolsClicked();
   QApplication::processEvents();
-  TCatalogueGrid* grid = window->cxGrid1;
+  CatalogueGrid* grid = window->catalogueGrid();
   const QFontMetrics fm(grid->font());
-  TCatalogueModel* model = window->CatalogueModel();
+  CatalogueModel* model = window->catalogueModel();
   for (int r = 0; r < model->rowCount(); ++r) {
     const QString name = model->data(model->index(r, ccName), Qt::DisplayRole).toString();
     EXPECT_LE(fm.horizontalAdvance(name), grid->columnWidth(ccName)) << name.toStdString();
@@ -126,25 +127,26 @@ TEST_F(LayoutRules, GridAndColourNamesShowWhole) {
   // Nothing sticks out at the right: no sideways scrolling.
   EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
   EXPECT_LE(grid->rowHeight(0), fm.height() + 8);
-  EXPECT_GE(window->ColorBox1->width(), window->ColorBox1->sizeHint().width());
-  EXPECT_GE(window->ColorBox1->width(), 83);
+  EXPECT_GE(window->textColourBox()->width(), window->textColourBox()->sizeHint().width());
+  EXPECT_GE(window->textColourBox()->width(), 83);
 }
 
 TEST_F(LayoutRules, SpeedBarFillsItsRowAfterEveryResize) {
   CursorInside(true);
   window->UpdatePanelsVisibility();
   for (bool tools : {false, true}) {
-    if (tools) window->Image6Click();
+    if (tools) window->onToolsClicked();
     for (int width : {700, 524, 430, 1000}) {
       SCOPED_TRACE(std::to_string(width) + (tools ? " with tools" : ""));
       window->resize(width, 400);
       QApplication::processEvents();
       // As a track load does, outside any resize.
-      window->FormResize();
-      const QRect bar = window->TrackBar1->geometry();
-      QWidget* next = tools ? static_cast<QWidget*>(window->Image4) : window->Image6;
+      window->onResize();
+      const QRect bar = window->speedBar()->geometry();
+      QWidget* next =
+          tools ? static_cast<QWidget*>(window->smallLettersIcon()) : window->toolsButton();
       const int spacing = 2;
-      EXPECT_EQ(bar.left(), window->Image3->geometry().right() + 1 + spacing);
+      EXPECT_EQ(bar.left(), window->openButton()->geometry().right() + 1 + spacing);
       EXPECT_EQ(bar.right() + 1 + spacing, next->geometry().left());
       if (width >= 524) EXPECT_GT(bar.width(), 20);
     }

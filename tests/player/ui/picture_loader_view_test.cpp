@@ -4,9 +4,9 @@
 #include <QDir>
 #include <cstdlib>
 
+#include "../../web/fake_wiki.h"
 #include "player/ui/slideshow.h"
 #include "tags/tag_facade.h"
-#include "../../web/fake_wiki.h"
 #include "window_fixture.h"
 
 namespace varlo::player::ui::test {
@@ -16,8 +16,7 @@ std::string ImagesReply(const std::vector<std::string>& titles) {
   std::string images;
   for (const auto& title : titles)
     images += (images.empty() ? "" : ",") + std::string(R"({"ns":6,"title":")") + title + "\"}";
-  return R"({"query":{"pages":{"7":{"pageid":7,"ns":0,"title":"T","images":[)" + images +
-         "]}}}}";
+  return R"({"query":{"pages":{"7":{"pageid":7,"ns":0,"title":"T","images":[)" + images + "]}}}}";
 }
 
 bool ServeUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
@@ -59,14 +58,14 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
   wiki.ServePicture(u"File:Two.jpg", {200, varlo::test::MakeJpeg(90), "image/jpeg"});
   window->LoadFile(BandTrack("band.mp3", u"Some Band"));
   // The tick is called by hand below; the running one would race it.
-  window->Timer1->SetEnabled(false);
-  ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages; }))
+  window->tickTimer()->SetEnabled(false);
+  ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages(); }))
       << "the loader reports its pictures";
-  EXPECT_EQ(window->EndIndex, 2);
-  const int before = window->AdvSmoothSlideShow1->Count();
-  window->Time1Timer();
-  EXPECT_EQ(window->EndIndex, -1);
-  EXPECT_EQ(window->AdvSmoothSlideShow1->Count(), before + 2);
+  EXPECT_EQ(window->EndIndex(), 2);
+  const int before = window->slideshow()->Count();
+  window->onTick();
+  EXPECT_EQ(window->EndIndex(), -1);
+  EXPECT_EQ(window->slideshow()->Count(), before + 2);
   const QDir cache(window->PictureCacheFolder());
   EXPECT_TRUE(cache.exists(QStringLiteral("0.jpg")));
   EXPECT_TRUE(cache.exists(QStringLiteral("1.jpg")));
@@ -83,11 +82,11 @@ TEST_F(PictureLoaderView, NoLoaderWhenTheOptionIsOff) {
   }
   catalogue.SetChecked(row, false);
   catalogue.ReadOptions();
-  window->IsDisplayWikiImages = catalogue.IsDisplayWikiImages();
-  ASSERT_FALSE(window->IsDisplayWikiImages);
+  window->SetIsDisplayWikiImages(catalogue.IsDisplayWikiImages());
+  ASSERT_FALSE(window->IsDisplayWikiImages());
   window->LoadFile(BandTrack("a.mp3", u"Some Band"));
   EXPECT_FALSE(wiki.WaitForRequests(1, 1500)) << "no query while the option is off";
-  EXPECT_FALSE(window->IsDownLoadingImages);
+  EXPECT_FALSE(window->IsDownLoadingImages());
   EXPECT_FALSE(QDir(window->PictureCacheFolder()).exists()) << "no cache folder either";
 }
 

@@ -25,7 +25,7 @@ class RealDevice : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    window->MediaPlayer1->SetDevice(std::make_unique<platform::TMpg123Device>());
+    window->mediaPlayer()->SetDevice(std::make_unique<platform::TMpg123Device>());
     device = nullptr;
   }
 
@@ -38,10 +38,10 @@ class RealDevice : public WindowTest {
   // Waits, without the window's own tick, until the track has played out; the
   // bound only ends a failing test on a loaded machine.
   bool PlayedOut() {
-    window->Timer1->SetEnabled(false);
+    window->tickTimer()->SetEnabled(false);
     QElapsedTimer clock;
     clock.start();
-    auto& player = *window->MediaPlayer1;
+    auto& player = *window->mediaPlayer();
     while (player.Position() != player.Length()) {
       if (clock.elapsed() > 60000) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -53,16 +53,16 @@ class RealDevice : public WindowTest {
 TEST_F(RealDevice, PositionReachesTheLengthAndAutoContinueLoadsTheNext) {
   const QString a = Mp3("a.mp3"), b = Mp3("b b.mp3");
   if (a.isEmpty()) GTEST_SKIP() << "lame is missing";
-  window->WMDropFiles({a, b});
+  window->onFilesDropped({a, b});
   ASSERT_TRUE(messages.isEmpty()) << messages.join(",").toStdString();
-  ASSERT_TRUE(window->IsPlaying);
-  EXPECT_GT(window->TrackBar2->Max(), 0);
+  ASSERT_TRUE(window->IsPlaying());
+  EXPECT_GT(window->positionBar()->Max(), 0);
   ASSERT_TRUE(PlayedOut());
-  window->Time1Timer();
-  EXPECT_EQ(window->FileIndex, 1);
+  window->onTick();
+  EXPECT_EQ(window->FileIndex(), 1);
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - b b.mp3");
-  EXPECT_TRUE(window->IsPlaying);
-  EXPECT_EQ(window->TrackBar2->Position(), 0);
+  EXPECT_TRUE(window->IsPlaying());
+  EXPECT_EQ(window->positionBar()->Position(), 0);
 }
 
 TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
@@ -93,12 +93,12 @@ TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
       EXPECT_TRUE(
           messages.front().startsWith("Can not play file!\n" + QString::fromStdString(path)))
           << messages.front().toStdString();
-      EXPECT_FALSE(window->IsPlaying);
+      EXPECT_FALSE(window->IsPlaying());
     } else {
-      EXPECT_TRUE(window->IsPlaying);
+      EXPECT_TRUE(window->IsPlaying());
     }
     // The tick copes with whatever state the load left.
-    for (int i = 0; i < 3; ++i) window->Time1Timer();
+    for (int i = 0; i < 3; ++i) window->onTick();
   }
 }
 
@@ -110,7 +110,7 @@ TEST_F(RealDevice, UnreadableFileCannotBePlayed) {
   window->LoadFile(locked);
   EXPECT_EQ(messages,
             QStringList({"Can not play file!\nCannot open " + locked + ": Permission denied"}));
-  EXPECT_FALSE(window->IsPlaying);
+  EXPECT_FALSE(window->IsPlaying());
 }
 
 // Three pictures (one empty) and an ID3v1 tag, written by mutagen.
@@ -142,7 +142,7 @@ TEST_F(RealDevice, DeleteImagesFramesStripsPicturesBeforePlaying) {
   EXPECT_EQ(std::filesystem::last_write_time(plain.toStdString()), mtime);
 
   window->LoadFile(withPictures);
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
   const auto bytes = ReadFileBytes(withPictures.toStdString());
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(text.find("APIC"), std::string::npos);

@@ -12,10 +12,10 @@ class Scroller : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    window->TrackBar3->SetPosition(20);
+    window->letterSizeBar()->SetPosition(20);
     window->LoadFile(Track("s.mp3"));
-    window->Time1Timer();
-    ASSERT_TRUE(window->IsScroll && window->IsPlaying);
+    window->onTick();
+    ASSERT_TRUE(window->IsScroll() && window->IsPlaying());
   }
 
   // A point of the window that no control covers.
@@ -30,78 +30,78 @@ class Scroller : public WindowTest {
 
 TEST_F(Scroller, StepMovesBothLabelsUpAndWrapsBelowTheTop) {
   const int outer = window->frameGeometry().height();
-  const int h = window->Label1->height();
+  const int h = window->credits()->height();
   ASSERT_GT(h, 0);
   const int cases[][2] = {{10, 9}, {0, -1}, {-h + 1, -h}, {-h, outer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0]);
-    const int top2 = c[0] - window->Label2->height() + h;
-    window->Label1->SetTop(c[0]);
-    window->Label2->SetTop(top2);
-    window->Time1Timer();
-    EXPECT_EQ(window->Label1->Top(), c[1]);
-    EXPECT_EQ(window->Label2->Top(), c[1] == outer ? outer : top2 - 1);
+    const int top2 = c[0] - window->slideshowCredits()->height() + h;
+    window->credits()->SetTop(c[0]);
+    window->slideshowCredits()->SetTop(top2);
+    window->onTick();
+    EXPECT_EQ(window->credits()->Top(), c[1]);
+    EXPECT_EQ(window->slideshowCredits()->Top(), c[1] == outer ? outer : top2 - 1);
   }
 }
 
 TEST_F(Scroller, TallTextScrollsUntilItsBottomPassesTheTop) {
-  window->Memo1->SetLines(QString("x\r\n").repeated(60));
-  window->TrackBar3Change();
-  const int h = window->Label1->height();
+  window->creditsLines().SetLines(QString("x\r\n").repeated(60));
+  window->onLetterSizeChanged();
+  const int h = window->credits()->height();
   ASSERT_GT(h, window->height());
-  window->Label1->SetTop(-h + 1);
-  window->Time1Timer();
-  EXPECT_EQ(window->Label1->Top(), -h);
-  window->Time1Timer();
-  EXPECT_EQ(window->Label1->Top(), window->frameGeometry().height());
+  window->credits()->SetTop(-h + 1);
+  window->onTick();
+  EXPECT_EQ(window->credits()->Top(), -h);
+  window->onTick();
+  EXPECT_EQ(window->credits()->Top(), window->frameGeometry().height());
 }
 
 TEST_F(Scroller, NoStepWithoutScrollOrPlay) {
   for (auto [scroll, playing] : {std::pair{false, true}, std::pair{true, false}}) {
-    window->IsScroll = scroll;
-    window->IsPlaying = playing;
-    window->Label1->SetTop(40);
-    window->Time1Timer();
-    EXPECT_EQ(window->Label1->Top(), 40);
+    window->SetIsScroll(scroll);
+    window->SetIsPlaying(playing);
+    window->credits()->SetTop(40);
+    window->onTick();
+    EXPECT_EQ(window->credits()->Top(), 40);
   }
 }
 
 TEST_F(Scroller, LeftDragOnTheBackgroundFollowsThePointer) {
   const QPoint p = Background();
-  window->Label1->SetTop(100);
+  window->credits()->SetTop(100);
   QTest::mousePress(window.get(), Qt::LeftButton, {}, p);
-  EXPECT_TRUE(window->IsDown);
-  EXPECT_FALSE(window->Timer1->Enabled());
+  EXPECT_TRUE(window->IsDown());
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   for (int dy : {5, 20, -30, 7}) {
     QTest::mouseMove(window.get(), p + QPoint(0, dy));
-    EXPECT_EQ(window->Label1->Top(), 100 + dy);
-    EXPECT_EQ(window->Label2->Top(), 100 + dy);
+    EXPECT_EQ(window->credits()->Top(), 100 + dy);
+    EXPECT_EQ(window->slideshowCredits()->Top(), 100 + dy);
   }
   QTest::mouseRelease(window.get(), Qt::LeftButton, {}, p + QPoint(0, 7));
-  EXPECT_FALSE(window->IsDown);
-  EXPECT_TRUE(window->Timer1->Enabled());
+  EXPECT_FALSE(window->IsDown());
+  EXPECT_TRUE(window->tickTimer()->Enabled());
 }
 
 TEST_F(Scroller, LeftDragOnTheMovingLabelFollowsThePointerToo) {
-  window->Label1->SetTop(120);
-  window->Label1->raise();
+  window->credits()->SetTop(120);
+  window->credits()->raise();
   QApplication::processEvents();
   // The label lives on the scroller surface; the point in window coordinates.
-  const QPoint start = window->Label1->mapTo(window.get(), QPoint(30, 10));
-  ASSERT_TRUE(window->Label1->isVisible());
-  QTest::mousePress(window->Label1, Qt::LeftButton, {}, QPoint(30, 10));
-  ASSERT_TRUE(window->IsDown);
+  const QPoint start = window->credits()->mapTo(window.get(), QPoint(30, 10));
+  ASSERT_TRUE(window->credits()->isVisible());
+  QTest::mousePress(window->credits(), Qt::LeftButton, {}, QPoint(30, 10));
+  ASSERT_TRUE(window->IsDown());
   int pointerY = start.y();
   // Each move is given in the label's coordinates at that moment, as the
   // label that holds the press receives it.
   for (int step : {4, 4, 10, -25, 3}) {
     pointerY += step;
-    QTest::mouseMove(window->Label1,
-                     window->Label1->mapFrom(window.get(), QPoint(start.x(), pointerY)));
-    EXPECT_EQ(window->Label1->Top(), 120 + pointerY - start.y());
+    QTest::mouseMove(window->credits(),
+                     window->credits()->mapFrom(window.get(), QPoint(start.x(), pointerY)));
+    EXPECT_EQ(window->credits()->Top(), 120 + pointerY - start.y());
   }
-  QTest::mouseRelease(window->Label1, Qt::LeftButton);
-  EXPECT_FALSE(window->IsDown);
+  QTest::mouseRelease(window->credits(), Qt::LeftButton);
+  EXPECT_FALSE(window->IsDown());
 }
 
 struct SpeedCase {
@@ -122,63 +122,63 @@ TEST_F(Scroller, RightDragChangesTheSpeedOnlyWithoutKeys) {
   const QPoint p = Background();
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(c.speed * 1000 + c.dy);
-    window->TrackBar1->SetPosition(c.speed);
-    window->Label1->SetTop(100);
+    window->speedBar()->SetPosition(c.speed);
+    window->credits()->SetTop(100);
     QTest::mousePress(window.get(), Qt::RightButton, c.keys, p);
     // QTest moves carry no keys; a move with keys goes to the handler itself.
     if (c.keys == Qt::NoModifier)
       QTest::mouseMove(window.get(), p + QPoint(0, c.dy));
     else
-      window->FormMouseMove(Qt::RightButton, c.keys, p + QPoint(0, c.dy));
-    EXPECT_EQ(window->TrackBar1->Position(), c.expectedSpeed);
-    EXPECT_EQ(window->Label1->Top(), c.labelsMove ? 100 + c.dy : 100);
+      window->onSurfaceMouseMove(Qt::RightButton, c.keys, p + QPoint(0, c.dy));
+    EXPECT_EQ(window->speedBar()->Position(), c.expectedSpeed);
+    EXPECT_EQ(window->credits()->Top(), c.labelsMove ? 100 + c.dy : 100);
     if (c.expectedSpeed != c.speed) {
-      EXPECT_TRUE(window->Timer1->Enabled());
-      EXPECT_EQ(window->Timer1->Interval(), 200 - 2 * c.expectedSpeed);
+      EXPECT_TRUE(window->tickTimer()->Enabled());
+      EXPECT_EQ(window->tickTimer()->Interval(), 200 - 2 * c.expectedSpeed);
     }
     QTest::mouseRelease(window.get(), Qt::RightButton, c.keys, p + QPoint(0, c.dy));
   }
 }
 
 TEST_F(Scroller, MoveWithoutPressOnlyAppliesTheHoverRule) {
-  window->Label1->SetTop(100);
-  window->FormMouseMove(Qt::LeftButton, {}, QPoint(5, 300));
-  EXPECT_EQ(window->Label1->Top(), 100);
+  window->credits()->SetTop(100);
+  window->onSurfaceMouseMove(Qt::LeftButton, {}, QPoint(5, 300));
+  EXPECT_EQ(window->credits()->Top(), 100);
 }
 
 TEST_F(Scroller, DoubleClickAnywherePutsTheTextAtTheTop) {
-  window->AdvSmoothSlideShow1->show();
-  QWidget* targets[] = {window.get(), window->Label1, window->Label2};
+  window->slideshow()->show();
+  QWidget* targets[] = {window.get(), window->credits(), window->slideshowCredits()};
   for (QWidget* target : targets) {
     SCOPED_TRACE(target->metaObject()->className());
-    window->Label1->SetTop(30);
-    window->Label2->SetTop(5);
-    window->Label1->raise();
+    window->credits()->SetTop(30);
+    window->slideshowCredits()->SetTop(5);
+    window->credits()->raise();
     QApplication::processEvents();
     const QPoint at = target == window.get() ? Background() : QPoint(5, 5);
     QTest::mouseDClick(target, Qt::LeftButton, {}, at);
-    EXPECT_EQ(window->Label1->Top(), 0);
-    EXPECT_EQ(window->Label2->Top(), 0);
+    EXPECT_EQ(window->credits()->Top(), 0);
+    EXPECT_EQ(window->slideshowCredits()->Top(), 0);
   }
 }
 
 TEST_F(Scroller, WheelWithTheGridHiddenDoesNothing) {
-  ASSERT_TRUE(window->cxGrid1->isHidden());
-  const int size = window->TrackBar3->Position();
-  const int font = window->LabelPropertiesForm->FontSize();
-  const QPoint overDetails = window->pnlDetails->mapToGlobal(QPoint(10, 10));
-  window->FormMouseWheel(120, overDetails);
-  window->FormMouseWheel(-120, window->mapToGlobal(QPoint(10, 300)));
-  EXPECT_EQ(window->TrackBar3->Position(), size);
-  EXPECT_EQ(window->LabelPropertiesForm->FontSize(), font);
+  ASSERT_TRUE(window->catalogueGrid()->isHidden());
+  const int size = window->letterSizeBar()->Position();
+  const int font = window->detailsNames()->FontSize();
+  const QPoint overDetails = window->detailsPanel()->mapToGlobal(QPoint(10, 10));
+  window->onSurfaceWheel(120, overDetails);
+  window->onSurfaceWheel(-120, window->mapToGlobal(QPoint(10, 300)));
+  EXPECT_EQ(window->letterSizeBar()->Position(), size);
+  EXPECT_EQ(window->detailsNames()->FontSize(), font);
 }
 
 TEST_F(Scroller, WheelChangesDetailsFontOverThePanelElseTheLetterSize) {
-  window->Image6Click();
-  ASSERT_TRUE(window->cxGrid1->isVisible());
-  window->TrackBar3->SetPosition(20);
-  window->LabelPropertiesForm->SetFontSize(10);
-  const QPoint overDetails = window->pnlDetails->mapToGlobal(QPoint(10, 10));
+  window->onToolsClicked();
+  ASSERT_TRUE(window->catalogueGrid()->isVisible());
+  window->letterSizeBar()->SetPosition(20);
+  window->detailsNames()->SetFontSize(10);
+  const QPoint overDetails = window->detailsPanel()->mapToGlobal(QPoint(10, 10));
   const QPoint elsewhere = window->mapToGlobal(QPoint(window->width() / 3, window->height() - 100));
   const struct {
     int delta;
@@ -190,67 +190,68 @@ TEST_F(Scroller, WheelChangesDetailsFontOverThePanelElseTheLetterSize) {
                {480, false, 9, 21},
                {-1, false, 9, 20}};
   for (const auto& c : cases) {
-    window->FormMouseWheel(c.delta, c.details ? overDetails : elsewhere);
-    EXPECT_EQ(window->LabelPropertiesForm->FontSize(), c.font);
-    EXPECT_EQ(window->LabelPropertiesFormValues->FontSize(), c.font);
-    EXPECT_EQ(window->TrackBar3->Position(), c.letters);
+    window->onSurfaceWheel(c.delta, c.details ? overDetails : elsewhere);
+    EXPECT_EQ(window->detailsNames()->FontSize(), c.font);
+    EXPECT_EQ(window->detailsValues()->FontSize(), c.font);
+    EXPECT_EQ(window->letterSizeBar()->Position(), c.letters);
   }
   // Through the window's own wheel event as well.
   QWheelEvent up(QPointF(10, 10), QPointF(overDetails), {}, QPoint(0, 120), Qt::NoButton, {},
                  Qt::NoScrollPhase, false);
   QApplication::sendEvent(window.get(), &up);
-  EXPECT_EQ(window->LabelPropertiesForm->FontSize(), 10);
+  EXPECT_EQ(window->detailsNames()->FontSize(), 10);
 }
 
 TEST_F(Scroller, DetailsPanelNeverBelowSeventy) {
-  window->Image6Click();
-  window->LabelPropertiesForm->SetFontSize(3);
-  const QPoint overDetails = window->pnlDetails->mapToGlobal(QPoint(10, 10));
-  for (int i = 0; i < 5; ++i) window->FormMouseWheel(-120, overDetails);
-  EXPECT_GE(window->LabelPropertiesForm->FontSize(), 1);
-  EXPECT_EQ(window->pnlDetails->height(), 70);
-  EXPECT_EQ(window->AdvSmoothSlideShow1->width(), 70);
-  window->LabelPropertiesForm->SetFontSize(40);
-  window->FormMouseWheel(120, overDetails);
-  const int h = window->LabelPropertiesForm->TextHeight("gT") * (window->Memo2->LineCount() + 1);
-  EXPECT_EQ(window->pnlDetails->height(), std::max(70, h));
-  EXPECT_EQ(window->AdvSmoothSlideShow1->width(), window->pnlDetails->height());
+  window->onToolsClicked();
+  window->detailsNames()->SetFontSize(3);
+  const QPoint overDetails = window->detailsPanel()->mapToGlobal(QPoint(10, 10));
+  for (int i = 0; i < 5; ++i) window->onSurfaceWheel(-120, overDetails);
+  EXPECT_GE(window->detailsNames()->FontSize(), 1);
+  EXPECT_EQ(window->detailsPanel()->height(), 70);
+  EXPECT_EQ(window->slideshow()->width(), 70);
+  window->detailsNames()->SetFontSize(40);
+  window->onSurfaceWheel(120, overDetails);
+  const int h =
+      window->detailsNames()->TextHeight("gT") * (window->detailsNameLines().LineCount() + 1);
+  EXPECT_EQ(window->detailsPanel()->height(), std::max(70, h));
+  EXPECT_EQ(window->slideshow()->width(), window->detailsPanel()->height());
 }
 
 TEST_F(Scroller, LetterSizeSetsBothLabelsAndTheirHeight) {
-  window->Memo1->SetLines("\r\na\r\nb");
-  window->TrackBar3->SetPosition(30);
-  EXPECT_EQ(window->Label1->FontSize(), 30);
-  EXPECT_EQ(window->Label2->FontSize(), 30);
-  const int h = (window->Label2->TextHeight("Tg") + 1) * 3;
-  EXPECT_EQ(window->Label1->height(), h);
-  EXPECT_EQ(window->Label2->height(), h);
+  window->creditsLines().SetLines("\r\na\r\nb");
+  window->letterSizeBar()->SetPosition(30);
+  EXPECT_EQ(window->credits()->FontSize(), 30);
+  EXPECT_EQ(window->slideshowCredits()->FontSize(), 30);
+  const int h = (window->slideshowCredits()->TextHeight("Tg") + 1) * 3;
+  EXPECT_EQ(window->credits()->height(), h);
+  EXPECT_EQ(window->slideshowCredits()->height(), h);
 }
 
 TEST_F(Scroller, LeavingAfterACatalogueEditRebuildsTheDetails) {
-  window->Label1->SetCaption("old");
+  window->credits()->SetCaption("old");
   window->Catalogue().SetIsChanged(true);
-  window->FormMouseLeave();
+  window->onSurfaceMouseLeave();
   EXPECT_FALSE(window->Catalogue().IsChanged());
-  EXPECT_NE(window->Label1->Caption(), "old");
-  EXPECT_TRUE(window->Timer1->Enabled());
+  EXPECT_NE(window->credits()->Caption(), "old");
+  EXPECT_TRUE(window->tickTimer()->Enabled());
 }
 
 TEST_F(Scroller, LeavingAfterAnEditWhenTheLastOpenFailedRaisesNothing) {
   window->LoadFile(Track("broken.mp3", -1));
   ASSERT_EQ(messages.size(), 1);
   ASSERT_TRUE(messages.front().startsWith("Can not play file!\n"));
-  const int max = window->TrackBar2->Max();
+  const int max = window->positionBar()->Max();
   window->Catalogue().SetIsChanged(true);
-  EXPECT_NO_THROW(window->FormMouseLeave());
-  EXPECT_EQ(window->TrackBar2->Max(), max);
+  EXPECT_NO_THROW(window->onSurfaceMouseLeave());
+  EXPECT_EQ(window->positionBar()->Max(), max);
 }
 
 TEST_F(Scroller, ResizeGivesTheLabelsTheWindowWidth) {
   window->resize(700, 400);
   QApplication::processEvents();
-  EXPECT_EQ(window->Label1->width(), window->frameGeometry().width());
-  EXPECT_EQ(window->Label2->width(), window->frameGeometry().width());
+  EXPECT_EQ(window->credits()->width(), window->frameGeometry().width());
+  EXPECT_EQ(window->slideshowCredits()->width(), window->frameGeometry().width());
 }
 
 }  // namespace

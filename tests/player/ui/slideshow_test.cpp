@@ -16,9 +16,9 @@ QString Picture(const QString& path, const char* format, QColor colour = Qt::red
   return path;
 }
 
-class Slideshow : public WindowTest {
+class SlideshowView : public WindowTest {
  protected:
-  TSmoothSlideShow& Show() { return *window->AdvSmoothSlideShow1; }
+  ui::Slideshow& Show() { return *window->slideshow(); }
   QString InDir(const char* name) { return QString::fromStdString(dir.File(name)); }
   QStringList Names() {
     QStringList out;
@@ -28,14 +28,14 @@ class Slideshow : public WindowTest {
   }
 };
 
-TEST_F(Slideshow, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
+TEST_F(SlideshowView, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
   Picture(InDir("a.JPG"), "JPG");
   Picture(InDir("b.png"), "PNG");
   Picture(InDir("c.gif"), "PNG");
   Picture(InDir("d.jpeg"), "JPG");
   Picture(InDir("f.Bmp"), "BMP");
   ASSERT_TRUE(QDir().mkpath(InDir("e.jpg")));
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->LoadFile(Track("s.mp3"));
   EXPECT_EQ(Names(), QStringList({"a.JPG", "b.png", "f.Bmp"}));
   EXPECT_TRUE(Show().Rotation());
@@ -49,8 +49,8 @@ TEST_F(Slideshow, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
 
 // An ID3v2.3 tag holding one picture of the given type, before some bytes.
 varlo::test::Bytes WithPicture(const QByteArray& picture, char type) {
-  const std::string body = std::string("\0image/png\0", 11) + type + std::string(1, '\0') +
-                           picture.toStdString();
+  const std::string body =
+      std::string("\0image/png\0", 11) + type + std::string(1, '\0') + picture.toStdString();
   std::string frame = "APIC";
   const auto n = static_cast<std::uint32_t>(body.size());
   for (int shift : {24, 16, 8, 0}) frame += static_cast<char>((n >> shift) & 0xFF);
@@ -62,7 +62,7 @@ varlo::test::Bytes WithPicture(const QByteArray& picture, char type) {
   return varlo::test::BytesOf(tag + frame + "audio");
 }
 
-TEST_F(Slideshow, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
+TEST_F(SlideshowView, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
   QImage blue(40, 40, QImage::Format_RGB32);
   blue.fill(Qt::blue);
   QByteArray png;
@@ -70,7 +70,7 @@ TEST_F(Slideshow, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(blue.save(&buffer, "PNG"));
   Picture(InDir("folder.png"), "PNG");
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   struct Case {
     const char* name;
     char type;
@@ -93,10 +93,10 @@ TEST_F(Slideshow, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
   EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
 }
 
-TEST_F(Slideshow, TheRotationReadsEachPictureOnce) {
+TEST_F(SlideshowView, TheRotationReadsEachPictureOnce) {
   Picture(InDir("a.png"), "PNG");
   Picture(InDir("b.jpg"), "JPG");
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->LoadFile(Track("rotating.mp3"));
   ASSERT_EQ(Show().Count(), 2);
   for (int turn = 0; turn < 6; ++turn) {
@@ -107,18 +107,18 @@ TEST_F(Slideshow, TheRotationReadsEachPictureOnce) {
   EXPECT_EQ(Show().DecodeCount(), 2);
 }
 
-TEST_F(Slideshow, EachTrackReplacesThePreviousPictures) {
+TEST_F(SlideshowView, EachTrackReplacesThePreviousPictures) {
   ASSERT_TRUE(QDir().mkpath(InDir("one")));
   ASSERT_TRUE(QDir().mkpath(InDir("two")));
   Picture(InDir("one/x.jpg"), "JPG");
   Picture(InDir("two/y.png"), "PNG");
-  window->IsDisplayWikiImages = false;
+  window->SetIsDisplayWikiImages(false);
   window->LoadFile(Track("one/s.mp3"));
   window->LoadFile(Track("two/t.mp3"));
   EXPECT_EQ(Names(), QStringList({"two/y.png"}));
 }
 
-TEST_F(Slideshow, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
+TEST_F(SlideshowView, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
   struct Case {
     bool wiki;
     bool started;
@@ -133,14 +133,14 @@ TEST_F(Slideshow, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
       cache = f;
     };
     QDir(window->PictureCacheFolder()).removeRecursively();
-    window->IsDisplayWikiImages = c.wiki;
-    window->IsDownLoadingImages = true;
-    window->EndIndex = 7;
+    window->SetIsDisplayWikiImages(c.wiki);
+    window->SetIsDownLoadingImages(true);
+    window->SetEndIndex(7);
     window->FillSlideshow();
     EXPECT_EQ(calls, c.started ? 1 : 0);
     EXPECT_EQ(QDir(window->PictureCacheFolder()).exists(), c.started);
-    EXPECT_EQ(window->EndIndex, c.started ? -1 : 7);
-    EXPECT_EQ(window->IsDownLoadingImages, !c.started);
+    EXPECT_EQ(window->EndIndex(), c.started ? -1 : 7);
+    EXPECT_EQ(window->IsDownLoadingImages(), !c.started);
     if (c.started) {
       EXPECT_EQ(cache, InDir("Data"));
       EXPECT_EQ(artist, QString::fromStdU16String(window->Artist()));
@@ -148,9 +148,9 @@ TEST_F(Slideshow, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
   }
 }
 
-TEST_F(Slideshow, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
+TEST_F(SlideshowView, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
   Picture(InDir("a.jpg"), "JPG");
-  window->IsDisplayWikiImages = true;
+  window->SetIsDisplayWikiImages(true);
   window->LoadFile(Track("s.mp3"));
   struct Case {
     int reported;
@@ -158,26 +158,26 @@ TEST_F(Slideshow, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
   } cases[] = {{0, {}}, {3, {"Data/0.jpg", "Data/1.jpg", "Data/2.jpg"}}};
   for (const Case& c : cases) {
     window->FillSlideshow();
-    window->Time1Timer();  // nothing reported yet
+    window->onTick();  // nothing reported yet
     ASSERT_EQ(Names(), QStringList({"a.jpg"}));
-    window->EndIndex = c.reported;
-    window->IsDownLoadingImages = true;
-    window->Time1Timer();
+    window->SetEndIndex(c.reported);
+    window->SetIsDownLoadingImages(true);
+    window->onTick();
     EXPECT_EQ(Names(), QStringList({"a.jpg"}) + c.added);
-    window->Time1Timer();
+    window->onTick();
     EXPECT_EQ(Names(), QStringList({"a.jpg"}) + c.added);
   }
 }
 
-TEST_F(Slideshow, StopPauseAndCloseStopTheRotationOnItsPicture) {
+TEST_F(SlideshowView, StopPauseAndCloseStopTheRotationOnItsPicture) {
   Picture(InDir("a.jpg"), "JPG");
   Picture(InDir("b.jpg"), "JPG");
-  for (TMPBtnType button : {btStop, btPause}) {
+  for (TransportButton button : {btStop, btPause}) {
     window->LoadFile(Track("s.mp3"));
     ASSERT_TRUE(Show().Rotation());
     Show().Next();
     const int shown = Show().ItemIndex();
-    window->MediaPlayer1PostClick(button);
+    window->onTransportClicked(button);
     EXPECT_FALSE(Show().Rotation());
     EXPECT_EQ(Show().ItemIndex(), shown);
   }
@@ -186,7 +186,7 @@ TEST_F(Slideshow, StopPauseAndCloseStopTheRotationOnItsPicture) {
   EXPECT_FALSE(Show().Rotation());
 }
 
-TEST_F(Slideshow, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
+TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
   const QString red = Picture(InDir("a.jpg"), "JPG", Qt::red);
   varlo::test::WriteFileBytes(dir.File("b.jpg"), varlo::test::BytesOf("not a picture"));
   const QString blue = Picture(InDir("c.png"), "PNG", Qt::blue);
@@ -210,9 +210,9 @@ TEST_F(Slideshow, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
   EXPECT_EQ(Show().ItemIndex(), 0);
 }
 
-TEST_F(Slideshow, AFolderThatCannotBeListedAddsNoPictures) {
-  window->Edit1->setEditText(InDir("gone/s.mp3"));
-  window->IsDisplayWikiImages = false;
+TEST_F(SlideshowView, AFolderThatCannotBeListedAddsNoPictures) {
+  window->trackListBox()->setEditText(InDir("gone/s.mp3"));
+  window->SetIsDisplayWikiImages(false);
   window->FillSlideshow();
   EXPECT_EQ(Show().Count(), 0);
   EXPECT_TRUE(Show().Rotation());
@@ -221,9 +221,9 @@ TEST_F(Slideshow, AFolderThatCannotBeListedAddsNoPictures) {
   Show().grab();
 }
 
-TEST_F(Slideshow, AFileThatIsNotAPlainFileIsNeverRead) {
+TEST_F(SlideshowView, AFileThatIsNotAPlainFileIsNeverRead) {
   ASSERT_EQ(varlo::test::RunCommand("mkfifo " + varlo::test::ShellQuote(dir.File("p.jpg"))), 0);
-  window->Edit1->setEditText(InDir("s.mp3"));
+  window->trackListBox()->setEditText(InDir("s.mp3"));
   window->FillSlideshow();
   ASSERT_EQ(Show().Count(), 1);
   Show().grab();  // would block on the pipe if it were opened

@@ -10,12 +10,12 @@ namespace varlo::player::ui::test {
 namespace {
 
 // Mouse events sent to the bar as the platform would deliver them.
-void Send(TTrackBar* bar, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+void Send(TrackSlider* bar, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
   QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
   QApplication::sendEvent(bar, &e);
 }
 
-void Drag(TTrackBar* bar, QPoint from, QPoint to, const std::function<void()>& midway = {}) {
+void Drag(TrackSlider* bar, QPoint from, QPoint to, const std::function<void()>& midway = {}) {
   Send(bar, QEvent::MouseButtonPress, from, Qt::LeftButton);
   const int steps = 8;
   for (int i = 1; i <= steps; ++i) {
@@ -25,14 +25,14 @@ void Drag(TTrackBar* bar, QPoint from, QPoint to, const std::function<void()>& m
   Send(bar, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
-QPoint HandleCentre(TTrackBar* bar) {
+QPoint HandleCentre(TrackSlider* bar) {
   // The handle sits where the value is; find it from the bar's own mapping.
   for (int x = 0; x < bar->width(); ++x)
     if (bar->ValueAt(x) >= bar->Position()) return {x, bar->height() / 2};
   return {bar->width() - 1, bar->height() / 2};
 }
 
-void Wheel(TTrackBar* bar, int delta) {
+void Wheel(TrackSlider* bar, int delta) {
   const QPoint at(bar->width() / 2, bar->height() / 2);
   QWheelEvent e(at, bar->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
                 Qt::NoScrollPhase, false);
@@ -45,34 +45,34 @@ class TrackBars : public WindowTest {
     WindowTest::SetUp();
     CursorInside(true);
     window->UpdatePanelsVisibility();
-    window->Image6Click();  // the letter-size bar is part of the tool set
+    window->onToolsClicked();  // the letter-size bar is part of the tool set
     QApplication::processEvents();
     window->LoadFile(Track("a.mp3", 180000));
-    ASSERT_TRUE(window->IsPlaying);
+    ASSERT_TRUE(window->IsPlaying());
   }
 };
 
 TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
   struct Case {
     const char* name;
-    TTrackBar* TfrmMP3Player::*bar;
-    std::function<int(TfrmMP3Player&, platform::TFakeMediaDevice&)> effect;
+    TrackSlider* (PlayerWindow::*bar)() const;
+    std::function<int(PlayerWindow&, platform::TFakeMediaDevice&)> effect;
     std::function<int(int)> expected;
   };
   const Case cases[] = {
-      {"speed", &TfrmMP3Player::TrackBar1,
-       [](TfrmMP3Player& w, platform::TFakeMediaDevice&) { return w.Timer1->Interval(); },
+      {"speed", &PlayerWindow::speedBar,
+       [](PlayerWindow& w, platform::TFakeMediaDevice&) { return w.tickTimer()->Interval(); },
        [](int v) { return 200 - 2 * v; }},
-      {"letter size", &TfrmMP3Player::TrackBar3,
-       [](TfrmMP3Player& w, platform::TFakeMediaDevice&) { return w.Label1->FontSize(); },
+      {"letter size", &PlayerWindow::letterSizeBar,
+       [](PlayerWindow& w, platform::TFakeMediaDevice&) { return w.credits()->FontSize(); },
        [](int v) { return v; }},
-      {"volume", &TfrmMP3Player::TrackBar4,
-       [](TfrmMP3Player&, platform::TFakeMediaDevice& d) { return d.Volume(); },
+      {"volume", &PlayerWindow::volumeBar,
+       [](PlayerWindow&, platform::TFakeMediaDevice& d) { return d.Volume(); },
        [](int v) { return v; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TTrackBar* bar = window.get()->*c.bar;
+    TrackSlider* bar = (window.get()->*c.bar)();
     ASSERT_TRUE(bar->isVisible());
     ASSERT_GT(bar->width(), 60);
     bar->SetPosition(bar->Max() / 2);
@@ -97,7 +97,7 @@ TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
 }
 
 TEST_F(TrackBars, ThePositionBarRepaintsOnlyWhenItsHandleMoves) {
-  TTrackBar* bar = window->TrackBar2;
+  TrackSlider* bar = window->positionBar();
   bar->SetPosition(60000);
   QApplication::processEvents();
   PaintCounter paints;
@@ -119,11 +119,11 @@ TEST_F(TrackBars, ThePositionBarRepaintsOnlyWhenItsHandleMoves) {
 }
 
 TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
-  TTrackBar* bar = window->TrackBar2;
+  TrackSlider* bar = window->positionBar();
   bar->setFixedWidth(400);
   QApplication::processEvents();
   device->Advance(30000);
-  window->Time1Timer();
+  window->onTick();
   ASSERT_EQ(bar->Position(), 30000);
   device->ClearCalls();
   const QPoint to(300, bar->height() / 2);
@@ -131,19 +131,18 @@ TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
     // Playback and the tick go on under the held handle without moving it.
     const int held = bar->sliderPosition();
     device->Advance(1000);
-    window->Time1Timer();
+    window->onTick();
     EXPECT_EQ(bar->sliderPosition(), held);
     EXPECT_TRUE(device->Calls().empty());
   });
   const std::int64_t target = bar->Position();
   EXPECT_NEAR(target, 180000 * 3 / 4, 180000 / 20);
-  EXPECT_EQ(device->Calls(),
-            std::vector<std::string>({"Seek " + std::to_string(target), "Play"}));
+  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek " + std::to_string(target), "Play"}));
   EXPECT_EQ(device->Position(), target);
 }
 
 TEST_F(TrackBars, WheelAndPageStepsAreUseful) {
-  TTrackBar* volume = window->TrackBar4;
+  TrackSlider* volume = window->volumeBar();
   volume->SetPosition(500);
   Wheel(volume, 120);
   EXPECT_EQ(device->Volume(), 550);
@@ -159,9 +158,9 @@ TEST_F(TrackBars, WheelAndPageStepsAreUseful) {
   EXPECT_EQ(device->Volume(), 600);
 
   // The wheel on the position bar seeks by five seconds a notch.
-  window->Time1Timer();
+  window->onTick();
   device->ClearCalls();
-  Wheel(window->TrackBar2, 120);
+  Wheel(window->positionBar(), 120);
   EXPECT_EQ(device->Position(), 5000);
 }
 

@@ -20,9 +20,9 @@ TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
   // handed over twice more in other spellings.
   QStringList expected;
   for (int i = 0; i < 3000; ++i) {
-    const QString name = (i % 3 == 0 ? QStringLiteral("/m/\u05e9%1/T.mp3")
-                                     : QStringLiteral("/Music/Track %1.mp3"))
-                             .arg(i);
+    const QString name =
+        (i % 3 == 0 ? QStringLiteral("/m/\u05e9%1/T.mp3") : QStringLiteral("/Music/Track %1.mp3"))
+            .arg(i);
     expected << name;
     window->ProcessArgument(name);
     if (i % 2) EXPECT_EQ(window->AddToList(name.toUpper()), i);
@@ -30,7 +30,7 @@ TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
   for (int i = 2999; i >= 0; i -= 7) EXPECT_EQ(window->AddToList(expected[i].toLower()), i);
   EXPECT_EQ(Entries(), expected);
   // The list cleared behind AddToList, as start-up does, starts afresh.
-  window->Edit1->clear();
+  window->trackListBox()->clear();
   EXPECT_EQ(window->AddToList(expected[5]), 0);
   EXPECT_EQ(window->AddToList(expected[0].toUpper()), 1);
   EXPECT_EQ(window->AddToList(expected[5].toLower()), 0);
@@ -38,18 +38,18 @@ TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
 
 TEST_F(TrackList, UnplayableArgumentsAreNamedOnceAfterStartUp) {
   std::vector<QString> shown;
-  const TShowMessage previous =
-      SetShowErrorHook([&](QWidget*, const QString& text) { shown.push_back(text); });
+  const MessagePresenter previous =
+      SetErrorPresenter([&](QWidget*, const QString& text) { shown.push_back(text); });
   const QString good = Track("good.mp3"), text = Track("notes.txt");
   const QString folder = QString::fromStdString(dir.File("album.mp3"));
   std::filesystem::create_directory(folder.toStdString());
   const QString gone = Missing("gone.mp3");
-  TfrmMP3Player second(QString::fromStdString(dir.Path()));
-  second.ParamStrs = {good, folder, gone, text};
+  PlayerWindow second(QString::fromStdString(dir.Path()));
+  second.SetParamStrs({good, folder, gone, text});
   second.FirstRun();
   EXPECT_TRUE(shown.empty());
   QApplication::processEvents();
-  SetShowErrorHook(previous);
+  SetErrorPresenter(previous);
   ASSERT_EQ(shown.size(), 1u);
   const QStringList lines = shown[0].split(u'\n');
   EXPECT_EQ(lines.mid(1), QStringList({folder + " is a folder", gone + " does not exist",
@@ -67,7 +67,7 @@ TEST_F(TrackList, AddToListIgnoresLetterCaseOfTheWholeText) {
   EXPECT_EQ(Entries(), QStringList({"/music/a.mp3", "/music/b.mp3", "/music/a.mp3x",
                                     QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3")}));
   // The edit text stays as it was, even when the first entry arrives.
-  EXPECT_EQ(window->Edit1->currentText(), "VarloPlayer");
+  EXPECT_EQ(window->trackListBox()->currentText(), "VarloPlayer");
 }
 
 struct LoadCase {
@@ -90,14 +90,14 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
     device->ClearCalls();
     const QString path = c.exists ? Track(c.name, c.plays ? 1000 : -1) : Missing(c.name);
     const QString captionBefore = window->windowTitle();
-    const bool playingBefore = window->IsPlaying;
+    const bool playingBefore = window->IsPlaying();
     window->LoadFile(path);
     EXPECT_EQ(messages.size(), c.messages);
     if (c.messages) {
       EXPECT_EQ(messages.front(), "Can not play file!\n" + path + " holds no MPEG audio");
     }
     // An ignored name leaves the previous track playing.
-    EXPECT_EQ(window->IsPlaying, c.loaded || (playingBefore && c.messages == 0));
+    EXPECT_EQ(window->IsPlaying(), c.loaded || (playingBefore && c.messages == 0));
     if (c.loaded) {
       EXPECT_EQ(Playing(), path);
       EXPECT_EQ(window->windowTitle(), "VarloPlayer - " + QString(c.name));
@@ -114,25 +114,25 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
 }
 
 TEST_F(TrackList, LoadFileStepsAfterAnOpen) {
-  window->TrackBar4->SetPosition(300);
-  window->TrackBar1->SetPosition(40);
+  window->volumeBar()->SetPosition(300);
+  window->speedBar()->SetPosition(40);
   const QString a = Track("a.mp3", 180000);
   window->LoadFile(a);
-  EXPECT_TRUE(window->IsFileExists);
-  EXPECT_TRUE(window->IsFileLoaded);
+  EXPECT_TRUE(window->IsFileExists());
+  EXPECT_TRUE(window->IsFileLoaded());
   EXPECT_EQ(device->Volume(), 300);
-  EXPECT_EQ(window->Timer1->Interval(), 120);
-  EXPECT_TRUE(window->Timer1->Enabled());
+  EXPECT_EQ(window->tickTimer()->Interval(), 120);
+  EXPECT_TRUE(window->tickTimer()->Enabled());
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_EQ(window->TrackBar2->Max(), 180000);
-  EXPECT_EQ(window->TrackBar2->Position(), 0);
-  EXPECT_EQ(window->Edit1->currentText(), a);
+  EXPECT_EQ(window->positionBar()->Max(), 180000);
+  EXPECT_EQ(window->positionBar()->Position(), 0);
+  EXPECT_EQ(window->trackListBox()->currentText(), a);
   // The default catalogue scrolls: the text starts just above the transport.
-  ASSERT_TRUE(window->IsScroll);
-  const int top = window->frameGeometry().height() - window->TrackBar2->height() -
-                  window->MediaPlayer1->height();
-  EXPECT_EQ(window->Label1->Top(), top);
-  EXPECT_EQ(window->Label2->Top(), top);
+  ASSERT_TRUE(window->IsScroll());
+  const int top = window->frameGeometry().height() - window->positionBar()->height() -
+                  window->mediaPlayer()->height();
+  EXPECT_EQ(window->credits()->Top(), top);
+  EXPECT_EQ(window->slideshowCredits()->Top(), top);
 }
 
 TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
@@ -142,33 +142,33 @@ TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
   window->LoadFile(bad);
   EXPECT_EQ(messages, QStringList({"Can not play file!\n" + bad + " holds no MPEG audio"}));
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - good.mp3");
-  EXPECT_FALSE(window->IsPlaying);
+  EXPECT_FALSE(window->IsPlaying());
   EXPECT_FALSE(device->IsOpen());
-  EXPECT_EQ(window->Edit1->currentText(), bad);
+  EXPECT_EQ(window->trackListBox()->currentText(), bad);
   EXPECT_EQ(Entries(), QStringList({good, bad}));
 }
 
 TEST_F(TrackList, ChoiceFromTheDropDownDoesNotMoveFileIndex) {
   for (int i = 0; i < 6; ++i) window->AddToList(Track("t" + std::to_string(i) + ".mp3"));
-  window->FileIndex = 0;
-  window->Edit1->showPopup();
-  QAbstractItemView* list = window->Edit1->view();
+  window->SetFileIndex(0);
+  window->trackListBox()->showPopup();
+  QAbstractItemView* list = window->trackListBox()->view();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(5, 0)).center());
   EXPECT_EQ(Playing(), Entries()[5]);
-  EXPECT_EQ(window->FileIndex, 0);
+  EXPECT_EQ(window->FileIndex(), 0);
   device->Advance(180000);
-  window->Time1Timer();
+  window->onTick();
   EXPECT_EQ(Playing(), Entries()[1]);
 }
 
 TEST_F(TrackList, TypedPathLoadsOnlyThroughTheOpenButton) {
   const QString a = Track("typed.mp3");
-  window->Edit1->setEditText(a);
-  QTest::keyClick(window->Edit1->lineEdit(), Qt::Key_Return);
-  window->Edit1->clearFocus();
+  window->trackListBox()->setEditText(a);
+  QTest::keyClick(window->trackListBox()->lineEdit(), Qt::Key_Return);
+  window->trackListBox()->clearFocus();
   EXPECT_TRUE(device->Calls().empty());
-  QTest::mouseClick(window->Image3, Qt::LeftButton);
+  QTest::mouseClick(window->openButton(), Qt::LeftButton);
   EXPECT_EQ(Playing(), a);
   EXPECT_TRUE(messages.isEmpty());
 }
@@ -178,20 +178,20 @@ TEST_F(TrackList, TypingAListedPathAndLeavingTheFieldLoadsNothing) {
   window->LoadFile(a);
   window->AddToList(b);
   device->ClearCalls();
-  window->Edit1->lineEdit()->setFocus();
-  window->Edit1->setEditText(b);
-  QTest::keyClick(window->Edit1->lineEdit(), Qt::Key_Return);
-  window->Edit1->clearFocus();
+  window->trackListBox()->lineEdit()->setFocus();
+  window->trackListBox()->setEditText(b);
+  QTest::keyClick(window->trackListBox()->lineEdit(), Qt::Key_Return);
+  window->trackListBox()->clearFocus();
   EXPECT_TRUE(device->Calls().empty());
   EXPECT_EQ(Playing(), a);
 }
 
 TEST_F(TrackList, OpenButtonOnAMissingFileSaysSo) {
-  window->Edit1->setEditText(Missing("nothing.mp3"));
-  window->Image3Click();
+  window->trackListBox()->setEditText(Missing("nothing.mp3"));
+  window->onOpenClicked();
   EXPECT_EQ(messages, QStringList({"File does not exist!"}));
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_EQ(window->Edit1->count(), 0);
+  EXPECT_EQ(window->trackListBox()->count(), 0);
 }
 
 // Nothing is opened, so a FIFO cannot block the window; both ends are held
@@ -211,8 +211,8 @@ TEST_F(TrackList, FoldersAndFifosNamedLikeTracksAreRefusedWithAMessage) {
     for (bool openButton : {false, true}) {
       messages.clear();
       if (openButton) {
-        window->Edit1->setEditText(path);
-        window->Image3Click();
+        window->trackListBox()->setEditText(path);
+        window->onOpenClicked();
       } else {
         window->LoadFile(path);
       }
@@ -227,9 +227,9 @@ TEST_F(TrackList, DropAppendsMp3FilesAndPlaysTheFirst) {
   window->AddToList(Track("one.mp3"));
   window->AddToList(Track("two.mp3"));
   const QString b = Track("b.mp3"), c = Track("c.MP3");
-  window->WMDropFiles({Track("a.txt"), b, c});
+  window->onFilesDropped({Track("a.txt"), b, c});
   EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(window->FileIndex(), 2);
   EXPECT_EQ(Playing(), b);
 }
 
@@ -237,28 +237,28 @@ TEST_F(TrackList, DroppingAListedFilePlaysItAndNextContinuesAfterIt) {
   QStringList names;
   for (int i = 0; i < 5; ++i) names << Track("e" + std::to_string(i) + ".mp3");
   for (const QString& n : names) window->AddToList(n);
-  window->FileIndex = 3;
+  window->SetFileIndex(3);
   window->DoNext();
   ASSERT_EQ(Playing(), names[4]);
   // The list's own spelling of the entry plays.
-  window->WMDropFiles({names[0].toUpper()});
-  EXPECT_EQ(window->FileIndex, 0);
+  window->onFilesDropped({names[0].toUpper()});
+  EXPECT_EQ(window->FileIndex(), 0);
   EXPECT_EQ(Playing(), names[0]);
   window->DoNext();
   EXPECT_EQ(Playing(), names[1]);
 }
 
 TEST_F(TrackList, DropWithoutMp3PlaysTheFirstEntryOrStops) {
-  window->WMDropFiles({Track("x.txt")});
-  EXPECT_EQ(window->FileIndex, 0);
-  EXPECT_FALSE(window->Timer1->Enabled());
+  window->onFilesDropped({Track("x.txt")});
+  EXPECT_EQ(window->FileIndex(), 0);
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   EXPECT_TRUE(device->Calls().empty());
 
   const QString first = Track("first.mp3");
   window->AddToList(first);
   window->AddToList(Track("second.mp3"));
-  window->WMDropFiles({Track("y.wav")});
-  EXPECT_EQ(window->FileIndex, 0);
+  window->onFilesDropped({Track("y.wav")});
+  EXPECT_EQ(window->FileIndex(), 0);
   EXPECT_EQ(Playing(), first);
 }
 
@@ -268,7 +268,7 @@ TEST_F(TrackList, DroppedLongNamesArriveWhole) {
   const std::string name = std::string(200, 'd') + "/" + std::string(120, 'n') + ".mp3";
   const QString path = Track(name);
   ASSERT_GT(path.size(), 254);
-  window->WMDropFiles({path});
+  window->onFilesDropped({path});
   EXPECT_EQ(Entries(), QStringList({path}));
   EXPECT_EQ(Playing(), path);
 }
@@ -293,7 +293,7 @@ varlo::test::Bytes TaggedWithPicture() {
 
 TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   std::vector<std::string> shownErrors;
-  const TShowMessage previous = SetShowErrorHook(
+  const MessagePresenter previous = SetErrorPresenter(
       [&](QWidget*, const QString& text) { shownErrors.push_back(text.toStdString()); });
   window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   ASSERT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
@@ -319,7 +319,7 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   load();
   QApplication::processEvents();
   ::chmod(folder.c_str(), 0755);
-  SetShowErrorHook(previous);
+  SetErrorPresenter(previous);
 
   ASSERT_EQ(shownErrors.size(), 1u);
   EXPECT_NE(shownErrors[0].find("pictured.mp3"), std::string::npos) << shownErrors[0];
@@ -327,7 +327,7 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   EXPECT_EQ(varlo::test::FolderEntries(folder), std::set<std::string>({"pictured.mp3"}));
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(Playing(), q);
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - pictured.mp3");
 }
 

@@ -16,10 +16,10 @@ class Transport : public WindowTest {
     b = Track("b.mp3", lengthMs);
     window->AddToList(a);
     window->AddToList(b);
-    window->FileIndex = -1;
+    window->SetFileIndex(-1);
     window->DoNext();
     ASSERT_EQ(Playing(), a);
-    window->Time1Timer();
+    window->onTick();
   }
   QString a, b;
 };
@@ -30,64 +30,64 @@ TEST_F(Transport, NextPastTheEndStopsThenLoadsNothing) {
   ASSERT_EQ(Playing(), b);
   device->ClearCalls();
   window->DoNext();
-  EXPECT_EQ(window->FileIndex, 2);
-  EXPECT_FALSE(window->Timer1->Enabled());
+  EXPECT_EQ(window->FileIndex(), 2);
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   window->DoNext();
-  EXPECT_EQ(window->FileIndex, 3);
+  EXPECT_EQ(window->FileIndex(), 3);
   EXPECT_TRUE(device->Calls().empty());
   EXPECT_EQ(Playing(), b);
 }
 
 TEST_F(Transport, TickDuringFirstRunDoesNothing) {
-  window->Tag = 1;
-  window->IsDownLoadingImages = true;
-  window->EndIndex = 3;
+  window->SetFirstRunTag(1);
+  window->SetIsDownLoadingImages(true);
+  window->SetEndIndex(3);
   CursorInside(false);
-  const bool panel = window->Panel1->isVisible();
-  window->Time1Timer();
-  EXPECT_EQ(window->EndIndex, 3);
-  EXPECT_EQ(window->Panel1->isVisible(), panel);
+  const bool panel = window->topBar()->isVisible();
+  window->onTick();
+  EXPECT_EQ(window->EndIndex(), 3);
+  EXPECT_EQ(window->topBar()->isVisible(), panel);
 }
 
 TEST_F(Transport, TickBeforeAnyTrackHandsPicturesAppliesHoverAndSwitchesOff) {
-  window->IsDownLoadingImages = true;
-  window->EndIndex = 2;
-  window->Timer1->SetEnabled(true);
+  window->SetIsDownLoadingImages(true);
+  window->SetEndIndex(2);
+  window->tickTimer()->SetEnabled(true);
   CursorInside(true);
   window->UpdatePanelsVisibility();
   QCursor::setPos(window->mapToGlobal(QPoint(-40, -40)));
-  window->Time1Timer();
-  EXPECT_EQ(window->EndIndex, -1);
-  EXPECT_FALSE(window->Panel1->isVisible());
-  EXPECT_FALSE(window->Timer1->Enabled());
+  window->onTick();
+  EXPECT_EQ(window->EndIndex(), -1);
+  EXPECT_FALSE(window->topBar()->isVisible());
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   EXPECT_EQ(device->StatusQueries(), 0);
 }
 
 TEST_F(Transport, TickOrderScrollThenPositionWithThreeStatusQueries) {
   PlayTwo();
   device->Advance(5000);
-  window->Label1->SetTop(50);
-  window->Label2->SetTop(60);
+  window->credits()->SetTop(50);
+  window->slideshowCredits()->SetTop(60);
   device->ClearCalls();
   const int queries = device->StatusQueries();
-  window->Time1Timer();
-  EXPECT_EQ(window->Label1->Top(), 49);
-  EXPECT_EQ(window->Label2->Top(), 59);
-  EXPECT_EQ(window->TrackBar2->Position(), 5000);
+  window->onTick();
+  EXPECT_EQ(window->credits()->Top(), 49);
+  EXPECT_EQ(window->slideshowCredits()->Top(), 59);
+  EXPECT_EQ(window->positionBar()->Position(), 5000);
   EXPECT_EQ(device->StatusQueries() - queries, 3);
   // The bar's move came from the tick, so it did not seek.
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_FALSE(window->IsInTimer);
+  EXPECT_FALSE(window->IsInTimer());
 }
 
 TEST_F(Transport, TickRefreshesDriftedColours) {
   PlayTwo();
-  window->ColorBox1->SetSelected(QColor(Qt::red));
-  window->Time1Timer();
-  EXPECT_EQ(window->Label1->FontColor(), QColor(Qt::red));
-  EXPECT_EQ(window->Label2->FontColor(), QColor(Qt::red));
-  EXPECT_EQ(window->LabelPropertiesFormValues->FontColor(), QColor(Qt::red));
-  EXPECT_EQ(window->Label1->Color(), window->WindowColor());
+  window->textColourBox()->SetSelected(QColor(Qt::red));
+  window->onTick();
+  EXPECT_EQ(window->credits()->FontColor(), QColor(Qt::red));
+  EXPECT_EQ(window->slideshowCredits()->FontColor(), QColor(Qt::red));
+  EXPECT_EQ(window->detailsValues()->FontColor(), QColor(Qt::red));
+  EXPECT_EQ(window->credits()->Color(), window->WindowColor());
 }
 
 class EndOfTrack : public Transport, public ::testing::WithParamInterface<bool> {};
@@ -95,17 +95,17 @@ class EndOfTrack : public Transport, public ::testing::WithParamInterface<bool> 
 TEST_P(EndOfTrack, NextTrackWhenAutoContinueIsOnElseStop) {
   const bool on = GetParam();
   PlayTwo(1000);
-  if (!on) QTest::mouseClick(window->btnAutoContinue, Qt::LeftButton);
+  if (!on) QTest::mouseClick(window->autoContinueButton(), Qt::LeftButton);
   ASSERT_EQ(window->AutoContinueIndex(), on ? 1 : 0);
   bool inTimerAtNext = false;
-  window->FOnNotifyNext = [&](QObject*) { inTimerAtNext = window->IsInTimer; };
+  window->FOnNotifyNext = [&](QObject*) { inTimerAtNext = window->IsInTimer(); };
   device->Advance(1000);
-  window->Time1Timer();
+  window->onTick();
   EXPECT_EQ(Playing(), on ? b : a);
-  EXPECT_EQ(window->Timer1->Enabled(), on);
-  EXPECT_EQ(window->FileIndex, on ? 1 : 0);
+  EXPECT_EQ(window->tickTimer()->Enabled(), on);
+  EXPECT_EQ(window->FileIndex(), on ? 1 : 0);
   EXPECT_EQ(inTimerAtNext, on);
-  EXPECT_FALSE(window->IsInTimer);
+  EXPECT_FALSE(window->IsInTimer());
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoContinue, EndOfTrack, ::testing::Bool());
@@ -114,7 +114,7 @@ TEST_F(Transport, AutoContinueButtonToggles) {
   const int cases[][2] = {{1, 0}, {0, 1}, {5, 0}};
   for (const auto& c : cases) {
     window->SetAutoContinueIndex(c[0]);
-    window->btnAutoContinueClick();
+    window->onAutoContinueClicked();
     EXPECT_EQ(window->AutoContinueIndex(), c[1]);
   }
 }
@@ -122,85 +122,85 @@ TEST_F(Transport, AutoContinueButtonToggles) {
 TEST_F(Transport, LastEntryEndsAndNextLoadsNothing) {
   PlayTwo(1000);
   window->DoNext();
-  window->Time1Timer();
+  window->onTick();
   device->Advance(1000);
-  window->Time1Timer();
-  EXPECT_EQ(window->FileIndex, 2);
-  EXPECT_FALSE(window->Timer1->Enabled());
+  window->onTick();
+  EXPECT_EQ(window->FileIndex(), 2);
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   device->ClearCalls();
-  window->MediaPlayer1->Click(btNext);
-  EXPECT_EQ(window->FileIndex, 3);
+  window->mediaPlayer()->Click(btNext);
+  EXPECT_EQ(window->FileIndex(), 3);
   EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek 1000"}));
 }
 
 TEST_F(Transport, ClickAtHalfTheBarSeeksToHalfTheTrack) {
   PlayTwo(180000);
-  window->TrackBar2->setFixedWidth(400);
+  window->positionBar()->setFixedWidth(400);
   QApplication::processEvents();
-  ASSERT_EQ(window->TrackBar2->width(), 400);
+  ASSERT_EQ(window->positionBar()->width(), 400);
   device->ClearCalls();
-  QTest::mouseClick(window->TrackBar2, Qt::LeftButton, {}, QPoint(200, 5));
-  EXPECT_EQ(window->TrackBar2->Position(), 90000);
+  QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(200, 5));
+  EXPECT_EQ(window->positionBar()->Position(), 90000);
   // The bar's own change seeks, then the handler seeks once more.
   EXPECT_EQ(device->Calls(),
             std::vector<std::string>({"Seek 90000", "Play", "Seek 90000", "Play"}));
   EXPECT_EQ(device->Position(), 90000);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_TRUE(window->IsPlaying);
+  EXPECT_TRUE(window->IsPlaying());
 }
 
 TEST_F(Transport, PositionBarIsInertInsideTheTickAndBeforeAnyTrack) {
-  window->IsInTimer = false;
-  window->TrackBar2->SetMax(1000);
-  window->TrackBar2->SetPosition(500);
+  window->SetIsInTimer(false);
+  window->positionBar()->SetMax(1000);
+  window->positionBar()->SetPosition(500);
   EXPECT_TRUE(device->Calls().empty());
   PlayTwo();
   device->ClearCalls();
-  window->IsInTimer = true;
-  window->TrackBar2->SetPosition(700);
+  window->SetIsInTimer(true);
+  window->positionBar()->SetPosition(700);
   EXPECT_TRUE(device->Calls().empty());
 }
 
 TEST_F(Transport, PausePressedTwiceResumesButTheTickStaysOff) {
   PlayTwo();
-  window->MediaPlayer1->Click(btPause);
+  window->mediaPlayer()->Click(btPause);
   EXPECT_EQ(device->Mode(), platform::mpPaused);
-  EXPECT_FALSE(window->Timer1->Enabled());
-  window->MediaPlayer1->Click(btPause);
+  EXPECT_FALSE(window->tickTimer()->Enabled());
+  window->mediaPlayer()->Click(btPause);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_FALSE(window->Timer1->Enabled());
-  window->MediaPlayer1->Click(btPlay);
-  EXPECT_TRUE(window->Timer1->Enabled());
+  EXPECT_FALSE(window->tickTimer()->Enabled());
+  window->mediaPlayer()->Click(btPlay);
+  EXPECT_TRUE(window->tickTimer()->Enabled());
 }
 
 TEST_F(Transport, EveryButtonCallsItsHookAndLeavesTheTickAsListed) {
   struct Case {
-    TMPBtnType button;
-    TNotifyEvent TfrmMP3Player::*hook;
+    TransportButton button;
+    TNotifyEvent PlayerWindow::*hook;
     bool tick;
   };
   const Case cases[] = {
-      {btPlay, &TfrmMP3Player::FOnNotifyPlay, true},
-      {btPause, &TfrmMP3Player::FOnNotifyPause, false},
-      {btStop, &TfrmMP3Player::FOnNotifyStop, false},
-      {btPrev, &TfrmMP3Player::FOnNotifyPrev, false},
-      {btStep, &TfrmMP3Player::FOnNotifyStep, false},
-      {btBack, &TfrmMP3Player::FOnNotifyBack, false},
-      {btRecord, &TfrmMP3Player::FOnNotifyRecord, false},
-      {btEject, &TfrmMP3Player::FOnNotifyEject, false},
-      {btNext, &TfrmMP3Player::FOnNotifyNext, true},
+      {btPlay, &PlayerWindow::FOnNotifyPlay, true},
+      {btPause, &PlayerWindow::FOnNotifyPause, false},
+      {btStop, &PlayerWindow::FOnNotifyStop, false},
+      {btPrev, &PlayerWindow::FOnNotifyPrev, false},
+      {btStep, &PlayerWindow::FOnNotifyStep, false},
+      {btBack, &PlayerWindow::FOnNotifyBack, false},
+      {btRecord, &PlayerWindow::FOnNotifyRecord, false},
+      {btEject, &PlayerWindow::FOnNotifyEject, false},
+      {btNext, &PlayerWindow::FOnNotifyNext, true},
   };
   PlayTwo();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.button));
     QObject* sender = nullptr;
     window.get()->*c.hook = [&](QObject* s) { sender = s; };
-    window->Timer1->SetEnabled(!c.tick);
-    window->IsInTimer = true;
-    window->MediaPlayer1PostClick(c.button);
+    window->tickTimer()->SetEnabled(!c.tick);
+    window->SetIsInTimer(true);
+    window->onTransportClicked(c.button);
     EXPECT_EQ(sender, window.get());
-    EXPECT_EQ(window->Timer1->Enabled(), c.tick);
-    EXPECT_FALSE(window->IsInTimer);
+    EXPECT_EQ(window->tickTimer()->Enabled(), c.tick);
+    EXPECT_FALSE(window->IsInTimer());
   }
 }
 
@@ -214,28 +214,28 @@ TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
   ASSERT_FALSE(device->IsOpen());
   messages.clear();
   device->ClearCalls();
-  window->TrackBar2->setFixedWidth(300);
+  window->positionBar()->setFixedWidth(300);
   QApplication::processEvents();
-  for (TMPBtnType b : {btPlay, btPause, btStop, btPrev}) {
+  for (TransportButton b : {btPlay, btPause, btStop, btPrev}) {
     SCOPED_TRACE(static_cast<int>(b));
-    EXPECT_NO_THROW(QTest::mouseClick(window->MediaPlayer1->Button(b), Qt::LeftButton));
+    EXPECT_NO_THROW(QTest::mouseClick(window->mediaPlayer()->Button(b), Qt::LeftButton));
   }
-  EXPECT_NO_THROW(QTest::mouseClick(window->TrackBar2, Qt::LeftButton, {}, QPoint(150, 5)));
-  for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(window->Time1Timer());
+  EXPECT_NO_THROW(QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(150, 5)));
+  for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(window->onTick());
   EXPECT_TRUE(device->Calls().empty());
   EXPECT_TRUE(messages.isEmpty());
-  EXPECT_FALSE(window->IsPlaying);
+  EXPECT_FALSE(window->IsPlaying());
   // Next still leaves the broken entry for the one after it.
-  window->FileIndex = 0;
-  EXPECT_NO_THROW(QTest::mouseClick(window->MediaPlayer1->Button(btNext), Qt::LeftButton));
+  window->SetFileIndex(0);
+  EXPECT_NO_THROW(QTest::mouseClick(window->mediaPlayer()->Button(btNext), Qt::LeftButton));
   EXPECT_EQ(Playing(), b);
 }
 
 TEST_F(Transport, VolumeGoesToTheOpenDeviceAndCarriesOver) {
-  window->TrackBar4->SetPosition(250);
+  window->volumeBar()->SetPosition(250);
   PlayTwo();
   EXPECT_EQ(device->Volume(), 250);
-  window->TrackBar4->SetPosition(600);
+  window->volumeBar()->SetPosition(600);
   EXPECT_EQ(device->Volume(), 600);
   window->DoNext();
   EXPECT_EQ(device->Volume(), 600);
@@ -245,11 +245,11 @@ TEST_F(Transport, SpeedHundredStopsTheTickWithoutSpinning) {
   PlayTwo();
   const int cases[][2] = {{0, 200}, {40, 120}, {99, 2}, {100, 0}};
   for (const auto& c : cases) {
-    window->TrackBar1->SetPosition(c[0]);
-    window->TrackBar1Change();
-    EXPECT_EQ(window->Timer1->Interval(), c[1]);
-    EXPECT_TRUE(window->Timer1->Enabled());
-    EXPECT_EQ(window->Timer1->Running(), c[1] > 0);
+    window->speedBar()->SetPosition(c[0]);
+    window->onSpeedChanged();
+    EXPECT_EQ(window->tickTimer()->Interval(), c[1]);
+    EXPECT_TRUE(window->tickTimer()->Enabled());
+    EXPECT_EQ(window->tickTimer()->Running(), c[1] > 0);
   }
 }
 

@@ -1,4 +1,4 @@
-// A player window on the offscreen platform with the fake media device, its
+// A player window on the offscreen platform with the silent test device, its
 // message boxes captured, in a folder of its own.
 #pragma once
 
@@ -9,14 +9,16 @@
 #include <QCursor>
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
-#include "platform/fake_media_device.h"
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
+#include "support/fake_media_device.h"
 #include "support/test_files.h"
+#include "tags/tag_facade.h"
 
 // Readable failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -35,12 +37,12 @@ struct PaintCounter : QObject {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousHook_ =
-        SetShowMessageHook([this](QWidget*, const QString& text) { messages.push_back(text); });
-    window = std::make_unique<TfrmMP3Player>(QString::fromStdString(dir.Path()));
+    previousPresenter_ =
+        SetMessagePresenter([this](QWidget*, const QString& text) { messages.push_back(text); });
+    window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
     auto fake = std::make_unique<platform::TFakeMediaDevice>();
     device = fake.get();
-    window->MediaPlayer1->SetDevice(std::move(fake));
+    window->mediaPlayer()->SetDevice(std::move(fake));
     window->FirstRun();
     window->move(100, 100);
     window->show();
@@ -49,7 +51,7 @@ class WindowTest : public ::testing::Test {
 
   void TearDown() override {
     window.reset();
-    SetShowMessageHook(previousHook_);
+    SetMessagePresenter(previousPresenter_);
   }
 
   // A file the fake device plays for lengthMs; lengthMs < 0 makes a file
@@ -62,11 +64,23 @@ class WindowTest : public ::testing::Test {
     return q;
   }
 
+  // A track (as Track makes it) whose tag fill writes.
+  QString TaggedTrack(const std::string& name, const std::function<void(tags::TID3v2&)>& fill) {
+    const QString path = Track(name);
+    tags::TID3v2 tag;
+    tag.SetFileName(QFile::encodeName(path).toStdString());
+    tag.SetActive(true);
+    fill(tag);
+    tag.Commit();
+    return path;
+  }
+
   QString Missing(const std::string& name) { return QString::fromStdString(dir.File(name)); }
 
   QStringList Entries() const {
     QStringList out;
-    for (int i = 0; i < window->Edit1->count(); ++i) out << window->Edit1->itemText(i);
+    for (int i = 0; i < window->trackListBox()->count(); ++i)
+      out << window->trackListBox()->itemText(i);
     return out;
   }
 
@@ -81,12 +95,12 @@ class WindowTest : public ::testing::Test {
   }
 
   varlo::test::TempDir dir;
-  std::unique_ptr<TfrmMP3Player> window;
+  std::unique_ptr<PlayerWindow> window;
   platform::TFakeMediaDevice* device = nullptr;
   QStringList messages;
 
  private:
-  TShowMessage previousHook_;
+  MessagePresenter previousPresenter_;
 };
 
 }  // namespace varlo::player::ui::test

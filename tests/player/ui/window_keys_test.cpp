@@ -23,16 +23,16 @@ class WindowKeys : public WindowTest {
 
 TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   const QString a = Track("a.mp3", 60000), b = Track("b.mp3", 60000), c = Track("c.mp3", 60000);
-  window->WMDropFiles({a, b, c});
+  window->onFilesDropped({a, b, c});
   ASSERT_EQ(Playing(), a);
-  window->Time1Timer();
+  window->onTick();
 
   Key(Qt::Key_Space);
   EXPECT_EQ(device->Mode(), platform::mpPaused);
-  EXPECT_FALSE(window->Timer1->Enabled());
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   Key(Qt::Key_Space);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_TRUE(window->Timer1->Enabled());
+  EXPECT_TRUE(window->tickTimer()->Enabled());
 
   device->Advance(20000);
   Key(Qt::Key_Right);
@@ -40,9 +40,9 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);
   EXPECT_EQ(device->Position(), 15000);
-  EXPECT_EQ(window->TrackBar2->Position(), 15000);
+  EXPECT_EQ(window->positionBar()->Position(), 15000);
 
-  window->TrackBar4->SetPosition(500);
+  window->volumeBar()->SetPosition(500);
   Key(Qt::Key_Up);
   EXPECT_EQ(device->Volume(), 550);
   Key(Qt::Key_Down);
@@ -55,15 +55,15 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   EXPECT_EQ(Playing(), c);
   Key(Qt::Key_P);
   EXPECT_EQ(Playing(), b);
-  EXPECT_EQ(window->FileIndex, 1);
+  EXPECT_EQ(window->FileIndex(), 1);
 
-  ASSERT_TRUE(window->cxGrid1->isHidden());
+  ASSERT_TRUE(window->catalogueGrid()->isHidden());
   Key(Qt::Key_F11);
-  EXPECT_FALSE(window->cxGrid1->isHidden());
+  EXPECT_FALSE(window->catalogueGrid()->isHidden());
   Key(Qt::Key_Escape);
-  EXPECT_TRUE(window->cxGrid1->isHidden());
+  EXPECT_TRUE(window->catalogueGrid()->isHidden());
   Key(Qt::Key_Escape);
-  EXPECT_TRUE(window->cxGrid1->isHidden());
+  EXPECT_TRUE(window->catalogueGrid()->isHidden());
   EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -75,10 +75,10 @@ TEST_F(WindowKeys, KeysWithoutATrackRaiseNothing) {
 }
 
 TEST_F(WindowKeys, TypingInTheTrackListKeepsItsKeys) {
-  window->Edit1->lineEdit()->setFocus();
-  window->Edit1->setEditText(QString());
-  QTest::keyClicks(window->Edit1->lineEdit(), "n p");
-  EXPECT_EQ(window->Edit1->currentText(), "n p");
+  window->trackListBox()->lineEdit()->setFocus();
+  window->trackListBox()->setEditText(QString());
+  QTest::keyClicks(window->trackListBox()->lineEdit(), "n p");
+  EXPECT_EQ(window->trackListBox()->currentText(), "n p");
   EXPECT_TRUE(device->Calls().empty());
 }
 
@@ -92,11 +92,11 @@ TEST_F(WindowKeys, OpenDialogFilesGoThroughTheDropPath) {
     return QStringList({b, c});
   };
   // The open button offers the dialog while no file is named.
-  ASSERT_EQ(window->Edit1->currentText(), "VarloPlayer");
-  QTest::mouseClick(window->Image3, Qt::LeftButton);
+  ASSERT_EQ(window->trackListBox()->currentText(), "VarloPlayer");
+  QTest::mouseClick(window->openButton(), Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex, 2);
+  EXPECT_EQ(window->FileIndex(), 2);
   EXPECT_EQ(Playing(), b);
 
   // Ctrl+O, and a dialog given up, which changes nothing.
@@ -111,13 +111,13 @@ TEST_F(WindowKeys, OpenDialogFilesGoThroughTheDropPath) {
 }
 
 TEST_F(WindowKeys, HintsNameTheKeys) {
-  EXPECT_TRUE(window->TrackBar2->toolTip().startsWith("Current track playing position"));
-  EXPECT_TRUE(window->TrackBar2->toolTip().contains("Left"));
-  EXPECT_TRUE(window->TrackBar4->toolTip().startsWith("Change Music Volume"));
-  EXPECT_TRUE(window->MediaPlayer1->Button(btPlay)->toolTip().contains("Space"));
-  EXPECT_TRUE(window->Image6->toolTip().contains("F11"));
-  EXPECT_TRUE(window->Image3->toolTip().contains("Ctrl+O"));
-  EXPECT_EQ(window->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
+  EXPECT_TRUE(window->positionBar()->toolTip().startsWith("Current track playing position"));
+  EXPECT_TRUE(window->positionBar()->toolTip().contains("Left"));
+  EXPECT_TRUE(window->volumeBar()->toolTip().startsWith("Change Music Volume"));
+  EXPECT_TRUE(window->mediaPlayer()->Button(btPlay)->toolTip().contains("Space"));
+  EXPECT_TRUE(window->toolsButton()->toolTip().contains("F11"));
+  EXPECT_TRUE(window->openButton()->toolTip().contains("Ctrl+O"));
+  EXPECT_EQ(window->openAction()->shortcut(), QKeySequence(QKeySequence::Open));
 }
 
 }  // namespace

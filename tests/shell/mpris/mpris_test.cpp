@@ -68,7 +68,7 @@ class Mpris : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
-    ASSERT_LT(platform::PlayerWindowPath().size(), 100u);
+    ASSERT_LT(platform::PlayerSocketPath().size(), 100u);
   }
 
   std::string Mp3(const std::string& name, double seconds = 60.0) {
@@ -173,7 +173,16 @@ TEST_F(Mpris, PlayPauseTogglesTheDevice) {
   // A client listening for changes, as the desktop's media widget does.
   const std::string log = dir.File("monitor.txt");
   RunCommand("(timeout 60 gdbus monitor" + kDest + " > " + ShellQuote(log) + " 2>&1 &)");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto logText = [&] {
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  // The monitor names the player's owner once its watch is set up: its match
+  // rule went to the bus before that question did.
+  ASSERT_TRUE(WaitUntil([&] { return logText().find("is owned by") != std::string::npos; }))
+      << logText();
   Call("Player.PlayPause");
   EXPECT_NE(Get("PlaybackStatus").find("'Paused'"), std::string::npos);
   EXPECT_EQ(QueryState()->Int("mode"), 5);  // paused
@@ -184,10 +193,7 @@ TEST_F(Mpris, PlayPauseTogglesTheDevice) {
   EXPECT_NE(Get("PlaybackStatus").find("'Playing'"), std::string::npos);
   EXPECT_EQ(QueryState()->Int("mode"), 2);  // playing
   EXPECT_TRUE(WaitUntil([&] {
-    std::ifstream in(log);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str().find("'PlaybackStatus': <'Paused'>") != std::string::npos;
+    return logText().find("'PlaybackStatus': <'Paused'>") != std::string::npos;
   })) << "no PropertiesChanged for the pause";
   EXPECT_EQ(player.Close(), 0);
 }

@@ -16,7 +16,7 @@ namespace varlo::shell::test {
 namespace {
 
 using player::TPlayOrder;
-using PlayerWindow = player::ui::TfrmMP3Player;
+using player::ui::PlayerWindow;
 
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
@@ -24,7 +24,7 @@ class MprisPlayModes : public ::testing::Test {
  protected:
   void SetUp() override {
     window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
-    mpris = std::make_unique<TMprisService>(window.get());
+    mpris = std::make_unique<MprisService>(window.get());
     mpris->SetPlayModes(
         {[this] { return order.Repeat(); }, [this](player::TRepeatMode m) { order.SetRepeat(m); },
          [this] { return order.Shuffle(); }, [this](bool on) { order.SetShuffle(on); }});
@@ -67,7 +67,7 @@ class MprisPlayModes : public ::testing::Test {
   varlo::test::TempDir dir;
   TPlayOrder order;
   std::unique_ptr<PlayerWindow> window;
-  std::unique_ptr<TMprisService> mpris;
+  std::unique_ptr<MprisService> mpris;
   QDBusConnection client{QString()};
   std::unique_ptr<PropertiesListener> listener;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "media_device.h"
+#include "platform/media_device.h"
 
 namespace varlo::platform {
 

@@ -1,0 +1,71 @@
+#include "hand_off_protocol.h"
+
+namespace varlo::platform {
+
+namespace {
+
+void putU32(TChannelBytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint32_t getU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+TChannelBytes EncodeHandOffText(const std::u16string& text) {
+  const auto byteCount = static_cast<std::uint32_t>((text.size() + 1) * 2);
+  TChannelBytes out;
+  out.reserve(kHandOffTextHeaderSize + byteCount);
+  putU32(out, kHandOffVersion);
+  putU32(out, byteCount);
+  for (char16_t c : text) {
+    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
+bool DecodeHandOffText(const TChannelBytes& payload, std::u16string& text) {
+  if (payload.size() < kHandOffTextHeaderSize) return false;
+  if (getU32(payload.data()) != kHandOffVersion) return false;
+  const std::uint32_t byteCount = getU32(payload.data() + 4);
+  if (payload.size() - kHandOffTextHeaderSize != byteCount) return false;
+  if (byteCount < 2 || byteCount % 2 != 0) return false;
+  const std::uint8_t* bytes = payload.data() + kHandOffTextHeaderSize;
+  const std::size_t count = byteCount / 2 - 1;
+  std::u16string out(count, u'\0');
+  for (std::size_t i = 0; i <= count; ++i) {
+    const char16_t c = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    // The zero must end the text, and only end it.
+    if ((c == 0) != (i == count)) return false;
+    if (i < count) out[i] = c;
+  }
+  text = std::move(out);
+  return true;
+}
+
+std::string PlayerSocketPath() { return ChannelPath(kPlayerSocketName); }
+
+bool FindRunningPlayer(std::string& path) {
+  path = PlayerSocketPath();
+  return !path.empty() && ChannelIsLive(path);
+}
+
+bool SendHandOffTexts(TChannelSession& session, const std::vector<std::u16string>& texts) {
+  std::vector<TChannelFrame> frames;
+  frames.reserve(texts.size());
+  for (const std::u16string& t : texts) frames.push_back({hoText, EncodeHandOffText(t)});
+  return session.RequestAll(frames, kHandOffTimeoutMs);
+}
+
+bool BringPlayerToFront(TChannelSession& session) {
+  TChannelFrame reply;
+  return session.Request(hoFront, {}, &reply, kHandOffTimeoutMs) && reply.Kind == hoFront;
+}
+
+}  // namespace varlo::platform

@@ -1,0 +1,71 @@
+// The player as the shell's tests run it: the program itself, plus the probe
+// requests and the start-up hold of player_probes.h.
+#include <QComboBox>
+#include <QFile>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "player/ui/player_window.h"
+#include "probed_player/player_probes.h"
+#include "shell/hand_off.h"
+#include "shell/program.h"
+
+namespace {
+
+using varlo::player::ui::PlayerWindow;
+using varlo::shell::HandOffReceiver;
+using namespace varlo::shell::test;
+
+QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
+  QString out;
+  for (int i = 0; i < w.trackListBox()->count(); ++i)
+    out += QStringLiteral("entry\t") + w.trackListBox()->itemText(i) + u'\n';
+  out += QStringLiteral("file\t") + w.mediaPlayer()->FileName() + u'\n';
+  out += QStringLiteral("playing\t%1\n").arg(w.IsPlaying() ? 1 : 0);
+  out += QStringLiteral("fileIndex\t%1\n").arg(w.FileIndex());
+  out += QStringLiteral("texts\t%1\n").arg(receiver.TextMessages());
+  out += QStringLiteral("front\t%1\n").arg(receiver.FrontRequests());
+  out += QStringLiteral("minimized\t%1\n").arg(w.isMinimized() ? 1 : 0);
+  out += QStringLiteral("speed\t%1\n").arg(w.speedBar()->Position());
+  out += QStringLiteral("volume\t%1\n").arg(w.volumeBar()->Position());
+  const bool open = w.mediaPlayer()->IsOpen();
+  out += QStringLiteral("mode\t%1\n").arg(open ? int(w.mediaPlayer()->Device().Mode()) : 0);
+  out += QStringLiteral("position\t%1\n").arg(open ? w.mediaPlayer()->Position() : 0);
+  // 0 while start-up still runs (it takes requests in before the event loop).
+  out += QStringLiteral("started\t%1\n").arg(QThread::currentThread()->loopLevel() > 0 ? 1 : 0);
+  return out.toUtf8();
+}
+
+void holdStartup() {
+  const char* hold = std::getenv(kHoldStartupVariable);
+  if (!hold || !*hold) return;
+  for (int i = 0; i < 3000 && QFile::exists(QFile::decodeName(hold)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  varlo::shell::ProgramAdditions additions;
+  additions.windowReady = [](PlayerWindow& window, HandOffReceiver& receiver) {
+    using varlo::platform::TChannelFrame;
+    receiver.AddRequest(probeState,
+                        [&window, &receiver](const TChannelFrame&, TChannelFrame& reply) {
+                          const QByteArray text = stateText(window, receiver);
+                          reply.Payload.assign(text.begin(), text.end());
+                          return true;
+                        });
+    receiver.AddRequest(probeMinimize, [&window](const TChannelFrame&, TChannelFrame&) {
+      window.showMinimized();
+      return true;
+    });
+    receiver.AddRequest(probeClose, [&window](const TChannelFrame&, TChannelFrame&) {
+      window.close();
+      return true;
+    });
+    holdStartup();
+  };
+  return varlo::shell::RunProgram(argc, argv, additions);
+}

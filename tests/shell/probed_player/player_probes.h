@@ -1,0 +1,21 @@
+// Requests that only the test build of the player answers on its hand-off
+// socket: its window's state as text, minimise, close.
+#pragma once
+
+#include <cstdint>
+
+namespace varlo::shell::test {
+
+enum TPlayerProbe : std::uint32_t {
+  // The reply's payload: "key\tvalue" lines, one "entry" line per track list entry.
+  probeState = 0x8101,
+  probeMinimize = 0x8102,
+  probeClose = 0x8103,
+};
+
+// While the file this names exists (30 s at most), the test build holds its
+// start-up after its socket listens and before the first run, so that
+// requests can arrive during start-up.
+inline constexpr char kHoldStartupVariable[] = "VARLO_HOLD_STARTUP";
+
+}  // namespace varlo::shell::test
