@@ -45,12 +45,12 @@ Q_DECLARE_METATYPE(varlo::shell::TImageData)
 
 namespace varlo::shell {
 
-TDesktopNotifier::TDesktopNotifier(QObject* parent)
+DesktopNotifier::DesktopNotifier(QObject* parent)
     : QObject(parent), bus_(QDBusConnection::sessionBus()) {
   qDBusRegisterMetaType<TImageData>();
 }
 
-void TDesktopNotifier::Notify(const QString& summary, const QString& body, const QImage& cover) {
+void DesktopNotifier::Notify(const QString& summary, const QString& body, const QImage& cover) {
   if (!enabled_ || !bus_.isConnected()) return;
   TRequest request{summary, body, cover};
   if (pending_) {
@@ -61,7 +61,7 @@ void TDesktopNotifier::Notify(const QString& summary, const QString& body, const
   send(request);
 }
 
-void TDesktopNotifier::send(const TRequest& request) {
+void DesktopNotifier::send(const TRequest& request) {
   QVariantMap hints;
   hints.insert(QStringLiteral("suppress-sound"), true);
   hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.varloplayer.VarloPlayer"));
@@ -83,7 +83,7 @@ void TDesktopNotifier::send(const TRequest& request) {
           [this](QDBusPendingCallWatcher* w) { onReply(w); });
 }
 
-void TDesktopNotifier::onReply(QDBusPendingCallWatcher* watcher) {
+void DesktopNotifier::onReply(QDBusPendingCallWatcher* watcher) {
   watcher->deleteLater();
   pending_ = false;
   const QDBusPendingReply<uint> reply = *watcher;

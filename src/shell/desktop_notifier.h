@@ -13,10 +13,10 @@ class QDBusPendingCallWatcher;
 
 namespace varlo::shell {
 
-class TDesktopNotifier : public QObject {
+class DesktopNotifier : public QObject {
   Q_OBJECT
  public:
-  explicit TDesktopNotifier(QObject* parent = nullptr);
+  explicit DesktopNotifier(QObject* parent = nullptr);
 
   // The settings switch; off, Notify does nothing.
   bool Enabled() const { return enabled_; }

@@ -25,7 +25,7 @@ inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
 
 // Repeat and shuffle as the window keeps them. Until they are given, MPRIS
 // reports "None" and no shuffle and ignores writes.
-struct TMprisPlayModes {
+struct MprisPlayModes {
   std::function<player::TRepeatMode()> Repeat;
   std::function<void(player::TRepeatMode)> SetRepeat;
   std::function<bool()> Shuffle;
@@ -75,7 +75,7 @@ class MprisService : public QObject {
   // The track's object path: one per entry of the track list.
   QDBusObjectPath TrackId() const;
 
-  void SetPlayModes(TMprisPlayModes modes) { playModes_ = std::move(modes); }
+  void SetPlayModes(MprisPlayModes modes) { playModes_ = std::move(modes); }
   QString LoopStatus() const;
   void SetLoopStatus(const QString& status);
   bool Shuffle() const;
@@ -103,7 +103,7 @@ class MprisService : public QObject {
   QVariantMap metadata_;
   QString coverFile_;
   bool registered_ = false;
-  TMprisPlayModes playModes_;
+  MprisPlayModes playModes_;
 };
 
 }  // namespace varlo::shell

@@ -124,7 +124,7 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
       mpris.Register();
       shell::RegisterAssociationOnce();
     });
-    shell::TSignalCloser closer(&window);
+    shell::SignalCloser closer(&window);
     rc = app.exec();
   }
   return rc;

@@ -29,7 +29,7 @@ void onSignal(int signal) {
 
 }  // namespace
 
-TSignalCloser::TSignalCloser(QWidget* window) : window_(window) {
+SignalCloser::SignalCloser(QWidget* window) : window_(window) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
   pending = false;
   notifier_ = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
@@ -43,7 +43,7 @@ TSignalCloser::TSignalCloser(QWidget* window) : window_(window) {
   std::signal(SIGINT, onSignal);
 }
 
-TSignalCloser::~TSignalCloser() {
+SignalCloser::~SignalCloser() {
   if (!notifier_) return;
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);

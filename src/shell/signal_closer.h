@@ -14,12 +14,12 @@ namespace varlo::shell {
 
 // One at a time (the signal handler has one place to write to). Without a
 // socket pair the signals keep their default.
-class TSignalCloser : public QObject {
+class SignalCloser : public QObject {
  public:
-  explicit TSignalCloser(QWidget* window);
-  ~TSignalCloser() override;
-  TSignalCloser(const TSignalCloser&) = delete;
-  TSignalCloser& operator=(const TSignalCloser&) = delete;
+  explicit SignalCloser(QWidget* window);
+  ~SignalCloser() override;
+  SignalCloser(const SignalCloser&) = delete;
+  SignalCloser& operator=(const SignalCloser&) = delete;
 
  private:
   QWidget* window_;

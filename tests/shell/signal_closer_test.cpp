@@ -23,7 +23,7 @@ TEST(SignalCloser, TerminationClosesTheWindowTheNormalWay) {
   for (const int signal : {SIGTERM, SIGINT}) {
     Window window;
     window.show();
-    TSignalCloser closer(&window);
+    SignalCloser closer(&window);
     std::raise(signal);
     // Nothing happens inside the handler; the event loop closes the window.
     EXPECT_EQ(window.Closes, 0);

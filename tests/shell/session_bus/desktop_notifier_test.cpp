@@ -31,7 +31,7 @@ ImageData ReadImageData(const QVariant& hint) {
 TEST(DesktopNotifier, NotifiesWithTheCoverAndNoSoundReplacingTheLastOne) {
   FakeNotifications service;
   ASSERT_TRUE(service.Register());
-  TDesktopNotifier notifier;
+  DesktopNotifier notifier;
   QImage cover(600, 300, QImage::Format_RGB32);
   cover.fill(QColor(200, 30, 10));
   notifier.Notify(QStringLiteral("Song"), QStringLiteral("Band \u2014 Album"), cover);
@@ -68,8 +68,8 @@ TEST(DesktopNotifier, NotifiesWithTheCoverAndNoSoundReplacingTheLastOne) {
 TEST(DesktopNotifier, QuickChangesSendOnlyTheLatest) {
   FakeNotifications service;
   ASSERT_TRUE(service.Register());
-  TDesktopNotifier notifier;
-  QSignalSpy answered(&notifier, &TDesktopNotifier::Answered);
+  DesktopNotifier notifier;
+  QSignalSpy answered(&notifier, &DesktopNotifier::Answered);
   for (const char* title : {"one", "two", "three"})
     notifier.Notify(QString::fromLatin1(title), QString(), QImage());
   ASSERT_TRUE(WaitFor([&] { return answered.count() == 2; }));
@@ -82,7 +82,7 @@ TEST(DesktopNotifier, QuickChangesSendOnlyTheLatest) {
 TEST(DesktopNotifier, TheSwitchTurnsItOff) {
   FakeNotifications service;
   ASSERT_TRUE(service.Register());
-  TDesktopNotifier notifier;
+  DesktopNotifier notifier;
   notifier.SetEnabled(false);
   notifier.Notify(QStringLiteral("silent"), QString(), QImage());
   notifier.SetEnabled(true);
@@ -94,8 +94,8 @@ TEST(DesktopNotifier, TheSwitchTurnsItOff) {
 }
 
 TEST(DesktopNotifier, WithoutAServiceNothingHappens) {
-  TDesktopNotifier notifier;
-  QSignalSpy answered(&notifier, &TDesktopNotifier::Answered);
+  DesktopNotifier notifier;
+  QSignalSpy answered(&notifier, &DesktopNotifier::Answered);
   notifier.Notify(QStringLiteral("nobody"), QString(), QImage());
   // The call does not wait for the answer...
   EXPECT_EQ(answered.count(), 0);
