@@ -76,6 +76,9 @@ void TID3Controller::DoOpen() {
   if (FOpenFrom) {
     readPass(*FOpenFrom);
   } else {
+    // A file that a killed change in place may have torn is whole again
+    // once the copy it left is back.
+    RestoreInterruptedRewrite(FFileName);
     // One descriptor and one pass: header, tag and audio information.
     TFileReader file(FFileName);
     readPass(file);
@@ -587,6 +590,7 @@ void TID3Controller::writePass(TWriteMode mode) {
     }
 
     std::int64_t oldSize = 0;
+    RecoverInterruptedRewrite(FFileName);
     {
       TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
       if (mode == TWriteMode::wmFit) oldSize = tagAreaIn(probe);
@@ -627,6 +631,8 @@ void TID3Controller::writePass(TWriteMode mode) {
       TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
       file.SetPosition(0);
       file.WriteBuffer(FStream->Memory(), total);
+      // One write: a kill cannot tear it, but a power cut before the disk has it can.
+      file.Flush();
       RemoveLeftoverCopies(FFileName);
     }
   } catch (...) {
