@@ -140,6 +140,8 @@ void TID3Controller::readPass(TStream& file) {
       if (FHeader->HasTag() && (v == ive2_2 || v == ive2_3 || v == ive2_4)) {
         FStream->InitAllowedEncodings(ReadVersion(), FReadEncodingAs);
         const std::int64_t size = FHeader->Size();
+        if (10 + size > fileSize)
+          throw EID3Error("Truncated ID3v2 tag: " + TruncatedTagReason(10 + size, fileSize));
         // In 2.4 unsynchronisation is undone frame by frame, as frame sizes
         // count the stored bytes.
         if (FHeader->Flags().Contains(hfUnsynchronisation) && v != ive2_4) {

@@ -300,10 +300,12 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
           10 + ((h[6] & 0x7F) << 21 | (h[7] & 0x7F) << 14 | (h[8] & 0x7F) << 7 | (h[9] & 0x7F)) +
           (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
       const std::int64_t size = file->Size();
-      // A tag that fills or overruns the file leaves it as it is.
+      // A tag that fills the file leaves it as it is; one that overruns it
+      // may be a cut-off copy, whose end the caller must hear about.
       if (length < size)
         return replaceWithRange(fileName, *file, length, size - length, kStripCannotOpen,
                                 kStripFailed);
+      if (length > size) return kStripTagPastEnd;
       return replaceWithRange(fileName, *file, 0, size, kStripCannotOpen, kStripFailed);
     }
     if (got < 4 || !seekTo(*file, 4)) return kStripNoTag;
