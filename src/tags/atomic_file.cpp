@@ -313,7 +313,8 @@ bool restoreBackup(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const std::string backup = backupPathOf(target, st.st_ino);
-  const int copy = ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int copy =
+      ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (copy < 0) {
     if (errno == ENOENT) return false;
     raise("Cannot open file", backup, errno);
@@ -339,8 +340,8 @@ bool restoreBackup(const std::string& target) {
   ::close(copy);
   if (err)
     throw EID3Error("A change to \"" + target +
-                        "\" was cut short and its copy of the file as it was before, \"" +
-                        backup + "\", cannot be put back. " + std::strerror(err),
+                        "\" was cut short and its copy of the file as it was before, \"" + backup +
+                        "\", cannot be put back. " + std::strerror(err),
                     err);
   return true;
 }
@@ -450,7 +451,8 @@ int AtomicFile::Commit() noexcept {
   const int fd = stream_->Handle();
   int err = 0;
   bool inPlace = false;
-  const int old = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int old =
+      ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st {};
   if (old < 0) {
     if (errno != ENOENT) err = errno;
