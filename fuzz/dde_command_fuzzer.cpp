@@ -18,6 +18,13 @@ void check(bool ok, const char* what) {
 
 }  // namespace
 
+// A 4 KiB input makes thousands of tiny strings. AddressSanitizer keeps freed
+// blocks in a quarantine of 256 MB counted by their size alone, while their
+// red zones and headers take several times that: the process settles near
+// 800 MB with nothing leaked. A smaller quarantine still catches a use after
+// free of one input's strings.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const QStringList lines = ExecuteDataLines(bytes);

@@ -2,7 +2,8 @@
 // unchanged to that file and checks that it reads back to the same frames and
 // that a second commit changes nothing and keeps every frame it read; then
 // does the same once more in version 2.2, as far as the library writes what
-// it reads.
+// it reads. Bytes that do not read as a tag are turned away in memory, before
+// any file is written; tag_parser_fuzzer covers the reading itself.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -179,6 +180,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  {
+    TMemoryStream memory;
+    if (size) memory.WriteBuffer(data, static_cast<std::int64_t>(size));
+    memory.SetPosition(0);
+    TID3v2 tag("Fuzz");
+    try {
+      tag.Open(memory);
+    } catch (const EID3Error&) {
+      return 0;
+    }
+  }
   const std::string path = scratchPath();
   writeFile(path, data, size);
   {

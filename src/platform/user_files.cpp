@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "tags/atomic_file.h"
+#include "tags/bounded_read.h"
 
 namespace varlo::platform {
 
@@ -23,28 +24,10 @@ bool CreateUserFolders(const std::string& path) {
 }
 
 TReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxSize) {
-  out.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? TReadResult::rrMissing : TReadResult::rrFailed;
-  struct stat st {};
-  TReadResult result = TReadResult::rrOk;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) result = TReadResult::rrFailed;
-  char buf[65536];
-  while (result == TReadResult::rrOk) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      result = TReadResult::rrFailed;
-    } else if (out.size() + static_cast<std::size_t>(n) > maxSize) {
-      result = TReadResult::rrFailed;
-    } else {
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-  close(fd);
-  if (result != TReadResult::rrOk) out.clear();
-  return result;
+  // Never a wait on a FIFO or a device put in the file's place.
+  const tags::TBoundedRead read = tags::ReadBoundedFile(path, maxSize, out);
+  if (read.Ok()) return TReadResult::rrOk;
+  return read.SystemError == ENOENT ? TReadResult::rrMissing : TReadResult::rrFailed;
 }
 
 int ReplaceFile(const std::string& path, const std::string& bytes) noexcept {

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "id3_error.h"
 
@@ -22,6 +25,7 @@ namespace varlo::tags {
 namespace {
 
 constexpr char kTempSuffix[] = ".varlo-tmp";
+constexpr char kBackupSuffix[] = ".varlo-bak";
 constexpr std::size_t kUniqueChars = 6;
 constexpr std::size_t kMaxNameBytes = 255;
 
@@ -35,6 +39,30 @@ std::string folderOf(const std::string& path) {
 std::string nameOf(const std::string& path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "." + the file's name + ".", cut to leave room for tail more bytes.
+std::string hiddenStem(const std::string& path, std::size_t tail) {
+  std::string name = nameOf(path);
+  for (char& c : name)
+    if (c == '/') c = '_';
+  // Cut at a UTF-8 character boundary so the name stays valid text.
+  const std::size_t room = kMaxNameBytes - 2 - tail;
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return "." + name + ".";
+}
+
+// The copy a change in place keeps of the file until it is done: named after
+// the file and its inode, so that it is never put back over another file
+// that took the name since.
+std::string backupPathOf(const std::string& target, ino_t inode) {
+  const std::string id = std::to_string(static_cast<unsigned long long>(inode));
+  return folderOf(target) + "/" + hiddenStem(target, id.size() + sizeof kBackupSuffix - 1) + id +
+         kBackupSuffix;
 }
 
 bool isUniqueChar(char c) {
@@ -104,10 +132,8 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-// Writes the whole of from over target, through target's own inode.
-int overwrite(int from, const std::string& target) noexcept {
-  const int to = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (to < 0) return errno;
+// Writes the whole of from over to, through to's own inode, and syncs it.
+int copyContent(int from, int to) noexcept {
   int err = 0;
   struct stat st {};
   if (::fstat(from, &st) != 0) err = errno;
@@ -137,28 +163,193 @@ int overwrite(int from, const std::string& target) noexcept {
   }
   if (!err && ::ftruncate(to, st.st_size) != 0) err = errno;
   if (!err && ::fsync(to) != 0) err = errno;
-  ::close(to);
   return err;
+}
+
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+bool unsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
+
+// Every extended attribute of the file (the ACL among them); false when they
+// cannot all be read.
+bool readAttributes(int fd, Attributes& out) {
+  out.clear();
+  ssize_t size = ::flistxattr(fd, nullptr, 0);
+  if (size < 0) return unsupported(errno);
+  std::string names(static_cast<std::size_t>(size), '\0');
+  if (size > 0 && (size = ::flistxattr(fd, names.data(), names.size())) < 0) return false;
+  names.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    const ssize_t length = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (length < 0) return false;
+    std::string value(static_cast<std::size_t>(length), '\0');
+    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (got < 0) return false;
+    value.resize(static_cast<std::size_t>(got));
+    out.emplace_back(name, std::move(value));
+  }
+  return true;
+}
+
+// Gives the new file everything of the old one but its bytes: owner, group,
+// mode and every extended attribute, the ACL among them, and none that the
+// folder gave it. False when any of that cannot be given; then only a change
+// in place keeps the file what it is.
+bool giveIdentity(int to, int from, const struct stat& old) {
+  struct stat own {};
+  if (::fstat(to, &own) != 0) return false;
+  // Only the superuser may give a file away.
+  if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) &&
+      ::fchown(to, old.st_uid, old.st_gid) != 0)
+    return false;
+  // Asked only on a difference: some file systems refuse any mode change.
+  if ((own.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(to, old.st_mode & 07777) != 0)
+    return false;
+  Attributes wanted, present;
+  if (!readAttributes(from, wanted) || !readAttributes(to, present)) return false;
+  // A default ACL of the folder or a security label the new file was born with.
+  for (const auto& [name, value] : present) {
+    bool kept = false;
+    for (const auto& w : wanted) kept = kept || w.first == name;
+    if (!kept && ::fremovexattr(to, name.c_str()) != 0) return false;
+  }
+  // The ACL's entries set the group bits again, as they are on the old file.
+  for (const auto& [name, value] : wanted)
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  if (::fstat(to, &own) != 0) return false;
+  return own.st_uid == old.st_uid && own.st_gid == old.st_gid &&
+         (own.st_mode & 07777) == (old.st_mode & 07777);
 }
 
 [[noreturn]] void raise(const char* what, const std::string& path, int err) {
   throw EID3Error(std::string(what) + " \"" + path + "\". " + std::strerror(err), err);
 }
 
+// Creates a new file folder/stem + 6 letters or digits + kTempSuffix, locked
+// so that no other rewrite takes it for a leftover; raises when it cannot.
+int createLocked(const std::string& folder, const std::string& stem, mode_t mode,
+                 std::string& path) {
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    path = folder + "/" + stem + uniquePart() + kTempSuffix;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno != EEXIST || attempt >= 100) raise("Cannot create file", path, errno);
+      continue;
+    }
+    // Another rewrite of the same file may have taken it for a leftover in
+    // the moment before the lock; then it has no name any more.
+    struct stat made {};
+    if (::flock(fd, LOCK_EX) != 0 && !cannotLock(errno)) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      raise("Cannot create file", path, err);
+    }
+    if (::fstat(fd, &made) == 0 && made.st_nlink == 0) {
+      ::close(fd);
+      fd = -1;
+      if (attempt >= 100) raise("Cannot create file", path, EEXIST);
+    }
+  }
+  return fd;
+}
+
+// Writes from over target in place, so that its inode, links and everything
+// else it has stay: first a synced backup copy beside it, under a name that
+// appears whole or not at all, then the new content, synced, then the copy
+// goes. A run killed between leaves the copy for the next run to put back.
+// spent (the new content's own file) goes before the copy, so that a kill
+// leaves nothing that the next read of the file does not clear.
+int rewriteInPlace(int from, const std::string& target, const std::string& spent) noexcept {
+  const int to = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (to < 0) return errno;
+  // One change in place at a time: a second would back up a half-written file.
+  struct stat st {};
+  if ((::flock(to, LOCK_EX) != 0 && !cannotLock(errno)) || ::fstat(to, &st) != 0) {
+    const int err = errno;
+    ::close(to);
+    return err;
+  }
+  const std::string folder = folderOf(target);
+  const std::string backup = backupPathOf(target, st.st_ino);
+  std::string temp;
+  int copy = -1;
+  try {
+    copy = createLocked(folder, TempNameStem(target), 0600, temp);
+  } catch (const EID3Error& e) {
+    ::close(to);
+    return e.SystemError() ? e.SystemError() : EIO;
+  }
+  // The copy stays locked to the end, so that no other run takes it for a
+  // crashed one's.
+  int err = copyContent(to, copy);
+  if (!err && ::rename(temp.c_str(), backup.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.c_str());
+    ::close(copy);
+    ::close(to);
+    return err;
+  }
+  syncFolder(folder);
+  err = copyContent(from, to);
+  if (!err) ::unlink(spent.c_str());
+  // A failed write is undone at once; if even that fails, the copy stays.
+  if (!err || copyContent(copy, to) == 0) {
+    ::unlink(backup.c_str());
+    syncFolder(folder);
+  }
+  ::close(copy);
+  ::close(to);
+  return err;
+}
+
+// The backup a killed change in place left of target, put back; false when
+// there is none or another run holds it.
+bool restoreBackup(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string backup = backupPathOf(target, st.st_ino);
+  const int copy =
+      ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (copy < 0) {
+    if (errno == ENOENT) return false;
+    raise("Cannot open file", backup, errno);
+  }
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(copy, &held) != 0 || !S_ISREG(held.st_mode) || held.st_nlink != 1 ||
+      ::flock(copy, LOCK_EX | LOCK_NB) != 0 || ::lstat(backup.c_str(), &named) != 0 ||
+      named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+    ::close(copy);
+    return false;
+  }
+  int err = 0;
+  const int to = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (to < 0) err = errno;
+  if (!err && ::flock(to, LOCK_EX) != 0 && !cannotLock(errno)) err = errno;
+  if (!err) err = copyContent(copy, to);
+  if (to >= 0) ::close(to);
+  if (!err) {
+    ::unlink(backup.c_str());
+    syncFolder(folderOf(target));
+  }
+  ::close(copy);
+  if (err)
+    throw EID3Error("A change to \"" + target +
+                        "\" was cut short and its copy of the file as it was before, \"" + backup +
+                        "\", cannot be put back. " + std::strerror(err),
+                    err);
+  return true;
+}
+
 }  // namespace
 
 std::string TempNameStem(const std::string& path) {
-  std::string name = nameOf(path);
-  for (char& c : name)
-    if (c == '/') c = '_';
-  // Cut at a UTF-8 character boundary so the name stays valid text.
-  const std::size_t room = kMaxNameBytes - 2 - kUniqueChars - (sizeof kTempSuffix - 1);
-  if (name.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  return "." + name + ".";
+  return hiddenStem(path, kUniqueChars + (sizeof kTempSuffix - 1));
 }
 
 void RemoveLeftoverCopies(const std::string& path) noexcept {
@@ -171,6 +362,29 @@ void RemoveLeftoverCopies(const std::string& path) noexcept {
     removeLeftovers(folderOf(target), TempNameStem(target));
   } catch (...) {
   }
+}
+
+bool RestoreInterruptedRewrite(const std::string& path) {
+  // Asked before every read of a tag: a plain file costs two calls and a
+  // failed open.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  std::string target = path;
+  if (S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  return restoreBackup(target);
+}
+
+void RecoverInterruptedRewrite(const std::string& path) {
+  // What the caller read may be the torn file, so nothing goes on from it.
+  if (RestoreInterruptedRewrite(path))
+    throw EID3Error("A change to \"" + path +
+                    "\" was cut short; the file is back as it was before it. Nothing was "
+                    "changed now; try again.");
 }
 
 AtomicFile::AtomicFile(const std::string& target) : target_(target) {
@@ -196,31 +410,10 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
   const mode_t mode = exists ? 0600 : 0666;
   const std::string folder = folderOf(target_);
   const std::string stem = TempNameStem(target_);
+  if (exists) RecoverInterruptedRewrite(target_);
   removeLeftovers(folder, stem);
 
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    tempPath_ = folder + "/" + stem + uniquePart() + kTempSuffix;
-    fd = ::open(tempPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno != EEXIST || attempt >= 100) raise("Cannot create file", tempPath_, errno);
-      continue;
-    }
-    // Another rewrite of the same file may have taken it for a leftover in
-    // the moment before the lock; then it has no name any more.
-    struct stat made {};
-    if (::flock(fd, LOCK_EX) != 0 && !cannotLock(errno)) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tempPath_.c_str());
-      raise("Cannot create file", tempPath_, err);
-    }
-    if (::fstat(fd, &made) == 0 && made.st_nlink == 0) {
-      ::close(fd);
-      fd = -1;
-      if (attempt >= 100) raise("Cannot create file", tempPath_, EEXIST);
-    }
-  }
+  const int fd = createLocked(folder, stem, mode, tempPath_);
   lockFd_ = fd;
   struct stat made {};
   ::fstat(fd, &made);
@@ -258,23 +451,24 @@ int AtomicFile::Commit() noexcept {
   const int fd = stream_->Handle();
   int err = 0;
   bool inPlace = false;
-  struct stat old {};
-  struct stat own {};
-  if (::stat(target_.c_str(), &old) == 0 && ::fstat(fd, &own) == 0) {
-    // Only the superuser may give a file away; for someone else's file that
-    // the caller may write, the file itself takes the new content.
-    if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0)
-      inPlace = true;
-    // Asked only on a difference: some file systems refuse any mode change.
-    else if ((own.st_mode & 07777) != (old.st_mode & 07777) &&
-             ::fchmod(fd, old.st_mode & 07777) != 0)
-      err = errno;
+  const int old =
+      ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  if (old < 0) {
+    if (errno != ENOENT) err = errno;
+  } else if (::fstat(old, &st) != 0) {
+    err = errno;
+  } else {
+    // A rename would part a file's names, and would lose what the new file
+    // cannot be given (another user's ownership, an attribute only the
+    // system may set); then the file itself takes the new content.
+    inPlace = st.st_nlink > 1 || !giveIdentity(fd, old, st);
   }
+  if (old >= 0) ::close(old);
   if (!err && ::fsync(fd) != 0) err = errno;
   bool renamed = false;
   if (!err && inPlace) {
-    err = overwrite(fd, target_);
+    err = rewriteInPlace(fd, target_, tempPath_);
   } else if (!err) {
     // Still locked while it moves, so no other rewrite can take it away.
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0)

@@ -1,6 +1,7 @@
 // A new version of a file, written to a temporary file beside it and moved over
 // it with one rename, so that a crash or a failure leaves either the old file
-// or the new one, never a torn one.
+// or the new one, never a torn one. The file keeps all it has but its bytes:
+// owner, group, mode, extended attributes and ACL, and its other names.
 #pragma once
 
 #include <memory>
@@ -18,7 +19,8 @@ class AtomicFile {
  public:
   // An existing target (its final file when it is a symbolic link) must be a
   // regular file the caller may write, as for a change in place; otherwise
-  // raises EID3Error "Cannot open file "%s". %s". Then removes the copies
+  // raises EID3Error "Cannot open file "%s". %s". A killed change in place
+  // of it is first undone (RecoverInterruptedRewrite). Then removes the copies
   // that earlier rewrites of the target left unfinished (TempNameStem) and
   // creates an empty temporary file beside the target, readable and writable
   // only by its owner, named TempNameStem + 6 letters or digits +
@@ -38,13 +40,15 @@ class AtomicFile {
   const std::string& TempPath() const { return tempPath_; }
   bool Pending() const { return stream_ != nullptr; }
 
-  // Pushes the temporary file to the disk, gives it the target's owner, group
-  // and permission bits and renames it over the target. A target whose owner
-  // or group the caller cannot give away (another user's file that the caller
-  // may write) is instead overwritten with the new content, so it stays
-  // theirs; a crash or a failing disk during that write can leave it part
-  // written. Returns 0, or the system's error code after which the temporary
-  // file is gone and (but for that case) the target untouched.
+  // Pushes the temporary file to the disk, gives it the target's owner, group,
+  // permission bits and extended attributes (the ACL among them) and renames
+  // it over the target. A target with more than one name, or one whose
+  // owner or attributes the caller cannot give to a new file (another user's
+  // file that the caller may write), is instead overwritten with the new
+  // content, crash-safe: a synced hidden copy of the old content beside it
+  // ("." + name + "." + inode + ".varlo-bak") lasts until the new content is
+  // synced. Returns 0, or the system's error code after which the temporary
+  // file is gone and the target as it was.
   [[nodiscard]] int Commit() noexcept;
   // Closes and deletes the temporary file; the target stays as it is.
   void Abort() noexcept;
@@ -61,6 +65,14 @@ class AtomicFile {
 // Removes the temporary copies of path that killed rewrites left (those no
 // rewrite holds locked); for a change made in place, which needs no copy.
 void RemoveLeftoverCopies(const std::string& path) noexcept;
+
+// A change in place that was killed leaves its copy of the file as it was
+// before; this puts it back. True when it did; false when there is none (or a
+// running change holds it); raises EID3Error, naming the copy, when it cannot.
+bool RestoreInterruptedRewrite(const std::string& path);
+// As RestoreInterruptedRewrite, but raises EID3Error when it put a copy back,
+// as what the caller read from the file before may be torn.
+void RecoverInterruptedRewrite(const std::string& path);
 
 // The start of the names of a file's temporary copies: a dot, its name, a dot
 // ("dir/song.mp3" gives ".song.mp3."), cut to leave room for the rest.

@@ -79,6 +79,9 @@ void TID3Controller::DoOpen() {
   if (FOpenFrom) {
     readPass(*FOpenFrom);
   } else {
+    // A file that a killed change in place may have torn is whole again
+    // once the copy it left is back.
+    RestoreInterruptedRewrite(FFileName);
     // One descriptor and one pass: header, tag and audio information.
     TFileReader file(FFileName);
     readPass(file);
@@ -145,6 +148,8 @@ void TID3Controller::readPass(TStream& file) {
       if (FHeader->HasTag() && (v == ive2_2 || v == ive2_3 || v == ive2_4)) {
         FStream->InitAllowedEncodings(ReadVersion(), FReadEncodingAs);
         const std::int64_t size = FHeader->Size();
+        if (10 + size > fileSize)
+          throw EID3Error("Truncated ID3v2 tag: " + TruncatedTagReason(10 + size, fileSize));
         // In 2.4 unsynchronisation is undone frame by frame, as frame sizes
         // count the stored bytes.
         if (FHeader->Flags().Contains(hfUnsynchronisation) && v != ive2_4) {
@@ -684,6 +689,7 @@ TID3Controller::TEncodedTag TID3Controller::encodeTag(TID3Version w) {
 void TID3Controller::placeTag(TWriteMode mode, TID3Version w, const TEncodedTag& encoded) {
   std::int64_t oldSize = 0;
   TTagChunkPlace chunk;
+  RecoverInterruptedRewrite(FFileName);
   {
     TFileStream probe(FFileName, TFileStream::fmOpenReadWrite);
     chunk = LocateTagChunk(probe);
@@ -704,6 +710,8 @@ void TID3Controller::placeTag(TWriteMode mode, TID3Version w, const TEncodedTag&
     TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
     file.SetPosition(0);
     file.WriteBuffer(FStream->Memory(), total);
+    // One write: a kill cannot tear it, but a power cut before the disk has it can.
+    file.Flush();
     RemoveLeftoverCopies(FFileName);
   }
 }

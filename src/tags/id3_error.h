@@ -22,6 +22,13 @@ inline void RequireController(const void* controller) {
   if (!controller) throw EID3Error("No controller specified");
 }
 
+// Why a tag that runs past the end of its file cannot be read, in numbers: a
+// download or copy cut short is the usual cause.
+inline std::string TruncatedTagReason(long long claimed, long long fileEnd) {
+  return "the tag claims " + std::to_string(claimed) + " bytes but the file ends after " +
+         std::to_string(fileEnd) + " bytes";
+}
+
 // The general exception of the component base, for the few errors the library
 // raises outside its own error class (a bad identifier length).
 class EComponentError : public std::runtime_error {

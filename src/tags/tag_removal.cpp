@@ -307,11 +307,11 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
           (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
       const std::int64_t size = file->Size();
       // A tag that fills the file (an .id3 sidecar) leaves it empty; one that
-      // overruns it leaves it as it is.
+      // overruns it may be a cut-off copy, whose end the caller must hear about.
       if (length <= size)
         return replaceWithRange(fileName, *file, length, size - length, kStripCannotOpen,
                                 kStripFailed);
-      return replaceWithRange(fileName, *file, 0, size, kStripCannotOpen, kStripFailed);
+      return kStripTagPastEnd;
     }
     if (got < 4 || !seekTo(*file, 4)) return kStripNoTag;
     std::int32_t (*strip)(const std::string&) = nullptr;

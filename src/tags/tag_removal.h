@@ -20,6 +20,7 @@ constexpr std::int32_t kStripCannotOpen = 4;
 constexpr std::int32_t kStripV1CopyFailed = 5;
 constexpr std::int32_t kStripChunkTempFailed = 6;
 constexpr std::int32_t kStripWrongContainer = 9;
+constexpr std::int32_t kStripTagPastEnd = 10;
 constexpr std::int32_t kStripFailed = 0xFFFF;
 
 // The system's error code (errno) behind the last failure of one of these
@@ -35,7 +36,8 @@ std::int32_t StripTrailingID3v1Tag(const std::string& fileName);
 // Removes the ID3v2 tag at the start of an MPEG file, or the tag chunk of a
 // RIFF WAVE, RF64 WAVE or AIFF/AIFC file (the chunk routine's code then).
 // 0, 2 (no tag), 4 (cannot open the file or create the temporary file),
-// 65535 (no such file, unexpected error), or errno.
+// 10 (an ID3v2 tag that claims more bytes than the file holds: the file is
+// left as it is), 65535 (no such file, unexpected error), or errno.
 std::int32_t StripID3v2Tag(const std::string& fileName);
 
 // Remove the first "id3 " (RIFF, RF64) or "ID3 " (FORM) chunk and shrink the

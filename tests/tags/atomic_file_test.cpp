@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "support/test_files.h"
+#include "tags/id3_error.h"
 
 namespace varlo::tags {
 namespace {
@@ -167,6 +168,62 @@ TEST(AtomicFileTest, CopyOfAKilledWriterGoesWithTheNextRewrite) {
   busy.Abort();
   EXPECT_EQ(ReadFileBytes(target), BytesOf("new"));
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
+}
+
+std::string BackupName(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return ".song.mp3." + std::to_string(st.st_ino) + ".varlo-bak";
+}
+
+// A change in place killed after its backup copy was made: the next rewrite
+// puts the copy back, says so and writes nothing, as what its caller read
+// may be torn; the one after goes ahead.
+TEST(AtomicFileTest, BackupOfAKilledChangeInPlaceIsPutBack) {
+  TempDir dir;
+  const std::string target = dir.File("song.mp3");
+  WriteFileBytes(target, BytesOf("half new, half o"));
+  const std::string backup = BackupName(target);
+  WriteFileBytes(dir.File(backup), BytesOf("the whole old file"));
+  struct stat before {};
+  stat(target.c_str(), &before);
+  try {
+    AtomicFile f(target);
+    ADD_FAILURE() << "no word of the interrupted change";
+  } catch (const EID3Error& e) {
+    EXPECT_NE(std::string(e.what()).find("was cut short"), std::string::npos) << e.what();
+  }
+  struct stat after {};
+  stat(target.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileBytes(target), BytesOf("the whole old file"));
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
+  AtomicFile f(target);
+  Write(f, "new");
+  EXPECT_EQ(f.Commit(), 0);
+  EXPECT_EQ(ReadFileBytes(target), BytesOf("new"));
+}
+
+// A copy of another file that took the name since, or one that a running
+// change holds, is not put back.
+TEST(AtomicFileTest, BackupOfAnotherFileOrOfARunningChangeStays) {
+  TempDir dir;
+  const std::string target = dir.File("song.mp3");
+  WriteFileBytes(target, BytesOf("current"));
+  const std::string held = BackupName(target);
+  const std::string foreign = ".song.mp3.1.varlo-bak";
+  WriteFileBytes(dir.File(held), BytesOf("held"));
+  WriteFileBytes(dir.File(foreign), BytesOf("another file's"));
+  const int busy = open(dir.File(held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+  {
+    AtomicFile f(target);
+    Write(f, "new");
+    EXPECT_EQ(f.Commit(), 0);
+  }
+  close(busy);
+  EXPECT_EQ(ReadFileBytes(target), BytesOf("new"));
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::set<std::string>{"song.mp3", held, foreign}));
 }
 
 }  // namespace

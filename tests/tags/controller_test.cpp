@@ -98,10 +98,10 @@ TEST(Controller, BrokenTagsFailWithoutTouchingTheFile) {
   } cases[] = {
       {"declared size past the end",
        Concat({BytesOf("ID3"), Bytes{3, 0, 0}, SyncSafe4(0x0FFFFFFF), Bytes(50, 1)}),
-       "Stream read error"},
+       "Truncated ID3v2 tag: the tag claims 268435465 bytes but the file ends after 60 bytes"},
       {"unsynchronised size past the end",
        Concat({BytesOf("ID3"), Bytes{3, 0, 0x80}, SyncSafe4(0x0FFFFFF0), Bytes(50, 1)}),
-       "Could not read data from stream"},
+       "Truncated ID3v2 tag: the tag claims 268435450 bytes but the file ends after 60 bytes"},
   };
   for (const auto& c : cases) {
     TempDir dir;

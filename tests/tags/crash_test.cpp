@@ -1,6 +1,8 @@
-// Rewrites of a song of a few megabytes, killed at random moments: the file is
-// always one of the states the rewrite passes through (the old one or the new
-// one, whole), and the next rewrite of the song leaves no copy of it behind.
+// Rewrites of a song, killed at random moments: the file is always one of the
+// states the rewrite passes through (the old one or the new one, whole), or,
+// for a file with a second name, which is changed in place, a torn one beside
+// a whole copy of the old that the next rewrite puts back; and the next
+// rewrite of the song leaves no copy of it behind.
 // VARLO_CRASH_TRIALS sets the number of kills per kind of rewrite (20 by
 // default); scripts/crash-trials runs many more and prints the figures.
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "support/test_files.h"
 #include "tag_bytes.h"
 #include "tags/controller.h"
+#include "tags/id3_error.h"
 #include "tags/picture_stripping.h"
 #include "tags/tag_removal.h"
 #include "tags/text_frames.h"
@@ -57,6 +60,16 @@ Bytes BigSong() {
   return Concat({test::Tag(3, body, 2000), Audio(), test::ID3v1Block()});
 }
 
+// A tag area of about 24 KiB: a commit that fits writes it over the old one.
+Bytes SongWithSmallTag() {
+  const Bytes picture =
+      Concat({Bytes{0}, BytesOf("image/jpeg"), Bytes{0, 3, 0}, Bytes(20 << 10, 0x5A)});
+  const Bytes body =
+      Concat({test::Frame(3, "TIT2", test::Latin1Text("A title")),
+              test::Frame(3, "TPE1", test::Latin1Text("A band")), test::Frame(3, "APIC", picture)});
+  return Concat({test::Tag(3, body, 4000), Audio(), test::ID3v1Block()});
+}
+
 void Commit(const std::string& path, std::size_t titleLength) {
   TID3Controller tag;
   tag.SetFileName(path);
@@ -72,6 +85,8 @@ using Step = std::function<void(const std::string&)>;
 struct Operation {
   const char* name;
   std::vector<Step> steps;  // each leaves a whole file behind
+  Bytes (*song)() = BigSong;
+  bool secondName = false;  // the song has another name beside it
 };
 
 const Operation kOperations[] = {
@@ -84,7 +99,17 @@ const Operation kOperations[] = {
       [](const std::string& p) { StripID3v2Tag(p); }}},
     {"GrowingCommit", {[](const std::string& p) { Commit(p, 10000); }}},
     {"LargeTagCommit", {[](const std::string& p) { Commit(p, 3); }}},
+    {"InPlaceCommit", {[](const std::string& p) { Commit(p, 3); }}, SongWithSmallTag},
+    {"StripPicturesOfLinkedFile",
+     {[](const std::string& p) {
+       TID3Controller tag;
+       StripPictureFrames(tag, p);
+     }},
+     BigSong,
+     true},
 };
+
+const char kSecondName[] = "second name.mp3";
 
 void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
@@ -102,6 +127,29 @@ void PutFile(const std::string& path, const Bytes& bytes) {
 
 void RunSteps(const Operation& op, const std::string& path) {
   for (const Step& s : op.steps) s(path);
+}
+
+// The song as it was, with its second name when the operation wants one.
+void PutSong(const Operation& op, const std::string& path, const Bytes& bytes) {
+  PutFile(path, bytes);
+  if (!op.secondName) return;
+  const std::string other = path.substr(0, path.rfind('/') + 1) + kSecondName;
+  std::remove(other.c_str());
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+}
+
+std::set<std::string> SongNames(const Operation& op) {
+  if (op.secondName) return {"song.mp3", kSecondName};
+  return {"song.mp3"};
+}
+
+// The backup copies a change in place keeps beside the song.
+std::vector<std::string> Backups(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : FolderEntries(folder))
+    if (name.size() > 10 && name.compare(name.size() - 10, 10, ".varlo-bak") == 0)
+      found.push_back(folder + "/" + name);
+  return found;
 }
 
 // Starts the operation in a child and returns once it is about to begin.
@@ -140,11 +188,11 @@ TEST_P(KillTest, FileIsOldOrNewAndNextRewriteLeavesNoCopy) {
   const Operation& op = GetParam();
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  const Bytes old = BigSong();
+  const Bytes old = op.song();
 
   // Every state the file may be in: before, and after each step.
   std::vector<Bytes> states = {old};
-  WriteFileBytes(path, old);
+  PutSong(op, path, old);
   for (const Step& s : op.steps) {
     s(path);
     states.push_back(ReadFileBytes(path));
@@ -154,7 +202,7 @@ TEST_P(KillTest, FileIsOldOrNewAndNextRewriteLeavesNoCopy) {
   // Kills fall anywhere from the start to a little past the usual end.
   std::vector<double> runs;
   for (int i = 0; i < 3; ++i) {
-    PutFile(path, old);
+    PutSong(op, path, old);
     const auto start = Clock::now();
     ASSERT_EQ(Wait(Start(op, path)), 0);
     runs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -165,9 +213,9 @@ TEST_P(KillTest, FileIsOldOrNewAndNextRewriteLeavesNoCopy) {
   std::mt19937 random(std::random_device{}());
   std::uniform_real_distribution<double> moment(0, window);
   std::vector<int> seen(states.size(), 0);
-  int killed = 0, torn = 0, copiesLeft = 0, copiesAfterNext = 0;
+  int killed = 0, torn = 0, putBack = 0, copiesLeft = 0, copiesAfterNext = 0;
   for (int trial = 0; trial < Trials(); ++trial) {
-    PutFile(path, old);
+    PutSong(op, path, old);
     const pid_t pid = Start(op, path);
     ASSERT_GT(pid, 0);
     const auto ns = static_cast<long>(moment(random) * 1000);
@@ -179,22 +227,41 @@ TEST_P(KillTest, FileIsOldOrNewAndNextRewriteLeavesNoCopy) {
 
     const Bytes now = ReadFileBytes(path);
     const auto match = std::find(states.begin(), states.end(), now);
-    if (match == states.end()) {
+    const std::vector<std::string> backups = Backups(dir.Path());
+    if (match != states.end()) {
+      ++seen[match - states.begin()];
+    } else if (op.secondName && backups.size() == 1 && ReadFileBytes(backups[0]) == old) {
+      ++putBack;  // torn in place, but the whole old file waits beside it
+    } else {
       ++torn;
       ADD_FAILURE() << "trial " << trial << ": a torn file of " << now.size() << " bytes";
-    } else {
-      ++seen[match - states.begin()];
     }
-    if (FolderEntries(dir.Path()).size() > 1) ++copiesLeft;
+    if (FolderEntries(dir.Path()) != SongNames(op)) ++copiesLeft;
 
-    // The next rewrite of the song clears what the killed one left.
-    PutFile(path, old);
-    RunSteps(op, path);
+    // The next rewrite of the song clears what the killed one left. A file
+    // changed in place is taken as the kill left it: a rewrite first puts
+    // back a backup, says so and changes nothing, so it is run again.
+    if (op.secondName) {
+      try {
+        RunSteps(op, path);
+      } catch (const EID3Error& e) {
+        EXPECT_FALSE(backups.empty()) << e.what();
+        RunSteps(op, path);
+      }
+    } else {
+      PutSong(op, path, old);
+      RunSteps(op, path);
+    }
     EXPECT_EQ(ReadFileBytes(path), states.back());
-    if (FolderEntries(dir.Path()) != std::set<std::string>{"song.mp3"}) {
+    if (op.secondName) {
+      EXPECT_EQ(ReadFileBytes(dir.File(kSecondName)), states.back());
+    }
+    if (FolderEntries(dir.Path()) != SongNames(op)) {
       ++copiesAfterNext;
-      ADD_FAILURE() << "trial " << trial << ": left behind after the next rewrite: "
-                    << FolderEntries(dir.Path()).size() - 1 << " file(s)";
+      std::string names;
+      for (const std::string& n : FolderEntries(dir.Path()))
+        if (!SongNames(op).count(n)) names += " " + n;
+      ADD_FAILURE() << "trial " << trial << ": left behind after the next rewrite:" << names;
     }
   }
 
@@ -203,9 +270,10 @@ TEST_P(KillTest, FileIsOldOrNewAndNextRewriteLeavesNoCopy) {
     states_text += (i ? " " : "") + std::to_string(seen[i]);
   std::printf(
       "[ figures  ] %s: %d trials of %.1f MB, kill window %.1f ms; killed mid-run %d; "
-      "file old..new %s; torn %d; copies left by the kill %d; after the next rewrite %d\n",
-      op.name, Trials(), old.size() / 1048576.0, window / 1000, killed, states_text.c_str(), torn,
-      copiesLeft, copiesAfterNext);
+      "file old..new %s; torn and put back by the next rewrite %d; torn %d; copies left by the "
+      "kill %d; after the next rewrite %d\n",
+      op.name, Trials(), old.size() / 1048576.0, window / 1000, killed, states_text.c_str(),
+      putBack, torn, copiesLeft, copiesAfterNext);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, KillTest, ::testing::ValuesIn(kOperations),

@@ -1,13 +1,14 @@
 // What every routine that rewrites an audio file promises beyond its bytes: it
-// needs the right to write the file itself, the file keeps its owner, group and
-// mode, its temporary copies are its own and do not outlive a crash, and a
-// failure says why.
+// needs the right to write the file itself, the file keeps its owner, group,
+// mode, extended attributes, ACL and other names, its temporary copies are its
+// own and do not outlive a crash, and a failure says why.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -198,6 +199,114 @@ TEST_P(FileRightsTest, OwnerGroupAndModeKeptForRoot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, FileRightsTest, ::testing::ValuesIn(kRewrites), NameOf);
+
+// ---- What the file is beyond its bytes ----
+
+std::string AttributeOf(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
+}
+
+// An access ACL as the kernel takes it: owner rw, another user rw, owning
+// group r, mask rw, others r. The mask puts rw in the mode's group bits.
+std::string AclGrantingAnotherUser() {
+  std::string acl;
+  auto add = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  add(2, 4);  // version
+  const std::uint32_t anyone = 0xFFFFFFFF;
+  const std::uint32_t entries[][3] = {{0x01, 6, anyone},
+                                      {0x02, 6, test::kAnotherUser},
+                                      {0x04, 4, anyone},
+                                      {0x10, 6, anyone},
+                                      {0x20, 4, anyone}};
+  for (const auto& e : entries) {
+    add(e[0], 2);
+    add(e[1], 2);
+    add(e[2], 4);
+  }
+  return acl;
+}
+
+class FileIdentityTest : public ::testing::TestWithParam<Rewrite> {};
+
+TEST_P(FileIdentityTest, AttributesAndAclStayAndNoBitWidens) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  WriteFileBytes(path, Song());
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const std::string acl = AclGrantingAnotherUser();
+  if (setxattr(path.c_str(), "user.note", "mine", 4, 0) != 0 ||
+      setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no extended attributes or ACLs here: " << std::strerror(errno);
+  const FileState before = StateOf(path);
+  ASSERT_EQ(before.mode, 0664u);
+  const std::string aclBefore = AttributeOf(path, "system.posix_acl_access");
+
+  EXPECT_TRUE(GetParam().run(path));
+  const FileState after = StateOf(path);
+  EXPECT_NE(after.bytes, before.bytes);
+  EXPECT_EQ(after.mode, before.mode);
+  EXPECT_EQ(after.uid, before.uid);
+  EXPECT_EQ(after.gid, before.gid);
+  EXPECT_EQ(AttributeOf(path, "user.note"), "mine");
+  EXPECT_EQ(AttributeOf(path, "system.posix_acl_access"), aclBefore);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
+}
+
+TEST_P(FileIdentityTest, FolderDefaultAclDoesNotReachTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  WriteFileBytes(path, Song());
+  const std::string acl = AclGrantingAnotherUser();
+  // Files made in the folder from now on inherit it; the song has none.
+  if (setxattr(dir.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+  const FileState before = StateOf(path);
+  EXPECT_TRUE(GetParam().run(path));
+  EXPECT_EQ(StateOf(path).mode, before.mode);
+  EXPECT_EQ(AttributeOf(path, "system.posix_acl_access"), "<none>");
+}
+
+TEST_P(FileIdentityTest, HardLinksStayOneFile) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  const std::string other = dir.File("other name.mp3");
+  WriteFileBytes(path, Song());
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  const FileState before = StateOf(path);
+  EXPECT_TRUE(GetParam().run(path));
+  const FileState after = StateOf(path);
+  EXPECT_NE(after.bytes, before.bytes);
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(StateOf(other).inode, before.inode);
+  EXPECT_EQ(StateOf(other).bytes, after.bytes);
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::set<std::string>{"song.mp3", "other name.mp3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, FileIdentityTest, ::testing::ValuesIn(kRewrites), NameOf);
+
+// A change in place killed mid-write leaves a torn file and a whole copy of
+// the old one; the next reader of the tag puts the copy back and reads that.
+TEST(InterruptedChangeTest, TornFileIsPutBackWhenItIsRead) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  const Bytes whole = Song();
+  Bytes torn = whole;
+  torn.resize(whole.size() / 2);
+  WriteFileBytes(path, torn);
+  const std::string backup =
+      dir.File(".song.mp3." + std::to_string(StateOf(path).inode) + ".varlo-bak");
+  WriteFileBytes(backup, whole);
+  TID3Controller tag;
+  tag.SetFileName(path);
+  ASSERT_NO_THROW(tag.Open());
+  EXPECT_EQ(tag.FrameCount(), 2);
+  EXPECT_EQ(ReadFileBytes(path), whole);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
+}
 
 // ---- Temporary copies ----
 

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
              Concat({Id3v2Header(0, 0, 0x07, 0x76), Fill(1014, 1), kAudio}), 0, kAudio},
         Case{"SizeTopBitsIgnored", StripID3v2Tag,
              Concat({Id3v2Header(0x80, 0x80, 0x87, 0xF6), Fill(1014, 1), kAudio}), 0, kAudio},
-        Case{"TagOverrunsFile", StripID3v2Tag, Concat({Id3v2Header(0x7F, 0, 0, 0), kAudio}), 0, {}},
+        Case{
+            "TagOverrunsFile", StripID3v2Tag, Concat({Id3v2Header(0x7F, 0, 0, 0), kAudio}), 10, {}},
         Case{"HeaderCutShort", StripID3v2Tag, BytesOf("ID3\x03"), 0xFFFF, {}},
         Case{"NoTag", StripID3v2Tag, kAudio, 2, {}}, Case{"EmptyFile", StripID3v2Tag, {}, 2, {}},
         Case{"WaveWithoutTag", StripID3v2Tag, Wave(Concat({kFmt, kData})), 2, {}},

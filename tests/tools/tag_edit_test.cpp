@@ -163,6 +163,27 @@ TEST_F(TagEditTest, DumpEditApplyRewritesOnlyWhatWasEdited) {
   EXPECT_EQ(ReadFileBytes(mp3), now);
 }
 
+// A Windows-1255 name ("shir" in Hebrew, then 0xFF) is no UTF-8: the dump
+// keeps its bytes in "file_bytes", and apply finds the file by them.
+TEST_F(TagEditTest, DumpOfANameThatIsNotUtf8AppliesToTheSameFile) {
+  const std::string name = "\xF9\xE9\xF8 \xFF 100%.mp3";
+  const std::string mp3 = Tagged(name);
+  ToolResult d = RunVarloTag("dump " + ShellQuote(mp3), dir_);
+  ASSERT_EQ(d.status, 0) << d.err;
+  json dumped = json::parse(d.out);
+  EXPECT_EQ(dumped[0]["file_bytes"], dir_.File("%F9%E9%F8 %FF 100%25.mp3"));
+  for (json& f : dumped[0]["frames"])
+    if (f["id"] == "TIT2") f["text"] = "Renamed";
+  WriteFileBytes(dir_.File("tags.json"), BytesOf(dumped.dump()));
+  ToolResult r = RunVarloTag("apply " + ShellQuote(dir_.File("tags.json")), dir_);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(MutagenFrames(mp3)["TIT2"]["text"][0], "Renamed");
+
+  // A name with plain UTF-8 needs no second field.
+  d = RunVarloTag("dump " + ShellQuote(Tagged("plain " + kHebrew + ".mp3")), dir_);
+  EXPECT_FALSE(json::parse(d.out)[0].contains("file_bytes")) << d.out;
+}
+
 TEST(TagEditCommandLine, ExitCodesAndHelp) {
   TempDir dir;
   WriteFileBytes(dir.File("bad.json"), BytesOf("{not json"));
@@ -188,6 +209,42 @@ TEST(TagEditCommandLine, ExitCodesAndHelp) {
     ToolResult r = RunVarloTag(std::string(command) + " --help", dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(std::string("Usage: varlo-tag ") + command), std::string::npos);
+  }
+}
+
+// A FIFO, an endless device or an oversized file given as an input is turned
+// away at once with the reason, and the song stays as it was. (timeout keeps
+// a hang from stalling the suite; it fails the test instead.)
+TEST_F(TagEditTest, InputsThatAreNoFileOrTooLargeAreRefusedAtOnce) {
+  const std::string mp3 = Tagged("d.mp3");
+  const Bytes before = ReadFileBytes(mp3);
+  const std::string fifo = dir_.File("fifo");
+  ASSERT_EQ(RunCommand("mkfifo " + ShellQuote(fifo)), 0);
+  const std::string bigText = dir_.File("big.txt"), bigPicture = dir_.File("big.jpg");
+  ASSERT_EQ(RunCommand("truncate -s 17M " + ShellQuote(bigText)), 0);
+  ASSERT_EQ(RunCommand("truncate -s 65M " + ShellQuote(bigPicture)), 0);
+  struct Case {
+    std::string args;
+    std::string reason;
+  };
+  const std::string song = " " + ShellQuote(mp3);
+  const Case cases[] = {
+      {"set --picture " + ShellQuote(fifo) + song, "it is not a regular file but a FIFO"},
+      {"set --lyrics " + ShellQuote(fifo) + song, "it is not a regular file but a FIFO"},
+      {"apply " + ShellQuote(fifo), "it is not a regular file but a FIFO"},
+      {"set --picture /dev/zero" + song, "it is not a regular file but a device"},
+      {"set --lyrics /dev/zero" + song, "it is not a regular file but a device"},
+      {"apply /dev/zero", "it is not a regular file but a device"},
+      {"set --picture " + ShellQuote(bigPicture) + song, "larger than the limit of 64 MiB"},
+      {"set --lyrics " + ShellQuote(bigText) + song, "larger than the limit of 16 MiB"},
+      {"apply " + ShellQuote(bigText), "larger than the limit of 16 MiB"},
+      {"set --lyrics - " + song + " < /dev/zero", "larger than the limit of 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = RunVarloTag(c.args, dir_, "LANG=C timeout 60");
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(ReadFileBytes(mp3), before) << c.args;
   }
 }
 

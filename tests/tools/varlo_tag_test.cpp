@@ -100,9 +100,28 @@ TEST(VarloTag, FailuresAreReportedPerFile) {
   Result r = Tool("dump " + ShellQuote(broken) + " " + ShellQuote(dir.File("none.mp3")), dir);
   EXPECT_EQ(r.status, 1);
   const json all = json::parse(r.out);
-  EXPECT_EQ(all[0]["error"], "Stream read error");
+  const std::string why =
+      "Truncated ID3v2 tag: the tag claims 16393 bytes but the file ends after 30 bytes";
+  EXPECT_EQ(all[0]["error"], why);
   EXPECT_TRUE(all[1].contains("error"));
-  EXPECT_NE(r.err.find(broken + ": Stream read error"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(broken + ": " + why), std::string::npos) << r.err;
+
+  // remove says what it did and what it left, and fails.
+  const Bytes cut = ReadFileBytes(broken);
+  Result removed = Tool("remove " + ShellQuote(broken), dir);
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_NE(removed.err.find(broken + ": the ID3v2 tag was left as it is: " + why),
+            std::string::npos)
+      << removed.err;
+  EXPECT_EQ(ReadFileBytes(broken), cut);
+  const std::string withV1 = dir.File("with v1.mp3");
+  WriteFileBytes(withV1, Concat({cut, Bytes(200, 0), BytesOf("TAG"), Bytes(125, 0)}));
+  removed = Tool("remove " + ShellQuote(withV1), dir);
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_NE(removed.err.find("the ID3v1 tag was removed, but the ID3v2 tag was left as it is"),
+            std::string::npos)
+      << removed.err;
+  EXPECT_EQ(ReadFileBytes(withV1), Concat({cut, Bytes(200, 0)}));
 
   Result strip = Tool("strip-pictures " + ShellQuote(dir.File("none.mp3")), dir);
   EXPECT_EQ(strip.status, 1);

@@ -29,7 +29,9 @@ const char* kHelp = R"(Usage: varlo-tag COMMAND [--] FILE...
 
 Commands:
   dump FILE...            Print a JSON array with one object per file, in argument order:
-                            file, version ("2.2", "2.3", "2.4", or null without an ID3v2 tag
+                            file, file_bytes (only for a name that is not UTF-8: its bytes,
+                            %XX for each that is not printable ASCII, and for '%'),
+                            version ("2.2", "2.3", "2.4", or null without an ID3v2 tag
                             at the start of the file or in the ID3 chunk of a WAVE or AIFF
                             file), tag_size (bytes of the tag with its
                             10-byte header; 0 without one), has_id3v1, frames, and error
@@ -144,6 +146,18 @@ int usageError(const std::string& message) {
   return 2;
 }
 
+// What reading the tag says is wrong with it.
+std::string tagReadError(const std::string& path) {
+  try {
+    TID3Controller tag;
+    tag.SetFileName(path);
+    tag.Open();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "it cannot be read";
+}
+
 std::string removalError(std::int32_t code) {
   const std::string why =
       StripSystemError() ? std::string(": ") + std::strerror(StripSystemError()) : "";
@@ -220,7 +234,11 @@ int removeTags(const std::vector<std::string>& files) {
       }
     }
     const std::int32_t v2 = StripID3v2Tag(f);
-    if (v2 == kStripNoTag || v2 == kStripNoTagChunk) {
+    if (v2 == kStripTagPastEnd) {
+      fail(f, std::string(hadID3v1 ? "the ID3v1 tag was removed, but " : "") +
+                  "the ID3v2 tag was left as it is: " + tagReadError(f));
+      ok = false;
+    } else if (v2 == kStripNoTag || v2 == kStripNoTagChunk) {
       if (!hadID3v1) note(f, "no ID3 tag; left as it is");
     } else if (v2 != kStripDone) {
       fail(f, "removing the ID3v2 tag: " + removalError(v2));

@@ -144,11 +144,60 @@ bool hasID3v1(TStream& file) {
   return file.Read(b, 3) == 3 && std::memcmp(b, "TAG", 3) == 0;
 }
 
+bool isUtf8(const std::string& text) {
+  try {
+    (void)json(text).dump();
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
+
+std::string EscapeFileName(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && b != '%') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+bool UnescapeFileName(const std::string& escaped, std::string& name) {
+  name.clear();
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] != '%') {
+      name += escaped[i];
+      continue;
+    }
+    const int high = i + 2 < escaped.size() ? hexValue(escaped[i + 1]) : -1;
+    const int low = i + 2 < escaped.size() ? hexValue(escaped[i + 2]) : -1;
+    if (high < 0 || low < 0) return false;
+    name += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
 
 json DumpFile(const std::string& path) {
   json j;
   j["file"] = path;
+  if (!isUtf8(path)) j["file_bytes"] = EscapeFileName(path);
   j["version"] = nullptr;
   j["tag_size"] = 0;
   j["has_id3v1"] = false;

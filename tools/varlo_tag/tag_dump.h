@@ -16,6 +16,13 @@ namespace varlo::tools {
 nlohmann::ordered_json DescribeFrame(varlo::tags::TID3Frame* frame,
                                      varlo::tags::TID3Version version);
 
+// A dump's "file" is the name as UTF-8 text; a name that is not UTF-8 (one
+// from an old code page, say) also gets "file_bytes", which keeps every byte:
+// printable ASCII but '%' as it is, any other byte as %XX in hex.
 nlohmann::ordered_json DumpFile(const std::string& path);
+
+std::string EscapeFileName(const std::string& name);
+// False when escaped holds a '%' without two hex digits after it.
+bool UnescapeFileName(const std::string& escaped, std::string& name);
 
 }  // namespace varlo::tools

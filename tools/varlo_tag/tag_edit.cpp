@@ -1,5 +1,7 @@
 #include "tag_edit.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -9,6 +11,7 @@
 #include "command_line.h"
 #include "common_frames.h"
 #include "tag_dump.h"
+#include "tags/bounded_read.h"
 #include "tags/content_frames.h"
 #include "tags/counter_frames.h"
 #include "tags/id3_error.h"
@@ -90,6 +93,8 @@ list and pairs frames, description and value of user_text, url and user_url,
 language, description and text of content frames, every field of synced_lyrics,
 counters, popularimeter fields and a picture's description. "version",
 "tag_size" and "has_id3v1" are ignored.
+A name that is not UTF-8 is taken from "file_bytes", where dump keeps its bytes
+(%XX for each byte that is not printable ASCII, and for '%').
 
 Exit status: 0 when every file was changed; 1 when FILE.json cannot be read or
 some file failed (named on standard error; it is left as it was); 2 when the
@@ -120,19 +125,10 @@ bool takeValue(const std::vector<std::string>& args, std::size_t& i, const std::
   return false;
 }
 
-bool readWholeFile(const std::string& path, std::string& out) {
-  if (path == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    out = s.str();
-    return true;
-  }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return !f.bad();
+// A file the user names, or standard input for "-", within a limit.
+TBoundedRead readInput(const std::string& path, std::size_t maxBytes, std::string& out) {
+  if (path == "-") return ReadBoundedStream(STDIN_FILENO, maxBytes, out);
+  return ReadBoundedFile(path, maxBytes, out);
 }
 
 void openTag(TID3Controller& tag, const std::string& path) {
@@ -191,13 +187,19 @@ int SetCommand(const std::vector<std::string>& args) {
 
   // The lyrics and the picture are read once, before any file changes.
   std::string lyricsText, pictureBytes;
-  if (lyrics && !lyricsFile.empty() && !readWholeFile(lyricsFile, lyricsText)) {
-    ReportFailure(lyricsFile, "cannot read the lyrics file");
-    return kExitFailed;
+  if (lyrics && !lyricsFile.empty()) {
+    const TBoundedRead read = readInput(lyricsFile, kMaxTextInputBytes, lyricsText);
+    if (!read.Ok()) {
+      ReportFailure(lyricsFile, "cannot read the lyrics file: " + read.Reason);
+      return kExitFailed;
+    }
   }
-  if (picture && !pictureFile.empty() && !readWholeFile(pictureFile, pictureBytes)) {
-    ReportFailure(pictureFile, "cannot read the picture file");
-    return kExitFailed;
+  if (picture && !pictureFile.empty()) {
+    const TBoundedRead read = readInput(pictureFile, kMaxPictureInputBytes, pictureBytes);
+    if (!read.Ok()) {
+      ReportFailure(pictureFile, "cannot read the picture file: " + read.Reason);
+      return kExitFailed;
+    }
   }
 
   std::vector<std::pair<std::string, std::string>> failures;
@@ -430,8 +432,19 @@ void applyFrame(TID3Frame* f, const json& jf, bool isNew) {
   }
 }
 
+// The file an entry names: "file_bytes" when there, as it keeps any name whole.
+std::string entryPath(const json& entry) {
+  if (entry.contains("file_bytes")) {
+    std::string path;
+    if (!UnescapeFileName(entry.at("file_bytes").get<std::string>(), path))
+      throw EID3Error("\"file_bytes\" holds a % without two hex digits");
+    return path;
+  }
+  return entry.at("file").get<std::string>();
+}
+
 void applyToFile(const json& entry) {
-  const std::string path = entry.at("file").get<std::string>();
+  const std::string path = entryPath(entry);
   const json& frames = entry.at("frames");
   if (!frames.is_array()) throw EID3Error("\"frames\" is not an array");
   TID3Controller tag;
@@ -483,8 +496,9 @@ int ApplyCommand(const std::vector<std::string>& args) {
   }
   if (files.size() != 1) return UsageError("apply", "give one JSON file");
   std::string bytes;
-  if (!readWholeFile(files[0], bytes)) {
-    ReportFailure(files[0], "cannot read it");
+  const TBoundedRead read = readInput(files[0], kMaxTextInputBytes, bytes);
+  if (!read.Ok()) {
+    ReportFailure(files[0], "cannot read it: " + read.Reason);
     return kExitFailed;
   }
   json doc = json::parse(bytes, nullptr, false);
@@ -499,10 +513,11 @@ int ApplyCommand(const std::vector<std::string>& args) {
   }
   bool failed = false;
   for (const json& entry : doc) {
-    const std::string name =
-        entry.is_object() && entry.contains("file") && entry["file"].is_string()
-            ? entry["file"].get<std::string>()
-            : files[0];
+    std::string name = files[0];
+    try {
+      if (entry.is_object()) name = entryPath(entry);
+    } catch (const std::exception&) {
+    }
     try {
       if (!entry.is_object()) throw EID3Error("an entry is not an object");
       applyToFile(entry);
