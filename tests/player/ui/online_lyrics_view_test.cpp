@@ -62,6 +62,21 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
   EXPECT_FALSE(window->IsShowingOnlineLyrics()) << "the file's own now";
 }
 
+TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
+  server.Serve("/api/get", varlo::test::TReply(200, R"({"plainLyrics":"Only\nplain","syncedLyrics":null})",
+                                               "application/json"));
+  const QString track = Song();
+  window->LoadFile(track);
+  QTRY_VERIFY_WITH_TIMEOUT(window->IsShowingOnlineLyrics(), 15000);
+  EXPECT_FALSE(window->IsLyricsTimed());
+  EXPECT_TRUE(window->speedBar()->isEnabled());
+  EXPECT_TRUE(window->credits()->Caption().endsWith("\r\nOnly\r\nplain"));
+  window->SaveLyricsIntoFile();
+  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_FALSE(window->IsShowingOnlineLyrics());
+  EXPECT_EQ(window->Lyrics(), u"\r\nOnly\nplain");
+}
+
 TEST_F(OnlineLyricsView, SwitchedOffInTheSettingsNothingIsAsked) {
   server.Serve("/api/get", varlo::test::TReply(200, R"({"plainLyrics":"Hello"})",
                                                "application/json"));
