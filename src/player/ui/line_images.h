@@ -82,7 +82,8 @@ class LineImages {
     int Y = 0;
     bool Drawn = false;
   };
-  // Calls visit(image, topLeft, index) for each line whose image meets area, until it returns false.
+  // Calls visit(image, topLeft, index) for each line whose image meets area,
+  // until it returns false.
   template <typename Visit>
   void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
   void dropUnseen(int first, int last);

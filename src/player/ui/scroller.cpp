@@ -66,8 +66,8 @@ void PlayerWindow::SetLabelColor(ScrollLabel* label, const QColor& colour) {
   label->SetFontColor(colour);
 }
 
-void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton button, Qt::MouseButtons, Qt::KeyboardModifiers,
-                                      const QPoint& windowPos) {
+void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton button, Qt::MouseButtons,
+                                      Qt::KeyboardModifiers, const QPoint& windowPos) {
   isDown_ = true;
   tickTimer_->SetEnabled(false);
   saveY_ = windowPos.y();

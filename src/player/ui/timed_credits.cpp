@@ -43,8 +43,8 @@ void PlayerWindow::SetUpTimedLyrics() {
     timed_->ClickedLine = -1;
     if (line < 0 || !IsLyricsTimed() || !mediaPlayer_->IsOpen()) return;
     const std::int64_t target = std::max<std::int64_t>(0, timed_->Roll.LineTime(line));
-    SeekBy(static_cast<int>(std::clamp<std::int64_t>(target - mediaPlayer_->Position(), INT_MIN,
-                                                     INT_MAX)));
+    SeekBy(static_cast<int>(
+        std::clamp<std::int64_t>(target - mediaPlayer_->Position(), INT_MIN, INT_MAX)));
     FollowLyrics();
   });
 
@@ -61,8 +61,9 @@ void PlayerWindow::SetUpTimedLyrics() {
 
   timed_->ShiftNote = new QLabel(this);
   timed_->ShiftNote->setObjectName(QStringLiteral("lyricsShiftNote"));
-  timed_->ShiftNote->setStyleSheet(QStringLiteral(
-      "QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; border-radius: 4px; }"));
+  timed_->ShiftNote->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
+                     "border-radius: 4px; }"));
   timed_->ShiftNote->hide();
   timed_->ShiftNoteTimer.setSingleShot(true);
   connect(&timed_->ShiftNoteTimer, &QTimer::timeout, timed_->ShiftNote, &QWidget::hide);
@@ -84,9 +85,8 @@ void PlayerWindow::FindTrackLyrics() {
     }
     timed_->Roll.SetShift(timed_->ShiftStore->Shift(path));
   }
-  const bool ownLyrics =
-      timed_->Found.Origin != tloNone ||
-      !QString::fromStdU16String(details_.Lyrics()).trimmed().isEmpty();
+  const bool ownLyrics = timed_->Found.Origin != tloNone ||
+                         !QString::fromStdU16String(details_.Lyrics()).trimmed().isEmpty();
   timed_->ShownOnline = !ownLyrics && !timed_->OnlineText.empty();
   if (timed_->ShownOnline && timed_->OnlineSynced)
     timed_->Found.Lyrics = ParseLrc(timed_->OnlineText);
@@ -113,8 +113,9 @@ QString PlayerWindow::TimedScrollText(const QString& scroll, const QString& unti
   if (!IsLyricsTimed() && !timed_->ShownOnline) return scroll;
   // The details lines come first and keep their places; the lyrics after
   // them are the timed lines.
-  const QString details =
-      scroll.endsWith(untimedLyrics) ? scroll.left(scroll.size() - untimedLyrics.size()) : QString();
+  const QString details = scroll.endsWith(untimedLyrics)
+                              ? scroll.left(scroll.size() - untimedLyrics.size())
+                              : QString();
   if (!IsLyricsTimed()) {
     QString plain = QString::fromStdU16String(timed_->OnlineText);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -134,8 +135,8 @@ void PlayerWindow::placeLyricsLines() {
   lines.reserve(source.size());
   const double pitch = credits_->LinePitch();
   for (std::size_t i = 0; i < source.size(); ++i)
-    lines.push_back({source[i].TimeMs,
-                     credits_->LineTop(timed_->FirstLine + static_cast<int>(i)), pitch});
+    lines.push_back(
+        {source[i].TimeMs, credits_->LineTop(timed_->FirstLine + static_cast<int>(i)), pitch});
   const double area = height();
   // The text starts where a load puts it, unless the first line already lies
   // above the reading height: then it waits there instead of moving down.
@@ -178,7 +179,8 @@ void PlayerWindow::ShiftLyrics(int steps) {
   QString note = shiftText(shift);
   std::string error;
   if (timed_->ShiftStore && !timed_->ShiftStore->SetShift(timed_->TrackPath, shift, error))
-    note += QStringLiteral("\n(not kept for the next start: %1)").arg(QString::fromStdString(error));
+    note +=
+        QStringLiteral("\n(not kept for the next start: %1)").arg(QString::fromStdString(error));
   QLabel* label = timed_->ShiftNote;
   label->setText(note);
   label->adjustSize();

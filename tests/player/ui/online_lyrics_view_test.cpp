@@ -34,10 +34,11 @@ class OnlineLyricsView : public WindowTest {
 };
 
 TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
-  server.Serve("/api/get", varlo::test::TReply(200,
-                                               R"({"syncedLyrics":"[00:01.00]Hello\n[00:03.00]World",)"
-                                               R"("plainLyrics":"Hello\nWorld"})",
-                                               "application/json"));
+  server.Serve("/api/get",
+               varlo::test::TReply(200,
+                                   R"({"syncedLyrics":"[00:01.00]Hello\n[00:03.00]World",)"
+                                   R"("plainLyrics":"Hello\nWorld"})",
+                                   "application/json"));
   const QString track = Song();
   const varlo::test::Bytes before = varlo::test::ReadFileBytes(Path(track));
   window->LoadFile(track);
@@ -63,8 +64,9 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
 }
 
 TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
-  server.Serve("/api/get", varlo::test::TReply(200, R"({"plainLyrics":"Only\nplain","syncedLyrics":null})",
-                                               "application/json"));
+  server.Serve("/api/get",
+               varlo::test::TReply(200, R"({"plainLyrics":"Only\nplain","syncedLyrics":null})",
+                                   "application/json"));
   const QString track = Song();
   window->LoadFile(track);
   QTRY_VERIFY_WITH_TIMEOUT(window->IsShowingOnlineLyrics(), 15000);
@@ -78,8 +80,8 @@ TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
 }
 
 TEST_F(OnlineLyricsView, SwitchedOffInTheSettingsNothingIsAsked) {
-  server.Serve("/api/get", varlo::test::TReply(200, R"({"plainLyrics":"Hello"})",
-                                               "application/json"));
+  server.Serve("/api/get",
+               varlo::test::TReply(200, R"({"plainLyrics":"Hello"})", "application/json"));
   varlo::test::WriteFileBytes(dir.File("VarloPlayer.ini"),
                               varlo::test::BytesOf("[frmMP3Player]\r\nOnlineLyrics=False\r\n"));
   window->LoadFile(Song());
