@@ -388,6 +388,8 @@ class PlayerWindow : public QWidget {
   bool timedMouseUp();
   bool timedDoubleClick();
   void AskOnlineLyrics();
+  // A short note over the credits that goes by itself.
+  void ShowLyricsNote(const QString& text);
   void AddLyricsMenuItems(QMenu& menu);
   std::unique_ptr<TimedCredits> timed_;
   QString stateFolder_;

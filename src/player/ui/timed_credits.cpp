@@ -91,6 +91,9 @@ void PlayerWindow::FindTrackLyrics() {
   if (timed_->ShownOnline && timed_->OnlineSynced)
     timed_->Found.Lyrics = ParseLrc(timed_->OnlineText);
   if (newTrack && !ownLyrics) AskOnlineLyrics();
+  // A lyrics file that cannot be used is said once, not kept quiet.
+  if (newTrack && !timed_->Found.Message.empty())
+    ShowLyricsNote(QString::fromStdString(timed_->Found.Message));
   timed_->Placed = false;
   const bool timed = IsLyricsTimed();
   if (timed && timed_->SpeedHint.isNull()) timed_->SpeedHint = speedBar_->toolTip();
@@ -181,14 +184,18 @@ void PlayerWindow::ShiftLyrics(int steps) {
   if (timed_->ShiftStore && !timed_->ShiftStore->SetShift(timed_->TrackPath, shift, error))
     note +=
         QStringLiteral("\n(not kept for the next start: %1)").arg(QString::fromStdString(error));
+  ShowLyricsNote(note);
+  FollowLyrics();
+}
+
+void PlayerWindow::ShowLyricsNote(const QString& text) {
   QLabel* label = timed_->ShiftNote;
-  label->setText(note);
+  label->setText(text);
   label->adjustSize();
   label->move((width() - label->width()) / 2, height() * 2 / 3);
   label->raise();
   label->show();
   timed_->ShiftNoteTimer.start(kShiftNoteMs);
-  FollowLyrics();
 }
 
 bool PlayerWindow::timedMouseDown(Qt::MouseButton button, const QPoint& windowPos) {

@@ -164,5 +164,15 @@ TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
   EXPECT_EQ(window->LyricsShift(), -100);
 }
 
+TEST_F(TimedCreditsTest, ALyricsFileWithoutTimedLinesIsSaidAndTheTextScrollsUntimed) {
+  const QString other = Track("other.mp3");
+  varlo::test::WriteFileBytes(dir.File("other.lrc"), varlo::test::BytesOf("just words\n"));
+  window->LoadFile(other);
+  EXPECT_FALSE(window->IsLyricsTimed());
+  ASSERT_NE(window->lyricsShiftNote(), nullptr);
+  EXPECT_TRUE(window->lyricsShiftNote()->isVisible());
+  EXPECT_TRUE(window->lyricsShiftNote()->text().contains("no timed lines"));
+}
+
 }  // namespace
 }  // namespace varlo::player::ui::test
