@@ -106,8 +106,10 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     const platform::TAppFolders folders = platform::AppFolders(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     platform::CreateConfigFolder(folders);
+    platform::CreateStateFolder(folders);
     player::ui::PlayerWindow window(QFile::decodeName(folders.Config.c_str()));
     window.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));
+    window.SetStateFolder(QFile::decodeName(folders.State.c_str()));
     shell::HandOffReceiver receiver(&window);
     // Losing the race to another first start leaves this one without hand-offs.
     receiver.Listen();

@@ -18,6 +18,7 @@ QString qText(const std::u16string& text) { return QString::fromStdU16String(tex
 
 void PlayerWindow::RefreshTrackDetails(bool resetPosition) {
   if (!details_.ReadTrack(*id3v2_, trackListBox_->currentText().toStdU16String())) return;
+  FindTrackLyrics();
   ComposeDetails();
   onLetterSizeChanged();
   onTextColourChosen();
@@ -32,6 +33,7 @@ void PlayerWindow::RefreshTrackDetails(bool resetPosition) {
   onResize();
   slideshow_->setVisible(true);
   credits_->setVisible(true);
+  FollowLyrics();
 }
 
 void PlayerWindow::ComposeDetails() {
@@ -52,7 +54,7 @@ void PlayerWindow::ComposeDetails() {
                detailsValues_->height());
   }
 
-  const QString scroll = qText(texts.Scroll);
+  const QString scroll = TimedScrollText(qText(texts.Scroll), qText(details_.Lyrics()));
   creditsLines_.SetLines(scroll);
   const std::int64_t lineHeight =
       static_cast<std::int64_t>(slideshowCredits_->TextHeight(QStringLiteral("Tg")) + 1) *

@@ -14,6 +14,9 @@ namespace {
 // text in a large size does not hold all of itself drawn.
 constexpr std::size_t kMaxBytes = std::size_t{32} << 20;
 
+// The lines around the one being sung: still readable, plainly not current.
+constexpr qreal kDimmedOpacity = 0.4;
+
 QTextOption lineOption(const LineStyle& style, const QString& line) {
   QTextOption option;
   option.setAlignment((style.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
@@ -153,21 +156,25 @@ void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit)
     if (entry.Image.isNull()) continue;
     const QPoint at(entry.X, top + entry.Y);
     if (!area.intersects(QRect(at, entry.Image.deviceIndependentSize().toSize()))) continue;
-    if (!visit(entry.Image, at)) break;
+    if (!visit(entry.Image, at, i)) break;
   }
   dropUnseen(first, last);
 }
 
 void LineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
-  forLinesMeeting(area, blockTop, [&painter](const QImage& image, const QPoint& at) {
+  const qreal opacity = painter.opacity();
+  forLinesMeeting(area, blockTop, [&](const QImage& image, const QPoint& at, int index) {
+    const bool dim = highlight_ >= 0 && index != highlight_;
+    painter.setOpacity(dim ? opacity * kDimmedOpacity : opacity);
     painter.drawImage(at, image);
     return true;
   });
+  painter.setOpacity(opacity);
 }
 
 bool LineImages::Meets(const QRect& area, qreal blockTop) {
   bool meets = false;
-  forLinesMeeting(area, blockTop, [&meets](const QImage&, const QPoint&) {
+  forLinesMeeting(area, blockTop, [&meets](const QImage&, const QPoint&, int) {
     meets = true;
     return false;
   });

@@ -62,6 +62,14 @@ class LineImages {
   // Whether any line's drawing meets area, the block's top at blockTop.
   bool Meets(const QRect& area, qreal blockTop);
 
+  // The line drawn at full strength while the others are dimmed; -1 draws
+  // every line alike. Only the copies change, the images stay.
+  void SetHighlight(int line) { highlight_ = line; }
+  int Highlight() const { return highlight_; }
+  // Top of a line's box from the block's top, and the distance between lines.
+  qreal LineTop(int index) const { return leading_ + index * (leading_ + lineHeight_); }
+  qreal LinePitch() const { return leading_ + lineHeight_; }
+
   // Lines drawn into images so far, and their bytes.
   int Rendered() const { return rendered_; }
   std::size_t Bytes() const { return bytes_; }
@@ -74,7 +82,8 @@ class LineImages {
     int Y = 0;
     bool Drawn = false;
   };
-  // Calls visit(image, topLeft) for each line whose image meets area, until it returns false.
+  // Calls visit(image, topLeft, index) for each line whose image meets area,
+  // until it returns false.
   template <typename Visit>
   void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
   void dropUnseen(int first, int last);
@@ -90,6 +99,7 @@ class LineImages {
   int margin_ = 0;
   int rendered_ = 0;
   std::size_t bytes_ = 0;
+  int highlight_ = -1;
 };
 
 }  // namespace varlo::player::ui

@@ -63,6 +63,7 @@ PlayerWindow::PlayerWindow(const QString& appFolder, QWidget* parent)
   setMouseTracking(true);
   buildComponents();
   SetUpKeys();
+  SetUpTimedLyrics();
   setUpCatalogueGrid();
   settingsStorage_ = std::make_unique<TSettingsStorage>(
       SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));

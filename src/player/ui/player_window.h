@@ -24,6 +24,7 @@
 #include "player/ui/media_player.h"
 #include "player/ui/scroll_label.h"
 #include "player/ui/slideshow.h"
+#include "player/ui/timed_credits.h"
 #include "player/ui/ui_controls.h"
 #include "tags/tag_facade.h"
 #include "web/picture_loader_thread.h"
@@ -32,6 +33,7 @@ class QAction;
 class QLayout;
 class QTableView;
 class QComboBox;
+class QMenu;
 
 namespace varlo::player::ui {
 
@@ -352,6 +354,46 @@ class PlayerWindow : public QWidget {
   TPropertyCatalogue catalogue_;
   TTrackDetails details_;
   int autoContinueIndex_ = 1;
+
+  // ---- timed lyrics: the credits follow the song (timed_credits.cpp) ----
+ public:
+  // Whether the credits show timed lyrics and follow the playing position.
+  bool IsLyricsTimed() const { return timed_ && timed_->Active(); }
+  const TTimedLyricsFound& TimedLyrics() const { return timed_->Found; }
+  // The credits' line being sung, -1 before the first or without timed lyrics.
+  int CurrentLyricsLine() const;
+  // Puts the credits where the playing position has them; the roll's timer
+  // calls it, and anything that moves the position may.
+  void FollowLyrics();
+  // "[" and "]": the lyrics come steps of 0.1 s sooner (-1) or later (+1).
+  void ShiftLyrics(int steps);
+  std::int64_t LyricsShift() const { return timed_->Roll.Shift(); }
+  QLabel* lyricsShiftNote() const { return timed_->ShiftNote; }
+  // Where the timing shifts are kept: the application folder unless set elsewhere.
+  void SetStateFolder(const QString& folder) { stateFolder_ = folder; }
+  // Whether the credits show lyrics from the network (online_lyrics_view.cpp).
+  bool IsShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
+  // Writes the lyrics from the network into the track's file: the timed
+  // lines and a plain copy, or the plain text.
+  void SaveLyricsIntoFile();
+
+ private:
+  void SetUpTimedLyrics();
+  void FindTrackLyrics();
+  // The scroll text with the lyrics replaced by the timed lines, when timed.
+  QString TimedScrollText(const QString& scroll, const QString& untimedLyrics);
+  void placeLyricsLines();
+  bool timedMouseDown(Qt::MouseButton button, const QPoint& windowPos);
+  bool timedMouseMove(const QPoint& windowPos);
+  bool timedMouseUp();
+  bool timedDoubleClick();
+  void AskOnlineLyrics();
+  // A short note over the credits that goes by itself.
+  void ShowLyricsNote(const QString& text);
+  void AddLyricsMenuItems(QMenu& menu);
+  std::unique_ptr<TimedCredits> timed_;
+  QString stateFolder_;
+  // ---- end of timed lyrics ----
 };
 
 }  // namespace varlo::player::ui

@@ -195,6 +195,22 @@ void ScrollLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
   painter.restore();
 }
 
+void ScrollLabel::SetHighlightLine(int line) {
+  if (line == lines_.Highlight()) return;
+  lines_.SetHighlight(line);
+  refresh();
+}
+
+qreal ScrollLabel::LineTop(int index) {
+  lines_.SetStyle(lineStyle());
+  return blockTop() + lines_.LineTop(index);
+}
+
+qreal ScrollLabel::LinePitch() {
+  lines_.SetStyle(lineStyle());
+  return lines_.LinePitch();
+}
+
 void ScrollLabel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   UpdateOverParent();

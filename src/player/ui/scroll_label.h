@@ -69,6 +69,13 @@ class ScrollLabel : public QWidget {
   // Draws the text into a painter on the parent, for the parent's area given.
   void PaintInto(QPainter& painter, const QRect& parentArea);
 
+  // The line shown at full strength, the others dimmed; -1 for none.
+  void SetHighlightLine(int line);
+  int HighlightLine() const { return lines_.Highlight(); }
+  // A line's top and the distance between lines, in the label's pixels.
+  qreal LineTop(int index);
+  qreal LinePitch();
+
   // Lines drawn into images since the text or its look last changed.
   int RenderedLines() const { return lines_.Rendered(); }
 

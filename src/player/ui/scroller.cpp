@@ -26,6 +26,8 @@ void stepUp(ScrollLabel& label, int windowHeight) {
 }  // namespace
 
 void PlayerWindow::ScrollStep() {
+  // Timed lyrics follow the song, not the tick.
+  if (IsLyricsTimed()) return;
   const int windowHeight = frameGeometry().height();
   stepUp(*credits_, windowHeight);
   stepUp(*slideshowCredits_, windowHeight);
@@ -64,19 +66,24 @@ void PlayerWindow::SetLabelColor(ScrollLabel* label, const QColor& colour) {
   label->SetFontColor(colour);
 }
 
-void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers,
-                                      const QPoint& windowPos) {
+void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton button, Qt::MouseButtons,
+                                      Qt::KeyboardModifiers, const QPoint& windowPos) {
   isDown_ = true;
   tickTimer_->SetEnabled(false);
   saveY_ = windowPos.y();
   saveTop_ = credits_->Top();
   saveSpeed_ = speedBar_->Position();
+  timedMouseDown(button, windowPos);
 }
 
 void PlayerWindow::onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                       const QPoint& windowPos) {
   UpdatePanelsVisibility();
   if (!isDown_) return;
+  if (IsLyricsTimed()) {
+    timedMouseMove(windowPos);
+    return;
+  }
   const Qt::KeyboardModifiers keys =
       modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (buttons == Qt::RightButton && keys == Qt::NoModifier) {
@@ -89,7 +96,10 @@ void PlayerWindow::onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
   slideshowCredits_->SetTop(top);
 }
 
-void PlayerWindow::onSurfaceMouseUp() { ResumeScroll(); }
+void PlayerWindow::onSurfaceMouseUp() {
+  timedMouseUp();
+  ResumeScroll();
+}
 
 void PlayerWindow::onSurfaceMouseLeave() {
   ResumeScroll();
@@ -102,6 +112,7 @@ void PlayerWindow::onSurfaceMouseLeave() {
 }
 
 void PlayerWindow::onSurfaceDoubleClick() {
+  if (timedDoubleClick()) return;
   credits_->SetTop(0);
   slideshowCredits_->SetTop(0);
 }

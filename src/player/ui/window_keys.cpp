@@ -134,6 +134,7 @@ void PlayerWindow::ShowContextMenu(const QPoint& globalPos) {
   menu.addSeparator();
   menu.addAction(toolsAction_);
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
+  AddLyricsMenuItems(menu);
   menu.exec(globalPos);
 }
 

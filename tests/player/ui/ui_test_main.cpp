@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   // Band pictures are never fetched from the internet in tests: a closed local port.
   for (const char* host : {"VARLO_WIKI_HE_API", "VARLO_WIKI_EN_API", "VARLO_WIKI_UPLOAD"})
     setenv(host, "http://127.0.0.1:9", 1);
+  // Nor lyrics.
+  setenv("VARLO_LYRICS_API", "http://127.0.0.1:9", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,0 +1,75 @@
+// Lyrics from the network for a track that has none of its own: asked for
+// once per track, shown like the file's own, and written into the file only
+// when the user chooses "Save lyrics into the file".
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QString>
+#include <algorithm>
+#include <exception>
+
+#include "player/lrc_lyrics.h"
+#include "player/online_lyrics_setting.h"
+#include "player/timed_lyrics_writer.h"
+#include "player/ui/message_box.h"
+#include "player/ui/player_window.h"
+#include "tags/tag_facade.h"
+#include "tags/text_codec.h"
+
+namespace varlo::player::ui {
+
+void PlayerWindow::AskOnlineLyrics() {
+  if (!settingsStorage_) return;
+  const TOnlineLyricsChoice choice = ReadOnlineLyricsChoice(*settingsStorage_);
+  if (!choice.Enabled) return;
+  web::TLyricsQuery query;
+  query.Artist = details_.Artist();
+  if (query.Artist.empty() && id3v2_->Texts().LeadArtist().Count() > 0)
+    query.Artist = id3v2_->Texts().LeadArtist().Strings(0);
+  query.Title = id3v2_->Texts().Title();
+  query.Album = id3v2_->Texts().Album();
+  if (query.Artist.empty() || query.Title.empty()) return;
+  if (mediaPlayer_->IsOpen())
+    query.DurationSec = static_cast<int>(
+        std::clamp<std::int64_t>((mediaPlayer_->Length() + 500) / 1000, 0, 24 * 3600));
+  web::TOnlineLyricsSettings settings;
+  settings.Api = web::LyricsApiFrom(choice.Api);
+  settings.CacheFolder = web::LyricsCacheFolder(QFile::encodeName(cacheFolder_).toStdString());
+  const std::string path = timed_->TrackPath;
+  timed_->Online.Start(query, settings, this, [this, path](const web::TOnlineLyrics& found) {
+    if (path != timed_->TrackPath || found.Status != web::olsFound || found.Text.empty()) return;
+    timed_->OnlineText = found.Text;
+    timed_->OnlineSynced = found.Synced;
+    RefreshTrackDetails(false);
+  });
+}
+
+void PlayerWindow::SaveLyricsIntoFile() {
+  if (!IsShowingOnlineLyrics()) return;
+  const std::string path = timed_->TrackPath;
+  try {
+    tags::TID3v2 tag;
+    tag.SetFileName(path);
+    tag.SetActive(true);
+    if (timed_->OnlineSynced)
+      PutTimedLyrics(tag, ParseLrc(timed_->OnlineText).Lines);
+    else
+      PutPlainLyrics(tag, timed_->OnlineText);
+    tag.Commit();
+  } catch (const std::exception& e) {
+    ShowError(this, QStringLiteral("The lyrics could not be saved into \"%1\"; the file is "
+                                   "unchanged.\n\n%2")
+                        .arg(QFileInfo(QFile::decodeName(path.c_str())).fileName(),
+                             QString::fromUtf8(e.what())));
+    return;
+  }
+  RefreshTrackDetails(false);
+}
+
+void PlayerWindow::AddLyricsMenuItems(QMenu& menu) {
+  if (!IsShowingOnlineLyrics()) return;
+  menu.addSeparator();
+  menu.addAction(tr("Save lyrics into the file"), this, [this] { SaveLyricsIntoFile(); });
+}
+
+}  // namespace varlo::player::ui

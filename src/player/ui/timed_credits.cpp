@@ -1,0 +1,243 @@
+// The credits in time with the song: with timed lyrics the roll follows the
+// playing position instead of the speed tick, the line being sung stands at
+// the reading height in full colour and the others are dimmed. A drag moves
+// the text for a while, a click on a line seeks there, "[" and "]" fix the
+// timing of badly timed lyrics for that file.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeySequence>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "player/ui/line_images.h"
+#include "player/ui/player_window.h"
+#include "tags/text_codec.h"
+
+namespace varlo::player::ui {
+
+namespace {
+
+// Often enough that the text glides; a step that moves no pixel draws nothing.
+constexpr int kFollowIntervalMs = 33;
+constexpr int kShiftNoteMs = 2000;
+
+QString shiftText(std::int64_t ms) {
+  const QString sign = ms > 0 ? QStringLiteral("+") : (ms < 0 ? QStringLiteral("-") : QString());
+  return QStringLiteral("Lyrics timing: %1%2 s")
+      .arg(sign, QString::number(std::abs(static_cast<double>(ms)) / 1000.0, 'f', 1));
+}
+
+}  // namespace
+
+void PlayerWindow::SetUpTimedLyrics() {
+  timed_ = std::make_unique<TimedCredits>();
+  timed_->Clock.start();
+  timed_->Timer.setInterval(kFollowIntervalMs);
+  connect(&timed_->Timer, &QTimer::timeout, this, [this] { FollowLyrics(); });
+  timed_->ClickTimer.setSingleShot(true);
+  connect(&timed_->ClickTimer, &QTimer::timeout, this, [this] {
+    const int line = timed_->ClickedLine;
+    timed_->ClickedLine = -1;
+    if (line < 0 || !IsLyricsTimed() || !mediaPlayer_->IsOpen()) return;
+    const std::int64_t target = std::max<std::int64_t>(0, timed_->Roll.LineTime(line));
+    SeekBy(static_cast<int>(
+        std::clamp<std::int64_t>(target - mediaPlayer_->Position(), INT_MIN, INT_MAX)));
+    FollowLyrics();
+  });
+
+  auto* sooner = new QAction(this);
+  sooner->setShortcut(QKeySequence(Qt::Key_BracketLeft));
+  sooner->setShortcutContext(Qt::WindowShortcut);
+  addAction(sooner);
+  connect(sooner, &QAction::triggered, this, [this] { ShiftLyrics(-1); });
+  auto* later = new QAction(this);
+  later->setShortcut(QKeySequence(Qt::Key_BracketRight));
+  later->setShortcutContext(Qt::WindowShortcut);
+  addAction(later);
+  connect(later, &QAction::triggered, this, [this] { ShiftLyrics(1); });
+
+  timed_->ShiftNote = new QLabel(this);
+  timed_->ShiftNote->setObjectName(QStringLiteral("lyricsShiftNote"));
+  timed_->ShiftNote->setStyleSheet(
+      QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
+                     "border-radius: 4px; }"));
+  timed_->ShiftNote->hide();
+  timed_->ShiftNoteTimer.setSingleShot(true);
+  connect(&timed_->ShiftNoteTimer, &QTimer::timeout, timed_->ShiftNote, &QWidget::hide);
+}
+
+void PlayerWindow::FindTrackLyrics() {
+  const std::string path = tags::ToUtf8(details_.FileName());
+  timed_->Found = FindTimedLyrics(*id3v2_, path);
+  const bool newTrack = path != timed_->TrackPath;
+  if (newTrack) {
+    timed_->TrackPath = path;
+    timed_->Online.Stop();
+    timed_->OnlineText.clear();
+    timed_->OnlineSynced = false;
+    if (!timed_->ShiftStore) {
+      const QString folder = stateFolder_.isEmpty() ? appFolder_ : stateFolder_;
+      timed_->ShiftStore =
+          std::make_unique<TLyricsShiftStore>(QFile::encodeName(folder).toStdString());
+    }
+    timed_->Roll.SetShift(timed_->ShiftStore->Shift(path));
+  }
+  const bool ownLyrics = timed_->Found.Origin != tloNone ||
+                         !QString::fromStdU16String(details_.Lyrics()).trimmed().isEmpty();
+  timed_->ShownOnline = !ownLyrics && !timed_->OnlineText.empty();
+  if (timed_->ShownOnline && timed_->OnlineSynced)
+    timed_->Found.Lyrics = ParseLrc(timed_->OnlineText);
+  if (newTrack && !ownLyrics) AskOnlineLyrics();
+  // A lyrics file that cannot be used is said once, not kept quiet.
+  if (newTrack && !timed_->Found.Message.empty())
+    ShowLyricsNote(QString::fromStdString(timed_->Found.Message));
+  timed_->Placed = false;
+  const bool timed = IsLyricsTimed();
+  if (timed && timed_->SpeedHint.isNull()) timed_->SpeedHint = speedBar_->toolTip();
+  speedBar_->setEnabled(!timed);
+  if (timed) {
+    speedBar_->setToolTip(
+        QStringLiteral("The lyrics are timed: the text follows the song, not this speed"));
+    timed_->Timer.start();
+  } else {
+    if (!timed_->SpeedHint.isNull()) speedBar_->setToolTip(timed_->SpeedHint);
+    timed_->Timer.stop();
+    timed_->ClickTimer.stop();
+    credits_->SetHighlightLine(-1);
+    slideshowCredits_->SetHighlightLine(-1);
+  }
+}
+
+QString PlayerWindow::TimedScrollText(const QString& scroll, const QString& untimedLyrics) {
+  timed_->Placed = false;
+  if (!IsLyricsTimed() && !timed_->ShownOnline) return scroll;
+  // The details lines come first and keep their places; the lyrics after
+  // them are the timed lines.
+  const QString details = scroll.endsWith(untimedLyrics)
+                              ? scroll.left(scroll.size() - untimedLyrics.size())
+                              : QString();
+  if (!IsLyricsTimed()) {
+    QString plain = QString::fromStdU16String(timed_->OnlineText);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return details + QStringLiteral("\r\n") + plain;
+  }
+  timed_->FirstLine = details.isEmpty() ? 0 : static_cast<int>(SplitLines(details).size()) - 1;
+  QStringList lines;
+  for (const TTimedLine& line : timed_->Found.Lyrics.Lines)
+    lines << QString::fromStdU16String(line.Text);
+  return details + lines.join(QStringLiteral("\r\n"));
+}
+
+void PlayerWindow::placeLyricsLines() {
+  const auto& source = timed_->Found.Lyrics.Lines;
+  std::vector<TRollLine> lines;
+  lines.reserve(source.size());
+  const double pitch = credits_->LinePitch();
+  for (std::size_t i = 0; i < source.size(); ++i)
+    lines.push_back(
+        {source[i].TimeMs, credits_->LineTop(timed_->FirstLine + static_cast<int>(i)), pitch});
+  const double area = height();
+  // The text starts where a load puts it, unless the first line already lies
+  // above the reading height: then it waits there instead of moving down.
+  const double firstAtReading =
+      lines.empty() ? 0 : lines.front().Top + lines.front().Height / 2 - kReadingHeight * area;
+  timed_->Roll.SetLines(lines);
+  timed_->Roll.SetArea(area, std::min(0.0, firstAtReading));
+  timed_->PlacedFontSize = credits_->FontSize();
+  timed_->PlacedHeight = height();
+  timed_->PlacedLabelHeight = credits_->height();
+  timed_->Placed = true;
+}
+
+void PlayerWindow::FollowLyrics() {
+  if (!IsLyricsTimed()) return;
+  if (!timed_->Placed || timed_->PlacedFontSize != credits_->FontSize() ||
+      timed_->PlacedHeight != height() || timed_->PlacedLabelHeight != credits_->height())
+    placeLyricsLines();
+  const std::int64_t position = mediaPlayer_->IsOpen() ? mediaPlayer_->Position() : 0;
+  const TRollPosition at = timed_->Roll.At(position, timed_->Now());
+  const int top = static_cast<int>(std::lround(-at.Offset));
+  if (credits_->Top() != top) {
+    credits_->SetTop(top);
+    slideshowCredits_->SetTop(top);
+  }
+  const int line = at.CurrentLine >= 0 ? timed_->FirstLine + at.CurrentLine : -1;
+  credits_->SetHighlightLine(line);
+  slideshowCredits_->SetHighlightLine(line);
+}
+
+int PlayerWindow::CurrentLyricsLine() const {
+  return IsLyricsTimed() ? credits_->HighlightLine() : -1;
+}
+
+void PlayerWindow::ShiftLyrics(int steps) {
+  if (!IsLyricsTimed()) return;
+  const std::int64_t shift = std::clamp<std::int64_t>(
+      timed_->Roll.Shift() + steps * kLyricsShiftStepMs, -kMaxLyricsShiftMs, kMaxLyricsShiftMs);
+  timed_->Roll.SetShift(shift);
+  QString note = shiftText(shift);
+  std::string error;
+  if (timed_->ShiftStore && !timed_->ShiftStore->SetShift(timed_->TrackPath, shift, error))
+    note +=
+        QStringLiteral("\n(not kept for the next start: %1)").arg(QString::fromStdString(error));
+  ShowLyricsNote(note);
+  FollowLyrics();
+}
+
+void PlayerWindow::ShowLyricsNote(const QString& text) {
+  QLabel* label = timed_->ShiftNote;
+  label->setText(text);
+  label->adjustSize();
+  label->move((width() - label->width()) / 2, height() * 2 / 3);
+  label->raise();
+  label->show();
+  timed_->ShiftNoteTimer.start(kShiftNoteMs);
+}
+
+bool PlayerWindow::timedMouseDown(Qt::MouseButton button, const QPoint& windowPos) {
+  if (!IsLyricsTimed() || button != Qt::LeftButton) return false;
+  timed_->Roll.Press(windowPos.y(), timed_->Now());
+  timed_->LastY = windowPos.y();
+  return true;
+}
+
+bool PlayerWindow::timedMouseMove(const QPoint& windowPos) {
+  if (!IsLyricsTimed() || !timed_->Roll.Dragging()) return false;
+  timed_->Roll.Move(windowPos.y(), timed_->Now());
+  timed_->LastY = windowPos.y();
+  FollowLyrics();
+  return true;
+}
+
+bool PlayerWindow::timedMouseUp() {
+  if (!IsLyricsTimed() || !timed_->Roll.Dragging()) return false;
+  const int line = timed_->Roll.Release(timed_->LastY, timed_->Now());
+  if (line >= 0) {
+    // A second click makes it a double-click, which has its own meaning.
+    timed_->ClickedLine = line;
+    timed_->ClickTimer.start(QApplication::doubleClickInterval());
+  }
+  FollowLyrics();
+  return true;
+}
+
+bool PlayerWindow::timedDoubleClick() {
+  if (!IsLyricsTimed()) return false;
+  timed_->ClickTimer.stop();
+  timed_->ClickedLine = -1;
+  // The top of the text, as untimed: held there as a drag leaves it, then
+  // back to the song.
+  const double offset = -credits_->Top();
+  const std::int64_t now = timed_->Now();
+  timed_->Roll.Press(0, now);
+  timed_->Roll.Move(offset, now);
+  timed_->Roll.Release(offset, now);
+  FollowLyrics();
+  return true;
+}
+
+}  // namespace varlo::player::ui

@@ -1,0 +1,178 @@
+// The credits with timed lyrics: they follow the playing position, the user
+// drags, clicks and shifts them; untimed lyrics keep the speed tick.
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <cmath>
+
+#include "player/lyrics_roll.h"
+#include "player/lyrics_shift_store.h"
+#include "window_fixture.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+constexpr std::int64_t kTimes[] = {10000, 14000, 18000, 22000};
+
+class TimedCreditsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    window->letterSizeBar()->SetPosition(20);
+    track = Track("song.mp3");
+    varlo::test::WriteFileBytes(dir.File("Song.LRC"),
+                                varlo::test::BytesOf("[ar:Someone]\n"
+                                                     "[00:10.00]First line\n"
+                                                     "[00:14.00]\xD7\xA9\xD7\x95\xD7\xA8\xD7\x94 "
+                                                     "\xD7\xA9\xD7\xA0\xD7\x99\xD7\x99\xD7\x94\n"
+                                                     "[00:18.00]Third line\n"
+                                                     "[00:22.00]Fourth line\n"));
+    window->LoadFile(track);
+    ASSERT_TRUE(window->IsLyricsTimed());
+    first = FirstLyricsLine();
+  }
+
+  // The credits' line of the first lyrics line: the one current at its time.
+  int FirstLyricsLine() {
+    At(kTimes[0]);
+    return window->CurrentLyricsLine();
+  }
+
+  // Plays from ms and puts the credits where that position has them.
+  void At(std::int64_t ms) {
+    window->SeekBy(static_cast<int>(ms - device->Position()));
+    window->FollowLyrics();
+  }
+
+  // The middle of a credits line in the window's coordinates.
+  double LineMiddle(int line) const {
+    ScrollLabel* c = window->credits();
+    return c->Top() + c->LineTop(line) + c->LinePitch() / 2;
+  }
+
+  double ReadingHeight() const { return kReadingHeight * window->height(); }
+
+  QString track;
+  int first = -1;
+};
+
+TEST_F(TimedCreditsTest, CurrentLineStandsAtTheReadingHeightAtEachLineTime) {
+  ASSERT_GE(first, 0);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    At(kTimes[i]);
+    EXPECT_EQ(window->CurrentLyricsLine(), first + i);
+    EXPECT_EQ(window->credits()->HighlightLine(), first + i);
+    EXPECT_EQ(window->slideshowCredits()->HighlightLine(), first + i);
+    EXPECT_NEAR(LineMiddle(first + i), ReadingHeight(), 1.0);
+    EXPECT_EQ(window->slideshowCredits()->Top(), window->credits()->Top());
+  }
+}
+
+TEST_F(TimedCreditsTest, MovesSmoothlyBetweenLineTimesAndHoldsWhilePaused) {
+  At(kTimes[1]);
+  const int atLine = window->credits()->Top();
+  At(kTimes[2]);
+  const int atNext = window->credits()->Top();
+  ASSERT_LT(atNext, atLine);
+  At(kTimes[1] + 2000);
+  const int halfway = window->credits()->Top();
+  EXPECT_NEAR(halfway, (atLine + atNext) / 2.0, 1.0);
+  EXPECT_EQ(window->CurrentLyricsLine(), first + 1);
+  // Pause: the device's position stands, and so does the text.
+  window->PlayPause();
+  device->Advance(3000);
+  window->FollowLyrics();
+  EXPECT_EQ(window->credits()->Top(), halfway);
+  // Playing on moves it with the device, not with the speed tick.
+  window->PlayPause();
+  device->Advance(2000);
+  window->onTick();
+  window->FollowLyrics();
+  EXPECT_EQ(window->credits()->Top(), atNext);
+}
+
+TEST_F(TimedCreditsTest, SpeedBarIsOffWhileTimedAndBackForUntimedLyrics) {
+  EXPECT_FALSE(window->speedBar()->isEnabled());
+  EXPECT_TRUE(window->speedBar()->toolTip().contains("timed"));
+  window->LoadFile(Track("plain.mp3"));
+  EXPECT_FALSE(window->IsLyricsTimed());
+  EXPECT_TRUE(window->speedBar()->isEnabled());
+  EXPECT_EQ(window->speedBar()->toolTip(), "Speed to scroll Text");
+  EXPECT_EQ(window->credits()->HighlightLine(), -1);
+  // The tick scrolls untimed text one pixel at a time again.
+  window->onTick();
+  const int top = window->credits()->Top();
+  window->onTick();
+  EXPECT_EQ(window->credits()->Top(), top - 1);
+}
+
+TEST_F(TimedCreditsTest, ClickOnALineSeeksThereAfterTheDoubleClickInterval) {
+  At(kTimes[0]);
+  const QPoint onThird(40, static_cast<int>(std::lround(LineMiddle(first + 2))));
+  window->onSurfaceMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, onThird);
+  window->onSurfaceMouseUp();
+  EXPECT_EQ(device->Position(), kTimes[0]) << "a second click could still come";
+  QTRY_COMPARE_WITH_TIMEOUT(device->Position(), kTimes[2], 10000);
+  EXPECT_EQ(window->CurrentLyricsLine(), first + 2);
+}
+
+TEST_F(TimedCreditsTest, DoubleClickShowsTheTopInsteadOfSeeking) {
+  At(kTimes[3]);
+  const QPoint onFirst(40, static_cast<int>(std::lround(LineMiddle(first))));
+  window->onSurfaceMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, onFirst);
+  window->onSurfaceMouseUp();
+  window->onSurfaceDoubleClick();
+  window->onSurfaceMouseUp();
+  EXPECT_EQ(window->credits()->Top(), 0);
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_EQ(device->Position(), kTimes[3]);
+}
+
+TEST_F(TimedCreditsTest, DragMovesTheTextWhichReturnsToTheSongAfterRelease) {
+  At(kTimes[1]);
+  const int songTop = window->credits()->Top();
+  window->onSurfaceMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(40, 300));
+  window->onSurfaceMouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 240));
+  EXPECT_EQ(window->credits()->Top(), songTop - 60);
+  window->onSurfaceMouseUp();
+  window->FollowLyrics();
+  EXPECT_EQ(window->credits()->Top(), songTop - 60) << "held where the user left it";
+  EXPECT_EQ(device->Position(), kTimes[1]) << "a drag is no click";
+  QTRY_COMPARE_WITH_TIMEOUT(window->credits()->Top(), songTop, 15000);
+}
+
+TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
+  At(kTimes[2] + 50);
+  ASSERT_EQ(window->CurrentLyricsLine(), first + 2);
+  window->activateWindow();
+  QTest::keyClick(window.get(), Qt::Key_BracketRight);
+  EXPECT_EQ(window->LyricsShift(), 100);
+  ASSERT_NE(window->lyricsShiftNote(), nullptr);
+  EXPECT_TRUE(window->lyricsShiftNote()->isVisible());
+  EXPECT_EQ(window->lyricsShiftNote()->text(), "Lyrics timing: +0.1 s");
+  EXPECT_EQ(window->CurrentLyricsLine(), first + 1) << "the line now comes later";
+  QTest::keyClick(window.get(), Qt::Key_BracketLeft);
+  QTest::keyClick(window.get(), Qt::Key_BracketLeft);
+  EXPECT_EQ(window->LyricsShift(), -100);
+  EXPECT_EQ(window->lyricsShiftNote()->text(), "Lyrics timing: -0.1 s");
+  TLyricsShiftStore store(dir.Path());
+  EXPECT_EQ(store.Shift(QFile::encodeName(track).toStdString()), -100);
+  // Loaded again, the track keeps its shift.
+  window->LoadFile(Track("plain.mp3"));
+  window->LoadFile(track);
+  EXPECT_EQ(window->LyricsShift(), -100);
+}
+
+TEST_F(TimedCreditsTest, ALyricsFileWithoutTimedLinesIsSaidAndTheTextScrollsUntimed) {
+  const QString other = Track("other.mp3");
+  varlo::test::WriteFileBytes(dir.File("other.lrc"), varlo::test::BytesOf("just words\n"));
+  window->LoadFile(other);
+  EXPECT_FALSE(window->IsLyricsTimed());
+  ASSERT_NE(window->lyricsShiftNote(), nullptr);
+  EXPECT_TRUE(window->lyricsShiftNote()->isVisible());
+  EXPECT_TRUE(window->lyricsShiftNote()->text().contains("no timed lines"));
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test
