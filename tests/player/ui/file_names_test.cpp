@@ -68,9 +68,13 @@ TEST_F(FileNames, ANameHandedOverIsListedAndPlayed) {
 
 TEST_F(FileNames, ADroppedNameKeepsItsBytes) {
   const QString name = ForeignTrack();
-  // A file manager spells the bytes of the name in the URL.
+  // A file manager spells the bytes of the name in the URL, and the drag
+  // enters before it drops.
   QMimeData mime;
-  mime.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"))});
+  mime.setUrls(
+      {QUrl::fromEncoded("file://" + QByteArray::fromStdString(bytes).toPercentEncoding("/"))});
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
   QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window.get(), &drop);
   EXPECT_EQ(Entries(), QStringList{name});
