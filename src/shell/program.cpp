@@ -4,8 +4,8 @@
 #include "shell/program.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <filesystem>
 #include <iostream>
 #include <memory>

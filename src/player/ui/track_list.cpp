@@ -21,7 +21,8 @@ bool isMp3Name(const QString& fileName) {
 // Why something that exists cannot be played as a track; nothing is opened, so
 // a FIFO cannot block the window.
 QString notAFileReason(const std::filesystem::file_status& info) {
-  return std::filesystem::is_directory(info) ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+  return std::filesystem::is_directory(info) ? QStringLiteral("Is a directory")
+                                             : QStringLiteral("Not a regular file");
 }
 
 }  // namespace
@@ -58,8 +59,8 @@ void PlayerWindow::LoadFile(const QString& fileName) {
   if (fileName.isEmpty() || !std::filesystem::exists(info)) return;
   if (!isMp3Name(fileName)) return;
   if (!std::filesystem::is_regular_file(info)) {
-    ShowMessage(this, QStringLiteral("Can not play file!\n") + ShownFileName(fileName) + QStringLiteral(": ") +
-                          notAFileReason(info));
+    ShowMessage(this, QStringLiteral("Can not play file!\n") + ShownFileName(fileName) +
+                          QStringLiteral(": ") + notAFileReason(info));
     return;
   }
   if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
@@ -109,8 +110,7 @@ void PlayerWindow::LoadFile(const QString& fileName) {
 
 void PlayerWindow::StripPictures(const QString& fileName) {
   try {
-    if (tags::StripPictureFrames(*id3v2_, FileNameBytes(fileName)))
-      id3v2_->SetActive(false);
+    if (tags::StripPictureFrames(*id3v2_, FileNameBytes(fileName))) id3v2_->SetActive(false);
   } catch (const std::exception& e) {
     // A file that cannot be rewritten (a read-only folder or disc, another
     // user's file) is left as it was and still plays; the reason is told
@@ -121,10 +121,11 @@ void PlayerWindow::StripPictures(const QString& fileName) {
     }
     if (!stripFailures_.insert(fileName.toCaseFolded()).second) return;
     // Told once the track plays (and, at start-up, once the window is up).
-    const QString text = QStringLiteral(
-                             "The pictures could not be removed from \"%1\"; it plays "
-                             "unchanged.\n\n%2")
-                             .arg(ShownFileName(QFileInfo(fileName).fileName()), QString::fromUtf8(e.what()));
+    const QString text =
+        QStringLiteral(
+            "The pictures could not be removed from \"%1\"; it plays "
+            "unchanged.\n\n%2")
+            .arg(ShownFileName(QFileInfo(fileName).fileName()), QString::fromUtf8(e.what()));
     QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
   }
 }
@@ -140,7 +141,8 @@ void PlayerWindow::onOpenClicked() {
   // With no file named (an empty edit, or the caption shown at start) the
   // button offers the Open dialog.
   if (fileName.trimmed().isEmpty() ||
-      (fileName == QStringLiteral("VarloPlayer") && !std::filesystem::is_regular_file(FileNameStatus(fileName)))) {
+      (fileName == QStringLiteral("VarloPlayer") &&
+       !std::filesystem::is_regular_file(FileNameStatus(fileName)))) {
     OpenFilesDialog();
     return;
   }

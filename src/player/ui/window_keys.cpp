@@ -119,9 +119,8 @@ void PlayerWindow::OpenFilesDialog() {
                                ? current.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     // URLs keep a name's bytes where the dialog (a desktop portal) passes them.
-    const QList<QUrl> urls =
-        QFileDialog::getOpenFileUrls(this, tr("Open"), QUrl::fromLocalFile(folder),
-                                     tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
+    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
+        this, tr("Open"), QUrl::fromLocalFile(folder), tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
     for (const QUrl& url : urls)
       if (url.isLocalFile()) files << LocalFileName(url);
   }
