@@ -231,12 +231,12 @@ QVariantMap MprisService::Metadata() {
     } catch (const std::exception&) {
       // An unreadable tag leaves the file's name as the title.
     }
-    if (title.isEmpty()) title = QFileInfo(track).completeBaseName();
+    if (title.isEmpty()) title = player::ui::ShownFileName(QFileInfo(track).completeBaseName());
     out.insert(QStringLiteral("xesam:title"), title);
     if (!artists.isEmpty()) out.insert(QStringLiteral("xesam:artist"), artists);
     if (!album.isEmpty()) out.insert(QStringLiteral("xesam:album"), album);
     out.insert(QStringLiteral("xesam:url"),
-               QUrl::fromLocalFile(track).toString(QUrl::FullyEncoded));
+               player::ui::LocalFileUrl(track).toString(QUrl::FullyEncoded));
     out.insert(extra);
     const QString art = artUrl(track);
     if (!art.isEmpty()) out.insert(QStringLiteral("mpris:artUrl"), art);

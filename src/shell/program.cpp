@@ -34,8 +34,8 @@ QStringList absolutePaths(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
     // Made absolute on the bytes: Qt's file classes would lose those that are not UTF-8.
     std::error_code error;
-    const std::filesystem::path absolute = a.empty() ? a : std::filesystem::absolute(a, error);
-    const QString path = player::ui::FileNameText(error ? a : absolute.string());
+    const std::string absolute = a.empty() ? a : std::filesystem::absolute(a, error).string();
+    const QString path = varlo::player::ui::FileNameText(error ? a : absolute);
     out << (path.isEmpty() ? path : QDir::cleanPath(path));
   }
   return out;

@@ -34,6 +34,12 @@ inline QString LocalFileName(const QUrl& url) {
       QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
 }
 
+// The URL of an absolute name, its bytes percent-encoded.
+inline QUrl LocalFileUrl(const QString& name) {
+  return QUrl::fromEncoded("file://" +
+                           QByteArray::fromStdString(FileNameBytes(name)).toPercentEncoding("/"));
+}
+
 // What the name leads to, links followed; not_found when nothing is there.
 inline std::filesystem::file_status FileNameStatus(const QString& name) {
   std::error_code error;

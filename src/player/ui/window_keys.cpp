@@ -120,7 +120,7 @@ void PlayerWindow::OpenFilesDialog() {
                                : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     // URLs keep a name's bytes where the dialog (a desktop portal) passes them.
     const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
-        this, tr("Open"), QUrl::fromLocalFile(folder), tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
+        this, tr("Open"), LocalFileUrl(folder), tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
     for (const QUrl& url : urls)
       if (url.isLocalFile()) files << LocalFileName(url);
   }

@@ -79,6 +79,8 @@ TEST_F(FileNames, ADroppedNameKeepsItsBytes) {
   QApplication::sendEvent(window.get(), &drop);
   EXPECT_EQ(Entries(), QStringList{name});
   ExpectPlayedWithItsTag();
+  // And the way back, for the desktop's media widget and the Open dialog.
+  EXPECT_EQ(LocalFileUrl(name), mime.urls().front());
 }
 
 TEST_F(FileNames, MessagesShowTheReplacementCharacterOnly) {
