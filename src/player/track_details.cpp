@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/file_names.h"
 #include "tags/content_frames.h"
 #include "tags/id3_error.h"
 #include "tags/list_frames.h"
@@ -66,7 +67,8 @@ std::u16string DateTimeText(tags::TDateTime value) {
 }
 
 std::u16string PropertyValueText(const TCatalogueRow& row, tags::TID3v2& tag,
-                                 const std::u16string& fileName) {
+                                 const std::u16string& path) {
+  const std::u16string fileName = platform::ShownFileName(path);
   const int frameID = row.FrameID.value_or(0);
   if (frameID == kFrameIDFileName) {
     const auto slash = fileName.find_last_of(u'/');
@@ -114,7 +116,7 @@ std::u16string PropertyValueText(const TCatalogueRow& row, tags::TID3v2& tag,
 
 bool TTrackDetails::ReadTrack(tags::TID3v2& tag, const std::u16string& fileName) {
   struct stat st {};
-  const std::string path = tags::ToUtf8(fileName);
+  const std::string path = platform::FileNameBytes(fileName);
   if (::stat(path.c_str(), &st) != 0) return false;
   FFileName = fileName;
   tag.SetActive(false);

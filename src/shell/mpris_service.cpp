@@ -17,6 +17,7 @@
 
 #include "platform/media_device.h"
 #include "platform/user_files.h"
+#include "player/ui/file_names.h"
 #include "player/ui/player_window.h"
 #include "shell/mpris_adaptors.h"
 #include "shell/mpris_metadata.h"
@@ -174,7 +175,7 @@ void MprisService::OpenUri(const QString& uri) {
   const QUrl url(uri);
   if (!url.isLocalFile()) return;
   // As a file dropped on the window.
-  window_->onFilesDropped({url.toLocalFile()});
+  window_->onFilesDropped({player::ui::LocalFileName(url)});
   poll();
 }
 
@@ -217,7 +218,7 @@ QVariantMap MprisService::Metadata() {
     QStringList artists;
     QVariantMap extra;
     try {
-      tag.SetFileName(QFile::encodeName(track).toStdString());
+      tag.SetFileName(player::ui::FileNameBytes(track));
       tag.SetActive(true);
       title = fromU16(tag.Texts().Title());
       album = fromU16(tag.Texts().Album());
@@ -230,12 +231,12 @@ QVariantMap MprisService::Metadata() {
     } catch (const std::exception&) {
       // An unreadable tag leaves the file's name as the title.
     }
-    if (title.isEmpty()) title = QFileInfo(track).completeBaseName();
+    if (title.isEmpty()) title = player::ui::ShownFileName(QFileInfo(track).completeBaseName());
     out.insert(QStringLiteral("xesam:title"), title);
     if (!artists.isEmpty()) out.insert(QStringLiteral("xesam:artist"), artists);
     if (!album.isEmpty()) out.insert(QStringLiteral("xesam:album"), album);
     out.insert(QStringLiteral("xesam:url"),
-               QUrl::fromLocalFile(track).toString(QUrl::FullyEncoded));
+               player::ui::LocalFileUrl(track).toString(QUrl::FullyEncoded));
     out.insert(extra);
     const QString art = artUrl(track);
     if (!art.isEmpty()) out.insert(QStringLiteral("mpris:artUrl"), art);
@@ -253,7 +254,7 @@ QString MprisService::artUrl(const QString& track) {
   std::string className;
   try {
     tags::TID3v2 tag;
-    tag.SetFileName(QFile::encodeName(track).toStdString());
+    tag.SetFileName(player::ui::FileNameBytes(track));
     tag.SetActive(true);
     tag.Images().Pictures().LoadPictures();
     const tags::TID3Picture& front = tag.Images().Pictures().CoverFront();

@@ -4,14 +4,16 @@
 #include "shell/program.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "platform/app_folders.h"
 #include "platform/hand_off_protocol.h"
 #include "player/ui/about_box.h"
+#include "player/ui/file_names.h"
 #include "player/ui/player_window.h"
 #include "shell/after_first_paint.h"
 #include "shell/associations.h"
@@ -30,8 +32,11 @@ namespace {
 QStringList absolutePaths(const std::vector<std::string>& args) {
   QStringList out;
   for (const std::string& a : args) {
-    const QString path = QFile::decodeName(a.c_str());
-    out << (path.isEmpty() ? path : QFileInfo(path).absoluteFilePath());
+    // Made absolute on the bytes: Qt's file classes would lose those that are not UTF-8.
+    std::error_code error;
+    const std::string absolute = a.empty() ? a : std::filesystem::absolute(a, error).string();
+    const QString path = varlo::player::ui::FileNameText(error ? a : absolute);
+    out << (path.isEmpty() ? path : QDir::cleanPath(path));
   }
   return out;
 }

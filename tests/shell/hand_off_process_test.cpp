@@ -86,6 +86,29 @@ TEST_F(HandOff, MissingPathsListedNotPlayed) {
   EXPECT_EQ(first.Close(), 0);
 }
 
+TEST_F(HandOff, NamesThatAreNotUtf8KeepTheirBytes) {
+  // Windows-1255 Hebrew and the byte 0xFF, as songs from an old FAT drive are named.
+  const std::string x = Mp3("\xF9\xE9\xF8 \xFF.mp3"), a = Mp3("\xE0\xE1 \xFF.mp3");
+  PlayerProcess first(dir);
+  PlayerState before = StartFirst(first, {x});
+  EXPECT_EQ(before.Entries, (Entries{x}));
+  EXPECT_EQ(before.Values["file"], x);
+  EXPECT_EQ(before.Int("playing"), 1);
+
+  PlayerProcess second(dir);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  second.Start({"\xE0\xE1 \xFF.mp3"});
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(second.Wait(), 0);
+  const auto after = QueryState();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Entries, (Entries{x, a}));
+  EXPECT_EQ(after->Values.at("file"), a);
+  EXPECT_EQ(after->Int("playing"), 1);
+  EXPECT_EQ(first.Close(), 0);
+}
+
 TEST_F(HandOff, NoArgumentsOnlyBringsForward) {
   const std::string x = Mp3("x.mp3");
   PlayerProcess first(dir);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "player/ui/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
 
@@ -12,19 +13,19 @@ namespace varlo::player::ui {
 QString UnplayableArgumentsText(const QStringList& arguments) {
   QStringList lines;
   for (const QString& arg : arguments) {
-    const QFileInfo info(arg);
+    const std::filesystem::file_status info = FileNameStatus(arg);
     QString why;
-    if (arg.isEmpty() || !info.exists())
+    if (arg.isEmpty() || !std::filesystem::exists(info))
       why = QStringLiteral("does not exist");
-    else if (info.isDir())
+    else if (std::filesystem::is_directory(info))
       why = QStringLiteral("is a folder");
-    else if (!info.isFile())
+    else if (!std::filesystem::is_regular_file(info))
       why = QStringLiteral("is not a file");
-    else if (info.suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) != 0)
+    else if (QFileInfo(arg).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) != 0)
       why = QStringLiteral("is not an MP3 file");
     else
       continue;
-    lines << QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(arg), why);
+    lines << QStringLiteral("%1 %2").arg(ShownFileName(QDir::toNativeSeparators(arg)), why);
   }
   if (lines.isEmpty()) return {};
   return (lines.size() == 1 ? QStringLiteral("This cannot be played:\n")

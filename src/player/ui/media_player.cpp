@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "platform/mpg123_device.h"
+#include "player/ui/file_names.h"
 
 namespace varlo::player::ui {
 
@@ -57,7 +58,7 @@ void MediaPlayer::SetDevice(std::unique_ptr<platform::TMediaDevice> device) {
   device_ = std::move(device);
 }
 
-void MediaPlayer::Open() { device_->Open(QFile::encodeName(fileName_).toStdString()); }
+void MediaPlayer::Open() { device_->Open(FileNameBytes(fileName_)); }
 void MediaPlayer::Close() { device_->Close(); }
 void MediaPlayer::Play() { device_->Play(); }
 void MediaPlayer::Pause() { device_->Pause(); }

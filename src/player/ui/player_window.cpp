@@ -26,6 +26,7 @@
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
 #include "player/ui/design_assets.h"
+#include "player/ui/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/scroller_surface.h"
 
@@ -475,7 +476,7 @@ void PlayerWindow::dragEnterEvent(QDragEnterEvent* event) {
 void PlayerWindow::dropEvent(QDropEvent* event) {
   QStringList files;
   for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) files << url.toLocalFile();
+    if (url.isLocalFile()) files << LocalFileName(url);
   event->acceptProposedAction();
   onFilesDropped(files);
 }

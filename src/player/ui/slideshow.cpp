@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "player/ui/file_names.h"
 #include "player/ui/scroll_label.h"
 #include "tags/picture_frame.h"
 #include "tags/tag_facade.h"
@@ -25,7 +26,7 @@ constexpr qint64 kMaxPictureFileSize = qint64{64} << 20;
 QByteArray frontCoverIn(const QString& trackPath) {
   try {
     tags::TID3v2 tag;
-    tag.SetFileName(QFile::encodeName(trackPath).toStdString());
+    tag.SetFileName(FileNameBytes(trackPath));
     tag.SetActive(true);
     const tags::TID3PictureFrame* cover = tags::TID3PictureFrame::Find(&tag, tags::ptCoverFront);
     if (!cover || cover->IsLink()) return {};

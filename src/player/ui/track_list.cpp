@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "player/ui/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
 #include "tags/picture_stripping.h"
@@ -19,8 +20,9 @@ bool isMp3Name(const QString& fileName) {
 
 // Why something that exists cannot be played as a track; nothing is opened, so
 // a FIFO cannot block the window.
-QString notAFileReason(const QFileInfo& info) {
-  return info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+QString notAFileReason(const std::filesystem::file_status& info) {
+  return std::filesystem::is_directory(info) ? QStringLiteral("Is a directory")
+                                             : QStringLiteral("Not a regular file");
 }
 
 }  // namespace
@@ -53,12 +55,12 @@ int PlayerWindow::AddToList(const QString& fileName) {
 
 void PlayerWindow::LoadFile(const QString& fileName) {
   // exists and isFile follow links; a dangling link is a missing file.
-  const QFileInfo info(fileName);
-  if (fileName.isEmpty() || !info.exists()) return;
+  const std::filesystem::file_status info = FileNameStatus(fileName);
+  if (fileName.isEmpty() || !std::filesystem::exists(info)) return;
   if (!isMp3Name(fileName)) return;
-  if (!info.isFile()) {
-    ShowMessage(this, QStringLiteral("Can not play file!\n") + fileName + QStringLiteral(": ") +
-                          notAFileReason(info));
+  if (!std::filesystem::is_regular_file(info)) {
+    ShowMessage(this, QStringLiteral("Can not play file!\n") + ShownFileName(fileName) +
+                          QStringLiteral(": ") + notAFileReason(info));
     return;
   }
   if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
@@ -87,7 +89,7 @@ void PlayerWindow::LoadFile(const QString& fileName) {
   onSpeedChanged();
   mediaPlayer_->Play();
   isPlaying_ = true;
-  setWindowTitle(QStringLiteral("VarloPlayer - ") + QFileInfo(fileName).fileName());
+  setWindowTitle(QStringLiteral("VarloPlayer - ") + ShownFileName(QFileInfo(fileName).fileName()));
   RefreshTrackDetails(true);
 
   const QString caption = credits_->Caption();
@@ -108,8 +110,7 @@ void PlayerWindow::LoadFile(const QString& fileName) {
 
 void PlayerWindow::StripPictures(const QString& fileName) {
   try {
-    if (tags::StripPictureFrames(*id3v2_, QFile::encodeName(fileName).toStdString()))
-      id3v2_->SetActive(false);
+    if (tags::StripPictureFrames(*id3v2_, FileNameBytes(fileName))) id3v2_->SetActive(false);
   } catch (const std::exception& e) {
     // A file that cannot be rewritten (a read-only folder or disc, another
     // user's file) is left as it was and still plays; the reason is told
@@ -120,10 +121,11 @@ void PlayerWindow::StripPictures(const QString& fileName) {
     }
     if (!stripFailures_.insert(fileName.toCaseFolded()).second) return;
     // Told once the track plays (and, at start-up, once the window is up).
-    const QString text = QStringLiteral(
-                             "The pictures could not be removed from \"%1\"; it plays "
-                             "unchanged.\n\n%2")
-                             .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(e.what()));
+    const QString text =
+        QStringLiteral(
+            "The pictures could not be removed from \"%1\"; it plays "
+            "unchanged.\n\n%2")
+            .arg(ShownFileName(QFileInfo(fileName).fileName()), QString::fromUtf8(e.what()));
     QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
   }
 }
@@ -139,12 +141,13 @@ void PlayerWindow::onOpenClicked() {
   // With no file named (an empty edit, or the caption shown at start) the
   // button offers the Open dialog.
   if (fileName.trimmed().isEmpty() ||
-      (fileName == QStringLiteral("VarloPlayer") && !QFileInfo(fileName).isFile())) {
+      (fileName == QStringLiteral("VarloPlayer") &&
+       !std::filesystem::is_regular_file(FileNameStatus(fileName)))) {
     OpenFilesDialog();
     return;
   }
   // A folder or a FIFO gets LoadFile's own message.
-  if (fileName.isEmpty() || !QFileInfo::exists(fileName)) {
+  if (fileName.isEmpty() || !std::filesystem::exists(FileNameStatus(fileName))) {
     ShowMessage(this, QStringLiteral("File does not exist!"));
     return;
   }

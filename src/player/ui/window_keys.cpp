@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "player/ui/file_names.h"
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
@@ -114,11 +115,14 @@ void PlayerWindow::OpenFilesDialog() {
     files = ChooseFiles();
   } else {
     const QFileInfo current(trackListBox_->currentText());
-    const QString folder = current.isFile()
+    const QString folder = std::filesystem::is_regular_file(FileNameStatus(current.filePath()))
                                ? current.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    files = QFileDialog::getOpenFileNames(this, tr("Open"), folder,
-                                          tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
+    // URLs keep a name's bytes where the dialog (a desktop portal) passes them.
+    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
+        this, tr("Open"), LocalFileUrl(folder), tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
+    for (const QUrl& url : urls)
+      if (url.isLocalFile()) files << LocalFileName(url);
   }
   // Chosen files are handled as files dropped on the window.
   if (!files.isEmpty()) onFilesDropped(files);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "player/ui/file_names.h"
 #include "player/ui/player_window.h"
 #include "probed_player/player_probes.h"
 #include "shell/hand_off.h"
@@ -35,7 +36,8 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
   out += QStringLiteral("position\t%1\n").arg(open ? w.mediaPlayer()->Position() : 0);
   // 0 while start-up still runs (it takes requests in before the event loop).
   out += QStringLiteral("started\t%1\n").arg(QThread::currentThread()->loopLevel() > 0 ? 1 : 0);
-  return out.toUtf8();
+  // File names as the bytes they are.
+  return QByteArray::fromStdString(varlo::player::ui::FileNameBytes(out));
 }
 
 void holdStartup() {
