@@ -106,20 +106,32 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     const platform::TAppFolders folders = platform::AppFolders(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     platform::CreateConfigFolder(folders);
+    // Without a state folder the list is simply not kept.
+    const bool keepsList = platform::CreateStateFolder(folders);
     player::ui::PlayerWindow window(QFile::decodeName(folders.Config.c_str()));
     window.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));
+    if (keepsList) window.SetStateFolder(QFile::decodeName(folders.State.c_str()));
     shell::HandOffReceiver receiver(&window);
     // Losing the race to another first start leaves this one without hand-offs.
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, QCoreApplication::applicationDirPath());
-    window.SetParamStrs(args);
+    // Playlists on the command line stand for the files they list.
+    const QStringList tracks = window.ExpandPlaylists(args);
+    window.SetParamStrs(tracks);
     window.FirstRun();
-    shell::ListStartupTracks(window, args);
+    shell::ListStartupTracks(window, tracks);
     window.show();
+    // After the placement is restored, so that the bar shows the kept track.
+    if (args.isEmpty()) window.RestoreTrackList();
     // Media keys and the desktop's media widget (nothing without a session
     // bus), and the association files, once the window has painted.
     shell::MprisService mpris(&window);
+    mpris.SetPlayModes({[&window] { return window.RepeatMode(); },
+                        [&window](player::TRepeatMode mode) { window.SetRepeatMode(mode); },
+                        [&window] { return window.ShuffleOn(); },
+                        [&window](bool on) { window.SetShuffleOn(on); }});
+    window.OnPlayModesChanged = [&mpris] { mpris.PlayModesChanged(); };
     shell::AfterFirstPaint later(&window, [&mpris] {
       mpris.Register();
       shell::RegisterAssociationOnce();

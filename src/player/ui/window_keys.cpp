@@ -100,7 +100,9 @@ void PlayerWindow::SeekBy(int ms) {
 
 void PlayerWindow::PreviousTrack() {
   // The entry before the one "next" counts from; at the first, its start.
-  if (fileIndex_ >= 1) {
+  if (!playsInListOrder()) {
+    playPreviousInOrder();
+  } else if (fileIndex_ >= 1) {
     fileIndex_ -= 2;
     DoNext();
   } else if (mediaPlayer_->IsOpen() && isFileLoaded_) {
@@ -118,7 +120,8 @@ void PlayerWindow::OpenFilesDialog() {
                                ? current.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     files = QFileDialog::getOpenFileNames(this, tr("Open"), folder,
-                                          tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
+                                          tr("MP3 files and playlists (*.mp3 *.MP3 *.Mp3 *.mP3 "
+                                             "*.m3u *.m3u8 *.pls *.M3U *.M3U8 *.PLS)"));
   }
   // Chosen files are handled as files dropped on the window.
   if (!files.isEmpty()) onFilesDropped(files);
@@ -133,6 +136,7 @@ void PlayerWindow::ShowContextMenu(const QPoint& globalPos) {
   menu.addAction(previousAction_);
   menu.addSeparator();
   menu.addAction(toolsAction_);
+  menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); });
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   menu.exec(globalPos);
 }
