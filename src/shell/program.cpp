@@ -17,12 +17,14 @@
 #include "shell/associations.h"
 #include "shell/command_line.h"
 #include "shell/desktop_entry.h"
+#include "shell/desktop_notifier.h"
 #include "shell/display_check.h"
 #include "shell/hand_off.h"
 #include "shell/mpris_service.h"
 #include "shell/signal_closer.h"
 #include "shell/startup_tracks.h"
 #include "shell/varlo_application.h"
+#include "shell/window_bindings.h"
 
 namespace {
 
@@ -127,11 +129,9 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     // Media keys and the desktop's media widget (nothing without a session
     // bus), and the association files, once the window has painted.
     shell::MprisService mpris(&window);
-    mpris.SetPlayModes({[&window] { return window.RepeatMode(); },
-                        [&window](player::TRepeatMode mode) { window.SetRepeatMode(mode); },
-                        [&window] { return window.ShuffleOn(); },
-                        [&window](bool on) { window.SetShuffleOn(on); }});
-    window.OnPlayModesChanged = [&mpris] { mpris.PlayModesChanged(); };
+    shell::BindPlayModes(mpris, window);
+    shell::DesktopNotifier notifier;
+    shell::NotifyTrackChanges(window, mpris, notifier);
     shell::AfterFirstPaint later(&window, [&mpris] {
       mpris.Register();
       shell::RegisterAssociationOnce();

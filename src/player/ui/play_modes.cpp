@@ -108,6 +108,12 @@ void PlayerWindow::SetShuffleOn(bool on) {
   if (OnPlayModesChanged) OnPlayModesChanged();
 }
 
+void PlayerWindow::SetNotificationsOn(bool on) {
+  if (on == playOptions_.Notifications) return;
+  playOptions_.Notifications = on;
+  writePlayOptions();
+}
+
 void PlayerWindow::showPlayModes() {
   static const char* const kTips[] = {"Repeat off (R)", "Repeat the track list (R)",
                                       "Repeat this track (R)"};

@@ -375,6 +375,9 @@ class PlayerWindow : public QWidget {
   bool HasNextInOrder() const;
   // Told when repeat or shuffle change, whoever changed them.
   std::function<void()> OnPlayModesChanged;
+  // Desktop notifications on a track change; kept in the settings file.
+  bool NotificationsOn() const { return playOptions_.Notifications; }
+  void SetNotificationsOn(bool on);
 
  private:
   void setUpPlayModes();

@@ -137,6 +137,10 @@ void PlayerWindow::ShowContextMenu(const QPoint& globalPos) {
   menu.addSeparator();
   menu.addAction(toolsAction_);
   menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); });
+  QAction* notify = menu.addAction(tr("Notify when a track starts"), this,
+                                   [this](bool on) { SetNotificationsOn(on); });
+  notify->setCheckable(true);
+  notify->setChecked(NotificationsOn());
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   menu.exec(globalPos);
 }
