@@ -27,9 +27,10 @@ void AskAboutStripping(QWidget* parent, const QString& text, StripAnswer answer)
       box->addButton(QStringLiteral("Leave my files alone"), QMessageBox::RejectRole);
   box->setDefaultButton(leave);
   box->setEscapeButton(leave);
-  // Closing the box any other way leaves the files alone too.
-  QObject::connect(box, &QMessageBox::finished, box,
-                   [box, keep, answer] { answer(box->clickedButton() == keep); });
+  // Only a button is an answer (Escape presses "Leave my files alone"); a box
+  // closed with the window asks again at the next start, nothing stripped meanwhile.
+  QObject::connect(keep, &QPushButton::clicked, box, [answer] { answer(true); });
+  QObject::connect(leave, &QPushButton::clicked, box, [answer] { answer(false); });
   box->open();
 }
 
