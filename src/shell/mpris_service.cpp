@@ -102,7 +102,12 @@ void MprisService::Next() {
 
 void MprisService::Previous() {
   auto& player = *window_->mediaPlayer();
-  if (player.IsOpen() && (player.Position() > kRestartAfterMs || window_->FileIndex() <= 0)) {
+  // Repeat and shuffle go back the way the window's own Previous does.
+  const bool inOrder = window_->RepeatMode() != player::rmOff || window_->ShuffleOn();
+  if (inOrder && !(player.IsOpen() && player.Position() > kRestartAfterMs)) {
+    window_->PreviousTrack();
+  } else if (player.IsOpen() &&
+             (player.Position() > kRestartAfterMs || window_->FileIndex() <= 0)) {
     SetPosition(TrackId(), 0);
   } else if (window_->FileIndex() > 0 && window_->FileIndex() <= window_->trackListBox()->count()) {
     window_->SetFileIndex(window_->FileIndex() - 1);
@@ -303,7 +308,7 @@ qlonglong MprisService::Position() const {
 }
 
 bool MprisService::CanGoNext() const {
-  return window_->FileIndex() + 1 < window_->trackListBox()->count();
+  return window_->HasNextInOrder();
 }
 
 bool MprisService::CanGoPrevious() const {

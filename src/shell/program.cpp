@@ -19,12 +19,14 @@
 #include "shell/associations.h"
 #include "shell/command_line.h"
 #include "shell/desktop_entry.h"
+#include "shell/desktop_notifier.h"
 #include "shell/display_check.h"
 #include "shell/hand_off.h"
 #include "shell/mpris_service.h"
 #include "shell/signal_closer.h"
 #include "shell/startup_tracks.h"
 #include "shell/varlo_application.h"
+#include "shell/window_bindings.h"
 
 namespace {
 
@@ -111,22 +113,30 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     const platform::TAppFolders folders = platform::AppFolders(
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     platform::CreateConfigFolder(folders);
-    platform::CreateStateFolder(folders);
+    // Without a state folder the list is simply not kept.
+    const bool keepsList = platform::CreateStateFolder(folders);
     player::ui::PlayerWindow window(QFile::decodeName(folders.Config.c_str()));
     window.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));
-    window.SetStateFolder(QFile::decodeName(folders.State.c_str()));
+    if (keepsList) window.SetStateFolder(QFile::decodeName(folders.State.c_str()));
     shell::HandOffReceiver receiver(&window);
     // Losing the race to another first start leaves this one without hand-offs.
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, QCoreApplication::applicationDirPath());
-    window.SetParamStrs(args);
+    // Playlists on the command line stand for the files they list.
+    const QStringList tracks = window.ExpandPlaylists(args);
+    window.SetParamStrs(tracks);
     window.FirstRun();
-    shell::ListStartupTracks(window, args);
+    shell::ListStartupTracks(window, tracks);
     window.show();
+    // After the placement is restored, so that the bar shows the kept track.
+    if (args.isEmpty()) window.RestoreTrackList();
     // Media keys and the desktop's media widget (nothing without a session
     // bus), and the association files, once the window has painted.
     shell::MprisService mpris(&window);
+    shell::BindPlayModes(mpris, window);
+    shell::DesktopNotifier notifier;
+    shell::NotifyTrackChanges(window, mpris, notifier);
     shell::AfterFirstPaint later(&window, [&mpris] {
       mpris.Register();
       shell::RegisterAssociationOnce();

@@ -1,5 +1,6 @@
 #include "player/ui/form_storage.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -41,7 +42,9 @@ TFontRecord fontRecordOf(const ScrollLabel& label, int dpi) {
 void applyFontRecord(ScrollLabel& label, const TFontRecord& was, const TFontRecord& r, int dpi,
                      const ColourBox& names) {
   QFont f = label.font();
-  if (!r.Name.empty() && r.Name != was.Name) f.setFamily(qText(r.Name));
+  // A font the system lacks leaves the desktop's, without a word.
+  if (!r.Name.empty() && r.Name != was.Name && QFontDatabase::hasFamily(qText(r.Name)))
+    f.setFamily(qText(r.Name));
   f.setBold(r.Style.Contains(fsBold));
   f.setItalic(r.Style.Contains(fsItalic));
   f.setUnderline(r.Style.Contains(fsUnderline));
@@ -64,7 +67,7 @@ void applyFontRecord(ScrollLabel& label, const TFontRecord& was, const TFontReco
 bool ColorToQColor(TColor color, const ColourBox& names, QColor& out) {
   std::u16string name;
   if (ColorToIdent(color, name)) {
-    const int i = names.findText(qText(name));
+    const int i = names.FindStoredName(qText(name));
     if (i >= 0) {
       out = names.itemData(i).value<QColor>();
       return true;
@@ -239,8 +242,8 @@ bool WindowSettings::restoreProperty(const char16_t* key, StoredKind kind, QWidg
       std::u16string name;
       if (s == rsRead) {
         QColor colour;
-        if (ColorToIdent(c, name) && box->findText(qText(name)) >= 0)
-          box->setCurrentIndex(box->findText(qText(name)));
+        if (ColorToIdent(c, name) && box->FindStoredName(qText(name)) >= 0)
+          box->setCurrentIndex(box->FindStoredName(qText(name)));
         else if (ColorToQColor(c, *box, colour))
           box->SetSelected(colour);
         w.onTextColourChosen();

@@ -3,12 +3,16 @@
 
 namespace varlo::player::ui {
 
-void PlayerWindow::ProcessArgument(const QString& Arg) { AddToList(Arg); }
+void PlayerWindow::ProcessArgument(const QString& Arg) {
+  for (const QString& file : ExpandPlaylists({Arg})) AddToList(file);
+}
 
 void PlayerWindow::onHandOffMessage(const QString& s) {
   // Only a leading marker plays: here a file name may hold "play*" itself.
   if (s.startsWith(QStringLiteral("play*"))) {
-    LoadFile(s.mid(5));
+    const QStringList files = ExpandPlaylists({s.mid(5)});
+    for (const QString& file : files) AddToList(file);
+    if (!files.isEmpty()) LoadFile(files.front());
     return;
   }
   ProcessArgument(s);

@@ -70,6 +70,7 @@ PlayerWindow::PlayerWindow(const QString& appFolder, QWidget* parent)
       SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));
   windowSettings_ = std::make_unique<WindowSettings>(*this, *settingsStorage_);
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
+  setUpPlayModes();
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return isPlaying_; });
@@ -453,6 +454,7 @@ void PlayerWindow::closeEvent(QCloseEvent* event) {
   StopSlideshowRotation();
   // Loaders still fetching are cancelled, and their temporary files go.
   web::TPictureLoaderThread::StopAll(2000);
+  SaveTrackList();
   event->accept();
 }
 

@@ -16,6 +16,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "player/play_order.h"
+#include "player/player_options_setting.h"
 #include "player/property_catalogue.h"
 #include "player/settings_storage.h"
 #include "player/track_details.h"
@@ -369,8 +371,6 @@ class PlayerWindow : public QWidget {
   void ShiftLyrics(int steps);
   std::int64_t LyricsShift() const { return timed_->Roll.Shift(); }
   QLabel* lyricsShiftNote() const { return timed_->ShiftNote; }
-  // Where the timing shifts are kept: the application folder unless set elsewhere.
-  void SetStateFolder(const QString& folder) { stateFolder_ = folder; }
   // Whether the credits show lyrics from the network (online_lyrics_view.cpp).
   bool IsShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
   // Writes the lyrics from the network into the track's file: the timed
@@ -392,8 +392,78 @@ class PlayerWindow : public QWidget {
   void ShowLyricsNote(const QString& text);
   void AddLyricsMenuItems(QMenu& menu);
   std::unique_ptr<TimedCredits> timed_;
-  QString stateFolder_;
   // ---- end of timed lyrics ----
+
+  // ---- time readout, repeat and shuffle (play_modes.cpp) ----
+ public:
+  // Elapsed (or remaining) time and length beside the position bar; a click
+  // switches between the two.
+  ImageButton* timeReadout() const { return timeReadout_; }
+  QToolButton* repeatButton() const { return repeatButton_; }
+  QToolButton* shuffleButton() const { return shuffleButton_; }
+  void onTimeReadoutClicked();
+  void UpdateTimeReadout();
+  TTimeReadoutMode TimeReadoutMode() const { return playOptions_.TimeReadout; }
+  // Off, all, one, off...
+  void onRepeatClicked();
+  void onShuffleClicked();
+  TRepeatMode RepeatMode() const { return playOptions_.Repeat; }
+  void SetRepeatMode(TRepeatMode mode);
+  bool ShuffleOn() const { return playOptions_.Shuffle; }
+  void SetShuffleOn(bool on);
+  // Whether Next would play something now (repeat all and shuffle wrap round).
+  bool HasNextInOrder() const;
+  // Told when repeat or shuffle change, whoever changed them.
+  std::function<void()> OnPlayModesChanged;
+  // Desktop notifications on a track change; kept in the settings file.
+  bool NotificationsOn() const { return playOptions_.Notifications; }
+  void SetNotificationsOn(bool on);
+
+ private:
+  void setUpPlayModes();
+  void showPlayModes();
+  void writePlayOptions();
+  // Repeat off without shuffle goes the list's own way (auto-continue).
+  bool playsInListOrder() const { return playOptions_.Repeat == rmOff && !playOptions_.Shuffle; }
+  void syncPlayOrder();
+  // Loads the entry the order gives after the current one; stops at none.
+  void playNextInOrder(bool trackEnded);
+  void playPreviousInOrder();
+  ImageButton* timeReadout_ = nullptr;
+  QToolButton* repeatButton_ = nullptr;
+  QToolButton* shuffleButton_ = nullptr;
+  TPlayerOptions playOptions_;
+  TPlayOrder playOrder_;
+
+  // ---- the track list kept across starts (kept_track_list.cpp) ----
+ public:
+  // Where the list and the lyrics' timing shifts are kept. Without one the
+  // list is not kept and the shifts go to the application folder.
+  void SetStateFolder(const QString& folder) { stateFolder_ = folder; }
+  // The list of the last close, its track loaded paused at its position; a
+  // list handed over meanwhile stays as it is. A broken file is said.
+  void RestoreTrackList();
+  void SaveTrackList();
+
+ private:
+  QString stateFolder_;
+
+  // ---- playlists (playlists.cpp) ----
+ public:
+  // The files with each playlist among them replaced by its entries; what a
+  // playlist skipped, or why it could not be read, is said in one message.
+  QStringList ExpandPlaylists(const QStringList& files);
+  // Writes the track list as an M3U8 playlist the user names.
+  void SaveTrackListAs();
+  // Tests name the playlist instead of the dialog.
+  std::function<QString()> ChooseSaveName;
+
+  // ---- asking once before the first strip (strip_consent.cpp) ----
+ private:
+  // Whether a file may be stripped now. The first time it asks, and until the
+  // answer comes nothing is stripped; the answer applies from then on.
+  bool MayStripPictures();
+  bool strippingQuestionOpen_ = false;
 };
 
 }  // namespace varlo::player::ui

@@ -74,7 +74,8 @@ void PlayerWindow::LoadFile(const QString& fileName) {
   }
   isPlaying_ = false;
 
-  if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
+  if (Catalogue().IsPropertyChecked(kDeleteImagesFrames) && MayStripPictures())
+    StripPictures(fileName);
 
   try {
     mediaPlayer_->SetFileName(fileName);
@@ -154,7 +155,8 @@ void PlayerWindow::onOpenClicked() {
   LoadFile(fileName);
 }
 
-void PlayerWindow::onFilesDropped(const QStringList& files) {
+void PlayerWindow::onFilesDropped(const QStringList& dropped) {
+  const QStringList files = ExpandPlaylists(dropped);
   int first = -1;
   for (const QString& name : files) {
     if (!isMp3Name(name)) continue;

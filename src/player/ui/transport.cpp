@@ -37,6 +37,10 @@ void PlayerWindow::DoPause() {
 
 void PlayerWindow::DoNext() {
   notify(FOnNotifyNext, this);
+  if (!playsInListOrder()) {
+    playNextInOrder(false);
+    return;
+  }
   ++fileIndex_;
   if (fileIndex_ == trackListBox_->count()) {
     DoStop();
@@ -135,7 +139,9 @@ void PlayerWindow::onTick() {
       positionBar_->SetPosition(
           static_cast<int>(std::clamp<std::int64_t>(mediaPlayer_->Position(), INT_MIN, INT_MAX)));
     if (mediaPlayer_->Position() == mediaPlayer_->Length()) {
-      if (autoContinueIndex_ == 1)
+      if (!playsInListOrder())
+        playNextInOrder(true);
+      else if (autoContinueIndex_ == 1)
         DoNext();
       else
         DoStop();

@@ -138,11 +138,32 @@ const std::array<NamedColour, 32> kColours = {{
 
 }  // namespace
 
+namespace {
+
+// "clHighlight" -> "Highlight", "clBtnFace" -> "Button Face".
+QString readableColourName(const char* stored) {
+  QString name = QString::fromLatin1(stored).mid(2);
+  name.replace(QStringLiteral("Btn"), QStringLiteral("Button"));
+  name.replace(QStringLiteral("InfoBk"), QStringLiteral("InfoBackground"));
+  name.replace(QStringLiteral("Med"), QStringLiteral("Medium"));
+  QString out;
+  for (const QChar c : name) {
+    if (c.isUpper() && !out.isEmpty()) out += u' ';
+    out += c;
+  }
+  return out;
+}
+
+constexpr int kStoredNameRole = Qt::UserRole + 1;
+
+}  // namespace
+
 ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
   for (const auto& c : kColours) {
     QPixmap swatch(12, 12);
     swatch.fill(QColor::fromRgb(c.rgb));
-    addItem(QIcon(swatch), QString::fromLatin1(c.name), QColor::fromRgb(c.rgb));
+    addItem(QIcon(swatch), readableColourName(c.name), QColor::fromRgb(c.rgb));
+    setItemData(count() - 1, QString::fromLatin1(c.name), kStoredNameRole);
   }
   addItem(tr("Custom..."), QColor(Qt::black));
   customIndex_ = count() - 1;
@@ -154,7 +175,12 @@ ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
 }
 
 QString ColourBox::SelectedName() const {
-  return currentIndex() == customIndex_ ? QString() : currentText();
+  return currentIndex() == customIndex_ ? QString()
+                                         : currentData(kStoredNameRole).toString();
+}
+
+int ColourBox::FindStoredName(const QString& name) const {
+  return findData(name, kStoredNameRole);
 }
 
 void ColourBox::SetSelected(const QColor& colour) {

@@ -79,8 +79,11 @@ class ColourBox : public QComboBox {
   // Kept at hand: the window's tick compares it with the text colour each time.
   QColor Selected() const { return selected_; }
   void SetSelected(const QColor& colour);
-  // Name of the selected entry, or empty for the custom colour.
+  // Stored name ("clHighlight") of the selected entry, or empty for the
+  // custom colour; the box itself shows a name a person reads ("Highlight").
   QString SelectedName() const;
+  // The entry of a stored name, -1 for none.
+  int FindStoredName(const QString& name) const;
 
  signals:
   void Clicked();

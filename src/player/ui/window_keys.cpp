@@ -101,7 +101,9 @@ void PlayerWindow::SeekBy(int ms) {
 
 void PlayerWindow::PreviousTrack() {
   // The entry before the one "next" counts from; at the first, its start.
-  if (fileIndex_ >= 1) {
+  if (!playsInListOrder()) {
+    playPreviousInOrder();
+  } else if (fileIndex_ >= 1) {
     fileIndex_ -= 2;
     DoNext();
   } else if (mediaPlayer_->IsOpen() && isFileLoaded_) {
@@ -119,8 +121,10 @@ void PlayerWindow::OpenFilesDialog() {
                                ? current.absolutePath()
                                : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     // URLs keep a name's bytes where the dialog (a desktop portal) passes them.
-    const QList<QUrl> urls = QFileDialog::getOpenFileUrls(
-        this, tr("Open"), LocalFileUrl(folder), tr("MP3 files (*.mp3 *.MP3 *.Mp3 *.mP3)"));
+    const QList<QUrl> urls =
+        QFileDialog::getOpenFileUrls(this, tr("Open"), LocalFileUrl(folder),
+                                     tr("MP3 files and playlists (*.mp3 *.MP3 *.Mp3 *.mP3 "
+                                        "*.m3u *.m3u8 *.pls *.M3U *.M3U8 *.PLS)"));
     for (const QUrl& url : urls)
       if (url.isLocalFile()) files << LocalFileName(url);
   }
@@ -137,6 +141,11 @@ void PlayerWindow::ShowContextMenu(const QPoint& globalPos) {
   menu.addAction(previousAction_);
   menu.addSeparator();
   menu.addAction(toolsAction_);
+  menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); });
+  QAction* notify = menu.addAction(tr("Notify when a track starts"), this,
+                                   [this](bool on) { SetNotificationsOn(on); });
+  notify->setCheckable(true);
+  notify->setChecked(NotificationsOn());
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   AddLyricsMenuItems(menu);
   menu.exec(globalPos);

@@ -215,5 +215,25 @@ TEST_F(FormStorage, RestoreRunsOnceAtTheFirstShowing) {
   EXPECT_EQ(window->speedBar()->Position(), 5);
 }
 
+TEST_F(FormStorage, ColourNamesReadAsWordsStoredAsBeforeAndAMissingFontFallsBackSilently) {
+  const QString desktopFamily = window->detailsNames()->font().family();
+  ReopenWith("[frmMP3Player]\nColorBox1_Selected=clHighlight\n"
+             "[frmMP3Player\\LabelPropertiesForm_Font]\nName=No Such Family Here 9\n");
+  ColourBox* box = window->textColourBox();
+  EXPECT_EQ(box->currentText(), "Highlight");
+  EXPECT_EQ(box->SelectedName(), "clHighlight");
+  const struct {
+    const char* stored;
+    const char* shown;
+  } names[] = {{"clNavy", "Navy"}, {"clBtnFace", "Button Face"}, {"clHotLight", "Hot Light"}};
+  for (const auto& n : names) EXPECT_EQ(box->itemText(box->FindStoredName(n.stored)), n.shown);
+  EXPECT_EQ(window->detailsNames()->font().family(), desktopFamily);
+  EXPECT_TRUE(messages.isEmpty());
+  box->setCurrentIndex(box->FindStoredName("clNavy"));
+  Reopen();
+  EXPECT_TRUE(*Ini().Find(u"frmMP3Player", u"ColorBox1_Selected") == u"clNavy");
+  EXPECT_EQ(window->textColourBox()->currentText(), "Navy");
+}
+
 }  // namespace
 }  // namespace varlo::player::ui::test

@@ -331,5 +331,48 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - pictured.mp3");
 }
 
+TEST_F(TrackList, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGridDoes) {
+  StripAnswer answer;
+  int asked = 0;
+  SetStripQuestionPresenter([&](QWidget*, const QString& text, StripAnswer a) {
+    ++asked;
+    EXPECT_TRUE(text.contains("pictures")) << text.toStdString();
+    answer = std::move(a);
+  });
+  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  const std::string path = dir.File("pictured.mp3");
+  const auto before = TaggedWithPicture();
+  varlo::test::WriteFileBytes(path, before);
+  const QString q = QString::fromStdString(path);
+  device->AddTrack(QFile::encodeName(q).toStdString(), 60000);
+  window->LoadFile(q);
+  window->LoadFile(q);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
+  EXPECT_EQ(Playing(), q);
+  EXPECT_TRUE(window->IsPlaying());
+
+  answer(false);
+  EXPECT_FALSE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
+  const int row = window->Catalogue().Table().FindByName(kDeleteImagesFrames);
+  EXPECT_EQ(window->catalogueModel()->index(row, ccChecked).data(Qt::CheckStateRole), Qt::Unchecked);
+  window->LoadFile(q);
+  EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
+
+  // Ticked again by the user, it strips without asking, in this start and the next.
+  window->catalogueModel()->setData(window->catalogueModel()->index(row, ccChecked), Qt::Checked,
+                                    Qt::CheckStateRole);
+  window->LoadFile(q);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(varlo::test::ReadFileBytes(path), before);
+  window.reset();
+  window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
+  window->FirstRun();
+  varlo::test::WriteFileBytes(path, before);
+  window->LoadFile(q);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(stripQuestions, 0);
+}
+
 }  // namespace
 }  // namespace varlo::player::ui::test

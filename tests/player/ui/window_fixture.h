@@ -16,6 +16,7 @@
 
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
+#include "player/ui/strip_question.h"
 #include "support/fake_media_device.h"
 #include "support/test_files.h"
 #include "tags/tag_facade.h"
@@ -39,6 +40,13 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     previousPresenter_ =
         SetMessagePresenter([this](QWidget*, const QString& text) { messages.push_back(text); });
+    // The question before the first strip is counted and answered "Keep
+    // stripping" at once, so that a ticked DeleteImagesFrames strips as before.
+    previousStripQuestion_ = SetStripQuestionPresenter([this](QWidget*, const QString&,
+                                                              StripAnswer answer) {
+      ++stripQuestions;
+      answer(true);
+    });
     window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
     auto fake = std::make_unique<platform::TFakeMediaDevice>();
     device = fake.get();
@@ -52,6 +60,7 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     window.reset();
     SetMessagePresenter(previousPresenter_);
+    SetStripQuestionPresenter(previousStripQuestion_);
   }
 
   // A file the fake device plays for lengthMs; lengthMs < 0 makes a file
@@ -98,9 +107,11 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<PlayerWindow> window;
   platform::TFakeMediaDevice* device = nullptr;
   QStringList messages;
+  int stripQuestions = 0;
 
  private:
   MessagePresenter previousPresenter_;
+  StripQuestionPresenter previousStripQuestion_;
 };
 
 }  // namespace varlo::player::ui::test

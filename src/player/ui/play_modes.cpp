@@ -1,0 +1,165 @@
+// The time readout beside the position bar, and repeat and shuffle beside the
+// transport buttons: which track plays next when repeat or shuffle is on.
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QKeySequence>
+
+#include "player/ui/player_window.h"
+
+namespace varlo::player::ui {
+
+namespace {
+
+QToolButton* modeButton(QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setCheckable(true);
+  b->setAutoRaise(true);
+  b->setFixedSize(36, 30);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+void addKey(PlayerWindow* owner, const QString& text, Qt::Key key, std::function<void()> run) {
+  auto* a = new QAction(text, owner);
+  a->setShortcut(QKeySequence(key));
+  a->setShortcutContext(Qt::WindowShortcut);
+  owner->addAction(a);
+  QObject::connect(a, &QAction::triggered, owner, std::move(run));
+}
+
+}  // namespace
+
+void PlayerWindow::setUpPlayModes() {
+  timeReadout_ = new ImageButton(bottomBar_);
+  timeReadout_->setToolTip(tr("Elapsed time and length; click for the time remaining"));
+  timeReadout_->setAlignment(Qt::AlignCenter);
+  auto* bars = static_cast<QBoxLayout*>(bottomBar_->layout()->itemAt(0)->layout());
+  bars->insertWidget(bars->indexOf(positionBar_) + 1, timeReadout_);
+  connect(timeReadout_, &ImageButton::Clicked, this, [this] { onTimeReadoutClicked(); });
+
+  auto* bottom = static_cast<QBoxLayout*>(bottomBar_->layout());
+  const int at = bottom->indexOf(mediaPlayer_);
+  bottom->removeWidget(mediaPlayer_);
+  auto* transport = new QHBoxLayout();
+  transport->setSpacing(2);
+  transport->addWidget(mediaPlayer_, 1);
+  repeatButton_ = modeButton(bottomBar_);
+  shuffleButton_ = modeButton(bottomBar_);
+  shuffleButton_->setText(QStringLiteral("\u21C4"));
+  shuffleButton_->setToolTip(tr("Shuffle: play every track once in a random order (S)"));
+  transport->addWidget(repeatButton_);
+  transport->addWidget(shuffleButton_);
+  bottom->insertLayout(at, transport);
+  connect(repeatButton_, &QToolButton::clicked, this, [this] { onRepeatClicked(); });
+  connect(shuffleButton_, &QToolButton::clicked, this, [this] { onShuffleClicked(); });
+  addKey(this, tr("Repeat off, all or one"), Qt::Key_R, [this] { onRepeatClicked(); });
+  addKey(this, tr("Shuffle on or off"), Qt::Key_S, [this] { onShuffleClicked(); });
+
+  // After the window's own tick, so that the readout shows the bar's position.
+  connect(tickTimer_, &TickTimer::Tick, this, [this] { UpdateTimeReadout(); });
+
+  playOptions_ = ReadPlayerOptions(*settingsStorage_);
+  playOrder_.SetRepeat(playOptions_.Repeat);
+  playOrder_.SetShuffle(playOptions_.Shuffle);
+  showPlayModes();
+  UpdateTimeReadout();
+}
+
+void PlayerWindow::UpdateTimeReadout() {
+  if (!isFileLoaded_ || !mediaPlayer_->IsOpen()) {
+    timeReadout_->clear();
+    return;
+  }
+  timeReadout_->setText(QString::fromStdU16String(TimeReadout(
+      mediaPlayer_->Position(), mediaPlayer_->Length(), playOptions_.TimeReadout)));
+}
+
+void PlayerWindow::onTimeReadoutClicked() {
+  playOptions_.TimeReadout = ToggledTimeReadout(playOptions_.TimeReadout);
+  writePlayOptions();
+  UpdateTimeReadout();
+}
+
+void PlayerWindow::onRepeatClicked() {
+  SetRepeatMode(playOptions_.Repeat == rmOff   ? rmAll
+                : playOptions_.Repeat == rmAll ? rmOne
+                                               : rmOff);
+}
+
+void PlayerWindow::onShuffleClicked() { SetShuffleOn(!playOptions_.Shuffle); }
+
+void PlayerWindow::SetRepeatMode(TRepeatMode mode) {
+  if (mode == playOptions_.Repeat) return;
+  playOptions_.Repeat = mode;
+  playOrder_.SetRepeat(mode);
+  writePlayOptions();
+  showPlayModes();
+  if (OnPlayModesChanged) OnPlayModesChanged();
+}
+
+void PlayerWindow::SetShuffleOn(bool on) {
+  if (on == playOptions_.Shuffle) return;
+  playOptions_.Shuffle = on;
+  syncPlayOrder();
+  playOrder_.SetShuffle(on);
+  writePlayOptions();
+  showPlayModes();
+  if (OnPlayModesChanged) OnPlayModesChanged();
+}
+
+void PlayerWindow::SetNotificationsOn(bool on) {
+  if (on == playOptions_.Notifications) return;
+  playOptions_.Notifications = on;
+  writePlayOptions();
+}
+
+void PlayerWindow::showPlayModes() {
+  static const char* const kTips[] = {"Repeat off (R)", "Repeat the track list (R)",
+                                      "Repeat this track (R)"};
+  repeatButton_->setChecked(playOptions_.Repeat != rmOff);
+  repeatButton_->setText(playOptions_.Repeat == rmOne ? QStringLiteral("\u21BB1")
+                                                      : QStringLiteral("\u21BB"));
+  repeatButton_->setToolTip(tr(kTips[playOptions_.Repeat]));
+  shuffleButton_->setChecked(playOptions_.Shuffle);
+}
+
+void PlayerWindow::writePlayOptions() { WritePlayerOptions(*settingsStorage_, playOptions_); }
+
+void PlayerWindow::syncPlayOrder() {
+  playOrder_.SetAutoContinue(autoContinueIndex_ == 1);
+  playOrder_.SetCount(trackListBox_->count());
+  if (fileIndex_ >= 0 && fileIndex_ < trackListBox_->count() && playOrder_.Current() != fileIndex_)
+    playOrder_.SetCurrent(fileIndex_);
+}
+
+bool PlayerWindow::HasNextInOrder() const {
+  const int count = trackListBox_->count();
+  // Repeat all and shuffle always find one more (shuffle starts a new round).
+  if (!playsInListOrder() && playOptions_.Repeat != rmOne) return count > 0;
+  return fileIndex_ + 1 < count;
+}
+
+void PlayerWindow::playNextInOrder(bool trackEnded) {
+  syncPlayOrder();
+  const int next = playOrder_.Next(trackEnded);
+  if (next < 0) {
+    DoStop();
+    return;
+  }
+  fileIndex_ = next;
+  LoadFile(trackListBox_->itemText(next));
+}
+
+void PlayerWindow::playPreviousInOrder() {
+  syncPlayOrder();
+  const int previous = playOrder_.Previous();
+  if (previous < 0) {
+    if (mediaPlayer_->IsOpen() && isFileLoaded_) SeekBy(-static_cast<int>(mediaPlayer_->Position()));
+    return;
+  }
+  fileIndex_ = previous;
+  LoadFile(trackListBox_->itemText(previous));
+}
+
+}  // namespace varlo::player::ui

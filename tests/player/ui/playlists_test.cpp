@@ -1,0 +1,67 @@
+// Playlists open wherever MP3 files do, and the track list saves as M3U8.
+#include <QTest>
+
+#include "window_fixture.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+class Playlists : public WindowTest {
+ protected:
+  QString List(const std::string& name, const std::string& text) {
+    const std::string path = dir.File(name);
+    varlo::test::WriteFileBytes(path, varlo::test::BytesOf(text));
+    return QString::fromStdString(path);
+  }
+  // Lets the deferred message come.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+};
+
+TEST_F(Playlists, DropArgumentAndHandOffTakeTheEntriesAndCountTheSkippedOnce) {
+  const QString a = Track("a.mp3"), b = Track("b.mp3");
+  const QString list = List("mix.m3u8", "#EXTM3U\n#EXTINF:10,A\na.mp3\nmissing.mp3\nnotes.txt\n"
+                                        "other.m3u\n" + QFile::encodeName(b).toStdString() + "\n");
+  window->onFilesDropped({list});
+  EXPECT_EQ(Entries(), QStringList({a, b}));
+  EXPECT_EQ(Playing(), a);
+  Settle();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("3 entries")) << messages[0].toStdString();
+
+  const QString c = Track("c.mp3");
+  window->ProcessArgument(List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n"));
+  EXPECT_EQ(Entries(), QStringList({a, b, c}));
+  window->onHandOffMessage("play*" + List("one.m3u", "c.mp3\r\n"));
+  EXPECT_EQ(Playing(), c);
+  Settle();
+  EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(Playlists, AListThatCannotBeReadIsSaid) {
+  window->onFilesDropped({Missing("gone.m3u")});
+  EXPECT_TRUE(Entries().isEmpty());
+  Settle();
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("gone.m3u")) << messages[0].toStdString();
+}
+
+TEST_F(Playlists, SavedTrackListReadsBackTheSame) {
+  const QString a = Track("a.mp3"), b = Track("sub dir b.mp3");
+  window->AddToList(a);
+  window->AddToList(b);
+  const QString saved = QString::fromStdString(dir.File("saved"));
+  window->ChooseSaveName = [&] { return saved; };
+  window->SaveTrackListAs();
+  ASSERT_TRUE(QFile::exists(saved + ".m3u8"));
+  QFile f(saved + ".m3u8");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("#EXTM3U"));
+  EXPECT_EQ(window->ExpandPlaylists({saved + ".m3u8"}), QStringList({a, b}));
+  Settle();
+  EXPECT_TRUE(messages.isEmpty());
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test
