@@ -1,5 +1,8 @@
 // The slideshow: filled from the track's folder, then from the picture cache
 // as the loader reports; rotation, fades and reading pictures only when shown.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -116,6 +119,24 @@ TEST_F(SlideshowView, EachTrackReplacesThePreviousPictures) {
   window->LoadFile(Track("one/s.mp3"));
   window->LoadFile(Track("two/t.mp3"));
   EXPECT_EQ(Names(), QStringList({"two/y.png"}));
+}
+
+// A folder's listing is kept between tracks of that folder while the folder is
+// unchanged; a picture added to it shows at the next track.
+TEST_F(SlideshowView, TracksOfOneFolderSeeAPictureAddedBetweenThem) {
+  ASSERT_TRUE(QDir().mkpath(InDir("album")));
+  Picture(InDir("album/a.png"), "PNG");
+  const QString first = Track("album/1.mp3"), second = Track("album/2.mp3");
+  // Long unchanged, as a music folder is: its listing may be kept.
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("album").c_str(), old, 0), 0);
+  window->SetIsDisplayWikiImages(false);
+  window->LoadFile(first);
+  window->LoadFile(second);
+  EXPECT_EQ(Names(), QStringList({"album/a.png"}));
+  Picture(InDir("album/b.jpg"), "JPG");
+  window->LoadFile(first);
+  EXPECT_EQ(Names(), QStringList({"album/a.png", "album/b.jpg"}));
 }
 
 TEST_F(SlideshowView, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
