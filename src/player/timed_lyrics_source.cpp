@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tags/bounded_read.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
 #include "tags/file_info.h"
@@ -30,17 +31,6 @@ std::u16string withoutLineStart(const std::u16string& s) {
 std::string lowerName(const std::string& name) {
   return tags::ToUtf8(tags::LowerCase(tags::FromUtf8(name)));
 }
-
-class FileCloser {
- public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -102,46 +92,9 @@ std::string FindLrcBeside(const std::string& trackPath) {
 
 bool ReadLyricsFile(const std::string& path, std::string& bytes, std::string& error,
                     std::size_t maxBytes) {
-  bytes.clear();
-  // Non-blocking, so that a pipe named like a lyrics file cannot hold the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  FileCloser closer(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  const std::string tooLarge = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    error = tooLarge;
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    // The file may grow while it is read.
-    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-      error = tooLarge;
-      bytes.clear();
-      return false;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
+  const tags::TBoundedRead read = tags::ReadBoundedFile(path, maxBytes, bytes);
+  error = read.Reason;
+  return read.Ok();
 }
 
 TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag) {
@@ -157,8 +110,7 @@ TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag) {
   tags::TID3Frames& frames = tag.Frames();
   for (int i = 0; i < frames.Count(); ++i) {
     tags::TID3Frame* f = frames[i];
-    if (f->FrameID() != tags::fiUnsyncedLyrics ||
-        !f->InheritsFrom(tags::TID3FrameClass::fcContent))
+    if (f->FrameID() != tags::fiUnsyncedLyrics || !f->InheritsFrom(tags::TID3FrameClass::fcContent))
       continue;
     const auto* uslt = static_cast<tags::TID3ContentFrame*>(f);
     if (!IsLrcText(uslt->Text())) continue;

@@ -156,7 +156,7 @@ TEST(PlaylistFile, TheListItselfIsBounded) {
     const char* error;
   } cases[] = {{"folder.m3u", "not a regular file"},
                {"pipe.m3u", "not a regular file"},
-               {"big.m3u", "larger than 16 MiB"},
+               {"big.m3u", "larger than the limit of 16 MiB"},
                {"gone.m3u", "does not exist"}};
   for (const auto& c : cases) {
     const TPlaylist read = ReadPlaylist(dir.File(c.name));

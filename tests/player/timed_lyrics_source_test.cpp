@@ -101,14 +101,16 @@ TEST(TimedLyricsSource, AFileThatCannotBeUsedIsNamedAndTheNextSourceServes) {
     std::function<void()> make;
     std::string message;
   } cases[] = {
-      {"a pipe", [&] { ASSERT_EQ(::mkfifo(lrc.c_str(), 0600), 0); }, "not a regular file"},
-      {"a folder", [&] { ASSERT_EQ(::mkdir(lrc.c_str(), 0700), 0); }, "not a regular file"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(lrc.c_str(), 0600), 0); },
+       "it is not a regular file but a FIFO"},
+      {"a folder", [&] { ASSERT_EQ(::mkdir(lrc.c_str(), 0700), 0); },
+       "it is not a regular file but a folder"},
       {"too large",
        [&] {
          WriteFileBytes(lrc, {});
          ASSERT_EQ(::truncate(lrc.c_str(), (16 << 20) + 1), 0);
        },
-       "larger than 16 MiB"},
+       "it is larger than the limit of 16 MiB"},
       {"no timed lines", [&] { WriteFileBytes(lrc, BytesOf("just words\n")); }, "no timed lines"},
   };
   for (const auto& c : cases) {
