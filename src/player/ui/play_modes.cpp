@@ -67,12 +67,13 @@ void PlayerWindow::setUpPlayModes() {
 }
 
 void PlayerWindow::UpdateTimeReadout() {
-  if (!isFileLoaded_ || !mediaPlayer_->IsOpen()) {
-    timeReadout_->clear();
-    return;
-  }
-  timeReadout_->setText(QString::fromStdU16String(TimeReadout(
-      mediaPlayer_->Position(), mediaPlayer_->Length(), playOptions_.TimeReadout)));
+  QString text;
+  if (isFileLoaded_ && mediaPlayer_->IsOpen())
+    text = QString::fromStdU16String(
+        TimeReadout(mediaPlayer_->Position(), mediaPlayer_->Length(), playOptions_.TimeReadout));
+  // The text changes about once a second; a label given its own text again
+  // still lays out and repaints, at every tick.
+  if (text != timeReadout_->text()) timeReadout_->setText(text);
 }
 
 void PlayerWindow::onTimeReadoutClicked() {
@@ -155,7 +156,8 @@ void PlayerWindow::playPreviousInOrder() {
   syncPlayOrder();
   const int previous = playOrder_.Previous();
   if (previous < 0) {
-    if (mediaPlayer_->IsOpen() && isFileLoaded_) SeekBy(-static_cast<int>(mediaPlayer_->Position()));
+    if (mediaPlayer_->IsOpen() && isFileLoaded_)
+      SeekBy(-static_cast<int>(mediaPlayer_->Position()));
     return;
   }
   fileIndex_ = previous;
