@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace varlo::player::ui {
 
@@ -128,6 +129,89 @@ QIcon AutoContinuePicture(bool on) {
     p.drawLine(QPointF(7, 23), QPointF(23, 7));
   }
   return QIcon(pm);
+}
+
+namespace {
+
+// An arrow head at tip, pointing along angle (degrees, counter-clockwise from
+// the right, y downward as painted).
+void arrowHead(QPainter& p, QPointF tip, qreal angle, qreal size) {
+  QPainterPath head;
+  head.moveTo(0, 0);
+  head.lineTo(-size, -size * 0.7);
+  head.lineTo(-size, size * 0.7);
+  head.closeSubpath();
+  p.save();
+  p.translate(tip);
+  p.rotate(-angle);
+  p.fillPath(head, p.pen().color());
+  p.restore();
+}
+
+// Drawn at the sizes a tool button asks for, so the lines stay crisp.
+template <typename Draw>
+QIcon iconAtSizes(Draw draw) {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48}) {
+    QPixmap pm = canvas(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, static_cast<qreal>(size));
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+}  // namespace
+
+QIcon RepeatPicture(bool one) {
+  return iconAtSizes([one](QPainter& p, qreal s) {
+    p.setPen(QPen(kInk, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    // A loop open at two corners, an arrow at each opening.
+    QPainterPath top;
+    top.moveTo(0.18 * s, 0.56 * s);
+    top.lineTo(0.18 * s, 0.42 * s);
+    top.quadTo(0.18 * s, 0.28 * s, 0.32 * s, 0.28 * s);
+    top.lineTo(0.72 * s, 0.28 * s);
+    p.drawPath(top);
+    QPainterPath bottom;
+    bottom.moveTo(0.82 * s, 0.44 * s);
+    bottom.lineTo(0.82 * s, 0.58 * s);
+    bottom.quadTo(0.82 * s, 0.72 * s, 0.68 * s, 0.72 * s);
+    bottom.lineTo(0.28 * s, 0.72 * s);
+    p.drawPath(bottom);
+    arrowHead(p, QPointF(0.88 * s, 0.28 * s), 0, 0.16 * s);
+    arrowHead(p, QPointF(0.12 * s, 0.72 * s), 180, 0.16 * s);
+    if (one) {
+      QFont f = p.font();
+      f.setPixelSize(static_cast<int>(0.36 * s));
+      f.setBold(true);
+      p.setFont(f);
+      p.drawText(QRectF(0, 0.3 * s, s, 0.4 * s), Qt::AlignCenter, QStringLiteral("1"));
+    }
+  });
+}
+
+QIcon ShufflePicture() {
+  return iconAtSizes([](QPainter& p, qreal s) {
+    p.setPen(QPen(kInk, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    // Two paths that cross, each ending in an arrow at the right.
+    QPainterPath down;
+    down.moveTo(0.1 * s, 0.3 * s);
+    down.lineTo(0.28 * s, 0.3 * s);
+    down.cubicTo(0.5 * s, 0.3 * s, 0.5 * s, 0.7 * s, 0.72 * s, 0.7 * s);
+    p.drawPath(down);
+    QPainterPath up;
+    up.moveTo(0.1 * s, 0.7 * s);
+    up.lineTo(0.28 * s, 0.7 * s);
+    up.cubicTo(0.5 * s, 0.7 * s, 0.5 * s, 0.3 * s, 0.72 * s, 0.3 * s);
+    p.drawPath(up);
+    arrowHead(p, QPointF(0.9 * s, 0.3 * s), 0, 0.16 * s);
+    arrowHead(p, QPointF(0.9 * s, 0.7 * s), 0, 0.16 * s);
+  });
 }
 
 }  // namespace varlo::player::ui

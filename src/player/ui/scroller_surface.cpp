@@ -16,6 +16,13 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
   follow();
 }
 
+void ScrollerSurface::SetSide(QWidget* side) {
+  if (side_) side_->removeEventFilter(this);
+  side_ = side;
+  if (side_) side_->installEventFilter(this);
+  follow();
+}
+
 void ScrollerSurface::follow() {
   QWidget* window = parentWidget();
   if (!window) return;
@@ -23,7 +30,14 @@ void ScrollerSurface::follow() {
   // The cover's own visibility flag, which holds while the window is hidden.
   if (cover_ && !cover_->isHidden() && cover_->parentWidget() == window)
     top = cover_->geometry().bottom() + 1;
-  setGeometry(0, top, window->width(), std::max(0, window->height() - top));
+  int width = window->width();
+  // Text under the grid could not be read, so the surface stops at its left.
+  if (side_ && !side_->isHidden() && side_->parentWidget() == window)
+    width = std::clamp(side_->geometry().left(), 0, width);
+  const QRect place(0, top, width, std::max(0, window->height() - top));
+  if (place == geometry()) return;
+  setGeometry(place);
+  emit Placed();
 }
 
 bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
@@ -34,7 +48,7 @@ bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
-      if (watched == cover_ || watched == parentWidget()) follow();
+      if (watched == cover_ || watched == side_ || watched == parentWidget()) follow();
       break;
     default:
       break;

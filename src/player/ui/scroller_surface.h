@@ -1,5 +1,6 @@
 // The free part of the window that the credits scroll over: everything below
-// the control that covers the window's top (the details panel). The scroller
+// the control that covers the window's top (the details panel) and left of the
+// control at its side (the catalogue grid) while that is shown. The scroller
 // label lives on it, so no control lies over the moving text and each step
 // moves the pixels already drawn instead of drawing the text again.
 #pragma once
@@ -14,6 +15,12 @@ class ScrollerSurface : public QWidget {
  public:
   // Covers window below cover, following both as they move, resize, show or hide.
   ScrollerSurface(QWidget* window, QWidget* cover);
+  // The control the surface ends at, on its right, while it is shown.
+  void SetSide(QWidget* side);
+
+ signals:
+  // The surface moved or changed its size.
+  void Placed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -22,6 +29,7 @@ class ScrollerSurface : public QWidget {
   void follow();
 
   QPointer<QWidget> cover_;
+  QPointer<QWidget> side_;
 };
 
 }  // namespace varlo::player::ui
