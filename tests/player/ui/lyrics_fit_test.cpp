@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "player/lyrics_roll.h"
 #include "player/ui/line_images.h"
 #include "tags/content_frames.h"
 #include "window_fixture.h"
@@ -200,6 +201,47 @@ TEST_F(LyricsFit, APausedRollShowsWholeRowsAtTheTop) {
   }
   // Most of those places cut a row before the pause.
   EXPECT_GE(cutBefore, 4);
+}
+
+TEST_F(LyricsFit, AWrappedTimedLineIsOneLineForItsTimeAndHighlight) {
+  const QString track = Track("timed.mp3");
+  varlo::test::WriteFileBytes(
+      dir.File("timed.lrc"),
+      varlo::test::BytesOf(("[00:10.00]Short one\n[00:14.00]" + kEnglish.toStdString() +
+                            "\n[00:18.00]" + kHebrew.toStdString() + "\n[00:22.00]Short again\n")));
+  window->LoadFile(track);
+  ASSERT_TRUE(window->IsLyricsTimed());
+  window->letterSizeBar()->SetPosition(30);
+  ScrollLabel* c = window->credits();
+  const qreal pitch = c->LinePitch();
+  auto at = [&](std::int64_t ms) {
+    window->SeekBy(static_cast<int>(ms - device->Position()));
+    window->FollowLyrics();
+  };
+  at(10000);
+  const int first = window->CurrentLyricsLine();
+  ASSERT_GE(first, 0);
+  EXPECT_GT(c->LineRows(first + 1), 1);
+  EXPECT_GT(c->LineRows(first + 2), 1);
+  const std::int64_t times[] = {10000, 14000, 18000, 22000};
+  int previousTop = 0;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    at(times[i]);
+    const int line = first + i;
+    // Every row of the line is its one highlighted line, its middle at the
+    // reading height.
+    EXPECT_EQ(window->CurrentLyricsLine(), line);
+    EXPECT_EQ(c->HighlightLine(), line);
+    const double middle = c->Top() + c->LineTop(line) + c->LineRows(line) * pitch / 2;
+    EXPECT_NEAR(middle, kReadingHeight * window->height(), 1.0);
+    // From one line to the next the text moves by the rows between their middles.
+    if (i > 0) {
+      const double rows = (c->LineRows(line - 1) + c->LineRows(line)) / 2.0;
+      EXPECT_NEAR(previousTop - c->Top(), rows * pitch, 1.0);
+    }
+    previousTop = c->Top();
+  }
 }
 
 TEST_F(LyricsFit, TheSmallestLetterSizeIsTheDesktopsSmallFont) {
