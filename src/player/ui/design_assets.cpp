@@ -58,8 +58,8 @@ QPixmap OpenPicture(int size) {
   // A play triangle: open and play.
   p.setBrush(kInk);
   p.setPen(Qt::NoPen);
-  QPolygonF tri({QPointF(0.42 * s, 0.48 * s), QPointF(0.42 * s, 0.74 * s),
-                 QPointF(0.64 * s, 0.61 * s)});
+  QPolygonF tri(
+      {QPointF(0.42 * s, 0.48 * s), QPointF(0.42 * s, 0.74 * s), QPointF(0.64 * s, 0.61 * s)});
   p.drawPolygon(tri);
   return pm;
 }
@@ -165,52 +165,57 @@ QIcon iconAtSizes(Draw draw) {
 
 }  // namespace
 
+// The transport buttons beside them are solid dark glyphs; these match them.
+const QColor kGlyph(0x23, 0x23, 0x23);
+
 QIcon RepeatPicture(bool one) {
   return iconAtSizes([one](QPainter& p, qreal s) {
-    p.setPen(QPen(kInk, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap));
+    const qreal pen = std::max<qreal>(2, s / 8);
+    p.setPen(QPen(kGlyph, pen, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     // A loop open at two corners, an arrow at each opening.
-    QPainterPath top;
-    top.moveTo(0.18 * s, 0.56 * s);
-    top.lineTo(0.18 * s, 0.42 * s);
-    top.quadTo(0.18 * s, 0.28 * s, 0.32 * s, 0.28 * s);
-    top.lineTo(0.72 * s, 0.28 * s);
-    p.drawPath(top);
-    QPainterPath bottom;
-    bottom.moveTo(0.82 * s, 0.44 * s);
-    bottom.lineTo(0.82 * s, 0.58 * s);
-    bottom.quadTo(0.82 * s, 0.72 * s, 0.68 * s, 0.72 * s);
-    bottom.lineTo(0.28 * s, 0.72 * s);
-    p.drawPath(bottom);
-    arrowHead(p, QPointF(0.88 * s, 0.28 * s), 0, 0.16 * s);
-    arrowHead(p, QPointF(0.12 * s, 0.72 * s), 180, 0.16 * s);
+    const qreal top = 0.22 * s, bottom = 0.78 * s;
+    QPainterPath upper;
+    upper.moveTo(0.14 * s, 0.62 * s);
+    upper.lineTo(0.14 * s, top);
+    upper.lineTo(0.7 * s, top);
+    p.drawPath(upper);
+    QPainterPath lower;
+    lower.moveTo(0.86 * s, 0.38 * s);
+    lower.lineTo(0.86 * s, bottom);
+    lower.lineTo(0.3 * s, bottom);
+    p.drawPath(lower);
+    arrowHead(p, QPointF(0.94 * s, top), 0, 0.26 * s);
+    arrowHead(p, QPointF(0.06 * s, bottom), 180, 0.26 * s);
     if (one) {
+      // The one track, inside the loop.
       QFont f = p.font();
-      f.setPixelSize(static_cast<int>(0.36 * s));
+      f.setPixelSize(std::max(7, static_cast<int>(0.38 * s)));
       f.setBold(true);
       p.setFont(f);
-      p.drawText(QRectF(0, 0.3 * s, s, 0.4 * s), Qt::AlignCenter, QStringLiteral("1"));
+      p.drawText(QRectF(0.25 * s, top + pen / 2, 0.5 * s, bottom - top - pen), Qt::AlignCenter,
+                 QStringLiteral("1"));
     }
   });
 }
 
 QIcon ShufflePicture() {
   return iconAtSizes([](QPainter& p, qreal s) {
-    p.setPen(QPen(kInk, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(kGlyph, std::max<qreal>(2, s / 8), Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     // Two paths that cross, each ending in an arrow at the right.
     QPainterPath down;
-    down.moveTo(0.1 * s, 0.3 * s);
-    down.lineTo(0.28 * s, 0.3 * s);
-    down.cubicTo(0.5 * s, 0.3 * s, 0.5 * s, 0.7 * s, 0.72 * s, 0.7 * s);
+    down.moveTo(0.04 * s, 0.28 * s);
+    down.lineTo(0.22 * s, 0.28 * s);
+    down.cubicTo(0.48 * s, 0.28 * s, 0.46 * s, 0.72 * s, 0.74 * s, 0.72 * s);
     p.drawPath(down);
     QPainterPath up;
-    up.moveTo(0.1 * s, 0.7 * s);
-    up.lineTo(0.28 * s, 0.7 * s);
-    up.cubicTo(0.5 * s, 0.7 * s, 0.5 * s, 0.3 * s, 0.72 * s, 0.3 * s);
+    up.moveTo(0.04 * s, 0.72 * s);
+    up.lineTo(0.22 * s, 0.72 * s);
+    up.cubicTo(0.48 * s, 0.72 * s, 0.46 * s, 0.28 * s, 0.74 * s, 0.28 * s);
     p.drawPath(up);
-    arrowHead(p, QPointF(0.9 * s, 0.3 * s), 0, 0.16 * s);
-    arrowHead(p, QPointF(0.9 * s, 0.7 * s), 0, 0.16 * s);
+    arrowHead(p, QPointF(0.96 * s, 0.28 * s), 0, 0.26 * s);
+    arrowHead(p, QPointF(0.96 * s, 0.72 * s), 0, 0.26 * s);
   });
 }
 
