@@ -186,7 +186,7 @@ namespace {
 bool endsAtFrameBoundary(TID3Stream& s, std::int64_t offset) {
   if (offset == s.Size()) return true;
   if (offset < 0 || offset > s.Size()) return false;
-  const std::uint8_t* p = s.Memory() + offset;
+  const std::uint8_t* p = std::as_const(s).Memory() + offset;
   if (p[0] == 0) return true;
   if (offset + 4 > s.Size()) return false;
   for (int i = 0; i < 4; ++i)
@@ -211,6 +211,42 @@ std::uint32_t readFrameSize24(TID3Stream& s) {
 }
 
 }  // namespace
+
+bool TID3Frame::PlainFrameAt(TID3Stream& s, TID3Version version, std::uint32_t& length,
+                             bool& headerAsWritten) {
+  const std::int64_t start = s.Position();
+  std::uint32_t size = 0;
+  std::uint32_t extras = 0;
+  bool plain = true;
+  headerAsWritten = true;
+  std::uint8_t b1 = 0, b2 = 0;
+  if (version == ive2_2) {
+    s.ReadFixedNumber3(size);
+  } else if (version == ive2_3) {
+    s.ReadFixedNumber(size);
+    s.ReadByte(b1);
+    s.ReadByte(b2);
+    plain = (b2 & 0xC0) == 0;  // neither compressed nor encrypted
+    if (b2 & 0x20) extras = 1;
+  } else {
+    std::uint8_t stored[4] = {0, 0, 0, 0};
+    s.Read(stored, 4);
+    s.SetPosition(start);
+    size = readFrameSize24(s);
+    s.ReadByte(b1);
+    s.ReadByte(b2);
+    plain = (b2 & 0x0E) == 0;  // neither compressed, encrypted nor unsynchronised
+    if (b2 & 0x40) extras += 1;
+    if (b2 & 0x01) extras += 4;
+    // A commit writes the size sync-safe.
+    headerAsWritten = ((stored[0] | stored[1] | stored[2] | stored[3]) & 0x80) == 0 &&
+                      DecodeSyncSafe(stored, 4) == size;
+  }
+  plain = plain && size >= extras && s.CanRead(size);
+  length = static_cast<std::uint32_t>(s.Position() - start) + size;
+  s.SetPosition(start);
+  return plain;
+}
 
 bool TID3Frame::ReadFromTag(TID3Version version) {
   TID3Stream& s = Stream();

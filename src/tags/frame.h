@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,13 @@ class TID3Frame {
  private:
   friend class TID3Frames;
   friend class TID3Controller;
+  // Whether the frame whose identifier was just read can be decoded later
+  // from its bytes alone (it fits, and is neither compressed, encrypted nor
+  // unsynchronised): then its size after the identifier, and whether a
+  // commit in this version writes its header as it stands. The position
+  // stays where it was.
+  static bool PlainFrameAt(TID3Stream& s, TID3Version version, std::uint32_t& length,
+                           bool& headerAsWritten);
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
   bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
@@ -170,7 +178,8 @@ class TID3Frames : public TID3Base {
   TID3FrameIDs GetFrameIDs() const;
   int IndexOf(const TID3Frame* frame) const;
   int Count() const { return static_cast<int>(FList.size()); }
-  TID3Frame* GetFrame(int index) const { return FList.at(static_cast<std::size_t>(index)); }
+  // A frame still held as its bytes in the tag read is decoded here, on first use.
+  TID3Frame* GetFrame(int index) const;
   void SetFrame(int index, const TID3Frame* source) { GetFrame(index)->Assign(source); }
   TID3Frame* operator[](int index) const { return GetFrame(index); }
   bool CheckFrames(TID3HandleError mode);
@@ -179,16 +188,49 @@ class TID3Frames : public TID3Base {
   void ChangeToVersion(TID3Version version) override;
   void Assign(const TID3Frames& other);
 
+  // Whether the frame at the index may be of the member, decoding nothing:
+  // false means it is not.
+  bool MayBe(int index, TID3FrameID member) const;
+  // Decodes every frame still held as its bytes, and gives each decoded
+  // frame its place among the controller's frames.
+  void DecodeAll() { placeRead(true); }
+
   void Read() override;
   void Write() override;
   void Reset() override { Clear(); }
 
  private:
   friend class TID3Frame;
+  friend class TID3Controller;
+  // A frame of the list. One read from a tag whose bytes alone say what it
+  // is stays those bytes (frame is null) until something asks for it; its
+  // place among the controller's frames is then held by a null entry.
+  struct TSlot {
+    TID3Frame* frame = nullptr;
+    std::uint32_t at = 0;      // where its identifier starts in the tag read
+    std::uint32_t length = 0;  // identifier, header and body
+    // While the frame decoded from the bytes waits for its place among the
+    // controller's frames: its index among those waiting.
+    std::uint32_t waiting = kPlaced;
+    TID3FrameID member = fiUnknownFrame;
+    // Whether a commit in the version read writes exactly these bytes.
+    bool verbatim = false;
+    static constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
+  };
   void moveFrame(TID3Frame* frame, int to);
   void notify();
   void keepRaw(TID3Frame* frame);
-  std::vector<TID3Frame*> FList;
+  TID3Frame* decode(std::size_t index) const;
+  void placeRead(bool decodeAll) const;
+  static void copyRaw(TID3Frame& raw, TID3Frame& frame, TID3Version version);
+  bool clearAsRead();
+  void writeAsRead(const TSlot& slot);
+  mutable std::vector<TSlot> FList;
+  // The tag read, while frames lie undecoded in it, and its version.
+  mutable std::unique_ptr<TID3Stream> FImage;
+  TID3Version FImageVersion = iveLowerThan2_2;
+  // Slots not yet holding a frame in its place: undecoded or waiting.
+  mutable std::size_t FUnplaced = 0;
 };
 
 }  // namespace varlo::tags
