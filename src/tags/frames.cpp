@@ -387,6 +387,7 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
 void TID3Frames::placeRead(bool decodeAll) const {
   if (FUnplaced == 0) return;
   TID3Controller& c = *Controller();
+  if (!decodeAll && c.FWaiting.empty()) return;
   std::size_t owned = 0;
   for (std::size_t i = 0; i < FList.size() && FUnplaced > 0; ++i) {
     if (FList[i].waiting == TSlot::kPlaced && FList[i].frame) continue;
@@ -401,11 +402,9 @@ void TID3Frames::placeRead(bool decodeAll) const {
     }
     ++owned;
   }
-  if (FUnplaced == 0) {
-    c.FWaiting.clear();
-    // A read still going on may leave more frames in the tag read.
-    if (!c.FState.Contains(icsReading)) FImage.reset();
-  }
+  c.FWaiting.clear();  // every one has its place now
+  // A read still going on may leave more frames in the tag read.
+  if (FUnplaced == 0 && !c.FState.Contains(icsReading)) FImage.reset();
 }
 
 // Writes the frame as its bytes when they are what it would write.
