@@ -214,38 +214,40 @@ std::uint32_t readFrameSize24(TID3Stream& s) {
 
 bool TID3Frame::PlainFrameAt(TID3Stream& s, TID3Version version, std::uint32_t& length,
                              bool& headerAsWritten) {
+  // Read from memory: a tag of many frames is mostly their headers.
   const std::int64_t start = s.Position();
+  const std::int64_t header = version == ive2_2 ? 3 : 6;
+  if (start < 0 || s.Size() - start < header) return false;
+  const std::uint8_t* p = std::as_const(s).Memory() + start;
   std::uint32_t size = 0;
   std::uint32_t extras = 0;
   bool plain = true;
   headerAsWritten = true;
-  std::uint8_t b1 = 0, b2 = 0;
   if (version == ive2_2) {
-    s.ReadFixedNumber3(size);
-  } else if (version == ive2_3) {
-    s.ReadFixedNumber(size);
-    s.ReadByte(b1);
-    s.ReadByte(b2);
-    plain = (b2 & 0xC0) == 0;  // neither compressed nor encrypted
-    if (b2 & 0x20) extras = 1;
+    size = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
   } else {
-    std::uint8_t stored[4] = {0, 0, 0, 0};
-    s.Read(stored, 4);
-    s.SetPosition(start);
-    size = readFrameSize24(s);
-    s.ReadByte(b1);
-    s.ReadByte(b2);
-    plain = (b2 & 0x0E) == 0;  // neither compressed, encrypted nor unsynchronised
-    if (b2 & 0x40) extras += 1;
-    if (b2 & 0x01) extras += 4;
-    // A commit writes the size sync-safe.
-    headerAsWritten = ((stored[0] | stored[1] | stored[2] | stored[3]) & 0x80) == 0 &&
-                      DecodeSyncSafe(stored, 4) == size;
+    const std::uint32_t stored = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                 (std::uint32_t{p[2]} << 8) | p[3];
+    const std::uint8_t b2 = p[5];
+    if (version == ive2_3) {
+      size = stored;
+      plain = (b2 & 0xC0) == 0;  // neither compressed nor encrypted
+      if (b2 & 0x20) extras = 1;
+    } else {
+      size = static_cast<std::uint32_t>(DecodeSyncSafe(p, 4));
+      if (size != stored) {
+        size = readFrameSize24(s);
+        s.SetPosition(start);
+      }
+      plain = (b2 & 0x0E) == 0;  // neither compressed, encrypted nor unsynchronised
+      if (b2 & 0x40) extras += 1;
+      if (b2 & 0x01) extras += 4;
+      // A commit writes the size sync-safe.
+      headerAsWritten = (stored & 0x80808080u) == 0 && DecodeSyncSafe(p, 4) == size;
+    }
   }
-  plain = plain && size >= extras && s.CanRead(size);
-  length = static_cast<std::uint32_t>(s.Position() - start) + size;
-  s.SetPosition(start);
-  return plain;
+  length = static_cast<std::uint32_t>(header) + size;
+  return plain && size >= extras && s.Size() - start - header >= size;
 }
 
 bool TID3Frame::ReadFromTag(TID3Version version) {

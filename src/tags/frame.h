@@ -190,7 +190,11 @@ class TID3Frames : public TID3Base {
 
   // Whether the frame at the index may be of the member, decoding nothing:
   // false means it is not.
-  bool MayBe(int index, TID3FrameID member) const;
+  bool MayBe(int index, TID3FrameID member) const {
+    const TSlot& s = FList.at(static_cast<std::size_t>(index));
+    if (s.frame) return s.frame->FrameID() == member;
+    return s.Member() == member || member == fiUnknownFrame;
+  }
   // Decodes every frame still held as its bytes, and gives each decoded
   // frame its place among the controller's frames.
   void DecodeAll() { placeRead(true); }
@@ -206,17 +210,22 @@ class TID3Frames : public TID3Base {
   // is stays those bytes (frame is null) until something asks for it; its
   // place among the controller's frames is then held by a null entry.
   struct TSlot {
+    TSlot() : at(0), length(0), member(0), verbatim(0) {}
+    static constexpr std::uint32_t kLimit = 1u << 28;  // the size a tag can declare
     TID3Frame* frame = nullptr;
-    std::uint32_t at = 0;      // where its identifier starts in the tag read
-    std::uint32_t length = 0;  // identifier, header and body
-    // While the frame decoded from the bytes waits for its place among the
-    // controller's frames: its index among those waiting.
-    std::uint32_t waiting = kPlaced;
-    TID3FrameID member = fiUnknownFrame;
+    // Where the identifier starts in the tag read; once the frame is decoded
+    // and waits for its place among the controller's frames, its index among
+    // those waiting.
+    std::uint64_t at : 28;
+    // Identifier, header and body; 0 once the frame has its place.
+    std::uint64_t length : 28;
+    std::uint64_t member : 7;
     // Whether a commit in the version read writes exactly these bytes.
-    bool verbatim = false;
-    static constexpr std::uint32_t kPlaced = 0xFFFFFFFF;
+    std::uint64_t verbatim : 1;
+    TID3FrameID Member() const { return static_cast<TID3FrameID>(member); }
+    bool Placed() const { return frame && length == 0; }
   };
+  static_assert(kFrameIDCount <= 128, "a slot keeps the member in 7 bits");
   void moveFrame(TID3Frame* frame, int to);
   void notify();
   void keepRaw(TID3Frame* frame);

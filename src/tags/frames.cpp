@@ -1,11 +1,12 @@
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "binary_frames.h"
 #include "controller.h"
-#include "frame_factory.h"
 #include "frame.h"
+#include "frame_factory.h"
 #include "id3_error.h"
 #include "text_codec.h"
 
@@ -70,7 +71,7 @@ bool TID3Frames::clearAsRead() {
   for (std::size_t i = 0; i < FList.size(); ++i) {
     const TSlot& s = FList[i];
     const TID3Frame* owned = c->FOwned[i].get();
-    if (s.waiting == TSlot::kPlaced ? owned != s.frame : owned != nullptr) return false;
+    if (s.Placed() ? owned != s.frame : owned != nullptr) return false;
   }
   for (const TSlot& s : FList) {
     if (!s.frame) continue;
@@ -89,14 +90,6 @@ bool TID3Frames::clearAsRead() {
 TID3Frame* TID3Frames::GetFrame(int index) const {
   const TSlot& s = FList.at(static_cast<std::size_t>(index));
   return s.frame ? s.frame : decode(static_cast<std::size_t>(index));
-}
-
-// A frame decoded from its bytes is of the member it was read as, or, when
-// its body could not be decoded, a raw frame of no member.
-bool TID3Frames::MayBe(int index, TID3FrameID member) const {
-  const TSlot& s = FList.at(static_cast<std::size_t>(index));
-  if (s.frame) return s.frame->FrameID() == member;
-  return s.member == member || member == fiUnknownFrame;
 }
 
 TID3Frame* TID3Frames::FindFrame(TID3FrameID member) const {
@@ -219,6 +212,15 @@ void TID3Frames::Assign(const TID3Frames& other) {
   }
 }
 
+namespace {
+
+bool inCapitals(const std::string& id) {
+  return std::all_of(id.begin(), id.end(),
+                     [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'); });
+}
+
+}  // namespace
+
 void TID3Frames::Read() {
   TID3Controller& c = *Controller();
   const TID3Version v = c.Version();
@@ -233,33 +235,44 @@ void TID3Frames::Read() {
   FImageVersion = v;
   // In 2.4 the tag-wide flag unsynchronises every frame.
   const bool allUnsynchronised = v == ive2_4 && c.Header().Flags().Contains(hfUnsynchronisation);
+  // What the last identifier read means: frames of one identifier often follow
+  // one another.
+  std::string text;
+  std::uint32_t lastID = 0;
+  TID3FrameID member = fiErrorFrame;
+  bool idAsWritten = false;
   while (s.BytesTillEndOfTag() >= minimum) {
-    char id[4];
+    char id[4] = {0, 0, 0, 0};
     const std::int64_t at = s.Position();
     if (s.Read(id, static_cast<std::int64_t>(idLength)) != static_cast<std::int64_t>(idLength))
       break;
-    const std::string text(id, idLength);
-    const TID3FrameID member = FrameIDFromText(text);
+    std::uint32_t thisID = 0;
+    std::memcpy(&thisID, id, sizeof thisID);
+    if (text.empty() || thisID != lastID) {
+      lastID = thisID;
+      text.assign(id, idLength);
+      member = FrameIDFromText(text);
+      // An unknown identifier is kept in capitals; one in other letters is read now.
+      idAsWritten = member == fiUnknownFrame
+                        ? inCapitals(text)
+                        : FrameIDToText(member, static_cast<int>(idLength)) == text;
+    }
     if (member == fiErrorFrame || member == fiPaddingFrame) break;
     std::uint32_t length = 0;
     bool headerAsWritten = false;
-    // An unknown identifier is kept in capitals; one in other letters is read now.
-    const bool capitals = std::all_of(text.begin(), text.end(), [](char ch) {
-      return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-    });
-    if (!allUnsynchronised && (member != fiUnknownFrame || capitals) &&
-        TID3Frame::PlainFrameAt(s, v, length, headerAsWritten)) {
+    if (!allUnsynchronised && (member != fiUnknownFrame || idAsWritten) &&
+        TID3Frame::PlainFrameAt(s, v, length, headerAsWritten) &&
+        at + idLength + length < TSlot::kLimit) {
       TSlot slot;
-      slot.at = static_cast<std::uint32_t>(at);
-      slot.length = static_cast<std::uint32_t>(idLength) + length;
+      slot.at = static_cast<std::uint64_t>(at);
+      slot.length = idLength + length;
       slot.member = member;
-      slot.verbatim = headerAsWritten && (member == fiUnknownFrame ||
-                                          FrameIDToText(member, static_cast<int>(idLength)) == text);
+      slot.verbatim = headerAsWritten && idAsWritten;
       FList.push_back(slot);
       ++FUnplaced;
       c.FOwned.emplace_back();
       ++c.FUnnamed;
-      s.SetPosition(at + slot.length);
+      s.SetPosition(at + static_cast<std::int64_t>(slot.length));
       continue;
     }
     TID3Frame* frame = c.AddFrame(member);
@@ -344,8 +357,8 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
   TSlot& slot = FList[index];
   const TID3Version v = FImageVersion;
   std::unique_ptr<TID3Frame> frame =
-      CreateFrameOfClass(TID3Controller::GetFrameClass(slot.member), &c);
-  frame->Init(slot.member, std::string());
+      CreateFrameOfClass(TID3Controller::GetFrameClass(slot.Member()), &c);
+  frame->Init(slot.Member(), std::string());
   frame->FNameMember = frame->FFrameID;
   // A decode that starts another (nothing does) reads its own stream.
   TID3Stream nested;
@@ -358,12 +371,12 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
   {
     TDecodeScope scope(c, c.FState, c.FUpdateCount, c.FQuiet, *stream);
     const std::size_t idLength = v == ive2_2 ? 3 : 4;
-    if (slot.member == fiUnknownFrame) {
+    if (slot.Member() == fiUnknownFrame) {
       const char* id = reinterpret_cast<const char*>(std::as_const(*stream).Memory()) + slot.at;
       frame->SetFrameName(std::string(id, idLength));
     }
     frame->FController = &c;
-    stream->SetPosition(slot.at + idLength);
+    stream->SetPosition(static_cast<std::int64_t>(slot.at + idLength));
     if (!frame->ReadFromTag(v)) {
       std::unique_ptr<TID3Frame> raw =
           CreateFrameOfClass(TID3Controller::GetFrameClass(fiUnknownFrame), &c);
@@ -376,7 +389,7 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
   }
   frame->FFrames = const_cast<TID3Frames*>(this);
   slot.frame = frame.get();
-  slot.waiting = static_cast<std::uint32_t>(c.FWaiting.size());
+  slot.at = c.FWaiting.size();  // the bytes are not needed any more
   c.FWaiting.push_back(std::move(frame));
   return slot.frame;
 }
@@ -390,14 +403,15 @@ void TID3Frames::placeRead(bool decodeAll) const {
   if (!decodeAll && c.FWaiting.empty()) return;
   std::size_t owned = 0;
   for (std::size_t i = 0; i < FList.size() && FUnplaced > 0; ++i) {
-    if (FList[i].waiting == TSlot::kPlaced && FList[i].frame) continue;
+    if (FList[i].Placed()) continue;
     if (decodeAll && !FList[i].frame) decode(i);
     while (owned < c.FOwned.size() && c.FOwned[owned]) ++owned;
     if (owned == c.FOwned.size()) throw std::logic_error("A read frame has lost its place");
     TSlot& slot = FList[i];
     if (slot.frame) {
-      c.FOwned[owned] = std::move(c.FWaiting[slot.waiting]);
-      slot.waiting = TSlot::kPlaced;
+      c.FOwned[owned] = std::move(c.FWaiting[slot.at]);
+      slot.at = 0;
+      slot.length = 0;
       --FUnplaced;
     }
     ++owned;
@@ -410,7 +424,8 @@ void TID3Frames::placeRead(bool decodeAll) const {
 // Writes the frame as its bytes when they are what it would write.
 void TID3Frames::writeAsRead(const TSlot& slot) {
   TID3Controller& c = *Controller();
-  c.CurrentStream().Write(std::as_const(*FImage).Memory() + slot.at, slot.length);
+  c.CurrentStream().Write(std::as_const(*FImage).Memory() + slot.at,
+                          static_cast<std::int64_t>(slot.length));
 }
 
 void TID3Frames::Write() {
@@ -418,9 +433,9 @@ void TID3Frames::Write() {
   const TID3Version w = c.WriteVersion();
   // A chosen write encoding asks for every frame to be written anew, and a
   // tag-wide unsynchronisation in 2.4 for every frame to be encoded.
-  const bool asRead =
-      w == FImageVersion && (c.WriteEncodingAs() == ifeAuto || c.WriteEncodingAs() == ifeDontCare) &&
-      !(w == ive2_4 && c.Header().Flags().Contains(hfUnsynchronisation));
+  const bool asRead = w == FImageVersion &&
+                      (c.WriteEncodingAs() == ifeAuto || c.WriteEncodingAs() == ifeDontCare) &&
+                      !(w == ive2_4 && c.Header().Flags().Contains(hfUnsynchronisation));
   for (std::size_t i = 0; i < FList.size(); ++i) {
     const TSlot& slot = FList[i];
     if (!slot.frame && slot.verbatim && asRead)

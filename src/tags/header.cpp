@@ -40,8 +40,7 @@ void TID3Header::SetFlags(TID3HeaderFlags flags) {
   if (flags.Contains(hfFooterPresent) && !FFlags.Contains(hfFooterPresent))
     Error("Controller does not support footer");
   // Frames still undecoded are read as the tag said when it was read.
-  if (flags.Contains(hfUnsynchronisation) != FFlags.Contains(hfUnsynchronisation))
-    decodeFrames();
+  if (flags.Contains(hfUnsynchronisation) != FFlags.Contains(hfUnsynchronisation)) decodeFrames();
   FFlags = flags;
 }
 

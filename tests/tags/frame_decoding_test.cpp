@@ -24,28 +24,32 @@ struct Case {
 
 std::vector<Case> Cases() {
   const Bytes title = Latin1Text("Title");
-  const Bytes plainSize = Concat({BytesOf("TALB"), BigEndian(200, 4), Bytes{0, 0},
-                                  Latin1Text(std::string(199, 'a'))});
+  const Bytes plainSize =
+      Concat({BytesOf("TALB"), BigEndian(200, 4), Bytes{0, 0}, Latin1Text(std::string(199, 'a'))});
   return {
-      {"2.2", Tag(2, Concat({Frame(2, "TT2", title), Frame(2, "TXX", UserText("k")),
-                             Frame(2, "XYZ", {1, 2})}),
+      {"2.2", Tag(2,
+                  Concat({Frame(2, "TT2", title), Frame(2, "TXX", UserText("k")),
+                          Frame(2, "XYZ", {1, 2})}),
                   20)},
-      {"2.3 flags", Tag(3, Concat({Frame(3, "TIT2", title, 0x40),
-                                   Frame(3, "TPE1", Concat({Bytes{7}, title}), 0, 0x20),
-                                   Frame(3, "TALB", Concat({BigEndian(5, 4), title}), 0, 0x80),
-                                   Frame(3, "TPE2", {9, 'A'}), Frame(3, "abcd", {1}),
-                                   Frame(3, "TYER", Latin1Text("2001"))}),
+      {"2.3 flags", Tag(3,
+                        Concat({Frame(3, "TIT2", title, 0x40),
+                                Frame(3, "TPE1", Concat({Bytes{7}, title}), 0, 0x20),
+                                Frame(3, "TALB", Concat({BigEndian(5, 4), title}), 0, 0x80),
+                                Frame(3, "TPE2", {9, 'A'}), Frame(3, "abcd", {1}),
+                                Frame(3, "TYER", Latin1Text("2001"))}),
                         30)},
-      {"2.4 sizes", Tag(4, Concat({plainSize, Frame(4, "TIT2", title, 0, 0x01),
-                                   Frame(4, "TPE1", Concat({SyncSafe4(6), title}), 0, 0x01),
-                                   Frame(4, "TYER", Latin1Text("2001")),
-                                   Frame(4, "TXXX", UserText("k"), 0, 0x02)}),
-                        10)},
-      {"2.4 unsynchronised", Tag(4, Concat({Frame(4, "TIT2", title), Frame(4, "TPE1", title)}),
-                                 10, 0x80)},
-      {"2.3 unsynchronised", Tag(3, Concat({Frame(3, "TIT2", Concat({Bytes{0}, Bytes{0xFF, 0}})),
-                                            Frame(3, "TPE1", title)}),
-                                 10, 0x80)},
+      {"2.4 sizes",
+       Tag(4,
+           Concat({plainSize, Frame(4, "TIT2", title, 0, 0x01),
+                   Frame(4, "TPE1", Concat({SyncSafe4(6), title}), 0, 0x01),
+                   Frame(4, "TYER", Latin1Text("2001")), Frame(4, "TXXX", UserText("k"), 0, 0x02)}),
+           10)},
+      {"2.4 unsynchronised",
+       Tag(4, Concat({Frame(4, "TIT2", title), Frame(4, "TPE1", title)}), 10, 0x80)},
+      {"2.3 unsynchronised",
+       Tag(3,
+           Concat({Frame(3, "TIT2", Concat({Bytes{0}, Bytes{0xFF, 0}})), Frame(3, "TPE1", title)}),
+           10, 0x80)},
   };
 }
 
