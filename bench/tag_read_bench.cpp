@@ -160,7 +160,7 @@ struct Rounds {
 };
 
 Rounds compare(const char* what, int rounds, const std::function<void()>& varlo,
-               const std::function<void()>& taglib) {
+               const std::function<void()>& taglib, const char* names = "varlo\0TagLib") {
   Rounds result;
   std::vector<double> vw, tw;
   varlo();  // both warm: page cache, allocator, first-use tables
@@ -178,8 +178,9 @@ Rounds compare(const char* what, int rounds, const std::function<void()>& varlo,
     result.taglib.push_back(cpu(t));
     vw.push_back(v.wall), tw.push_back(t.wall);
   }
-  std::printf("%s\n  varlo CPU %.1f ms (wall %.1f ms), TagLib CPU %.1f ms (wall %.1f ms)\n", what,
-              median(result.varlo) * 1e3, median(vw) * 1e3, median(result.taglib) * 1e3,
+  const char* second = names + std::strlen(names) + 1;
+  std::printf("%s\n  %s CPU %.1f ms (wall %.1f ms), %s CPU %.1f ms (wall %.1f ms)\n", what, names,
+              median(result.varlo) * 1e3, median(vw) * 1e3, second, median(result.taglib) * 1e3,
               median(tw) * 1e3);
   return result;
 }
@@ -268,13 +269,20 @@ int main(int argc, char** argv) {
     const Rounds l = compare(
         "  the larger", rounds, [&] { readVarlo(large); }, [&] { readTagLib(large); });
     ok &= report("read a tag of many frames of one id, CPU", spreadOf(l.Ratios()), "TagLib", 0.7);
-    std::vector<double> growth, taglibGrowth;
-    for (std::size_t i = 0; i < l.varlo.size(); ++i) {
-      growth.push_back(l.varlo[i] / s.varlo[i]);
+    std::vector<double> taglibGrowth;
+    for (std::size_t i = 0; i < l.taglib.size(); ++i)
       taglibGrowth.push_back(l.taglib[i] / s.taglib[i]);
-    }
     std::printf("  10 x the frames: TagLib takes %.1f x the time\n", spreadOf(taglibGrowth).median);
-    ok &= report("CPU for 10 x the frames of one id", spreadOf(growth), "CPU for 1 x", 10.5);
+    // One read of the smaller tag lasts too short a time to measure alone:
+    // each side of a round reads its tag kGrowthReads times, the two sizes
+    // alternated.
+    constexpr int kGrowthReads = 20;
+    const std::vector<std::string> smallRepeated(kGrowthReads, small[0]);
+    const std::vector<std::string> largeRepeated(kGrowthReads, large[0]);
+    const Rounds g = compare(
+        "  each read 20 times, the larger against the smaller", rounds,
+        [&] { readVarlo(largeRepeated); }, [&] { readVarlo(smallRepeated); }, "larger\0smaller");
+    ok &= report("CPU for 10 x the frames of one id", spreadOf(g.Ratios()), "CPU for 1 x", 10.5);
     // Peak memory of a fresh process that reads the larger tag, less that of
     // one that reads nothing, in alternated rounds; the goal, 3 x the tag's
     // size plus 10 MB, is the peer.

@@ -240,6 +240,8 @@ class TID3Frames : public TID3Base {
   TID3Version FImageVersion = iveLowerThan2_2;
   // Slots not yet holding a frame in its place: undecoded or waiting.
   mutable std::size_t FUnplaced = 0;
+  // True while the list holds the controller's frames in the order it owns them.
+  bool FMirrorsOwned = true;
 };
 
 }  // namespace varlo::tags

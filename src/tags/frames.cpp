@@ -25,6 +25,9 @@ void TID3Frames::notify() {
 void TID3Frames::Add(TID3Frame* frame) {
   if (Controller() && !Controller()->CanAddFrame(frame->FrameID()))
     throw EID3Error("Tag already contains a '" + FrameIDToText(frame->FrameID(), 4) + "' frame");
+  TID3Controller* c = Controller();
+  FMirrorsOwned =
+      FMirrorsOwned && c && c->FOwned.size() == FList.size() + 1 && c->FOwned.back().get() == frame;
   TSlot slot;
   slot.frame = frame;
   FList.push_back(slot);
@@ -39,6 +42,7 @@ void TID3Frames::Remove(TID3Frame* frame) {
   auto it = std::find_if(FList.rbegin(), FList.rend(),
                          [frame](const TSlot& s) { return s.frame == frame; });
   if (it != FList.rend()) FList.erase(std::next(it).base());
+  FMirrorsOwned = false;
   frame->FFrames = nullptr;
   notify();
 }
@@ -57,6 +61,8 @@ void TID3Frames::Clear() {
   }
   FImage.reset();
   FUnplaced = 0;
+  // Frames taken out of the list and still alive stay the controller's.
+  FMirrorsOwned = !Controller() || Controller()->FOwned.empty();
   notify();
 }
 
@@ -68,16 +74,21 @@ void TID3Frames::Clear() {
 bool TID3Frames::clearAsRead() {
   TID3Controller* c = Controller();
   if (!c || FList.size() != c->FOwned.size()) return false;
-  for (std::size_t i = 0; i < FList.size(); ++i) {
+  // Unless only frames the controller added went into the list, in turn,
+  // and none came out, the list is checked against the owned frames.
+  for (std::size_t i = 0; i < FList.size() && !FMirrorsOwned; ++i) {
     const TSlot& s = FList[i];
     const TID3Frame* owned = c->FOwned[i].get();
     if (s.Placed() ? owned != s.frame : owned != nullptr) return false;
   }
-  for (const TSlot& s : FList) {
-    if (!s.frame) continue;
-    s.frame->FFrames = nullptr;
-    s.frame->FController = nullptr;
-  }
+  auto leave = [](TID3Frame* f) {
+    f->FFrames = nullptr;
+    f->FController = nullptr;
+  };
+  for (auto& f : c->FOwned)
+    if (f) leave(f.get());
+  for (auto& f : c->FWaiting)
+    if (f) leave(f.get());
   FList.clear();
   while (!c->FOwned.empty()) c->FOwned.pop_back();
   c->FWaiting.clear();
@@ -139,6 +150,7 @@ void TID3Frames::moveFrame(TID3Frame* frame, int to) {
   placeRead(false);
   int from = IndexOf(frame);
   if (from < 0 || from == to) return;
+  FMirrorsOwned = false;
   const TSlot moved = FList[static_cast<std::size_t>(from)];
   FList.erase(FList.begin() + from);
   FList.insert(FList.begin() + to, moved);
