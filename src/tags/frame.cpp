@@ -247,7 +247,14 @@ bool TID3Frame::PlainFrameAt(TID3Stream& s, TID3Version version, std::uint32_t& 
     }
   }
   length = static_cast<std::uint32_t>(header) + size;
-  return plain && size >= extras && s.Size() - start - header >= size;
+  plain = plain && size >= extras && s.Size() - start - header >= size;
+  // A commit writes the data length indicator, after the group byte, sync-safe too.
+  if (plain && version == ive2_4 && (p[5] & 0x01)) {
+    const std::uint8_t* indicator = p + header + ((p[5] & 0x40) ? 1 : 0);
+    headerAsWritten = headerAsWritten &&
+                      ((indicator[0] | indicator[1] | indicator[2] | indicator[3]) & 0x80) == 0;
+  }
+  return plain;
 }
 
 bool TID3Frame::ReadFromTag(TID3Version version) {

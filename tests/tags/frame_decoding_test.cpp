@@ -42,6 +42,7 @@ std::vector<Case> Cases() {
        Tag(4,
            Concat({plainSize, Frame(4, "TIT2", title, 0, 0x01),
                    Frame(4, "TPE1", Concat({SyncSafe4(6), title}), 0, 0x01),
+                   Frame(4, "TPE2", Concat({Bytes{2, 0xFF, 3, 0xBE}, title}), 0, 0x01),
                    Frame(4, "TYER", Latin1Text("2001")), Frame(4, "TXXX", UserText("k"), 0, 0x02)}),
            10)},
       {"2.4 unsynchronised",
