@@ -33,7 +33,8 @@ TID3Controller::~TID3Controller() {
   // Frames taken out of the list live until here; free them before the list.
   for (auto& f : FOwned)
     if (f) f->FController = nullptr;
-  for (auto& f : FWaiting) f->FController = nullptr;
+  for (auto& f : FWaiting)
+    if (f) f->FController = nullptr;
   FOwned.clear();
   FWaiting.clear();
   FUnnamed = 0;
