@@ -8,9 +8,9 @@
 //   tag_read_bench [--files N] [--frames N] [--rounds N]
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_files.h"
@@ -117,6 +118,9 @@ std::vector<std::string> makeCorpus(const TempFolder& dir, int count) {
   return files;
 }
 
+// The audio after the tag of many frames.
+constexpr std::size_t kManyFramesAudio = 64 * 1024;
+
 std::string makeManyFrames(const TempFolder& dir, int count, const std::string& name) {
   Bytes frames;
   for (int k = 0; k < count; ++k) {
@@ -125,7 +129,7 @@ std::string makeManyFrames(const TempFolder& dir, int count, const std::string& 
     frame23(frames, "TXXX", body);
   }
   Bytes file = tag(3, frames, 1024);
-  append(file, audio(64 * 1024));
+  append(file, audio(kManyFramesAudio));
   const std::string path = dir.File(name + "-many-frames.mp3");
   writeFile(path, file);
   return path;
@@ -156,7 +160,7 @@ struct Rounds {
 };
 
 Rounds compare(const char* what, int rounds, const std::function<void()>& varlo,
-               const std::function<void()>& taglib) {
+               const std::function<void()>& taglib, const char* names = "varlo\0TagLib") {
   Rounds result;
   std::vector<double> vw, tw;
   varlo();  // both warm: page cache, allocator, first-use tables
@@ -174,16 +178,17 @@ Rounds compare(const char* what, int rounds, const std::function<void()>& varlo,
     result.taglib.push_back(cpu(t));
     vw.push_back(v.wall), tw.push_back(t.wall);
   }
-  std::printf("%s\n  varlo CPU %.1f ms (wall %.1f ms), TagLib CPU %.1f ms (wall %.1f ms)\n", what,
-              median(result.varlo) * 1e3, median(vw) * 1e3, median(result.taglib) * 1e3,
+  const char* second = names + std::strlen(names) + 1;
+  std::printf("%s\n  %s CPU %.1f ms (wall %.1f ms), %s CPU %.1f ms (wall %.1f ms)\n", what, names,
+              median(result.varlo) * 1e3, median(vw) * 1e3, second, median(result.taglib) * 1e3,
               median(tw) * 1e3);
   return result;
 }
 
-bool report(const char* name, const Spread& s, const char* unit, double goal) {
+bool report(const char* name, const Spread& s, const char* peer, double goal) {
   const bool ok = s.median <= goal;
-  std::printf("RATIO %-40s %.2f %s  (min %.2f, max %.2f; goal <= %.1f: %s)\n", name, s.median,
-              unit, s.min, s.max, goal, ok ? "met" : "MISSED");
+  std::printf("RATIO %-52s %.2f x %s  (min %.2f, max %.2f; goal <= %.1f: %s)\n", name, s.median,
+              peer, s.min, s.max, goal, ok ? "met" : "missed");
   return ok;
 }
 
@@ -218,12 +223,12 @@ long peakOf(const char* self, const char* side, const std::string& path) {
   close(fds[1]);
   char text[64] = {};
   std::size_t got = 0;
-  for (ssize_t n; got + 1 < sizeof text && (n = read(fds[0], text + got, sizeof text - 1 - got)) > 0;)
+  for (ssize_t n;
+       got + 1 < sizeof text && (n = read(fds[0], text + got, sizeof text - 1 - got)) > 0;)
     got += static_cast<std::size_t>(n);
   close(fds[0]);
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return -1;
   return std::atol(text);
 }
@@ -251,7 +256,7 @@ int main(int argc, char** argv) {
     const std::string what = "Reading " + std::to_string(fileCount) + " tagged files";
     const Rounds r = compare(
         what.c_str(), rounds, [&] { readVarlo(files); }, [&] { readTagLib(files); });
-    ok &= report("read a corpus of tagged files", spreadOf(r.Ratios()), "x TagLib", 0.6);
+    ok &= report("read a corpus of tagged files, CPU", spreadOf(r.Ratios()), "TagLib", 0.6);
   }
   if (frameCount >= 10) {
     const std::vector<std::string> small = {makeManyFrames(dir, frameCount / 10, "small")};
@@ -263,23 +268,44 @@ int main(int argc, char** argv) {
         "  the smaller", rounds, [&] { readVarlo(small); }, [&] { readTagLib(small); });
     const Rounds l = compare(
         "  the larger", rounds, [&] { readVarlo(large); }, [&] { readTagLib(large); });
-    ok &= report("read a tag of many frames of one id", spreadOf(l.Ratios()), "x TagLib", 0.7);
-    std::vector<double> growth, taglibGrowth;
-    for (std::size_t i = 0; i < l.varlo.size(); ++i) {
-      growth.push_back(l.varlo[i] / s.varlo[i]);
+    ok &= report("read a tag of many frames of one id, CPU", spreadOf(l.Ratios()), "TagLib", 0.7);
+    std::vector<double> taglibGrowth;
+    for (std::size_t i = 0; i < l.taglib.size(); ++i)
       taglibGrowth.push_back(l.taglib[i] / s.taglib[i]);
-    }
     std::printf("  10 x the frames: TagLib takes %.1f x the time\n", spreadOf(taglibGrowth).median);
-    ok &= report("time for 10 x the frames of one id", spreadOf(growth), "x", 10.5);
-    const double tagBytes = static_cast<double>(std::filesystem::file_size(large[0]));
-    const long none = peakOf(argv[0], "none", large[0]);
-    const long varloPeak = peakOf(argv[0], "varlo", large[0]) - none;
-    const long taglibPeak = peakOf(argv[0], "taglib", large[0]) - none;
-    std::printf("  peak memory while reading: varlo %.1f MB, TagLib %.1f MB, file %.1f MB\n",
-                varloPeak / 1e6, taglibPeak / 1e6, tagBytes / 1e6);
-    // The goal, 3 x the tag plus 10 MB, as a ratio of at most 1.
-    const double peakRatio = varloPeak / (3 * tagBytes + 10e6);
-    ok &= report("peak memory / (3 x tag + 10 MB)", {peakRatio, peakRatio, peakRatio}, "", 1.0);
+    // One read of the smaller tag lasts too short a time to measure alone:
+    // each side of a round reads its tag kGrowthReads times, the two sizes
+    // alternated.
+    constexpr int kGrowthReads = 20;
+    const std::vector<std::string> smallRepeated(kGrowthReads, small[0]);
+    const std::vector<std::string> largeRepeated(kGrowthReads, large[0]);
+    const Rounds g = compare(
+        "  each read 20 times, the larger against the smaller", rounds,
+        [&] { readVarlo(largeRepeated); }, [&] { readVarlo(smallRepeated); }, "larger\0smaller");
+    ok &= report("CPU for 10 x the frames of one id", spreadOf(g.Ratios()), "CPU for 1 x", 10.5);
+    // Peak memory of a fresh process that reads the larger tag, less that of
+    // one that reads nothing, in alternated rounds; the goal, 3 x the tag's
+    // size plus 10 MB, is the peer.
+    const double tagBytes =
+        static_cast<double>(std::filesystem::file_size(large[0]) - kManyFramesAudio);
+    const double budget = 3 * tagBytes + 10e6;
+    std::vector<double> peaks, taglibPeaks, peakRatios;
+    for (int r = 0; r < rounds; ++r) {
+      const char* order[] = {"none", "varlo", "taglib"};
+      if (r % 2) std::swap(order[1], order[2]);
+      long got[3] = {};
+      for (int k = 0; k < 3; ++k) got[k] = peakOf(argv[0], order[k], large[0]);
+      const long none = got[0];
+      const long varloPeak = (r % 2 ? got[2] : got[1]) - none;
+      const long taglibPeak = (r % 2 ? got[1] : got[2]) - none;
+      peaks.push_back(varloPeak / 1e6);
+      taglibPeaks.push_back(taglibPeak / 1e6);
+      peakRatios.push_back(varloPeak / budget);
+    }
+    std::printf("  peak memory while reading: varlo %.1f MB, TagLib %.1f MB, tag %.1f MB\n",
+                median(peaks), median(taglibPeaks), tagBytes / 1e6);
+    ok &= report("peak memory reading a tag of many frames", spreadOf(peakRatios),
+                 "(3 x tag + 10 MB)", 1.0);
   }
   return ok ? 0 : 1;
 }

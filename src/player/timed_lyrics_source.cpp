@@ -109,6 +109,7 @@ TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag) {
   if (!tag.Active()) return {};
   tags::TID3Frames& frames = tag.Frames();
   for (int i = 0; i < frames.Count(); ++i) {
+    if (!frames.MayBe(i, tags::fiUnsyncedLyrics)) continue;  // left undecoded
     tags::TID3Frame* f = frames[i];
     if (f->FrameID() != tags::fiUnsyncedLyrics || !f->InheritsFrom(tags::TID3FrameClass::fcContent))
       continue;

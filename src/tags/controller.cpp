@@ -31,8 +31,12 @@ TID3Controller::~TID3Controller() {
   FClients.clear();
   OnID3Event = nullptr;
   // Frames taken out of the list live until here; free them before the list.
-  for (auto& f : FOwned) f->FController = nullptr;
+  for (auto& f : FOwned)
+    if (f) f->FController = nullptr;
+  for (auto& f : FWaiting)
+    if (f) f->FController = nullptr;
   FOwned.clear();
+  FWaiting.clear();
   FUnnamed = 0;
   FOwnedNames.clear();
 }
@@ -277,6 +281,7 @@ void TID3Controller::EndUpdate() {
 }
 
 void TID3Controller::ID3Event(TID3Event event, TID3Frame* info) {
+  if (FQuiet > 0) return;
   if ((event == ideFrameChange || event == ideFrameListChange) && FState.Empty()) FModified = true;
   if (FUpdateCount == 0 && OnID3Event) OnID3Event(event, info);
 }
@@ -346,7 +351,12 @@ bool TID3Controller::OwnsName(const std::string& name) const {
 
 // In the order they were added, each as it would have been named then.
 void TID3Controller::NameWaitingFrames() {
+  // A frame being decoded from the tag read names nothing: what it would
+  // name goes into an error message that the decoding drops.
+  if (FQuiet > 0) return;
   while (FUnnamed > 0) {
+    // Frames read and not yet decoded are named in their turn.
+    if (!FOwned[FOwned.size() - FUnnamed]) FFrames->DecodeAll();
     TID3Frame& frame = *FOwned[FOwned.size() - FUnnamed];
     frame.FName = uniqueFrameName(frame);
     nameTaken(frame.FName);
@@ -445,26 +455,6 @@ void TID3Controller::DestroyFrame(TID3Frame* frame) {
   }
 }
 
-// Closing a tag frees all its frames: the names then go all together instead
-// of each being released from the index of names.
-bool TID3Controller::DestroyAllFrames(const std::vector<TID3Frame*>& frames) {
-  // A tag as read lists the owned frames in the order they were added; the
-  // frames themselves, far apart in memory, are visited only to be freed.
-  if (frames.size() != FOwned.size()) return false;
-  for (std::size_t i = 0; i < frames.size(); ++i)
-    if (frames[i] != FOwned[i].get()) return false;
-  while (!FOwned.empty()) {
-    TID3Frame* f = FOwned.back().get();
-    f->FFrames = nullptr;
-    f->FController = nullptr;
-    FOwned.pop_back();
-  }
-  FUnnamed = 0;
-  FOwnedNames.clear();
-  FFreeNameFrom.clear();
-  return true;
-}
-
 bool TID3Controller::CanAddFrame(TID3FrameID member) {
   if (FState.Contains(icsReading)) return true;
   return FrameClassCanAddFrame(GetFrameClass(member), *this, member);
@@ -475,7 +465,7 @@ bool TID3Controller::HasFrame(TID3FrameID member) const { return FFrames->FindFr
 int TID3Controller::GetFrameCountFor(TID3FrameID member) const {
   int n = 0;
   for (int i = 0; i < FFrames->Count(); ++i)
-    if (FFrames->GetFrame(i)->FrameID() == member) ++n;
+    if (FFrames->MayBe(i, member) && FFrames->GetFrame(i)->FrameID() == member) ++n;
   return n;
 }
 
@@ -491,7 +481,7 @@ bool TID3Controller::FindNextFrame(TID3FrameID member, TID3Frame*& frame) const 
   }
   const int start = FFrames->IndexOf(frame) + 1;  // 0 when it is in no list
   for (int i = start; i < FFrames->Count(); ++i) {
-    if (FFrames->GetFrame(i)->FrameID() == member) {
+    if (FFrames->MayBe(i, member) && FFrames->GetFrame(i)->FrameID() == member) {
       frame = FFrames->GetFrame(i);
       return true;
     }

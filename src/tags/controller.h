@@ -122,10 +122,6 @@ class TID3Controller {
   void NoteUnreadableRest(const std::string& why) { FUnreadableRest = why; }
   // Frees a frame this controller owns.
   void DestroyFrame(TID3Frame* frame);
-  // Frees every frame this controller owns at once, taking them out of their
-  // list, when frames holds all of them in the order they were added; false,
-  // and nothing changed, if not.
-  bool DestroyAllFrames(const std::vector<TID3Frame*>& frames);
   bool OwnsName(const std::string& name) const;
   // Names the frames added since names were last needed. A tag read names
   // none of its frames: most are never asked their name, and the index of
@@ -162,6 +158,7 @@ class TID3Controller {
   std::string uniqueFrameName(const TID3Frame& frame);
   void nameTaken(const std::string& name);
   void nameReleased(const std::string& name);
+  friend class TID3Frames;
 
   std::string FName;
   TID3ControllerStates FState;
@@ -186,7 +183,13 @@ class TID3Controller {
   TID3ForceVersion FWriteVersionAs = ifvDontCare;
   int FUpdateCount = 0;
   TStream* FOpenFrom = nullptr;
+  // In the order they were added; a frame read and not yet decoded holds its
+  // place with a null entry.
   std::vector<std::unique_ptr<TID3Frame>> FOwned;
+  // Frames decoded from the tag read, until each takes its place in FOwned.
+  std::vector<std::unique_ptr<TID3Frame>> FWaiting;
+  // While a frame is decoded from the tag read: no names, no events.
+  int FQuiet = 0;
   // How many of the last owned frames have no name yet.
   std::size_t FUnnamed = 0;
   // Names of the owned frames (with how many bear each), and for each name

@@ -186,7 +186,7 @@ namespace {
 bool endsAtFrameBoundary(TID3Stream& s, std::int64_t offset) {
   if (offset == s.Size()) return true;
   if (offset < 0 || offset > s.Size()) return false;
-  const std::uint8_t* p = s.Memory() + offset;
+  const std::uint8_t* p = std::as_const(s).Memory() + offset;
   if (p[0] == 0) return true;
   if (offset + 4 > s.Size()) return false;
   for (int i = 0; i < 4; ++i)
@@ -211,6 +211,51 @@ std::uint32_t readFrameSize24(TID3Stream& s) {
 }
 
 }  // namespace
+
+bool TID3Frame::PlainFrameAt(TID3Stream& s, TID3Version version, std::uint32_t& length,
+                             bool& headerAsWritten) {
+  // Read from memory: a tag of many frames is mostly their headers.
+  const std::int64_t start = s.Position();
+  const std::int64_t header = version == ive2_2 ? 3 : 6;
+  if (start < 0 || s.Size() - start < header) return false;
+  const std::uint8_t* p = std::as_const(s).Memory() + start;
+  std::uint32_t size = 0;
+  std::uint32_t extras = 0;
+  bool plain = true;
+  headerAsWritten = true;
+  if (version == ive2_2) {
+    size = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+  } else {
+    const std::uint32_t stored = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                 (std::uint32_t{p[2]} << 8) | p[3];
+    const std::uint8_t b2 = p[5];
+    if (version == ive2_3) {
+      size = stored;
+      plain = (b2 & 0xC0) == 0;  // neither compressed nor encrypted
+      if (b2 & 0x20) extras = 1;
+    } else {
+      size = static_cast<std::uint32_t>(DecodeSyncSafe(p, 4));
+      if (size != stored) {
+        size = readFrameSize24(s);
+        s.SetPosition(start);
+      }
+      plain = (b2 & 0x0E) == 0;  // neither compressed, encrypted nor unsynchronised
+      if (b2 & 0x40) extras += 1;
+      if (b2 & 0x01) extras += 4;
+      // A commit writes the size sync-safe.
+      headerAsWritten = (stored & 0x80808080u) == 0 && DecodeSyncSafe(p, 4) == size;
+    }
+  }
+  length = static_cast<std::uint32_t>(header) + size;
+  plain = plain && size >= extras && s.Size() - start - header >= size;
+  // A commit writes the data length indicator, after the group byte, sync-safe too.
+  if (plain && version == ive2_4 && (p[5] & 0x01)) {
+    const std::uint8_t* indicator = p + header + ((p[5] & 0x40) ? 1 : 0);
+    headerAsWritten = headerAsWritten &&
+                      ((indicator[0] | indicator[1] | indicator[2] | indicator[3]) & 0x80) == 0;
+  }
+  return plain;
+}
 
 bool TID3Frame::ReadFromTag(TID3Version version) {
   TID3Stream& s = Stream();

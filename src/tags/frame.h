@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,13 @@ class TID3Frame {
  private:
   friend class TID3Frames;
   friend class TID3Controller;
+  // Whether the frame whose identifier was just read can be decoded later
+  // from its bytes alone (it fits, and is neither compressed, encrypted nor
+  // unsynchronised): then its size after the identifier, and whether a
+  // commit in this version writes its header as it stands. The position
+  // stays where it was.
+  static bool PlainFrameAt(TID3Stream& s, TID3Version version, std::uint32_t& length,
+                           bool& headerAsWritten);
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
   bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
@@ -170,7 +178,8 @@ class TID3Frames : public TID3Base {
   TID3FrameIDs GetFrameIDs() const;
   int IndexOf(const TID3Frame* frame) const;
   int Count() const { return static_cast<int>(FList.size()); }
-  TID3Frame* GetFrame(int index) const { return FList.at(static_cast<std::size_t>(index)); }
+  // A frame still held as its bytes in the tag read is decoded here, on first use.
+  TID3Frame* GetFrame(int index) const;
   void SetFrame(int index, const TID3Frame* source) { GetFrame(index)->Assign(source); }
   TID3Frame* operator[](int index) const { return GetFrame(index); }
   bool CheckFrames(TID3HandleError mode);
@@ -179,16 +188,60 @@ class TID3Frames : public TID3Base {
   void ChangeToVersion(TID3Version version) override;
   void Assign(const TID3Frames& other);
 
+  // Whether the frame at the index may be of the member, decoding nothing:
+  // false means it is not.
+  bool MayBe(int index, TID3FrameID member) const {
+    const TSlot& s = FList.at(static_cast<std::size_t>(index));
+    if (s.frame) return s.frame->FrameID() == member;
+    return s.Member() == member || member == fiUnknownFrame;
+  }
+  // Decodes every frame still held as its bytes, and gives each decoded
+  // frame its place among the controller's frames.
+  void DecodeAll() { placeRead(true); }
+
   void Read() override;
   void Write() override;
   void Reset() override { Clear(); }
 
  private:
   friend class TID3Frame;
+  friend class TID3Controller;
+  // A frame of the list. One read from a tag whose bytes alone say what it
+  // is stays those bytes (frame is null) until something asks for it; its
+  // place among the controller's frames is then held by a null entry.
+  struct TSlot {
+    TSlot() : at(0), length(0), member(0), verbatim(0) {}
+    static constexpr std::uint32_t kLimit = 1u << 28;  // the size a tag can declare
+    TID3Frame* frame = nullptr;
+    // Where the identifier starts in the tag read; once the frame is decoded
+    // and waits for its place among the controller's frames, its index among
+    // those waiting.
+    std::uint64_t at : 28;
+    // Identifier, header and body; 0 once the frame has its place.
+    std::uint64_t length : 28;
+    std::uint64_t member : 7;
+    // Whether a commit in the version read writes exactly these bytes.
+    std::uint64_t verbatim : 1;
+    TID3FrameID Member() const { return static_cast<TID3FrameID>(member); }
+    bool Placed() const { return frame && length == 0; }
+  };
+  static_assert(kFrameIDCount <= 128, "a slot keeps the member in 7 bits");
   void moveFrame(TID3Frame* frame, int to);
   void notify();
   void keepRaw(TID3Frame* frame);
-  std::vector<TID3Frame*> FList;
+  TID3Frame* decode(std::size_t index) const;
+  void placeRead(bool decodeAll) const;
+  static void copyRaw(TID3Frame& raw, TID3Frame& frame, TID3Version version);
+  bool clearAsRead();
+  void writeAsRead(const TSlot& slot);
+  mutable std::vector<TSlot> FList;
+  // The tag read, while frames lie undecoded in it, and its version.
+  mutable std::unique_ptr<TID3Stream> FImage;
+  TID3Version FImageVersion = iveLowerThan2_2;
+  // Slots not yet holding a frame in its place: undecoded or waiting.
+  mutable std::size_t FUnplaced = 0;
+  // True while the list holds the controller's frames in the order it owns them.
+  bool FMirrorsOwned = true;
 };
 
 }  // namespace varlo::tags

@@ -16,6 +16,7 @@ T* FindFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cl
   if (!controller || !controller->Active()) return nullptr;
   TID3Frames& list = controller->Frames();
   for (int i = 0; i < list.Count(); ++i) {
+    if (!list.MayBe(i, member)) continue;  // left undecoded
     TID3Frame* f = list[i];
     if (f->FrameID() != member || !f->InheritsFrom(cls)) continue;
     if (pred(*static_cast<T*>(f))) return static_cast<T*>(f);

@@ -39,6 +39,8 @@ void TID3Header::Reset() {
 void TID3Header::SetFlags(TID3HeaderFlags flags) {
   if (flags.Contains(hfFooterPresent) && !FFlags.Contains(hfFooterPresent))
     Error("Controller does not support footer");
+  // Frames still undecoded are read as the tag said when it was read.
+  if (flags.Contains(hfUnsynchronisation) != FFlags.Contains(hfUnsynchronisation)) decodeFrames();
   FFlags = flags;
 }
 
@@ -79,7 +81,12 @@ void TID3Header::Write() {
   s.EndWriteFrame();
 }
 
+void TID3Header::decodeFrames() {
+  if (Controller()) Controller()->Frames().DecodeAll();
+}
+
 void TID3Header::ChangeToVersion(TID3Version version) {
+  if (version != Version()) decodeFrames();
   switch (version) {
     case ive2_2: {
       FRevisionNumber = 0;
@@ -104,6 +111,9 @@ void TID3Header::ChangeToVersion(TID3Version version) {
 }
 
 void TID3Header::Assign(const TID3Header& other) {
+  if (other.FMajorVersion != FMajorVersion ||
+      other.FFlags.Contains(hfUnsynchronisation) != FFlags.Contains(hfUnsynchronisation))
+    decodeFrames();
   FHasTag = other.FHasTag;
   FRevisionNumber = other.FRevisionNumber;
   FMajorVersion = other.FMajorVersion;

@@ -57,6 +57,7 @@ class TID3Header : public TID3Base {
   TID3Version Version() const { return VersionFromMajor(FMajorVersion); }
 
  private:
+  void decodeFrames();
   TID3HeaderFlags FFlags;
   bool FHasTag = false;
   std::uint8_t FMajorVersion = 0;

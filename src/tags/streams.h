@@ -86,6 +86,13 @@ class TMemoryStream : public TStream {
   std::uint8_t* Memory() { return ownBytes().data(); }
   const std::uint8_t* Memory() const { return data_->data(); }
 
+  // Reads the other stream's bytes from now on without copying them; a change
+  // to either leaves the other as it was.
+  void ShareBytesOf(const TMemoryStream& other) {
+    data_ = other.data_;
+    pos_ = 0;
+  }
+
   // As Read, into a block: a large one shares this stream's storage instead
   // of copying it (later writes to the stream leave the block as it is).
   TByteBlock ReadBlock(std::int64_t count);

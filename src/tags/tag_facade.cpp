@@ -258,6 +258,7 @@ void TID3Pictures::LoadPictures() {
     if (FController && FController->Active()) {
       const TID3Frames& list = FController->Frames();
       for (int i = 0; i < list.Count(); ++i) {
+        if (!list.MayBe(i, fiPicture)) continue;  // left undecoded
         TID3Frame* frame = list[i];
         if (frame->FrameID() != fiPicture || !frame->InheritsFrom(TID3FrameClass::fcPicture))
           continue;
