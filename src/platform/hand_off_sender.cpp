@@ -23,8 +23,27 @@ std::string workingFolder() {
 
 }  // namespace
 
+namespace {
+
+// True when no part of the path is empty (but a leading root), "." or "..":
+// the path is clean as it stands, as nearly every one a shell hands over is.
+bool isClean(const std::string& path) {
+  const std::size_t first = path[0] == '/' ? 1 : 0;
+  if (path.size() == first) return true;
+  for (std::size_t start = first; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::size_t n = end - start;
+    if (n == 0 || (n <= 2 && path.compare(start, n, "..", n) == 0)) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string CleanPath(const std::string& path) {
-  if (path.empty()) return path;
+  if (path.empty() || isClean(path)) return path;
   const bool absolute = path[0] == '/';
   std::vector<std::string> parts;
   // How many leading ".." are kept: nothing lies above them to cancel. Above

@@ -282,11 +282,18 @@ bool TChannelSession::exchange(std::uint32_t kind, const TChannelBytes& payload,
 }
 
 bool TChannelSession::RequestAll(const std::vector<TChannelFrame>& requests, int timeoutMs) {
-  TChannelBytes out;
+  std::size_t total = 0;
   for (const TChannelFrame& r : requests) {
     if (r.Payload.size() > kMaxFramePayload) return false;
-    const TChannelBytes frame = EncodeFrame(r.Kind, r.Payload);
-    out.insert(out.end(), frame.begin(), frame.end());
+    total += kFrameHeaderSize + r.Payload.size();
+  }
+  TChannelBytes out;
+  out.reserve(total);
+  for (const TChannelFrame& r : requests) {
+    out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
+    putU32(out, r.Kind);
+    putU32(out, static_cast<std::uint32_t>(r.Payload.size()));
+    out.insert(out.end(), r.Payload.begin(), r.Payload.end());
   }
   // A kept connection may have been closed by the server: start afresh.
   conn_.reset();
