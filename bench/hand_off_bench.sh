@@ -1,76 +1,148 @@
 #!/usr/bin/env bash
-# A second start handing 10,000 files to the running player, as a user who opens a whole
-# collection from a file manager meets it: the player runs under Xvfb, a second process is
-# started with 10,000 MP3 names and the time until it ends is taken (it ends once the player
-# has taken every file and has started the first). Beside it, in the same rounds, the same
-# second start with one file, which is the fixed cost of starting a process. Goal: 0.5 s.
-#   bench/hand_off_bench.sh [BUILD_DIR] [ROUNDS]     (defaults: build, 5)
-# VARLO_PLAYER names another player binary to measure.
+# A later start handing files to the running player, beside Audacious doing the same with
+# `audacious -e`, under one Xvfb and one private session bus, in alternated rounds:
+#   1 file           the wall time of the later start (ours plays the file as well);
+#   10,000 / 50,000  the time until the running player's list holds them all. Ours ends
+#                    once the player has taken every file and started the first; `audacious -e`
+#                    returns at once, so Audacious's playlist length is polled with audtool.
+# Each round starts both players afresh with empty lists and has each take one file first, as a
+# player that has been in use (not measured). A list of n files comes from a folder of n files.
+# Prints RATIO lines (ours / Audacious, median with min and max over the rounds).
+#   bench/hand_off_bench.sh [BUILD_DIR] [ROUNDS]     (defaults: $VARLO_BUILD_DIR or build, 5)
+# VARLO_PLAYER names another player (launcher) to measure; VARLO_HAND_OFF_COUNTS the list
+# sizes (default "10000 50000").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-${VARLO_BUILD_DIR:-$root/build}}")"
 rounds="${2:-5}"
+counts="${VARLO_HAND_OFF_COUNTS:-10000 50000}"
 player="$(realpath "${VARLO_PLAYER:-$build/src/shell/varlo-player}")"
-demo="$build/src/shell/demo/varlo-demo.mp3"
-for f in "$player" "$demo"; do [ -e "$f" ] || { echo "missing $f: build first" >&2; exit 1; }; done
-command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/setup installs it)" >&2; exit 1; }
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# 10,000 names of one real track, as links: the player opens the first one.
-mkdir -p "$work/music"
-for i in $(seq -w 1 10000); do ln "$demo" "$work/music/Track $i.mp3"; done
-mkdir -p "$work/home/run" "$work/app"
-chmod 700 "$work/home/run"
-cp "$player" "$work/app/varlo-player"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/home/run" XDG_CONFIG_HOME="$work/home/config"
-export XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data" SDL_AUDIODRIVER=dummy
-export https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 no_proxy=
-unset QT_QPA_PLATFORM
-
-mkfifo "$work/displayfd"
-Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>"$work/displayfd" >/dev/null 2>&1 &
-pids+=($!)
-read -r display <"$work/displayfd"
-export DISPLAY=":$display"
-
-now() { date +%s.%N; }
-results="$work/results"
-for ((r = 1; r <= rounds; r++)); do
-  (cd "$work/app" && exec ./varlo-player >"$work/player.log" 2>&1) &
-  running=$!
-  pids+=("$running")
-  # The running player takes hand-offs once its socket is there.
-  for _ in $(seq 1 300); do
-    [ -S "$XDG_RUNTIME_DIR/VarloPlayerWhichPlayesOnlyMP3Files" ] && break
-    sleep 0.1
-  done
-  sleep 1
-  cd "$work/music"
-  s="$(now)"
-  "$work/app/varlo-player" "Track 00001.mp3" >/dev/null 2>&1
-  e="$(now)"
-  echo "one $(echo "$e - $s" | bc)" >>"$results"
-  s="$(now)"
-  "$work/app/varlo-player" ./*.mp3 >"$work/second.log" 2>&1
-  e="$(now)"
-  echo "many $(echo "$e - $s" | bc)" >>"$results"
-  grep -q 'handed it 10000 files' "$work/second.log" || { cat "$work/second.log" >&2; exit 1; }
-  cd "$work"
-  kill "$running"
-  wait "$running" 2>/dev/null || true
+[ -x "$player" ] || { echo "missing $player: build first" >&2; exit 1; }
+for tool in Xvfb audacious audtool dbus-run-session lame python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup bench installs it)" >&2; exit 1; }
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-one="$(awk '$1 == "one" { print $2 }' "$results" | median)"
-many="$(awk '$1 == "many" { print $2 }' "$results" | median)"
-printf 'second start with 1 file:       median %.3f s (%d rounds)\n' "$one" "$rounds"
-printf 'second start with 10,000 files: median %.3f s\n' "$many"
-awk -v m="$many" 'BEGIN { printf "RATIO %-52s %.2f x the 0.5 s goal (%s)\n", "hand-off of 10,000 files, wall time", m / 0.5, m <= 0.5 ? "met" : "missed"; exit !(m <= 0.5) }'
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# A minute of real silence (no track ends and moves the list on while a round runs), and for
+# each list size a folder of as many names of it.
+mkdir -p "$work/music"
+head -c $((176400 * 60)) /dev/zero |
+  lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s - "$work/music/one.mp3" 2>/dev/null
+cp "$work/music/one.mp3" "$work/music/warm-up.mp3"
+python3 - "$work/music" $counts <<'EOF'
+import os, sys
+folder = sys.argv[1]
+for count in map(int, sys.argv[2:]):
+    os.makedirs(os.path.join(folder, str(count)))
+    for i in range(1, count + 1):
+        os.link(os.path.join(folder, "one.mp3"), os.path.join(folder, str(count), "%05d.mp3" % i))
+EOF
+
+rounds_body() {
+  set -euo pipefail
+  local work="$1" rounds="$2" player="$3" counts="$4"
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/config"
+  export XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
+  export XDG_STATE_HOME="$work/home/state" SDL_AUDIODRIVER=dummy
+  export https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 no_proxy=
+  unset QT_QPA_PLATFORM
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  local ours="" theirs=""
+  now() { date +%s.%N; }
+  stop() { [ -z "$1" ] || { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }; }
+  startOurs() {
+    stop "$ours"
+    # An empty list each time: nothing kept from the round before.
+    rm -rf "$XDG_STATE_HOME/VarloPlayer"
+    "$player" >/dev/null 2>&1 &
+    ours=$!
+    local i
+    for i in $(seq 1 600); do
+      [ -S "$XDG_RUNTIME_DIR/VarloPlayerWhichPlayesOnlyMP3Files" ] && break
+      sleep 0.05
+    done
+    sleep 1
+    "$player" "$work/music/warm-up.mp3" >/dev/null 2>&1
+    sleep 0.5
+  }
+  startTheirs() {
+    stop "$theirs"
+    audacious >/dev/null 2>&1 &
+    theirs=$!
+    local i
+    for i in $(seq 1 600); do
+      audtool --playlist-length >/dev/null 2>&1 && break
+      sleep 0.05
+    done
+    timeout 20 audacious -e "$work/music/warm-up.mp3" >/dev/null 2>&1 || true
+    sleep 0.5
+    audtool --playlist-clear
+    sleep 0.5
+  }
+  cd "$work/music"
+  local r n s e
+  for ((r = 1; r <= rounds; r++)); do
+    startOurs
+    s="$(now)"
+    "$player" one.mp3 >/dev/null 2>&1
+    e="$(now)"
+    echo "ours 1 $(echo "$e - $s" | bc)"
+    startTheirs
+    s="$(now)"
+    audacious -e one.mp3 >/dev/null 2>&1
+    e="$(now)"
+    echo "theirs 1 $(echo "$e - $s" | bc)"
+    for n in $counts; do
+      local files=()
+      mapfile -t files < <(seq -f "$n/%05g.mp3" 1 "$n")
+      startOurs
+      s="$(now)"
+      "$player" "${files[@]}" >"$work/ours.log" 2>&1
+      e="$(now)"
+      grep -q "handed it $n files" "$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
+      echo "ours $n $(echo "$e - $s" | bc)"
+      startTheirs
+      s="$(now)"
+      audacious -e "${files[@]}" >/dev/null 2>&1
+      while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$n" ]; do sleep 0.01; done
+      e="$(now)"
+      echo "theirs $n $(echo "$e - $s" | bc)"
+    done
+  done
+  stop "$ours"
+  stop "$theirs"
+}
+
+results="$work/results"
+mkfifo "$work/displayfd"
+Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$work/displayfd" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+read -r display <"$work/displayfd"
+DISPLAY=":$display" dbus-run-session -- bash -c "$(declare -f rounds_body); rounds_body \"\$@\"" \
+  rounds_body "$work" "$rounds" "$player" "$counts" >"$results"
+
+# One ratio per round (ours / theirs), then their median, min and max.
+python3 - "$results" $counts <<'EOF2'
+import statistics, sys
+rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
+status = 0
+for n, goal in [("1", 2.0)] + [(c, 1.0) for c in sys.argv[2:]]:
+    ours = [float(r[2]) for r in rows if r[0] == "ours" and r[1] == n]
+    theirs = [float(r[2]) for r in rows if r[0] == "theirs" and r[1] == n]
+    ratios = [o / t for o, t in zip(ours, theirs)]
+    if not ratios:
+        print("no rounds for", n); status = 1; continue
+    med = statistics.median(ratios)
+    print("%s file(s): median %.3f s, Audacious %.3f s (%d rounds)"
+          % (n, statistics.median(ours), statistics.median(theirs), len(ratios)))
+    what = ("later start with 1 file, wall (audacious -e)" if n == "1"
+            else "%s files handed over, until all listed" % format(int(n), ","))
+    print("RATIO %-52s %.2f x Audacious  (min %.2f, max %.2f; goal <= %g: %s)"
+          % (what, med, min(ratios), max(ratios), goal, "met" if med <= goal else "missed"))
+    if med > goal:
+        status = 1
+sys.exit(status)
+EOF2

@@ -21,12 +21,14 @@ TChannelBytes EncodeHandOffText(const std::u16string& text) {
   out.reserve(kHandOffTextHeaderSize + byteCount);
   putU32(out, kHandOffVersion);
   putU32(out, byteCount);
+  // Written in place: a start hands over tens of thousands of these.
+  out.resize(kHandOffTextHeaderSize + byteCount);
+  std::uint8_t* bytes = out.data() + kHandOffTextHeaderSize;
   for (char16_t c : text) {
-    out.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(c >> 8));
+    *bytes++ = static_cast<std::uint8_t>(c & 0xFF);
+    *bytes++ = static_cast<std::uint8_t>(c >> 8);
   }
-  out.push_back(0);
-  out.push_back(0);
+  bytes[0] = bytes[1] = 0;
   return out;
 }
 

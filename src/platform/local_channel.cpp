@@ -63,21 +63,32 @@ TChannelBytes EncodeFrame(std::uint32_t kind, const TChannelBytes& payload) {
 }
 
 void TFrameReader::Append(const std::uint8_t* data, std::size_t size) {
+  // What was taken goes before the buffer grows, not at every frame: a burst
+  // of thousands would move the rest of the buffer once per frame.
+  if (start_ > 0 && start_ >= buffer_.size() / 2) {
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+    start_ = 0;
+  }
   buffer_.insert(buffer_.end(), data, data + size);
 }
 
 TFrameReader::TResult TFrameReader::Next(TChannelFrame& frame) {
-  if (buffer_.empty()) return frNeedMore;
-  const std::size_t magicBytes = std::min<std::size_t>(buffer_.size(), 4);
-  if (std::memcmp(buffer_.data(), kMagic, magicBytes) != 0) return frBad;
-  if (buffer_.size() < kFrameHeaderSize) return frNeedMore;
-  const std::uint32_t length = getU32(buffer_.data() + 8);
+  const std::size_t available = buffer_.size() - start_;
+  if (available == 0) return frNeedMore;
+  const std::uint8_t* head = buffer_.data() + start_;
+  const std::size_t magicBytes = std::min<std::size_t>(available, 4);
+  if (std::memcmp(head, kMagic, magicBytes) != 0) return frBad;
+  if (available < kFrameHeaderSize) return frNeedMore;
+  const std::uint32_t length = getU32(head + 8);
   if (length > kMaxFramePayload) return frBad;
-  if (buffer_.size() < kFrameHeaderSize + length) return frNeedMore;
-  frame.Kind = getU32(buffer_.data() + 4);
-  frame.Payload.assign(buffer_.begin() + kFrameHeaderSize,
-                       buffer_.begin() + kFrameHeaderSize + length);
-  buffer_.erase(buffer_.begin(), buffer_.begin() + kFrameHeaderSize + length);
+  if (available < kFrameHeaderSize + length) return frNeedMore;
+  frame.Kind = getU32(head + 4);
+  frame.Payload.assign(head + kFrameHeaderSize, head + kFrameHeaderSize + length);
+  start_ += kFrameHeaderSize + length;
+  if (start_ == buffer_.size()) {
+    buffer_.clear();
+    start_ = 0;
+  }
   return frComplete;
 }
 
@@ -271,11 +282,18 @@ bool TChannelSession::exchange(std::uint32_t kind, const TChannelBytes& payload,
 }
 
 bool TChannelSession::RequestAll(const std::vector<TChannelFrame>& requests, int timeoutMs) {
-  TChannelBytes out;
+  std::size_t total = 0;
   for (const TChannelFrame& r : requests) {
     if (r.Payload.size() > kMaxFramePayload) return false;
-    const TChannelBytes frame = EncodeFrame(r.Kind, r.Payload);
-    out.insert(out.end(), frame.begin(), frame.end());
+    total += kFrameHeaderSize + r.Payload.size();
+  }
+  TChannelBytes out;
+  out.reserve(total);
+  for (const TChannelFrame& r : requests) {
+    out.insert(out.end(), std::begin(kMagic), std::end(kMagic));
+    putU32(out, r.Kind);
+    putU32(out, static_cast<std::uint32_t>(r.Payload.size()));
+    out.insert(out.end(), r.Payload.begin(), r.Payload.end());
   }
   // A kept connection may have been closed by the server: start afresh.
   conn_.reset();

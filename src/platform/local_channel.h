@@ -37,6 +37,8 @@ class TFrameReader {
 
  private:
   TChannelBytes buffer_;
+  // Where the frames not yet taken begin.
+  std::size_t start_ = 0;
 };
 
 // The folder of the sockets: XDG_RUNTIME_DIR when it is a folder of ours closed

@@ -11,6 +11,10 @@ namespace varlo::shell {
 inline constexpr char kApplicationName[] = "VarloPlayer";
 inline constexpr char kApplicationComment[] = "Varlo VaMP3Player scroller";
 
+// The program as the user starts it: the launcher that started this player
+// (program_location.h), else this program itself.
+QString ProgramFilePath();
+
 // Records the association for the player at exePath. Without rights to write
 // the user's folders the player still starts: failures are swallowed.
 void RegisterAssociation(const QString& exePath) noexcept;

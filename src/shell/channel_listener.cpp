@@ -15,6 +15,8 @@ constexpr std::size_t kMaxConnections = 16;
 // A connection that sends nothing useful for this long is closed.
 constexpr int kIdleMs = 10000;
 constexpr int kReplyTimeoutMs = 5000;
+// Answers held back at most, so that the sender's side never fills up.
+constexpr std::size_t kAnswerBatchBytes = 16 * 1024;
 
 void retire(QObject* object) {
   if (auto* notifier = qobject_cast<QSocketNotifier*>(object)) notifier->setEnabled(false);
@@ -93,10 +95,21 @@ void ChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
   // Quiet while the handler runs: it may run a nested loop, in which unread
   // bytes would wake this again and again.
   conn->Notifier->setEnabled(false);
+  // Answers go out together, each once its request is handled: a burst of
+  // thousands then costs the sender a few wake-ups, not one per request.
+  platform::TChannelBytes answers;
+  const auto flush = [&] {
+    const bool sent = answers.empty() || conn->Conn.WriteAll(answers, kReplyTimeoutMs);
+    answers.clear();
+    return sent;
+  };
   for (;;) {
     platform::TChannelFrame request;
     const auto result = conn->Reader.Next(request);
-    if (result == platform::TFrameReader::frBad) return drop(conn->Id);
+    if (result == platform::TFrameReader::frBad) {
+      flush();
+      return drop(conn->Id);
+    }
     if (result == platform::TFrameReader::frNeedMore) break;
     conn->Busy = true;
     platform::TChannelFrame reply;
@@ -116,10 +129,15 @@ void ChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
     // The handler may have run a nested loop in which all this went away.
     if (!*alive || conn->Closed) return;
     conn->Busy = false;
-    if (!answer ||
-        !conn->Conn.WriteAll(platform::EncodeFrame(reply.Kind, reply.Payload), kReplyTimeoutMs))
+    if (!answer) {
+      flush();
       return drop(conn->Id);
+    }
+    const platform::TChannelBytes frame = platform::EncodeFrame(reply.Kind, reply.Payload);
+    answers.insert(answers.end(), frame.begin(), frame.end());
+    if (answers.size() >= kAnswerBatchBytes && !flush()) return drop(conn->Id);
   }
+  if (!flush()) return drop(conn->Id);
   conn->Notifier->setEnabled(true);
   // Restarted once per pass, not per frame: a burst brings thousands.
   conn->Idle->start(kIdleMs);

@@ -51,6 +51,12 @@ See varlo-player(1).
 )";
 }
 
+std::string HandedOverLine(std::size_t files) {
+  return "VarloPlayer is already running for this user; " +
+         (files == 0 ? std::string("brought its window forward.")
+                     : "handed it " + std::to_string(files) + (files == 1 ? " file." : " files."));
+}
+
 std::string VersionLine() { return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION; }
 
 }  // namespace varlo::shell

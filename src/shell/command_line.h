@@ -2,6 +2,7 @@
 // is not one of the options is a path, and everything after "--" is a path.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The text --help prints.
 std::string CommandLineHelp();
+// What a start that handed its files to the running player says.
+std::string HandedOverLine(std::size_t files);
 // "VarloPlayer 0.1.0": the package's version (the About box adds a fourth number).
 std::string VersionLine();
 

@@ -1,7 +1,11 @@
 #include "hand_off.h"
 
+#include <QTimer>
+
 #include "platform/hand_off_protocol.h"
+#include "platform/hand_off_sender.h"
 #include "player/ui/player_window.h"
+#include "shell/associations.h"
 
 namespace varlo::shell {
 
@@ -33,6 +37,10 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
       if (!request.Payload.empty()) return false;
       ++frontRequests_;
       window_->BringToFront();
+      // Every start records the association. A later start hands over without
+      // the libraries that takes, and ends with this request: the player
+      // records it for it once the answer has gone.
+      QTimer::singleShot(0, window_, [] { RegisterAssociation(ProgramFilePath()); });
       return true;
     default: {
       const auto it = added_.find(request.Kind);
@@ -42,19 +50,10 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
 }
 
 bool HandOffToRunningInstance(const QStringList& arguments) {
-  std::string path;
-  if (!platform::FindRunningPlayer(path)) return false;
-  // Results are not examined: the running player decides what it can use.
-  // One connection for the lot: thousands of files go over in one stream.
-  std::vector<std::u16string> texts;
-  texts.reserve(static_cast<std::size_t>(arguments.size()) + 1);
-  for (const QString& arg : arguments) texts.push_back(arg.toStdU16String());
-  if (!arguments.isEmpty())
-    texts.push_back((QStringLiteral("play*") + arguments.first()).toStdU16String());
-  platform::TChannelSession session(path);
-  platform::SendHandOffTexts(session, texts);
-  platform::BringPlayerToFront(session);
-  return true;
+  std::vector<std::u16string> paths;
+  paths.reserve(static_cast<std::size_t>(arguments.size()));
+  for (const QString& arg : arguments) paths.push_back(arg.toStdU16String());
+  return platform::SendToRunningPlayer(paths);
 }
 
 }  // namespace varlo::shell

@@ -4,16 +4,14 @@
 #include "shell/program.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <filesystem>
+#include <QFileInfo>
 #include <iostream>
 #include <memory>
 
 #include "platform/app_folders.h"
-#include "platform/hand_off_protocol.h"
+#include "platform/hand_off_sender.h"
 #include "player/ui/about_box.h"
-#include "player/ui/file_names.h"
 #include "player/ui/player_window.h"
 #include "shell/after_first_paint.h"
 #include "shell/associations.h"
@@ -23,6 +21,7 @@
 #include "shell/display_check.h"
 #include "shell/hand_off.h"
 #include "shell/mpris_service.h"
+#include "shell/program_location.h"
 #include "shell/signal_closer.h"
 #include "shell/startup_tracks.h"
 #include "shell/varlo_application.h"
@@ -30,48 +29,26 @@
 
 namespace {
 
-// The running player has another working folder, so paths travel whole.
-QStringList absolutePaths(const std::vector<std::string>& args) {
+QStringList asTexts(const std::vector<std::u16string>& paths) {
   QStringList out;
-  for (const std::string& a : args) {
-    // Made absolute on the bytes: Qt's file classes would lose those that are not UTF-8.
-    std::error_code error;
-    const std::string absolute = a.empty() ? a : std::filesystem::absolute(a, error).string();
-    const QString path = varlo::player::ui::FileNameText(error ? a : absolute);
-    out << (path.isEmpty() ? path : QDir::cleanPath(path));
-  }
+  out.reserve(static_cast<qsizetype>(paths.size()));
+  for (const std::u16string& p : paths) out << QString::fromStdU16String(p);
   return out;
 }
 
-// What needs no display: --make-default, and handing the files to a running
-// player. Answers the exit status, or -1 when this start must become the player.
-int runWithoutDisplay(int argc, char** argv, const varlo::shell::TCommandLine& command,
-                      const QStringList& files) {
+// --make-default needs no display. Answers the exit status.
+int makeDefault(int argc, char** argv) {
   using namespace varlo;
   QCoreApplication core(argc, argv);
   core.setApplicationName(QStringLiteral("VarloPlayer"));
   shell::RegisterAssociationOnce();
-  int rc = -1;
-  if (command.MakeDefault) {
-    if (shell::MakeDefaultApplication()) {
-      std::cout << "VarloPlayer is now the default player of MP3 files (audio/mpeg).\n";
-      rc = 0;
-    } else {
-      std::cerr << "varlo-player: cannot write "
-                << QFile::encodeName(shell::MimeAppsPath()).toStdString() << "\n";
-      rc = 1;
-    }
-  } else {
-    if (shell::HandOffToRunningInstance(files)) {
-      rc = 0;
-      std::cout << "VarloPlayer is already running for this user; "
-                << (files.isEmpty() ? std::string("brought its window forward.")
-                                    : "handed it " + std::to_string(files.size()) +
-                                          (files.size() == 1 ? " file." : " files."))
-                << std::endl;
-    }
+  if (shell::MakeDefaultApplication()) {
+    std::cout << "VarloPlayer is now the default player of MP3 files (audio/mpeg).\n";
+    return 0;
   }
-  return rc;
+  std::cerr << "varlo-player: cannot write "
+            << QFile::encodeName(shell::MimeAppsPath()).toStdString() << "\n";
+  return 1;
 }
 
 }  // namespace
@@ -89,13 +66,16 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     std::cout << shell::VersionLine() << "\n";
     return 0;
   }
-  const QStringList args = absolutePaths(command.Files);
-  std::string running;
-  if (command.MakeDefault || platform::FindRunningPlayer(running)) {
-    const int rc = runWithoutDisplay(argc, argv, command, args);
-    if (rc >= 0) return rc;
-    // The running player went away meanwhile: this start becomes the player.
+  // Taken before anything else may start a thread or a program.
+  shell::LauncherPath();
+  if (command.MakeDefault) return makeDefault(argc, argv);
+  // A running player takes the files before any GUI library is set up.
+  if (platform::HandOffFiles(command.Files)) {
+    std::cout << shell::HandedOverLine(command.Files.size()) << std::endl;
+    return 0;
   }
+  // The running player has another working folder, so paths travel whole.
+  const QStringList args = asTexts(platform::HandOffPaths(command.Files));
 
   // On X, Qt hands painted pixels over in shared memory and then waits for the
   // server to let go of them before it paints again: a round trip at every step
@@ -110,8 +90,9 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
 
   int rc;
   {
-    const platform::TAppFolders folders = platform::AppFolders(
-        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    const QString programFolder = QFileInfo(shell::ProgramFilePath()).absolutePath();
+    const platform::TAppFolders folders =
+        platform::AppFolders(QFile::encodeName(programFolder).toStdString());
     platform::CreateConfigFolder(folders);
     // Without a state folder the list is simply not kept.
     const bool keepsList = platform::CreateStateFolder(folders);
@@ -122,7 +103,7 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     // Losing the race to another first start leaves this one without hand-offs.
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
-    player::ui::AboutBox about(&window, QCoreApplication::applicationDirPath());
+    player::ui::AboutBox about(&window, programFolder);
     // Playlists on the command line stand for the files they list.
     const QStringList tracks = window.ExpandPlaylists(args);
     window.SetParamStrs(tracks);

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QHBoxLayout>
-#include <QStyle>
+#include <QIcon>
 
 #include "platform/mpg123_device.h"
 #include "player/ui/file_names.h"
@@ -12,22 +12,34 @@ namespace varlo::player::ui {
 namespace {
 
 struct ButtonLook {
-  QStyle::StandardPixmap icon;
+  const char* icon;
   const char* hint;
 };
 
-// Icons from the desktop style; record is not shown.
+// Qt's own pictures, by name: asking the style for them walks every folder of
+// the desktop's icon theme, at every start, for names it rarely has. Record is
+// not shown.
 const ButtonLook kLooks[9] = {
-    {QStyle::SP_MediaPlay, "Play"},
-    {QStyle::SP_MediaPause, "Pause"},
-    {QStyle::SP_MediaStop, "Stop"},
-    {QStyle::SP_MediaSkipForward, "Next"},
-    {QStyle::SP_MediaSkipBackward, "Previous"},
-    {QStyle::SP_MediaSeekForward, "Step"},
-    {QStyle::SP_MediaSeekBackward, "Back"},
-    {QStyle::SP_DialogNoButton, "Record"},
-    {QStyle::SP_ArrowUp, "Eject"},
+    {"media-play", "Play"},
+    {"media-pause", "Pause"},
+    {"media-stop", "Stop"},
+    {"media-skip-forward", "Next"},
+    {"media-skip-backward", "Previous"},
+    {"media-seek-forward", "Step"},
+    {"media-seek-backward", "Back"},
+    {"standardbutton-no", "Record"},
+    {"up", "Eject"},
 };
+
+QIcon buttonIcon(const char* name) {
+  QIcon icon;
+  for (int size : {16, 32})
+    icon.addFile(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                     .arg(QLatin1String(name))
+                     .arg(size),
+                 QSize(size, size));
+  return icon;
+}
 
 }  // namespace
 
@@ -38,7 +50,7 @@ MediaPlayer::MediaPlayer(QWidget* parent)
   row->setSpacing(2);
   for (int i = 0; i < 9; ++i) {
     auto* b = new QToolButton(this);
-    b->setIcon(style()->standardIcon(kLooks[i].icon));
+    b->setIcon(buttonIcon(kLooks[i].icon));
     b->setToolTip(QString::fromLatin1(kLooks[i].hint));
     b->setAutoRaise(true);
     buttons_[static_cast<std::size_t>(i)] = b;
