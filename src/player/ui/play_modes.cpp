@@ -47,10 +47,9 @@ void PlayerWindow::setUpPlayModes() {
   transport->addWidget(mediaPlayer_, 1);
   repeatButton_ = modeButton(bottomBar_);
   shuffleButton_ = modeButton(bottomBar_);
-  // The desktop's icons where its theme has them, as the transport buttons
-  // beside them; the program's own otherwise.
-  shuffleButton_->setIcon(
-      QIcon::fromTheme(QStringLiteral("media-playlist-shuffle"), ShufflePicture()));
+  // The program's own pictures: a theme look-up walks every folder of the
+  // desktop's icon theme at each start and each change of mode.
+  shuffleButton_->setIcon(ShufflePicture());
   shuffleButton_->setToolTip(tr("Shuffle: play every track once in a random order (S)"));
   transport->addWidget(repeatButton_);
   transport->addWidget(shuffleButton_);
@@ -123,10 +122,7 @@ void PlayerWindow::showPlayModes() {
   static const char* const kTips[] = {"Repeat off (R)", "Repeat the track list (R)",
                                       "Repeat this track (R)"};
   repeatButton_->setChecked(playOptions_.Repeat != rmOff);
-  repeatButton_->setIcon(
-      playOptions_.Repeat == rmOne
-          ? QIcon::fromTheme(QStringLiteral("media-playlist-repeat-song"), RepeatPicture(true))
-          : QIcon::fromTheme(QStringLiteral("media-playlist-repeat"), RepeatPicture(false)));
+  repeatButton_->setIcon(RepeatPicture(playOptions_.Repeat == rmOne));
   repeatButton_->setToolTip(tr(kTips[playOptions_.Repeat]));
   shuffleButton_->setChecked(playOptions_.Shuffle);
 }

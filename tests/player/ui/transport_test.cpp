@@ -253,5 +253,17 @@ TEST_F(Transport, SpeedHundredStopsTheTickWithoutSpinning) {
   }
 }
 
+// The buttons' pictures come from resources inside Qt, not from the desktop's
+// theme; a Qt without them would leave the row blank.
+TEST_F(Transport, EveryShownButtonHasAPicture) {
+  for (TransportButton b : {btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btEject}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    EXPECT_FALSE(window->mediaPlayer()->Button(b)->icon().pixmap(16, 16).isNull());
+  }
+  EXPECT_FALSE(window->repeatButton()->icon().pixmap(16, 16).isNull());
+  EXPECT_FALSE(window->shuffleButton()->icon().pixmap(16, 16).isNull());
+}
+
 }  // namespace
 }  // namespace varlo::player::ui::test
+
