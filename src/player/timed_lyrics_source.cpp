@@ -1,6 +1,5 @@
 #include "timed_lyrics_source.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "player/track_folder.h"
 #include "tags/bounded_read.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
@@ -71,11 +71,12 @@ std::string FindLrcBeside(const std::string& trackPath) {
   const std::size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.erase(dot);
   const std::string wanted = base + ".lrc", wantedLower = lowerName(wanted);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return {};
+  // The slideshow reads the same listing for the track's pictures.
+  const std::string listed = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : trackPath.substr(0, slash);
   std::string exact, other;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
+  for (const std::string& name : TrackFolder(listed).Lyrics) {
     if (name == wanted) {
       exact = name;
       break;
@@ -84,7 +85,6 @@ std::string FindLrcBeside(const std::string& trackPath) {
         (other.empty() || name < other))
       other = name;
   }
-  ::closedir(dir);
   const std::string& found = exact.empty() ? other : exact;
   if (found.empty()) return {};
   return slash == std::string::npos ? found : folder + found;

@@ -1,0 +1,73 @@
+#include "player/track_folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+
+namespace varlo::player {
+
+namespace {
+
+bool hasExtension(const std::string& name, const char* const* wanted) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot != 4) return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  for (; *wanted; ++wanted)
+    if (ext == *wanted) return true;
+  return false;
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A name the listing gives without its kind, or as a link, is asked once.
+bool isFolder(const std::string& folder, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type == DT_REG) return false;
+  struct stat target {};
+  return ::stat((folder + "/" + entry.d_name).c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
+}  // namespace
+
+const TTrackFolder& TrackFolder(const std::string& folder) {
+  static const char* const kPictures[] = {"jpg", "png", "bmp", nullptr};
+  static const char* const kLyrics[] = {"lrc", nullptr};
+  static std::string lastFolder;
+  static timespec lastChanged{};
+  static TTrackFolder last;
+  static std::uint64_t listings = 0;
+
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    lastFolder.clear();
+    last = TTrackFolder{{}, {}, ++listings};
+    return last;
+  }
+  const bool settled = st.st_mtim.tv_sec + 2 < std::time(nullptr);
+  if (settled && lastFolder == folder && sameTime(lastChanged, st.st_mtim)) return last;
+  lastFolder = settled ? folder : std::string();
+  lastChanged = st.st_mtim;
+  last = TTrackFolder{{}, {}, ++listings};
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) {
+    lastFolder.clear();
+    return last;
+  }
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    const bool picture = hasExtension(name, kPictures);
+    const bool lyrics = !picture && hasExtension(name, kLyrics);
+    // A folder by a lyrics file's name is kept: reading it says why it is not one.
+    if (!picture && !lyrics) continue;
+    if (picture && isFolder(folder, *entry)) continue;
+    (picture ? last.Pictures : last.Lyrics).push_back(name);
+  }
+  return last;
+}
+
+}  // namespace varlo::player
