@@ -16,6 +16,13 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
   follow();
 }
 
+void ScrollerSurface::SetFloor(QWidget* floor) {
+  if (floor_) floor_->removeEventFilter(this);
+  floor_ = floor;
+  if (floor_) floor_->installEventFilter(this);
+  follow();
+}
+
 void ScrollerSurface::follow() {
   QWidget* window = parentWidget();
   if (!window) return;
@@ -23,7 +30,10 @@ void ScrollerSurface::follow() {
   // The cover's own visibility flag, which holds while the window is hidden.
   if (cover_ && !cover_->isHidden() && cover_->parentWidget() == window)
     top = cover_->geometry().bottom() + 1;
-  setGeometry(0, top, window->width(), std::max(0, window->height() - top));
+  int bottom = window->height();
+  if (floor_ && !floor_->isHidden() && floor_->parentWidget() == window)
+    bottom = std::min(bottom, floor_->geometry().top());
+  setGeometry(0, top, window->width(), std::max(0, bottom - top));
 }
 
 bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
@@ -34,7 +44,7 @@ bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
-      if (watched == cover_ || watched == parentWidget()) follow();
+      if (watched == cover_ || watched == floor_ || watched == parentWidget()) follow();
       break;
     default:
       break;

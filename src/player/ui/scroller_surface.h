@@ -14,6 +14,10 @@ class ScrollerSurface : public QWidget {
  public:
   // Covers window below cover, following both as they move, resize, show or hide.
   ScrollerSurface(QWidget* window, QWidget* cover);
+  // Ends the surface above floor while floor shows. Text under an opaque bar
+  // cannot be seen, and a bar lying over the moving text would make each step
+  // paint everything under the bar again instead of moving the pixels drawn.
+  void SetFloor(QWidget* floor);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -22,6 +26,7 @@ class ScrollerSurface : public QWidget {
   void follow();
 
   QPointer<QWidget> cover_;
+  QPointer<QWidget> floor_;
 };
 
 }  // namespace varlo::player::ui
