@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace varlo::player::ui {
@@ -36,11 +37,15 @@ struct LineStyle {
   QColor Halo;
   int Width = 0;
   qreal PixelRatio = 1.0;
+  // The columns that can be seen, from ShownLeft up to ShownRight; the images
+  // hold nothing of the others. Unset, every column.
+  int ShownLeft = 0;
+  int ShownRight = -1;
 
   bool operator==(const LineStyle& o) const {
     return Font == o.Font && Colour == o.Colour && Alignment == o.Alignment &&
            Direction == o.Direction && PerLine == o.PerLine && Halo == o.Halo && Width == o.Width &&
-           PixelRatio == o.PixelRatio;
+           PixelRatio == o.PixelRatio && ShownLeft == o.ShownLeft && ShownRight == o.ShownRight;
   }
   bool operator!=(const LineStyle& o) const { return !(*this == o); }
 };
@@ -61,6 +66,9 @@ class LineImages {
   void Paint(QPainter& painter, const QRect& area, qreal blockTop);
   // Whether any line's drawing meets area, the block's top at blockTop.
   bool Meets(const QRect& area, qreal blockTop);
+  // Gives back the images of lines farther than reach above or below view, the
+  // block's top at blockTop: a text that scrolls by holds only what is near.
+  void KeepNear(const QRect& view, qreal blockTop, int reach);
 
   // The line drawn at full strength while the others are dimmed; -1 draws
   // every line alike. Only the copies change, the images stay.
@@ -87,8 +95,13 @@ class LineImages {
   template <typename Visit>
   void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
   void dropUnseen(int first, int last);
+  void dropOutside(int first, int last);
+  // The lines whose images can meet the rows from top to bottom.
+  std::pair<int, int> linesMeetingRows(int top, int bottom, qreal blockTop) const;
   void metrics();
   void render(int index);
+  // Cuts a line's image down to its ink, moving the entry's place to match.
+  static void keepInk(LineImage& entry, QImage& image, qreal ratio);
   void dropAll();
 
   QStringList lines_;
@@ -100,6 +113,8 @@ class LineImages {
   int rendered_ = 0;
   std::size_t bytes_ = 0;
   int highlight_ = -1;
+  // The lines KeepNear kept last.
+  std::pair<int, int> kept_{0, -1};
 };
 
 }  // namespace varlo::player::ui

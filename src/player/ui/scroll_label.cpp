@@ -193,6 +193,7 @@ void ScrollLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
   lines_.SetStyle(lineStyle());
   lines_.Paint(painter, area, blockTop());
   painter.restore();
+  keepNearShown();
 }
 
 void ScrollLabel::SetHighlightLine(int line) {
@@ -227,7 +228,24 @@ LineStyle ScrollLabel::lineStyle() const {
   if (halo_) style.Halo = haloFor(fontColor_);
   style.Width = width();
   style.PixelRatio = devicePixelRatioF();
+  // Columns beyond the parent are never seen: their ink is not kept.
+  const QRect shown = shownPart();
+  if (!shown.isEmpty()) {
+    style.ShownLeft = shown.left();
+    style.ShownRight = shown.right() + 1;
+  }
   return style;
+}
+
+QRect ScrollLabel::shownPart() const {
+  if (!parentWidget()) return rect();
+  return rect() & parentWidget()->rect().translated(-pos());
+}
+
+void ScrollLabel::keepNearShown() {
+  const QRect shown = shownPart();
+  // Half a view above and below: a drag back and forth finds its lines drawn.
+  lines_.KeepNear(shown, blockTop(), shown.height() / 2);
 }
 
 qreal ScrollLabel::blockTop() const {
@@ -246,6 +264,7 @@ void ScrollLabel::paintEvent(QPaintEvent* event) {
   // one block, a neutral at a line's end (the colon after a Hebrew name)
   // would take its direction from the next line.
   lines_.Paint(p, area, blockTop());
+  keepNearShown();
 }
 
 }  // namespace varlo::player::ui
