@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace varlo::player::ui {
 
@@ -243,9 +244,9 @@ QRect ScrollLabel::shownPart() const {
 }
 
 void ScrollLabel::keepNearShown() {
-  const QRect shown = shownPart();
-  // Half a view above and below: a drag back and forth finds its lines drawn.
-  lines_.KeepNear(shown, blockTop(), shown.height() / 2);
+  // A line above and below what shows: the roll meets each line once, and a
+  // line drawn again after a drag costs less than holding the whole text.
+  lines_.KeepNear(shownPart(), blockTop(), static_cast<int>(std::ceil(lines_.LinePitch())));
 }
 
 qreal ScrollLabel::blockTop() const {
