@@ -100,7 +100,9 @@ measure() {
   if ! kill -0 "$p" 2>/dev/null || [ -z "$window" ]; then
     echo "playing_bench: $subject ended early or showed no window; its output:" >&2
     cat "$work/$subject.log" >&2
-    exit 1
+    stop "$p"
+    stop "$xvfb"
+    return 1
   fi
   local away over mem
   away="$(stretch "$p")"
@@ -130,7 +132,11 @@ for ((r = 1; r <= rounds; r++)); do
     for ((i = ${#subjects[@]} - 1; i >= 0; i--)); do order+=("${subjects[$i]}"); done
   fi
   for s in "${order[@]}"; do
-    measure "$s" >"$work/result"
+    # An X server that another one starting at the same moment disturbs gets a second try.
+    for attempt in 1 2 3; do
+      measure "$s" >"$work/result" && break
+      [ "$attempt" -lt 3 ] || exit 1
+    done
     read -r aa ax oa ox rk pk <"$work/result"
     cpu_away[$s]+="$aa "
     xsrv_away[$s]+="$ax "
