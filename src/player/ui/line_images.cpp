@@ -128,8 +128,10 @@ void LineImages::render(int index) {
   textLine.setLineWidth(style_.Width);
   layout.endLayout();
   const QRectF natural = textLine.naturalTextRect();
-  const int shownRight = style_.ShownRight < 0 ? style_.Width : std::min(style_.Width, style_.ShownRight);
-  const int left = std::max({0, style_.ShownLeft, static_cast<int>(std::floor(natural.left())) - margin_});
+  const int shownRight =
+      style_.ShownRight < 0 ? style_.Width : std::min(style_.Width, style_.ShownRight);
+  const int left =
+      std::max({0, style_.ShownLeft, static_cast<int>(std::floor(natural.left())) - margin_});
   const int right = std::min(shownRight, static_cast<int>(std::ceil(natural.right())) + margin_);
   if (right <= left) return;
   const int height = static_cast<int>(std::ceil(lineHeight_)) + 2 * margin_;
@@ -171,8 +173,9 @@ void LineImages::keepInk(LineImage& entry, QImage& image, qreal ratio) {
     image = QImage();
     return;
   }
-  const QRect cut(QPoint(ink.left() / step * step, ink.top() / step * step),
-                  QPoint((ink.right() / step + 1) * step - 1, (ink.bottom() / step + 1) * step - 1));
+  const QRect cut(
+      QPoint(ink.left() / step * step, ink.top() / step * step),
+      QPoint((ink.right() / step + 1) * step - 1, (ink.bottom() / step + 1) * step - 1));
   if (cut == image.rect()) return;
   QImage inked = image.copy(cut);
   inked.setDevicePixelRatio(ratio);
@@ -206,16 +209,16 @@ std::pair<int, int> LineImages::linesMeetingRows(int top, int bottom, qreal bloc
   const int count = LineCount();
   const int first = std::clamp(
       static_cast<int>(std::floor((top - margin_ - lineHeight_ - firstTop) / pitch)), 0, count);
-  const int last = std::clamp(static_cast<int>(std::ceil((bottom + margin_ + 1 - firstTop) / pitch)),
-                              0, count - 1);
+  const int last = std::clamp(
+      static_cast<int>(std::ceil((bottom + margin_ + 1 - firstTop) / pitch)), 0, count - 1);
   return {first, last};
 }
 
 void LineImages::KeepNear(const QRect& view, qreal blockTop, int reach) {
   if (lines_.isEmpty() || rendered_ == 0) return;
-  const auto near = view.isEmpty() ? std::pair<int, int>{0, -1}
-                                   : linesMeetingRows(view.top() - reach, view.bottom() + reach,
-                                                      blockTop);
+  const auto near = view.isEmpty()
+                        ? std::pair<int, int>{0, -1}
+                        : linesMeetingRows(view.top() - reach, view.bottom() + reach, blockTop);
   // The lines near the view change once a line's height.
   if (near == kept_) return;
   kept_ = near;
