@@ -260,16 +260,16 @@ TEST_F(Credits, StepsWithTheBarsShownLeaveTheBarsUnpainted) {
   // The text passes under the bottom bar.
   SetTop(window->bottomBar()->y() - 40);
   PaintCounter paints;
-  for (QWidget* bar : {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
-                       static_cast<QWidget*>(window->volumeBar()),
-                       static_cast<QWidget*>(window->mediaPlayer())})
+  for (QWidget* bar :
+       {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
+        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->mediaPlayer())})
     bar->installEventFilter(&paints);
   const int top = window->credits()->Top();
   for (int step = 1; step <= 5; ++step) SetTop(top - step);
   EXPECT_EQ(paints.Count, 0);
-  for (QWidget* bar : {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
-                       static_cast<QWidget*>(window->volumeBar()),
-                       static_cast<QWidget*>(window->mediaPlayer())})
+  for (QWidget* bar :
+       {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
+        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->mediaPlayer())})
     bar->removeEventFilter(&paints);
 }
 
