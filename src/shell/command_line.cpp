@@ -24,11 +24,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string CommandLineHelp() {
-  return R"(Usage: varlo-player [OPTION]... [--] [FILE.mp3]...
+  return R"(Usage: varlo-player [OPTION]... [--] [FILE]...
 
 Plays the MP3 files named, one after another, showing their tags and scrolling
-their lyrics. When a player of the same user already runs, the files are handed
-to it: they join its track list and the first one plays.
+their lyrics. A FILE is an MP3 file or a playlist (M3U, M3U8 or PLS), whose
+entries join the track list in its order. When a player of the same user
+already runs, the files are handed to it: they join its track list and the
+first one plays.
 
 Options:
   --make-default  make VarloPlayer the user's default player of MP3 files

@@ -94,6 +94,7 @@ TEST_F(UserFolders, Options) {
   EXPECT_EQ(out, std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION + "\n");
   EXPECT_EQ(varlo::test::RunCommand(exe + " --help", &out), 0);
   EXPECT_NE(out.find("--make-default"), std::string::npos) << out;
+  EXPECT_NE(out.find("playlist (M3U, M3U8 or PLS)"), std::string::npos) << out;
 
   // After "--" an argument that looks like an option is a file.
   PlayerProcess p(dir);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace varlo::player::ui {
 
@@ -57,8 +58,8 @@ QPixmap OpenPicture(int size) {
   // A play triangle: open and play.
   p.setBrush(kInk);
   p.setPen(Qt::NoPen);
-  QPolygonF tri({QPointF(0.42 * s, 0.48 * s), QPointF(0.42 * s, 0.74 * s),
-                 QPointF(0.64 * s, 0.61 * s)});
+  QPolygonF tri(
+      {QPointF(0.42 * s, 0.48 * s), QPointF(0.42 * s, 0.74 * s), QPointF(0.64 * s, 0.61 * s)});
   p.drawPolygon(tri);
   return pm;
 }
@@ -128,6 +129,94 @@ QIcon AutoContinuePicture(bool on) {
     p.drawLine(QPointF(7, 23), QPointF(23, 7));
   }
   return QIcon(pm);
+}
+
+namespace {
+
+// An arrow head at tip, pointing along angle (degrees, counter-clockwise from
+// the right, y downward as painted).
+void arrowHead(QPainter& p, QPointF tip, qreal angle, qreal size) {
+  QPainterPath head;
+  head.moveTo(0, 0);
+  head.lineTo(-size, -size * 0.7);
+  head.lineTo(-size, size * 0.7);
+  head.closeSubpath();
+  p.save();
+  p.translate(tip);
+  p.rotate(-angle);
+  p.fillPath(head, p.pen().color());
+  p.restore();
+}
+
+// Drawn at the sizes a tool button asks for, so the lines stay crisp.
+template <typename Draw>
+QIcon iconAtSizes(Draw draw) {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48}) {
+    QPixmap pm = canvas(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p, static_cast<qreal>(size));
+    p.end();
+    icon.addPixmap(pm);
+  }
+  return icon;
+}
+
+}  // namespace
+
+// The transport buttons beside them are solid dark glyphs; these match them.
+const QColor kGlyph(0x23, 0x23, 0x23);
+
+QIcon RepeatPicture(bool one) {
+  return iconAtSizes([one](QPainter& p, qreal s) {
+    const qreal pen = std::max<qreal>(2, s / 8);
+    p.setPen(QPen(kGlyph, pen, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // A loop open at two corners, an arrow at each opening.
+    const qreal top = 0.22 * s, bottom = 0.78 * s;
+    QPainterPath upper;
+    upper.moveTo(0.14 * s, 0.62 * s);
+    upper.lineTo(0.14 * s, top);
+    upper.lineTo(0.7 * s, top);
+    p.drawPath(upper);
+    QPainterPath lower;
+    lower.moveTo(0.86 * s, 0.38 * s);
+    lower.lineTo(0.86 * s, bottom);
+    lower.lineTo(0.3 * s, bottom);
+    p.drawPath(lower);
+    arrowHead(p, QPointF(0.94 * s, top), 0, 0.26 * s);
+    arrowHead(p, QPointF(0.06 * s, bottom), 180, 0.26 * s);
+    if (one) {
+      // The one track, inside the loop.
+      QFont f = p.font();
+      f.setPixelSize(std::max(7, static_cast<int>(0.38 * s)));
+      f.setBold(true);
+      p.setFont(f);
+      p.drawText(QRectF(0.25 * s, top + pen / 2, 0.5 * s, bottom - top - pen), Qt::AlignCenter,
+                 QStringLiteral("1"));
+    }
+  });
+}
+
+QIcon ShufflePicture() {
+  return iconAtSizes([](QPainter& p, qreal s) {
+    p.setPen(QPen(kGlyph, std::max<qreal>(2, s / 8), Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    // Two paths that cross, each ending in an arrow at the right.
+    QPainterPath down;
+    down.moveTo(0.04 * s, 0.28 * s);
+    down.lineTo(0.22 * s, 0.28 * s);
+    down.cubicTo(0.48 * s, 0.28 * s, 0.46 * s, 0.72 * s, 0.74 * s, 0.72 * s);
+    p.drawPath(down);
+    QPainterPath up;
+    up.moveTo(0.04 * s, 0.72 * s);
+    up.lineTo(0.22 * s, 0.72 * s);
+    up.cubicTo(0.48 * s, 0.72 * s, 0.46 * s, 0.28 * s, 0.74 * s, 0.28 * s);
+    p.drawPath(up);
+    arrowHead(p, QPointF(0.96 * s, 0.28 * s), 0, 0.26 * s);
+    arrowHead(p, QPointF(0.96 * s, 0.72 * s), 0, 0.26 * s);
+  });
 }
 
 }  // namespace varlo::player::ui

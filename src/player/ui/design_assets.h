@@ -13,5 +13,7 @@ QPixmap LargeLetterPicture(int size);  // largeLettersIcon
 QPixmap ToolsPicture(int size);        // toolsButton: show or hide the tools
 QPixmap SpeakerPicture(int size);      // volumeIcon, beside the volume bar
 QIcon AutoContinuePicture(bool on);    // autoContinueButton's two images
+QIcon RepeatPicture(bool one);         // repeatButton: the list, or one track ("1")
+QIcon ShufflePicture();                // shuffleButton: crossed arrows
 
 }  // namespace varlo::player::ui

@@ -22,7 +22,8 @@ QTextOption lineOption(const LineStyle& style, const QString& line) {
   option.setAlignment((style.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
   option.setTextDirection(style.PerLine ? FirstStrongDirection(line, style.Direction)
                                         : style.Direction);
-  option.setWrapMode(QTextOption::NoWrap);
+  // A word wider than the whole row is broken inside rather than cut off.
+  option.setWrapMode(style.Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   return option;
 }
 
@@ -93,16 +94,29 @@ void LineImages::SetText(const QString& text) {
 
 void LineImages::SetStyle(const LineStyle& style) {
   if (style == style_ && !images_.empty()) return;
+  // A new colour draws the rows again but keeps where the lines break.
+  const bool sameRows = !rows_.empty() && style.Font == style_.Font &&
+                        style.Width == style_.Width && style.Wrap == style_.Wrap &&
+                        style.Alignment == style_.Alignment &&
+                        style.Direction == style_.Direction && style.PerLine == style_.PerLine;
   style_ = style;
-  dropAll();
+  if (sameRows)
+    dropImages();
+  else
+    dropAll();
 }
 
 void LineImages::dropAll() {
-  images_.assign(static_cast<std::size_t>(lines_.size()), LineImage{});
+  metrics();
+  breakLines();
+  dropImages();
+}
+
+void LineImages::dropImages() {
   rendered_ = 0;
   bytes_ = 0;
   kept_ = {0, -1};
-  metrics();
+  images_.assign(rows_.size(), LineImage{});
 }
 
 void LineImages::metrics() {
@@ -112,21 +126,92 @@ void LineImages::metrics() {
   margin_ = static_cast<int>(std::ceil(lineHeight_ / 2));
 }
 
-qreal LineImages::BlockHeight() const { return lines_.size() * (leading_ + lineHeight_); }
+int LineImages::wrapPadding() const {
+  // Room at each side for glyphs that reach past their advance (italics, the
+  // halo), so that a full row is not clipped at the label's edges either.
+  return style_.Wrap ? static_cast<int>(std::ceil(lineHeight_ / 8)) + 1 : 0;
+}
 
-void LineImages::render(int index) {
-  LineImage& entry = images_[static_cast<std::size_t>(index)];
+const QTextLayout& LineImages::layoutOf(int line) {
+  if (layout_ && laidOutLine_ == line) return *layout_;
+  const QString& text = Line(line);
+  layout_ = std::make_unique<QTextLayout>(text, style_.Font);
+  layout_->setTextOption(lineOption(style_, text));
+  laidOutLine_ = line;
+  const int padding = wrapPadding();
+  const qreal width = std::max(1, style_.Width - 2 * padding);
+  layout_->beginLayout();
+  for (QTextLine row = layout_->createLine(); row.isValid(); row = layout_->createLine()) {
+    row.setLineWidth(width);
+    row.setPosition(QPointF(padding, 0));
+  }
+  layout_->endLayout();
+  return *layout_;
+}
+
+void LineImages::breakLines() {
+  rows_.clear();
+  firstRows_.clear();
+  layout_.reset();
+  laidOutLine_ = -1;
+  rows_.reserve(static_cast<std::size_t>(lines_.size()));
+  firstRows_.reserve(static_cast<std::size_t>(lines_.size()));
+  for (int i = 0; i < LineCount(); ++i) {
+    firstRows_.push_back(static_cast<int>(rows_.size()));
+    const QString& text = Line(i);
+    // Rows come from the text's own layout, which knows the scripts, the
+    // reading direction and where words may break.
+    if (style_.Wrap && style_.Width > 0 && !text.isEmpty()) {
+      const QTextLayout& layout = layoutOf(i);
+      for (int k = 0; k < layout.lineCount(); ++k) {
+        const QTextLine row = layout.lineAt(k);
+        rows_.push_back({i, row.textStart(), row.textLength()});
+      }
+      if (layout.lineCount() > 0) continue;
+    }
+    rows_.push_back({i, 0, static_cast<int>(text.size())});
+  }
+}
+
+int LineImages::LineRows(int index) const {
+  if (index < 0 || index >= LineCount()) return 0;
+  const std::size_t i = static_cast<std::size_t>(index);
+  const int next = i + 1 < firstRows_.size() ? firstRows_[i + 1] : RowCount();
+  return next - firstRows_[i];
+}
+
+qreal LineImages::LineTop(int index) const {
+  // Past the last line the rows go on at the same pitch.
+  const int row = index < 0             ? index
+                  : index < LineCount() ? firstRows_[static_cast<std::size_t>(index)]
+                                        : RowCount() + index - LineCount();
+  return leading_ + row * (leading_ + lineHeight_);
+}
+
+QString LineImages::RowText(int row) const {
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  return Line(r.Line).mid(r.Start, r.Length);
+}
+
+QRectF LineImages::RowTextRect(int row) {
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  if (r.Length == 0 || style_.Width <= 0) return {};
+  const QTextLayout& layout = layoutOf(r.Line);
+  const QTextLine textLine = layout.lineAt(row - firstRows_[static_cast<std::size_t>(r.Line)]);
+  return textLine.isValid() ? textLine.naturalTextRect() : QRectF();
+}
+
+qreal LineImages::BlockHeight() const { return RowCount() * (leading_ + lineHeight_); }
+
+void LineImages::render(int row) {
+  LineImage& entry = images_[static_cast<std::size_t>(row)];
   entry.Drawn = true;
-  const QString& line = Line(index);
-  if (line.isEmpty() || style_.Width <= 0) return;
-  const QTextOption option = lineOption(style_, line);
-  // Where the line's glyphs fall across the label, from its layout.
-  QTextLayout layout(line, style_.Font);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  QTextLine textLine = layout.createLine();
-  textLine.setLineWidth(style_.Width);
-  layout.endLayout();
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  if (r.Length == 0 || style_.Width <= 0) return;
+  const QTextLayout& layout = layoutOf(r.Line);
+  const QTextLine textLine = layout.lineAt(row - firstRows_[static_cast<std::size_t>(r.Line)]);
+  if (!textLine.isValid()) return;
+  // Where the row's glyphs fall across the label, from its layout.
   const QRectF natural = textLine.naturalTextRect();
   const int shownRight =
       style_.ShownRight < 0 ? style_.Width : std::min(style_.Width, style_.ShownRight);
@@ -143,16 +228,17 @@ void LineImages::render(int index) {
   image.fill(Qt::transparent);
   {
     QPainter p(&image);
-    p.setFont(style_.Font);
-    const QRectF box(-left, margin_, style_.Width, lineHeight_);
+    // The row's own place in its line's layout (its baseline below its top),
+    // drawn with the pen, so that one layout serves every row and both passes.
+    const QPointF at(-left, margin_ - textLine.y());
     if (style_.Halo.isValid()) {
       p.setPen(style_.Halo);
       for (const QPointF d : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0),
                               QPointF(1, 0), QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
-        p.drawText(box.translated(d), line, option);
+        textLine.draw(&p, at + d);
     }
     p.setPen(style_.Colour);
-    p.drawText(box, line, option);
+    textLine.draw(&p, at);
   }
   entry.X = left;
   entry.Y = -margin_;
@@ -164,7 +250,7 @@ void LineImages::render(int index) {
 }
 
 void LineImages::keepInk(LineImage& entry, QImage& image, qreal ratio) {
-  // The room left for glyphs that reach beyond the line's box is mostly
+  // The room left for glyphs that reach beyond the row's box is mostly
   // blank; only the ink is kept. Cut at whole pixels of the label.
   const int step = static_cast<int>(std::lround(ratio));
   if (step < 1 || std::abs(ratio - step) > 1e-6) return;
@@ -186,11 +272,11 @@ void LineImages::keepInk(LineImage& entry, QImage& image, qreal ratio) {
 
 template <typename Visit>
 void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit) {
-  if (lines_.isEmpty() || area.isEmpty()) return;
+  if (rows_.empty() || area.isEmpty()) return;
   const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
   const qreal firstTop = blockTop + leading_;
-  // Only the lines whose images can meet the area are looked at.
-  const auto [first, last] = linesMeetingRows(area.top(), area.bottom(), blockTop);
+  // Only the rows whose images can meet the area are looked at.
+  const auto [first, last] = rowsMeeting(area.top(), area.bottom(), blockTop);
   for (int i = first; i <= last; ++i) {
     const int top = static_cast<int>(std::lround(firstTop + i * pitch));
     LineImage& entry = images_[static_cast<std::size_t>(i)];
@@ -198,15 +284,15 @@ void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit)
     if (entry.Image.isNull()) continue;
     const QPoint at(entry.X, top + entry.Y);
     if (!area.intersects(QRect(at, entry.Image.deviceIndependentSize().toSize()))) continue;
-    if (!visit(entry.Image, at, i)) break;
+    if (!visit(entry.Image, at, rows_[static_cast<std::size_t>(i)].Line)) break;
   }
   dropUnseen(first, last);
 }
 
-std::pair<int, int> LineImages::linesMeetingRows(int top, int bottom, qreal blockTop) const {
+std::pair<int, int> LineImages::rowsMeeting(int top, int bottom, qreal blockTop) const {
   const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
   const qreal firstTop = blockTop + leading_;
-  const int count = LineCount();
+  const int count = RowCount();
   const int first = std::clamp(
       static_cast<int>(std::floor((top - margin_ - lineHeight_ - firstTop) / pitch)), 0, count);
   const int last = std::clamp(
@@ -215,11 +301,11 @@ std::pair<int, int> LineImages::linesMeetingRows(int top, int bottom, qreal bloc
 }
 
 void LineImages::KeepNear(const QRect& view, qreal blockTop, int reach) {
-  if (lines_.isEmpty() || rendered_ == 0) return;
+  if (rows_.empty() || rendered_ == 0) return;
   const auto near = view.isEmpty()
                         ? std::pair<int, int>{0, -1}
-                        : linesMeetingRows(view.top() - reach, view.bottom() + reach, blockTop);
-  // The lines near the view change once a line's height.
+                        : rowsMeeting(view.top() - reach, view.bottom() + reach, blockTop);
+  // The rows near the view change once a row's height.
   if (near == kept_) return;
   kept_ = near;
   dropOutside(near.first, near.second);
@@ -251,7 +337,7 @@ void LineImages::dropUnseen(int first, int last) {
 }
 
 void LineImages::dropOutside(int first, int last) {
-  for (int i = 0; i < LineCount(); ++i) {
+  for (int i = 0; i < RowCount(); ++i) {
     if (i >= first && i <= last) continue;
     LineImage& entry = images_[static_cast<std::size_t>(i)];
     if (entry.Image.isNull()) continue;

@@ -1,6 +1,8 @@
-// The lines of a label's text, each drawn once into an image of its own and
-// then only copied, so a label that moves or is uncovered a strip at a time
-// costs a copy of what shows, however long its text.
+// The lines of a label's text, each row drawn once into an image of its own
+// and then only copied, so a label that moves or is uncovered a strip at a
+// time costs a copy of what shows, however long its text. A line wider than
+// the label may wrap into several rows; it stays one line for its top and
+// its highlight.
 #pragma once
 
 #include <QColor>
@@ -10,7 +12,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +41,9 @@ struct LineStyle {
   QColor Halo;
   int Width = 0;
   qreal PixelRatio = 1.0;
+  // Lines wider than Width wrap at word boundaries (inside a word only when
+  // the word alone is too wide), in their own reading direction.
+  bool Wrap = false;
   // The columns that can be seen, from ShownLeft up to ShownRight; the images
   // hold nothing of the others. Unset, every column.
   int ShownLeft = 0;
@@ -45,7 +52,8 @@ struct LineStyle {
   bool operator==(const LineStyle& o) const {
     return Font == o.Font && Colour == o.Colour && Alignment == o.Alignment &&
            Direction == o.Direction && PerLine == o.PerLine && Halo == o.Halo && Width == o.Width &&
-           PixelRatio == o.PixelRatio && ShownLeft == o.ShownLeft && ShownRight == o.ShownRight;
+           PixelRatio == o.PixelRatio && Wrap == o.Wrap && ShownLeft == o.ShownLeft &&
+           ShownRight == o.ShownRight;
   }
   bool operator!=(const LineStyle& o) const { return !(*this == o); }
 };
@@ -58,15 +66,22 @@ class LineImages {
   const LineStyle& Style() const { return style_; }
   int LineCount() const { return static_cast<int>(lines_.size()); }
   const QString& Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
+  // Rows as drawn: one per line unless lines wrap.
+  int RowCount() const { return static_cast<int>(rows_.size()); }
+  int LineRows(int index) const;
+  // The part of its line a row shows, and where its text lies across the
+  // label (in the label's pixels, unclipped).
+  QString RowText(int row) const;
+  QRectF RowTextRect(int row);
 
-  // Height of the block of lines, the leading above each line included.
+  // Height of the block of rows, the leading above each row included.
   qreal BlockHeight() const;
   // Draws the lines that meet area, the block's top at blockTop, drawing
   // into images the lines not drawn yet.
   void Paint(QPainter& painter, const QRect& area, qreal blockTop);
   // Whether any line's drawing meets area, the block's top at blockTop.
   bool Meets(const QRect& area, qreal blockTop);
-  // Gives back the images of lines farther than reach above or below view, the
+  // Gives back the images of rows farther than reach above or below view, the
   // block's top at blockTop: a text that scrolls by holds only what is near.
   void KeepNear(const QRect& view, qreal blockTop, int reach);
 
@@ -74,8 +89,8 @@ class LineImages {
   // every line alike. Only the copies change, the images stay.
   void SetHighlight(int line) { highlight_ = line; }
   int Highlight() const { return highlight_; }
-  // Top of a line's box from the block's top, and the distance between lines.
-  qreal LineTop(int index) const { return leading_ + index * (leading_ + lineHeight_); }
+  // Top of a line's first row from the block's top, and the distance between rows.
+  qreal LineTop(int index) const;
   qreal LinePitch() const { return leading_ + lineHeight_; }
 
   // Lines drawn into images so far, and their bytes.
@@ -83,6 +98,12 @@ class LineImages {
   std::size_t Bytes() const { return bytes_; }
 
  private:
+  // A row: which line, and which of its characters.
+  struct Row {
+    int Line = 0;
+    int Start = 0;
+    int Length = 0;
+  };
   struct LineImage {
     QImage Image;
     // Top left of the image in the label, relative to the line's box.
@@ -90,21 +111,32 @@ class LineImages {
     int Y = 0;
     bool Drawn = false;
   };
-  // Calls visit(image, topLeft, index) for each line whose image meets area,
+  // Calls visit(image, topLeft, line) for each row whose image meets area,
   // until it returns false.
   template <typename Visit>
   void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
   void dropUnseen(int first, int last);
   void dropOutside(int first, int last);
-  // The lines whose images can meet the rows from top to bottom.
-  std::pair<int, int> linesMeetingRows(int top, int bottom, qreal blockTop) const;
+  // The rows whose images can meet the rows of pixels from top to bottom.
+  std::pair<int, int> rowsMeeting(int top, int bottom, qreal blockTop) const;
   void metrics();
-  void render(int index);
-  // Cuts a line's image down to its ink, moving the entry's place to match.
+  void breakLines();
+  // The line laid out in rows, kept for the next row of the same line.
+  const QTextLayout& layoutOf(int line);
+  int wrapPadding() const;
+  void render(int row);
+  // Cuts a row's image down to its ink, moving the entry's place to match.
   static void keepInk(LineImage& entry, QImage& image, qreal ratio);
   void dropAll();
+  void dropImages();
 
   QStringList lines_;
+  std::vector<Row> rows_;
+  // Each line's first row.
+  std::vector<int> firstRows_;
+  std::unique_ptr<QTextLayout> layout_;
+  int laidOutLine_ = -1;
+  // Images of the rows.
   std::vector<LineImage> images_;
   LineStyle style_;
   qreal leading_ = 0, lineHeight_ = 0;
@@ -113,7 +145,7 @@ class LineImages {
   int rendered_ = 0;
   std::size_t bytes_ = 0;
   int highlight_ = -1;
-  // The lines KeepNear kept last.
+  // The rows KeepNear kept last.
   std::pair<int, int> kept_{0, -1};
 };
 

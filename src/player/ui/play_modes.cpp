@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeySequence>
 
+#include "player/ui/design_assets.h"
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
@@ -46,7 +47,10 @@ void PlayerWindow::setUpPlayModes() {
   transport->addWidget(mediaPlayer_, 1);
   repeatButton_ = modeButton(bottomBar_);
   shuffleButton_ = modeButton(bottomBar_);
-  shuffleButton_->setText(QStringLiteral("\u21C4"));
+  // The desktop's icons where its theme has them, as the transport buttons
+  // beside them; the program's own otherwise.
+  shuffleButton_->setIcon(
+      QIcon::fromTheme(QStringLiteral("media-playlist-shuffle"), ShufflePicture()));
   shuffleButton_->setToolTip(tr("Shuffle: play every track once in a random order (S)"));
   transport->addWidget(repeatButton_);
   transport->addWidget(shuffleButton_);
@@ -119,8 +123,10 @@ void PlayerWindow::showPlayModes() {
   static const char* const kTips[] = {"Repeat off (R)", "Repeat the track list (R)",
                                       "Repeat this track (R)"};
   repeatButton_->setChecked(playOptions_.Repeat != rmOff);
-  repeatButton_->setText(playOptions_.Repeat == rmOne ? QStringLiteral("\u21BB1")
-                                                      : QStringLiteral("\u21BB"));
+  repeatButton_->setIcon(
+      playOptions_.Repeat == rmOne
+          ? QIcon::fromTheme(QStringLiteral("media-playlist-repeat-song"), RepeatPicture(true))
+          : QIcon::fromTheme(QStringLiteral("media-playlist-repeat"), RepeatPicture(false)));
   repeatButton_->setToolTip(tr(kTips[playOptions_.Repeat]));
   shuffleButton_->setChecked(playOptions_.Shuffle);
 }

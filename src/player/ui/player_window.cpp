@@ -170,6 +170,8 @@ QWidget* PlayerWindow::buildTopBar() {
   smallLettersIcon_ = picture(topBar_, SmallLetterPicture(30));
   letterSizeBar_ = new TrackSlider(topBar_);
   letterSizeBar_->SetMax(200);
+  // Smaller letters than the desktop's small font cannot be read.
+  letterSizeBar_->setMinimum(SmallestLetterSize());
   letterSizeBar_->SetSteps(1, 10, 2);
   letterSizeBar_->setFixedWidth(129);
   letterSizeBar_->setToolTip(QStringLiteral("Resize Text Font size"));
@@ -236,7 +238,10 @@ QLayout* PlayerWindow::buildMiddle() {
 // The credits float over the window's free part, behind the bars; those over
 // the slideshow are drawn by it.
 void PlayerWindow::buildCredits() {
-  credits_ = new ScrollLabel(new ScrollerSurface(this, detailsPanel_));
+  auto* surface = new ScrollerSurface(this, detailsPanel_);
+  surface->SetSide(catalogueGrid_);
+  scrollArea_ = surface;
+  credits_ = new ScrollLabel(surface);
   credits_->SetPositionReference(this);
   credits_->SetLeft(8);
   credits_->SetTop(150);
@@ -248,6 +253,12 @@ void PlayerWindow::buildCredits() {
   credits_->SetTransparent(false);
   credits_->SetFontColor(QColor(0x33, 0x99, 0xFF));
   credits_->SetDirectionPerLine(true);
+  // Lines wider than the scroll area wrap, on both labels alike, so their rows meet.
+  credits_->SetWordWrap(true);
+  slideshowCredits_->SetWordWrap(true);
+  connect(surface, &ScrollerSurface::Placed, this, [this] {
+    if (tickTimer_) FitCreditsWidth();
+  });
   // Both labels count their place in the window's coordinates, so their lines meet.
   slideshowCredits_->SetPositionReference(this);
   // Drawn by the slideshow in its own paint, over the pictures.
@@ -507,6 +518,8 @@ void PlayerWindow::onToolsClicked() {
           static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
           static_cast<QWidget*>(smallLettersIcon_)})
       w->setVisible(true);
+    // The grid takes its place now, and the scroll area ends at it.
+    layout()->activate();
   } else {
     for (QWidget* w :
          {static_cast<QWidget*>(smallLettersIcon_), static_cast<QWidget*>(letterSizeBar_),

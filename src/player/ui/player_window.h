@@ -458,6 +458,25 @@ class PlayerWindow : public QWidget {
   // Tests name the playlist instead of the dialog.
   std::function<QString()> ChooseSaveName;
 
+  // ---- the credits fit the scroll area (credits_fit.cpp) ----
+ public:
+  // The part of the window the credits scroll over: below the details panel,
+  // left of the catalogue grid while the tool set shows.
+  QWidget* scrollArea() const { return scrollArea_; }
+  // The smallest letter size the credits take: the desktop's small font.
+  static int SmallestLetterSize();
+
+ private:
+  // The labels as wide as the scroll area, their lines wrapped to it.
+  void FitCreditsWidth();
+  // The labels as high as their rows.
+  void FitCreditsHeight();
+  // A roll at rest shows no strip of a row at the scroll area's top.
+  void SettleCredits();
+  int WholeRowsTopOfCredits(int top);
+  bool CreditsAtRest() const;
+  QWidget* scrollArea_ = nullptr;
+
   // ---- asking once before the first strip (strip_consent.cpp) ----
  private:
   // Whether a file may be stripped now. The first time it asks, and until the

@@ -213,6 +213,39 @@ qreal ScrollLabel::LinePitch() {
   return lines_.LinePitch();
 }
 
+void ScrollLabel::SetWordWrap(bool on) {
+  if (on == wordWrap_) return;
+  wordWrap_ = on;
+  refresh();
+}
+
+int ScrollLabel::RowCount() {
+  lines_.SetStyle(lineStyle());
+  return lines_.RowCount();
+}
+
+int ScrollLabel::AddedRows() {
+  lines_.SetStyle(lineStyle());
+  return lines_.RowCount() - lines_.LineCount();
+}
+
+int ScrollLabel::LineRows(int index) {
+  lines_.SetStyle(lineStyle());
+  return lines_.LineRows(index);
+}
+
+QString ScrollLabel::RowText(int row) {
+  lines_.SetStyle(lineStyle());
+  return row >= 0 && row < lines_.RowCount() ? lines_.RowText(row) : QString();
+}
+
+QRectF ScrollLabel::RowTextRect(int row) {
+  lines_.SetStyle(lineStyle());
+  if (row < 0 || row >= lines_.RowCount()) return {};
+  return lines_.RowTextRect(row).translated(
+      0, blockTop() + lines_.LineTop(0) + row * lines_.LinePitch());
+}
+
 void ScrollLabel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   UpdateOverParent();
@@ -229,6 +262,7 @@ LineStyle ScrollLabel::lineStyle() const {
   if (halo_) style.Halo = haloFor(fontColor_);
   style.Width = width();
   style.PixelRatio = devicePixelRatioF();
+  style.Wrap = wordWrap_;
   // Columns beyond the parent are never seen: their ink is not kept.
   const QRect shown = shownPart();
   if (!shown.isEmpty()) {

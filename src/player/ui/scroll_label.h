@@ -72,9 +72,22 @@ class ScrollLabel : public QWidget {
   // The line shown at full strength, the others dimmed; -1 for none.
   void SetHighlightLine(int line);
   int HighlightLine() const { return lines_.Highlight(); }
-  // A line's top and the distance between lines, in the label's pixels.
+  // A line's top and the distance between rows, in the label's pixels.
   qreal LineTop(int index);
   qreal LinePitch();
+
+  // Lines wider than the label wrap into more rows at word boundaries; each
+  // stays one line for its top and its highlight.
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool on);
+  // Rows as drawn at the label's present width and font, and those of a line.
+  int RowCount();
+  int LineRows(int index);
+  // Rows the wrapping adds, beyond one per line.
+  int AddedRows();
+  // What a row shows and where its text lies, in the label's pixels.
+  QString RowText(int row);
+  QRectF RowTextRect(int row);
 
   // Lines drawn into images since the text or its look last changed.
   int RenderedLines() const { return lines_.Rendered(); }
@@ -104,6 +117,7 @@ class ScrollLabel : public QWidget {
   Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignTop;
   bool rightToLeft_ = false;
   bool directionPerLine_ = false;
+  bool wordWrap_ = false;
   QColor fontColor_ = Qt::black;
   QColor color_;
   bool transparent_ = true;

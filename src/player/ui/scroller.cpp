@@ -11,13 +11,6 @@ namespace varlo::player::ui {
 
 namespace {
 
-// Height of a scroller label holding lineCount lines in the label's font.
-int scrollerHeight(const ScrollLabel& label, int lineCount) {
-  const std::int64_t h =
-      static_cast<std::int64_t>(label.TextHeight(QStringLiteral("Tg")) + 1) * lineCount;
-  return static_cast<int>(std::clamp<std::int64_t>(h, 0, QWIDGETSIZE_MAX));
-}
-
 void stepUp(ScrollLabel& label, int windowHeight) {
   label.SetTop(label.Top() - 1);
   if (label.Top() + label.height() < 0) label.SetTop(windowHeight);
@@ -45,11 +38,9 @@ void PlayerWindow::onLetterSizeChanged() {
   const int size = letterSizeBar_->Position();
   credits_->SetFontSize(size);
   slideshowCredits_->SetFontSize(size);
-  credits_->resize(credits_->width(),
-                   scrollerHeight(*slideshowCredits_, creditsLines_.LineCount()));
-  slideshowCredits_->resize(slideshowCredits_->width(),
-                            scrollerHeight(*slideshowCredits_, creditsLines_.LineCount()));
-  slideshowCredits_->UpdateOverParent();
+  // One row per line, and the rows that wrapping adds at this size.
+  FitCreditsHeight();
+  SettleCredits();
 }
 
 void PlayerWindow::onTextColourChosen() {
@@ -130,12 +121,10 @@ void PlayerWindow::onSurfaceWheel(int delta, const QPoint& globalPos) {
 }
 
 void PlayerWindow::onResize() {
+  // The labels take the scroll area's width, not the window's: text the
+  // window's frame or the grid covers could not be read.
+  FitCreditsWidth();
   const int width = frameGeometry().width();
-  credits_->resize(width, credits_->height());
-  slideshowCredits_->resize(width, slideshowCredits_->height());
-  // The text over the slideshow continues the text on the window.
-  slideshowCredits_->SetLeft(credits_->Left());
-  slideshowCredits_->UpdateOverParent();
   const int rest = (width - smallLettersIcon_->width() - openButton_->width() -
                     largeLettersIcon_->width() - textColourBox_->width()) /
                    2;

@@ -16,6 +16,13 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
   follow();
 }
 
+void ScrollerSurface::SetSide(QWidget* side) {
+  if (side_) side_->removeEventFilter(this);
+  side_ = side;
+  if (side_) side_->installEventFilter(this);
+  follow();
+}
+
 void ScrollerSurface::SetFloor(QWidget* floor) {
   if (floor_) floor_->removeEventFilter(this);
   floor_ = floor;
@@ -30,10 +37,17 @@ void ScrollerSurface::follow() {
   // The cover's own visibility flag, which holds while the window is hidden.
   if (cover_ && !cover_->isHidden() && cover_->parentWidget() == window)
     top = cover_->geometry().bottom() + 1;
+  int width = window->width();
+  // Text under the grid could not be read, so the surface stops at its left.
+  if (side_ && !side_->isHidden() && side_->parentWidget() == window)
+    width = std::clamp(side_->geometry().left(), 0, width);
   int bottom = window->height();
   if (floor_ && !floor_->isHidden() && floor_->parentWidget() == window)
     bottom = std::min(bottom, floor_->geometry().top());
-  setGeometry(0, top, window->width(), std::max(0, bottom - top));
+  const QRect place(0, top, width, std::max(0, bottom - top));
+  if (place == geometry()) return;
+  setGeometry(place);
+  emit Placed();
 }
 
 bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
@@ -44,7 +58,8 @@ bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
-      if (watched == cover_ || watched == floor_ || watched == parentWidget()) follow();
+      if (watched == cover_ || watched == side_ || watched == floor_ || watched == parentWidget())
+        follow();
       break;
     default:
       break;

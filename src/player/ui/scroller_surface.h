@@ -1,5 +1,6 @@
 // The free part of the window that the credits scroll over: everything below
-// the control that covers the window's top (the details panel). The scroller
+// the control that covers the window's top (the details panel) and left of the
+// control at its side (the catalogue grid) while that is shown. The scroller
 // label lives on it, so no control lies over the moving text and each step
 // moves the pixels already drawn instead of drawing the text again.
 #pragma once
@@ -14,10 +15,16 @@ class ScrollerSurface : public QWidget {
  public:
   // Covers window below cover, following both as they move, resize, show or hide.
   ScrollerSurface(QWidget* window, QWidget* cover);
+  // The control the surface ends at, on its right, while it is shown.
+  void SetSide(QWidget* side);
   // Ends the surface above floor while floor shows. Text under an opaque bar
   // cannot be seen, and a bar lying over the moving text would make each step
   // paint everything under the bar again instead of moving the pixels drawn.
   void SetFloor(QWidget* floor);
+
+ signals:
+  // The surface moved or changed its size.
+  void Placed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,6 +33,7 @@ class ScrollerSurface : public QWidget {
   void follow();
 
   QPointer<QWidget> cover_;
+  QPointer<QWidget> side_;
   QPointer<QWidget> floor_;
 };
 

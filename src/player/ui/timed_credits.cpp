@@ -137,9 +137,12 @@ void PlayerWindow::placeLyricsLines() {
   std::vector<TRollLine> lines;
   lines.reserve(source.size());
   const double pitch = credits_->LinePitch();
-  for (std::size_t i = 0; i < source.size(); ++i)
+  // A wrapped line is one line of the song however many rows it takes.
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const int line = timed_->FirstLine + static_cast<int>(i);
     lines.push_back(
-        {source[i].TimeMs, credits_->LineTop(timed_->FirstLine + static_cast<int>(i)), pitch});
+        {source[i].TimeMs, credits_->LineTop(line), pitch * std::max(1, credits_->LineRows(line))});
+  }
   const double area = height();
   // The text starts where a load puts it, unless the first line already lies
   // above the reading height: then it waits there instead of moving down.
@@ -150,17 +153,20 @@ void PlayerWindow::placeLyricsLines() {
   timed_->PlacedFontSize = credits_->FontSize();
   timed_->PlacedHeight = height();
   timed_->PlacedLabelHeight = credits_->height();
+  timed_->PlacedWidth = credits_->width();
   timed_->Placed = true;
 }
 
 void PlayerWindow::FollowLyrics() {
   if (!IsLyricsTimed()) return;
   if (!timed_->Placed || timed_->PlacedFontSize != credits_->FontSize() ||
-      timed_->PlacedHeight != height() || timed_->PlacedLabelHeight != credits_->height())
+      timed_->PlacedHeight != height() || timed_->PlacedLabelHeight != credits_->height() ||
+      timed_->PlacedWidth != credits_->width())
     placeLyricsLines();
   const std::int64_t position = mediaPlayer_->IsOpen() ? mediaPlayer_->Position() : 0;
   const TRollPosition at = timed_->Roll.At(position, timed_->Now());
-  const int top = static_cast<int>(std::lround(-at.Offset));
+  int top = static_cast<int>(std::lround(-at.Offset));
+  if (CreditsAtRest()) top = WholeRowsTopOfCredits(top);
   if (credits_->Top() != top) {
     credits_->SetTop(top);
     slideshowCredits_->SetTop(top);

@@ -29,7 +29,7 @@ struct TimedCredits {
   int FirstLine = 0;
   TLyricsRollControl Roll;
   // What the roll's lines were placed for; a change places them again.
-  int PlacedFontSize = -1, PlacedHeight = -1, PlacedLabelHeight = -1;
+  int PlacedFontSize = -1, PlacedHeight = -1, PlacedLabelHeight = -1, PlacedWidth = -1;
   bool Placed = false;
   // Moves the roll while timed lyrics are shown.
   QTimer Timer;

@@ -31,6 +31,7 @@ void PlayerWindow::DoStop() {
 
 void PlayerWindow::DoPause() {
   tickTimer_->SetEnabled(false);
+  SettleCredits();
   StopSlideshowRotation();
   notify(FOnNotifyPause, this);
 }

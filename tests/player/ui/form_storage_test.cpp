@@ -189,7 +189,7 @@ TEST_F(FormStorage, GarbageEverywhereNeverBreaksTheWindow) {
       "[frmMP3Player]\nbtnAutoContinue_ImageIndex=7\nTrackBar3_Position=-100000\n"
       "[frmMP3Player\\LabelPropertiesForm_Font]\nSize=2147483647\n");
   EXPECT_EQ(window->AutoContinueIndex(), 0);
-  EXPECT_EQ(window->letterSizeBar()->Position(), 0);
+  EXPECT_EQ(window->letterSizeBar()->Position(), window->letterSizeBar()->minimum());
   EXPECT_LE(window->detailsNames()->FontSize(), 400);
   window->grab();
 }

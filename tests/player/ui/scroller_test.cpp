@@ -247,11 +247,21 @@ TEST_F(Scroller, LeavingAfterAnEditWhenTheLastOpenFailedRaisesNothing) {
   EXPECT_EQ(window->positionBar()->Max(), max);
 }
 
-TEST_F(Scroller, ResizeGivesTheLabelsTheWindowWidth) {
-  window->resize(700, 400);
-  QApplication::processEvents();
-  EXPECT_EQ(window->credits()->width(), window->frameGeometry().width());
-  EXPECT_EQ(window->slideshowCredits()->width(), window->frameGeometry().width());
+TEST_F(Scroller, ResizeGivesTheLabelsTheScrollAreasWidth) {
+  for (bool tools : {false, true}) {
+    SCOPED_TRACE(tools);
+    if (tools) window->onToolsClicked();
+    window->resize(700, 400);
+    QApplication::processEvents();
+    // The window's inside, less the grid while the tool set shows.
+    const int width = tools ? window->catalogueGrid()->geometry().left() : window->width();
+    EXPECT_EQ(window->scrollArea()->width(), width);
+    EXPECT_EQ(window->credits()->width(), width);
+    EXPECT_EQ(window->slideshowCredits()->width(), width);
+    EXPECT_EQ(window->credits()->Left(), 0);
+    window->resize(600, 380);
+    QApplication::processEvents();
+  }
 }
 
 }  // namespace

@@ -79,11 +79,14 @@ TEST_F(TimedCreditsTest, MovesSmoothlyBetweenLineTimesAndHoldsWhilePaused) {
   const int halfway = window->credits()->Top();
   EXPECT_NEAR(halfway, (atLine + atNext) / 2.0, 1.0);
   EXPECT_EQ(window->CurrentLyricsLine(), first + 1);
-  // Pause: the device's position stands, and so does the text.
+  // Pause: the device's position stands, and so does the text, settled on
+  // whole rows at the top within half a row.
   window->PlayPause();
+  const int paused = window->credits()->Top();
+  EXPECT_LE(std::abs(paused - halfway), window->credits()->LinePitch() / 2 + 1);
   device->Advance(3000);
   window->FollowLyrics();
-  EXPECT_EQ(window->credits()->Top(), halfway);
+  EXPECT_EQ(window->credits()->Top(), paused);
   // Playing on moves it with the device, not with the speed tick.
   window->PlayPause();
   device->Advance(2000);
