@@ -27,6 +27,26 @@ QTextOption lineOption(const LineStyle& style, const QString& line) {
   return option;
 }
 
+// The part of an image that holds ink, in its pixels; empty for a blank one.
+QRect inkBounds(const QImage& image) {
+  int top = -1, bottom = -1, left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first < 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 }  // namespace
 
 Qt::LayoutDirection FirstStrongDirection(QStringView line, Qt::LayoutDirection fallback) {
@@ -95,6 +115,7 @@ void LineImages::dropAll() {
 void LineImages::dropImages() {
   rendered_ = 0;
   bytes_ = 0;
+  kept_ = {0, -1};
   images_.assign(rows_.size(), LineImage{});
 }
 
@@ -192,8 +213,11 @@ void LineImages::render(int row) {
   if (!textLine.isValid()) return;
   // Where the row's glyphs fall across the label, from its layout.
   const QRectF natural = textLine.naturalTextRect();
-  const int left = std::max(0, static_cast<int>(std::floor(natural.left())) - margin_);
-  const int right = std::min(style_.Width, static_cast<int>(std::ceil(natural.right())) + margin_);
+  const int shownRight =
+      style_.ShownRight < 0 ? style_.Width : std::min(style_.Width, style_.ShownRight);
+  const int left =
+      std::max({0, style_.ShownLeft, static_cast<int>(std::floor(natural.left())) - margin_});
+  const int right = std::min(shownRight, static_cast<int>(std::ceil(natural.right())) + margin_);
   if (right <= left) return;
   const int height = static_cast<int>(std::ceil(lineHeight_)) + 2 * margin_;
   const qreal ratio = style_.PixelRatio > 0 ? style_.PixelRatio : 1.0;
@@ -218,9 +242,32 @@ void LineImages::render(int row) {
   }
   entry.X = left;
   entry.Y = -margin_;
+  keepInk(entry, image, ratio);
+  if (image.isNull()) return;
   bytes_ += static_cast<std::size_t>(image.sizeInBytes());
   entry.Image = std::move(image);
   ++rendered_;
+}
+
+void LineImages::keepInk(LineImage& entry, QImage& image, qreal ratio) {
+  // The room left for glyphs that reach beyond the row's box is mostly
+  // blank; only the ink is kept. Cut at whole pixels of the label.
+  const int step = static_cast<int>(std::lround(ratio));
+  if (step < 1 || std::abs(ratio - step) > 1e-6) return;
+  const QRect ink = inkBounds(image);
+  if (ink.isEmpty()) {
+    image = QImage();
+    return;
+  }
+  const QRect cut(
+      QPoint(ink.left() / step * step, ink.top() / step * step),
+      QPoint((ink.right() / step + 1) * step - 1, (ink.bottom() / step + 1) * step - 1));
+  if (cut == image.rect()) return;
+  QImage inked = image.copy(cut);
+  inked.setDevicePixelRatio(ratio);
+  image = std::move(inked);
+  entry.X += cut.left() / step;
+  entry.Y += cut.top() / step;
 }
 
 template <typename Visit>
@@ -228,13 +275,8 @@ void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit)
   if (rows_.empty() || area.isEmpty()) return;
   const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
   const qreal firstTop = blockTop + leading_;
-  const int count = RowCount();
   // Only the rows whose images can meet the area are looked at.
-  const int first = std::clamp(
-      static_cast<int>(std::floor((area.top() - margin_ - lineHeight_ - firstTop) / pitch)), 0,
-      count);
-  const int last = std::clamp(
-      static_cast<int>(std::ceil((area.bottom() + margin_ + 1 - firstTop) / pitch)), 0, count - 1);
+  const auto [first, last] = rowsMeeting(area.top(), area.bottom(), blockTop);
   for (int i = first; i <= last; ++i) {
     const int top = static_cast<int>(std::lround(firstTop + i * pitch));
     LineImage& entry = images_[static_cast<std::size_t>(i)];
@@ -245,6 +287,28 @@ void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit)
     if (!visit(entry.Image, at, rows_[static_cast<std::size_t>(i)].Line)) break;
   }
   dropUnseen(first, last);
+}
+
+std::pair<int, int> LineImages::rowsMeeting(int top, int bottom, qreal blockTop) const {
+  const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
+  const qreal firstTop = blockTop + leading_;
+  const int count = RowCount();
+  const int first = std::clamp(
+      static_cast<int>(std::floor((top - margin_ - lineHeight_ - firstTop) / pitch)), 0, count);
+  const int last = std::clamp(
+      static_cast<int>(std::ceil((bottom + margin_ + 1 - firstTop) / pitch)), 0, count - 1);
+  return {first, last};
+}
+
+void LineImages::KeepNear(const QRect& view, qreal blockTop, int reach) {
+  if (rows_.empty() || rendered_ == 0) return;
+  const auto near = view.isEmpty()
+                        ? std::pair<int, int>{0, -1}
+                        : rowsMeeting(view.top() - reach, view.bottom() + reach, blockTop);
+  // The rows near the view change once a row's height.
+  if (near == kept_) return;
+  kept_ = near;
+  dropOutside(near.first, near.second);
 }
 
 void LineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
@@ -269,6 +333,10 @@ bool LineImages::Meets(const QRect& area, qreal blockTop) {
 
 void LineImages::dropUnseen(int first, int last) {
   if (bytes_ <= kMaxBytes) return;
+  dropOutside(first, last);
+}
+
+void LineImages::dropOutside(int first, int last) {
   for (int i = 0; i < RowCount(); ++i) {
     if (i >= first && i <= last) continue;
     LineImage& entry = images_[static_cast<std::size_t>(i)];

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace varlo::player::ui {
@@ -43,11 +44,16 @@ struct LineStyle {
   // Lines wider than Width wrap at word boundaries (inside a word only when
   // the word alone is too wide), in their own reading direction.
   bool Wrap = false;
+  // The columns that can be seen, from ShownLeft up to ShownRight; the images
+  // hold nothing of the others. Unset, every column.
+  int ShownLeft = 0;
+  int ShownRight = -1;
 
   bool operator==(const LineStyle& o) const {
     return Font == o.Font && Colour == o.Colour && Alignment == o.Alignment &&
            Direction == o.Direction && PerLine == o.PerLine && Halo == o.Halo && Width == o.Width &&
-           PixelRatio == o.PixelRatio && Wrap == o.Wrap;
+           PixelRatio == o.PixelRatio && Wrap == o.Wrap && ShownLeft == o.ShownLeft &&
+           ShownRight == o.ShownRight;
   }
   bool operator!=(const LineStyle& o) const { return !(*this == o); }
 };
@@ -75,6 +81,9 @@ class LineImages {
   void Paint(QPainter& painter, const QRect& area, qreal blockTop);
   // Whether any line's drawing meets area, the block's top at blockTop.
   bool Meets(const QRect& area, qreal blockTop);
+  // Gives back the images of rows farther than reach above or below view, the
+  // block's top at blockTop: a text that scrolls by holds only what is near.
+  void KeepNear(const QRect& view, qreal blockTop, int reach);
 
   // The line drawn at full strength while the others are dimmed; -1 draws
   // every line alike. Only the copies change, the images stay.
@@ -107,12 +116,17 @@ class LineImages {
   template <typename Visit>
   void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
   void dropUnseen(int first, int last);
+  void dropOutside(int first, int last);
+  // The rows whose images can meet the rows of pixels from top to bottom.
+  std::pair<int, int> rowsMeeting(int top, int bottom, qreal blockTop) const;
   void metrics();
   void breakLines();
   // The line laid out in rows, kept for the next row of the same line.
   const QTextLayout& layoutOf(int line);
   int wrapPadding() const;
   void render(int row);
+  // Cuts a row's image down to its ink, moving the entry's place to match.
+  static void keepInk(LineImage& entry, QImage& image, qreal ratio);
   void dropAll();
   void dropImages();
 
@@ -131,6 +145,8 @@ class LineImages {
   int rendered_ = 0;
   std::size_t bytes_ = 0;
   int highlight_ = -1;
+  // The rows KeepNear kept last.
+  std::pair<int, int> kept_{0, -1};
 };
 
 }  // namespace varlo::player::ui

@@ -130,6 +130,8 @@ void PlayerWindow::buildComponents() {
   root->addLayout(buildMiddle(), 1);
   buildCredits();
   root->addWidget(buildBottomBar());
+  if (auto* surface = qobject_cast<ScrollerSurface*>(credits_->parentWidget()))
+    surface->SetFloor(bottomBar_);
   SetAutoContinueIndex(1);
   buildTimers();
   showFirstStartValues();

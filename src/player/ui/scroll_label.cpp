@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cmath>
 
 namespace varlo::player::ui {
 
@@ -193,6 +194,7 @@ void ScrollLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
   lines_.SetStyle(lineStyle());
   lines_.Paint(painter, area, blockTop());
   painter.restore();
+  keepNearShown();
 }
 
 void ScrollLabel::SetHighlightLine(int line) {
@@ -261,7 +263,24 @@ LineStyle ScrollLabel::lineStyle() const {
   style.Width = width();
   style.PixelRatio = devicePixelRatioF();
   style.Wrap = wordWrap_;
+  // Columns beyond the parent are never seen: their ink is not kept.
+  const QRect shown = shownPart();
+  if (!shown.isEmpty()) {
+    style.ShownLeft = shown.left();
+    style.ShownRight = shown.right() + 1;
+  }
   return style;
+}
+
+QRect ScrollLabel::shownPart() const {
+  if (!parentWidget()) return rect();
+  return rect() & parentWidget()->rect().translated(-pos());
+}
+
+void ScrollLabel::keepNearShown() {
+  // A line above and below what shows: the roll meets each line once, and a
+  // line drawn again after a drag costs less than holding the whole text.
+  lines_.KeepNear(shownPart(), blockTop(), static_cast<int>(std::ceil(lines_.LinePitch())));
 }
 
 qreal ScrollLabel::blockTop() const {
@@ -280,6 +299,7 @@ void ScrollLabel::paintEvent(QPaintEvent* event) {
   // one block, a neutral at a line's end (the colon after a Hebrew name)
   // would take its direction from the next line.
   lines_.Paint(p, area, blockTop());
+  keepNearShown();
 }
 
 }  // namespace varlo::player::ui

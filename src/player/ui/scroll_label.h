@@ -107,6 +107,10 @@ class ScrollLabel : public QWidget {
   // Draws the label again, itself or through its parent.
   void refresh();
   LineStyle lineStyle() const;
+  // What of the label lies over its parent, in the label's coordinates.
+  QRect shownPart() const;
+  // Lines far from what shows give their images back.
+  void keepNearShown();
   qreal blockTop() const;
 
   QString caption_;

@@ -23,6 +23,13 @@ void ScrollerSurface::SetSide(QWidget* side) {
   follow();
 }
 
+void ScrollerSurface::SetFloor(QWidget* floor) {
+  if (floor_) floor_->removeEventFilter(this);
+  floor_ = floor;
+  if (floor_) floor_->installEventFilter(this);
+  follow();
+}
+
 void ScrollerSurface::follow() {
   QWidget* window = parentWidget();
   if (!window) return;
@@ -34,7 +41,10 @@ void ScrollerSurface::follow() {
   // Text under the grid could not be read, so the surface stops at its left.
   if (side_ && !side_->isHidden() && side_->parentWidget() == window)
     width = std::clamp(side_->geometry().left(), 0, width);
-  const QRect place(0, top, width, std::max(0, window->height() - top));
+  int bottom = window->height();
+  if (floor_ && !floor_->isHidden() && floor_->parentWidget() == window)
+    bottom = std::min(bottom, floor_->geometry().top());
+  const QRect place(0, top, width, std::max(0, bottom - top));
   if (place == geometry()) return;
   setGeometry(place);
   emit Placed();
@@ -48,7 +58,8 @@ bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Hide:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
-      if (watched == cover_ || watched == side_ || watched == parentWidget()) follow();
+      if (watched == cover_ || watched == side_ || watched == floor_ || watched == parentWidget())
+        follow();
       break;
     default:
       break;

@@ -17,6 +17,10 @@ class ScrollerSurface : public QWidget {
   ScrollerSurface(QWidget* window, QWidget* cover);
   // The control the surface ends at, on its right, while it is shown.
   void SetSide(QWidget* side);
+  // Ends the surface above floor while floor shows. Text under an opaque bar
+  // cannot be seen, and a bar lying over the moving text would make each step
+  // paint everything under the bar again instead of moving the pixels drawn.
+  void SetFloor(QWidget* floor);
 
  signals:
   // The surface moved or changed its size.
@@ -30,6 +34,7 @@ class ScrollerSurface : public QWidget {
 
   QPointer<QWidget> cover_;
   QPointer<QWidget> side_;
+  QPointer<QWidget> floor_;
 };
 
 }  // namespace varlo::player::ui

@@ -29,7 +29,14 @@ QRect TrackSlider::handleRect() const {
 }
 
 void TrackSlider::sliderChange(SliderChange change) {
-  if (change == SliderValueChange && !drawnHandle_.isNull() && handleRect() == drawnHandle_) return;
+  if (change == SliderValueChange) {
+    // A hidden bar draws nothing; it is drawn whole when it shows again.
+    if (isHidden() || !isVisible()) {
+      drawnHandle_ = QRect();
+      return;
+    }
+    if (!drawnHandle_.isNull() && handleRect() == drawnHandle_) return;
+  }
   QSlider::sliderChange(change);
 }
 

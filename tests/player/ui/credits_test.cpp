@@ -252,5 +252,42 @@ TEST_F(Credits, ScrollingDrawsOnlyTheLinesInViewAndEachOnce) {
   EXPECT_EQ(window->slideshowCredits()->RenderedLines(), seen2);
 }
 
+TEST_F(Credits, StepsWithTheBarsShownLeaveTheBarsUnpainted) {
+  Play(QStringList(30, kLong));
+  CursorInside(true);
+  window->UpdatePanelsVisibility();
+  ASSERT_TRUE(window->bottomBar()->isVisible());
+  // The text passes under the bottom bar.
+  SetTop(window->bottomBar()->y() - 40);
+  PaintCounter paints;
+  for (QWidget* bar :
+       {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
+        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->mediaPlayer())})
+    bar->installEventFilter(&paints);
+  const int top = window->credits()->Top();
+  for (int step = 1; step <= 5; ++step) SetTop(top - step);
+  EXPECT_EQ(paints.Count, 0);
+  for (QWidget* bar :
+       {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
+        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->mediaPlayer())})
+    bar->removeEventFilter(&paints);
+}
+
+TEST_F(Credits, ALongRollHoldsTheLinesNearTheViewOnly) {
+  QStringList lines;
+  for (int i = 0; i < 300; ++i) lines << kLong + QString::number(i);
+  Play(lines);
+  ScrollLabel* credits = window->credits();
+  const int inView = static_cast<int>(window->height() / credits->LinePitch()) + 1;
+  // Down the whole text, a few pixels a step, as the roll goes by.
+  for (int top = window->height(); top > -credits->height(); top -= 7) {
+    window->credits()->SetTop(top);
+    window->slideshowCredits()->SetTop(top);
+    QApplication::processEvents();
+    ASSERT_LE(credits->RenderedLines(), inView + 4) << top;
+    ASSERT_LE(window->slideshowCredits()->RenderedLines(), inView + 4) << top;
+  }
+}
+
 }  // namespace
 }  // namespace varlo::player::ui::test

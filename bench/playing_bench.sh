@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# What playing costs beside Audacious: each plays the same 3-minute MP3 on an X server of its
+# own (so the X server's CPU is the subject's), the player with its credits rolling. Rounds
+# alternate the subjects. In each run, after a warm-up, the CPU time (user + system, from
+# /proc) of the subject and of its X server is read over a stretch with the pointer away
+# from the window, then over one with the pointer on the window (the player then shows its
+# bars); the memory (Rss, Pss) is read at the end of the first stretch.
+#   VARLO_BUILD_DIR        build folder (default build)
+#   VARLO_BENCH_SECONDS    measured seconds per stretch (default 20)
+#   VARLO_BENCH_WARMUP     seconds after the start that are not measured (default 5)
+#   VARLO_BENCH_ROUNDS     rounds (default 3)
+#   VARLO_BENCH_PLAYER     player executable to measure (default the build's varlo-player)
+#   VARLO_BENCH_BEFORE     an older player executable measured in the same rounds
+# Needs Xvfb, lame, xdotool and Audacious (scripts/setup bench installs them).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath -m -- "${VARLO_BUILD_DIR:-$root/build}")"
+seconds="${VARLO_BENCH_SECONDS:-20}"
+warmup="${VARLO_BENCH_WARMUP:-5}"
+rounds="${VARLO_BENCH_ROUNDS:-3}"
+
+for tool in Xvfb lame xdotool audacious; do
+  command -v "$tool" >/dev/null || { echo "playing_bench: $tool is missing (scripts/setup bench installs it)" >&2; exit 1; }
+done
+for t in src/shell/varlo-player tools/make_demo/make-demo-track tools/make_demo/demo-melody \
+  tools/make_demo/demo-picture; do
+  [ -x "$build/$t" ] || { echo "playing_bench: missing $build/$t: build it first" >&2; exit 1; }
+done
+player="$(realpath -- "${VARLO_BENCH_PLAYER:-$build/src/shell/varlo-player}")"
+before="${VARLO_BENCH_BEFORE:+$(realpath -- "$VARLO_BENCH_BEFORE")}"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=bench/x_playing_common
+source "$root/bench/x_playing_common"
+make_bench_tracks "$build"
+
+clk="$(getconf CLK_TCK)"
+
+# The subject's first visible window, once it is mapped.
+subject_window() {
+  local i w
+  for ((i = 0; i < 100; i++)); do
+    w="$(DISPLAY="$display" xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" || true
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# CPU of the subject and of its X server over a stretch: "subject% xserver%" of one core.
+stretch() {
+  local p="$1" a0 x0 a1 x1
+  a0="$(cpu_ticks "$p")"
+  x0="$(cpu_ticks "$xvfb")"
+  sleep "$seconds"
+  a1="$(cpu_ticks "$p")"
+  x1="$(cpu_ticks "$xvfb")"
+  awk -v a="$((a1 - a0))" -v x="$((x1 - x0))" -v s="$seconds" -v c="$clk" \
+    'BEGIN { printf "%.2f %.2f", 100 * a / c / s, 100 * x / c / s }'
+}
+
+# One run of a subject; prints "away-subject% away-x% over-subject% over-x% rss-kB pss-kB".
+measure() {
+  local subject="$1" home
+  home="$(fresh_home "$subject")"
+  start_xvfb
+  local cmd=()
+  case "$subject" in
+    player | before)
+      # The player keeps its settings beside itself: a copy of its own starts afresh.
+      # Band pictures from the web are not part of this measure: their requests fail at once.
+      mkdir -p "$home/app"
+      cp "$([ "$subject" = before ] && echo "$before" || echo "$player")" "$home/app/varlo-player"
+      cmd=(env https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 no_proxy=
+        "$home/app/varlo-player" "$track")
+      ;;
+    audacious)
+      prepare_audacious "$home" || { echo "playing_bench: Audacious wrote no plugin registry" >&2; exit 1; }
+      cmd=(audacious "$track")
+      ;;
+  esac
+  # The pointer starts in a corner no window covers.
+  DISPLAY="$display" xdotool mousemove 1023 767
+  (cd "$home" && exec env HOME="$home" XDG_RUNTIME_DIR="$home/run" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" DISPLAY="$display" \
+    SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "${cmd[@]}" >"$work/$subject.log" 2>&1) &
+  local p=$!
+  pids+=("$p")
+  local window
+  window="$(subject_window "$p")" || true
+  sleep "$warmup"
+  if ! kill -0 "$p" 2>/dev/null || [ -z "$window" ]; then
+    echo "playing_bench: $subject ended early or showed no window; its output:" >&2
+    cat "$work/$subject.log" >&2
+    stop "$p"
+    stop "$xvfb"
+    return 1
+  fi
+  local away over mem
+  away="$(stretch "$p")"
+  mem="$(memory_kb "$p")"
+  # Onto the middle of the window, where the credits roll.
+  local geometry w h
+  geometry="$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
+  w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
+  h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+  DISPLAY="$display" xdotool mousemove --window "$window" $((w / 2)) $((h / 2))
+  sleep 1
+  over="$(stretch "$p")"
+  stop "$p"
+  stop "$xvfb"
+  echo "$away $over $mem"
+}
+
+subjects=(player audacious)
+[ -z "$before" ] || subjects=(player before audacious)
+
+declare -A cpu_away xsrv_away cpu_over xsrv_over rss pss
+for ((r = 1; r <= rounds; r++)); do
+  # Alternate the order, so that a neighbour's load falls on each subject alike.
+  order=("${subjects[@]}")
+  if ((r % 2 == 0)); then
+    order=()
+    for ((i = ${#subjects[@]} - 1; i >= 0; i--)); do order+=("${subjects[$i]}"); done
+  fi
+  for s in "${order[@]}"; do
+    # An X server that another one starting at the same moment disturbs gets a second try.
+    for attempt in 1 2 3; do
+      measure "$s" >"$work/result" && break
+      [ "$attempt" -lt 3 ] || exit 1
+    done
+    read -r aa ax oa ox rk pk <"$work/result"
+    cpu_away[$s]+="$aa "
+    xsrv_away[$s]+="$ax "
+    cpu_over[$s]+="$oa "
+    xsrv_over[$s]+="$ox "
+    rss[$s]+="$rk "
+    pss[$s]+="$pk "
+    printf 'round %d: %-9s pointer away: process %6s%%  X server %6s%% | pointer over: process %6s%%  X server %6s%% | Rss %6d kB  Pss %6d kB\n' \
+      "$r" "$s" "$aa" "$ax" "$oa" "$ox" "$rk" "$pk"
+  done
+done
+
+echo
+echo "Medians over $rounds rounds (% of one core over ${seconds} s; memory in MB):"
+printf '  %-10s %10s %10s %10s %10s %8s %8s\n' subject "away" "away X" "over" "over X" Rss Pss
+for s in "${subjects[@]}"; do
+  printf '  %-10s %9s%% %9s%% %9s%% %9s%% %8s %8s\n' "$s" "$(median "${cpu_away[$s]}")" \
+    "$(median "${xsrv_away[$s]}")" "$(median "${cpu_over[$s]}")" "$(median "${xsrv_over[$s]}")" \
+    "$(awk -v k="$(median "${rss[$s]}")" 'BEGIN { printf "%.1f", k / 1024 }')" \
+    "$(awk -v k="$(median "${pss[$s]}")" 'BEGIN { printf "%.1f", k / 1024 }')"
+done
+echo
+
+# Per-round ratios of subject a to subject b over the sums of the named series; prints
+# "median min max".
+round_ratios() {
+  local a="$1" b="$2"
+  shift 2
+  local -a num den
+  local series
+  for series in "$@"; do
+    local -n values="$series"
+    num+=("${values[$a]}")
+    den+=("${values[$b]}")
+  done
+  awk -v n="${num[*]}" -v d="${den[*]}" -v k="$#" '
+    BEGIN {
+      rounds = split(n, nv, " ") / k
+      split(d, dv, " ")
+      for (r = 1; r <= rounds; r++) {
+        sa = 0; sb = 0
+        for (j = 0; j < k; j++) { sa += nv[j * rounds + r]; sb += dv[j * rounds + r] }
+        v[r] = sb > 0 ? sa / sb : 0
+      }
+      for (i = 1; i <= rounds; i++) for (j = i + 1; j <= rounds; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+      med = rounds % 2 ? v[(rounds + 1) / 2] : (v[rounds / 2] + v[rounds / 2 + 1]) / 2
+      printf "%.2f %.2f %.2f\n", med, v[1], v[rounds]
+    }'
+}
+
+missed=0
+# RATIO line: what, subject, peer, goal, series...
+ratio_line() {
+  local what="$1" a="$2" b="$3" goal="$4"
+  shift 4
+  local med lo hi verdict
+  read -r med lo hi < <(round_ratios "$a" "$b" "$@")
+  verdict="$(awk -v m="$med" -v g="$goal" 'BEGIN { print (m <= g) ? "met" : "missed" }')"
+  printf 'RATIO %-52s %s x %s  (min %s, max %s; goal <= %s: %s)\n' "$what" "$med" "$b" "$lo" "$hi" \
+    "$goal" "$verdict"
+  [ "$verdict" = met ]
+}
+
+for s in player ${before:+before}; do
+  name="$([ "$s" = before ] && echo "before: " || true)"
+  ratio_line "${name}player+X CPU, credits rolling, pointer away" "$s" audacious 1 cpu_away xsrv_away || missed=1
+  ratio_line "${name}player+X CPU, credits rolling, pointer on window" "$s" audacious 1 cpu_over xsrv_over || missed=1
+  # The parts of the sum, shown for where it goes; their goals are the sum's.
+  ratio_line "${name}player CPU alone, pointer away" "$s" audacious 1 cpu_away || true
+  ratio_line "${name}X server CPU alone, pointer away" "$s" audacious 1 xsrv_away || true
+  ratio_line "${name}player CPU alone, pointer on window" "$s" audacious 1 cpu_over || true
+  ratio_line "${name}X server CPU alone, pointer on window" "$s" audacious 1 xsrv_over || true
+  ratio_line "${name}RSS while playing" "$s" audacious 1.2 rss || missed=1
+done
+[ -z "$before" ] || ratio_line "player+X CPU, pointer away, after / before" player before 1 cpu_away xsrv_away || true
+exit "$missed"
