@@ -32,8 +32,11 @@ void TCatalogueTable::Assign(std::vector<TCatalogueRow> rows) {
 }
 
 void TCatalogueTable::sort() {
-  // Stable, so rows of equal Order keep their relative order.
-  std::stable_sort(FRows.begin(), FRows.end(), orderedBefore);
+  // Stable, so rows of equal Order keep their relative order. Rows mostly
+  // come in order (a renumbering, a saved file), and a stable sort moves
+  // every row even then.
+  if (!std::is_sorted(FRows.begin(), FRows.end(), orderedBefore))
+    std::stable_sort(FRows.begin(), FRows.end(), orderedBefore);
 }
 
 int TCatalogueTable::Insert(const TCatalogueRow& row) {
