@@ -6,6 +6,17 @@
 
 namespace varlo::player {
 
+namespace {
+
+// Null Orders first.
+bool orderedBefore(const TCatalogueRow& a, const TCatalogueRow& b) {
+  if (!a.Order) return b.Order.has_value();
+  if (!b.Order) return false;
+  return *a.Order < *b.Order;
+}
+
+}  // namespace
+
 void TCatalogueTable::SetCurrentIndex(int i) {
   FCurrent = FRows.empty() ? -1 : std::clamp(i, 0, Count() - 1);
 }
@@ -21,34 +32,19 @@ void TCatalogueTable::Assign(std::vector<TCatalogueRow> rows) {
 }
 
 void TCatalogueTable::sort() {
-  // Stable, so rows of equal Order keep their relative order.
-  std::stable_sort(FRows.begin(), FRows.end(), [](const TCatalogueRow& a, const TCatalogueRow& b) {
-    if (!a.Order) return b.Order.has_value();
-    if (!b.Order) return false;
-    return *a.Order < *b.Order;
-  });
+  // Stable, so rows of equal Order keep their relative order. Rows mostly
+  // come in order (a renumbering, a saved file), and a stable sort moves
+  // every row even then.
+  if (!std::is_sorted(FRows.begin(), FRows.end(), orderedBefore))
+    std::stable_sort(FRows.begin(), FRows.end(), orderedBefore);
 }
 
 int TCatalogueTable::Insert(const TCatalogueRow& row) {
-  FRows.push_back(row);
-  const std::size_t marker = FRows.size() - 1;
-  // Find it again after sorting by identity of its position among equals.
-  std::vector<std::size_t> index(FRows.size());
-  for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
-  std::stable_sort(index.begin(), index.end(), [this](std::size_t x, std::size_t y) {
-    const auto& a = FRows[x];
-    const auto& b = FRows[y];
-    if (!a.Order) return b.Order.has_value();
-    if (!b.Order) return false;
-    return *a.Order < *b.Order;
-  });
-  std::vector<TCatalogueRow> sorted;
-  sorted.reserve(FRows.size());
-  for (std::size_t i : index) {
-    if (i == marker) FCurrent = static_cast<int>(sorted.size());
-    sorted.push_back(FRows[i]);
-  }
-  FRows.swap(sorted);
+  // The rows are always in order: a new row goes after its equals, where a
+  // stable sort of the rows with it appended would put it.
+  const auto at = std::upper_bound(FRows.begin(), FRows.end(), row, orderedBefore);
+  FCurrent = static_cast<int>(at - FRows.begin());
+  FRows.insert(at, row);
   return FCurrent;
 }
 
