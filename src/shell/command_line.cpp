@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <iostream>
+
 #include "varlo_version.h"
 
 namespace varlo::shell {
@@ -58,5 +60,13 @@ std::string HandedOverLine(std::size_t files) {
 }
 
 std::string VersionLine() { return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION; }
+
+bool PrintAskedInformation(const TCommandLine& command) {
+  if (command.Help)
+    std::cout << CommandLineHelp();
+  else if (command.Version)
+    std::cout << VersionLine() << "\n";
+  return command.Help || command.Version;
+}
 
 }  // namespace varlo::shell

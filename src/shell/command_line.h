@@ -23,5 +23,8 @@ std::string CommandLineHelp();
 std::string HandedOverLine(std::size_t files);
 // "VarloPlayer 0.1.0": the package's version (the About box adds a fourth number).
 std::string VersionLine();
+// Prints the help or the version when the command line asks for one; true
+// when it did, and the program has nothing more to do.
+bool PrintAskedInformation(const TCommandLine& command);
 
 }  // namespace varlo::shell

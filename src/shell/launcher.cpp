@@ -16,14 +16,7 @@ int main(int argc, char** argv) {
   using namespace varlo;
   const shell::TCommandLine command =
       shell::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (command.Help) {
-    std::cout << shell::CommandLineHelp();
-    return 0;
-  }
-  if (command.Version) {
-    std::cout << shell::VersionLine() << "\n";
-    return 0;
-  }
+  if (shell::PrintAskedInformation(command)) return 0;
   // --make-default needs the player's own code; so does everything below.
   if (!command.MakeDefault && platform::HandOffFiles(command.Files)) {
     std::cout << shell::HandedOverLine(command.Files.size()) << std::endl;

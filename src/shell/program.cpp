@@ -58,14 +58,7 @@ namespace varlo::shell {
 int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
   const shell::TCommandLine command =
       shell::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (command.Help) {
-    std::cout << shell::CommandLineHelp();
-    return 0;
-  }
-  if (command.Version) {
-    std::cout << shell::VersionLine() << "\n";
-    return 0;
-  }
+  if (shell::PrintAskedInformation(command)) return 0;
   // Taken before anything else may start a thread or a program.
   shell::LauncherPath();
   if (command.MakeDefault) return makeDefault(argc, argv);
