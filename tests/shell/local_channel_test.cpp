@@ -169,7 +169,7 @@ TEST(Folder, NoSafeFolderIsSaid) {
   mkdir(elsewhere.c_str(), 0700);
   const std::string linked = dir.File("linked");
   mkdir(linked.c_str(), 0700);
-  symlink(elsewhere.c_str(), (linked + "/varlo-player").c_str());
+  ASSERT_EQ(symlink(elsewhere.c_str(), (linked + "/varlo-player").c_str()), 0);
   const std::string foreign = dir.File("foreign");
   mkdir(foreign.c_str(), 0700);
   mkdir((foreign + "/varlo-player").c_str(), 0700);

@@ -148,7 +148,9 @@ TEST_F(LayoutRules, SpeedBarFillsItsRowAfterEveryResize) {
       const int spacing = 2;
       EXPECT_EQ(bar.left(), window->openButton()->geometry().right() + 1 + spacing);
       EXPECT_EQ(bar.right() + 1 + spacing, next->geometry().left());
-      if (width >= 524) EXPECT_GT(bar.width(), 20);
+      if (width >= 524) {
+        EXPECT_GT(bar.width(), 20);
+      }
     }
   }
 }

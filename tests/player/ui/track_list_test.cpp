@@ -25,7 +25,9 @@ TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
             .arg(i);
     expected << name;
     window->ProcessArgument(name);
-    if (i % 2) EXPECT_EQ(window->AddToList(name.toUpper()), i);
+    if (i % 2) {
+      EXPECT_EQ(window->AddToList(name.toUpper()), i);
+    }
   }
   for (int i = 2999; i >= 0; i -= 7) EXPECT_EQ(window->AddToList(expected[i].toLower()), i);
   EXPECT_EQ(Entries(), expected);
@@ -310,9 +312,13 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   // Root writes anywhere; the load runs as another user then.
   const bool asRoot = ::geteuid() == 0;
   auto load = [&] {
-    if (asRoot) ASSERT_EQ(::seteuid(65534), 0);
+    if (asRoot) {
+      ASSERT_EQ(::seteuid(65534), 0);
+    }
     window->LoadFile(q);
-    if (asRoot) ASSERT_EQ(::seteuid(0), 0);
+    if (asRoot) {
+      ASSERT_EQ(::seteuid(0), 0);
+    }
   };
   load();
   QApplication::processEvents();
