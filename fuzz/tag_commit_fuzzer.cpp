@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tag_fuzz_support.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
 
 using namespace varlo::tags;
+using namespace varlo::tags::fuzz;
 
 namespace {
 
@@ -35,29 +37,6 @@ const char* scratchPath(int i) {
 void removeScratch() {
   unlink(scratchPath(0));
   unlink(scratchPath(1));
-}
-
-void writeFile(const char* path, const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-}
-
-std::vector<std::uint8_t> readFile(const char* path) {
-  std::vector<std::uint8_t> bytes;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return bytes;
-  std::uint8_t buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
-[[noreturn]] void fail(const char* what, const std::string& detail = std::string()) {
-  std::fprintf(stderr, "%s %s\n", what, detail.c_str());
-  __builtin_trap();
 }
 
 // Opens and commits the file, asking for every frame first when told; the
@@ -91,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool opened[2] = {false, false};
   std::string error[2];
   for (int i = 0; i < 2; ++i) {
-    writeFile(scratchPath(i), data, size);
+    WriteFile(scratchPath(i), data, size);
     error[i] = commit(scratchPath(i), i == 1, opened[i]);
   }
-  if (opened[0] != opened[1]) fail("the same bytes open once and fail once");
-  if (error[0] != error[1]) fail("commits differ:", error[0] + " | " + error[1]);
-  if (readFile(scratchPath(0)) != readFile(scratchPath(1)))
-    fail("a commit with frames asked for writes other bytes than one without");
+  if (opened[0] != opened[1]) Fail("the same bytes open once and fail once");
+  if (error[0] != error[1]) Fail("commits differ:", error[0] + " | " + error[1]);
+  if (ReadFile(scratchPath(0)) != ReadFile(scratchPath(1)))
+    Fail("a commit with frames asked for writes other bytes than one without");
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tag_fuzz_support.h"
 #include "tags/frame.h"
 #include "tags/id3_error.h"
 #include "tags/streams.h"
@@ -22,6 +23,7 @@
 #include "tags/text_frames.h"
 
 using namespace varlo::tags;
+using namespace varlo::tags::fuzz;
 
 namespace {
 
@@ -38,29 +40,6 @@ const char* scratchPath() {
 }
 
 void removeScratch() { unlink(scratchPath()); }
-
-void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  std::uint8_t buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
-[[noreturn]] void fail(const char* what, const std::string& detail = std::string()) {
-  std::fprintf(stderr, "%s %s\n", what, detail.c_str());
-  __builtin_trap();
-}
 
 void touchEveryFrame(TID3v2& tag) {
   std::uint64_t total = 0;
@@ -81,8 +60,7 @@ std::vector<std::string> writtenNames(TID3v2& tag) {
   std::vector<std::string> names;
   for (int i = 0; i < tag.FrameCount(); ++i) {
     TID3Frame* f = tag.Frames()[i];
-    const bool opaque =
-        f->Flags().Contains(fhfIsCompressed) || f->Flags().Contains(fhfIsEncrypted);
+    const bool opaque = f->Flags().Contains(fhfIsCompressed) || f->Flags().Contains(fhfIsEncrypted);
     if (w == ive2_2 && opaque) continue;
     // A frame as read goes back as read; any other is written only where the
     // version holds it, and not when empty in the encoding it was written in.
@@ -113,7 +91,7 @@ void reopen(TID3v2& tag) {
   try {
     tag.Open();
   } catch (const EID3Error& e) {
-    fail("written tag does not read back:", e.what());
+    Fail("written tag does not read back:", e.what());
   }
 }
 
@@ -127,16 +105,16 @@ bool commitRoundTrip(TID3v2& tag) {
     return false;
   }
   const std::vector<std::string> expected = writtenNames(tag);
-  const std::vector<std::uint8_t> first = readFile(tag.FileName());
+  const std::vector<std::uint8_t> first = ReadFile(tag.FileName());
   reopen(tag);
   touchEveryFrame(tag);
-  if (names(tag) != expected) fail("frames changed:", joined(expected) + "| " + joined(names(tag)));
+  if (names(tag) != expected) Fail("frames changed:", joined(expected) + "| " + joined(names(tag)));
   try {
     tag.Commit();
   } catch (const EID3Error& e) {
-    fail("an unchanged commit of a written tag fails:", e.what());
+    Fail("an unchanged commit of a written tag fails:", e.what());
   }
-  const std::vector<std::uint8_t> second = readFile(tag.FileName());
+  const std::vector<std::uint8_t> second = ReadFile(tag.FileName());
   if (second != first) {
     std::size_t at = 0;
     while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
@@ -150,7 +128,7 @@ bool commitRoundTrip(TID3v2& tag) {
         detail += hex;
       }
     }
-    fail("an unchanged commit changed the file", detail);
+    Fail("an unchanged commit changed the file", detail);
   }
   return true;
 }
@@ -180,19 +158,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    TMemoryStream memory;
-    if (size) memory.WriteBuffer(data, static_cast<std::int64_t>(size));
-    memory.SetPosition(0);
-    TID3v2 tag("Fuzz");
-    try {
-      tag.Open(memory);
-    } catch (const EID3Error&) {
-      return 0;
-    }
-  }
+  if (!OpensInMemory(data, size)) return 0;
   const std::string path = scratchPath();
-  writeFile(path, data, size);
+  WriteFile(path, data, size);
   {
     TID3v2 tag("Fuzz");
     tag.SetFileName(path);
@@ -207,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (commitRoundTrip(tag)) {
       // Nothing asked for fewer frames.
       if (names(tag).size() < read.size())
-        fail("a commit lost frames:", joined(read) + "| " + joined(names(tag)));
+        Fail("a commit lost frames:", joined(read) + "| " + joined(names(tag)));
       try {
         tag.SetVersion(ive2_2);
       } catch (const EID3Error&) {
