@@ -107,8 +107,9 @@ class TID3Frame {
   void Changed();
   // Notes what a read found, for IsUnchanged.
   virtual void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size);
-  // The body as read when the content is still what the read found.
-  virtual bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const;
+  // Whether the content is still what the read found; then the body as read
+  // into body, unless that is null.
+  virtual bool unchangedBody(TID3Version version, std::vector<std::uint8_t>* body) const;
 
   TID3Controller* FController = nullptr;
   TID3Frames* FFrames = nullptr;
@@ -134,7 +135,6 @@ class TID3Frame {
                            bool& headerAsWritten);
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
-  bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
   bool encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const;
   void writeBody(TID3Version version, const std::vector<std::uint8_t>& body);
   TID3Controller* FOwner;
@@ -157,6 +157,10 @@ class TID3Frame {
   bool FReadUnencodable = false;
   bool FChangedSinceRead = false;
   std::vector<std::uint8_t> FReadBody;
+  // The commit's round of checks in which the frame last found itself as
+  // read, and its body as read then, for the write that follows.
+  mutable std::uint64_t FAsReadRound = 0;
+  mutable std::vector<std::uint8_t> FAsReadBody;
   std::string FName;
   // The identifier its name is made from: the one it was added with.
   TID3FrameID FNameMember = fiUnknownFrame;
