@@ -467,6 +467,7 @@ bool TID3Controller::HasFrame(TID3FrameID member) const { return FFrames->FindFr
 
 int TID3Controller::GetFrameCountFor(TID3FrameID member) const {
   int n = 0;
+  if (!FFrames->MayHold(member)) return 0;
   for (int i = 0; i < FFrames->Count(); ++i)
     if (FFrames->MayBe(i, member) && FFrames->GetFrame(i)->FrameID() == member) ++n;
   return n;

@@ -1,6 +1,7 @@
 // The abstract frame and the ordered frame list of a tag.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -199,6 +200,13 @@ class TID3Frames : public TID3Base {
     if (s.frame) return s.frame->FrameID() == member;
     return s.Member() == member || member == fiUnknownFrame;
   }
+  // Whether a frame of the member may be in the list, decoding nothing:
+  // false when every frame is still its bytes and none has the member's
+  // identifier, so that looking for what a large tag lacks visits nothing.
+  bool MayHold(TID3FrameID member) const {
+    if (member == fiUnknownFrame || FUndecoded != FList.size()) return true;
+    return FUndecodedOf[static_cast<std::size_t>(member)] != 0;
+  }
   // Decodes every frame still held as its bytes, and gives each decoded
   // frame its place among the controller's frames.
   void DecodeAll() { placeRead(true); }
@@ -244,6 +252,9 @@ class TID3Frames : public TID3Base {
   TID3Version FImageVersion = iveLowerThan2_2;
   // Slots not yet holding a frame in its place: undecoded or waiting.
   mutable std::size_t FUnplaced = 0;
+  // Slots still holding only bytes, in all and by member.
+  mutable std::size_t FUndecoded = 0;
+  mutable std::array<std::uint32_t, kFrameIDCount> FUndecodedOf{};
   // True while the list holds the controller's frames in the order it owns them.
   bool FMirrorsOwned = true;
 };

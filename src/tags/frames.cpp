@@ -61,6 +61,8 @@ void TID3Frames::Clear() {
   }
   FImage.reset();
   FUnplaced = 0;
+  FUndecoded = 0;
+  FUndecodedOf.fill(0);
   // Frames taken out of the list and still alive stay the controller's.
   FMirrorsOwned = !Controller() || Controller()->FOwned.empty();
   notify();
@@ -90,6 +92,8 @@ bool TID3Frames::clearAsRead() {
   for (auto& f : c->FWaiting)
     if (f) leave(f.get());
   FList.clear();
+  FUndecoded = 0;
+  FUndecodedOf.fill(0);
   while (!c->FOwned.empty()) c->FOwned.pop_back();
   c->FWaiting.clear();
   c->FUnnamed = 0;
@@ -104,6 +108,7 @@ TID3Frame* TID3Frames::GetFrame(int index) const {
 }
 
 TID3Frame* TID3Frames::FindFrame(TID3FrameID member) const {
+  if (!MayHold(member)) return nullptr;
   for (int i = 0; i < Count(); ++i)
     if (MayBe(i, member) && GetFrame(i)->FrameID() == member) return GetFrame(i);
   return nullptr;
@@ -282,6 +287,8 @@ void TID3Frames::Read() {
       slot.verbatim = headerAsWritten && idAsWritten;
       FList.push_back(slot);
       ++FUnplaced;
+      ++FUndecoded;
+      ++FUndecodedOf[static_cast<std::size_t>(member)];
       c.FOwned.emplace_back();
       ++c.FUnnamed;
       s.SetPosition(at + static_cast<std::int64_t>(slot.length));
@@ -400,6 +407,8 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
     }
   }
   frame->FFrames = const_cast<TID3Frames*>(this);
+  --FUndecoded;
+  --FUndecodedOf[static_cast<std::size_t>(slot.member)];
   slot.frame = frame.get();
   slot.at = c.FWaiting.size();  // the bytes are not needed any more
   c.FWaiting.push_back(std::move(frame));
