@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -396,7 +397,7 @@ class TScratchLease {
  public:
   TScratchLease() {
     if (busy()) {
-      stream_ = &own_;
+      stream_ = &own_.emplace();
       return;
     }
     busy() = true;
@@ -405,7 +406,7 @@ class TScratchLease {
     if (stream_->WritingFrame() || stream_->ReadingFrame()) *stream_ = TID3Stream();
   }
   ~TScratchLease() {
-    if (stream_ == &own_) return;
+    if (own_) return;
     // A picture's worth of memory is not held between frames.
     if (stream_->Size() > 64 * 1024) *stream_ = TID3Stream();
     busy() = false;
@@ -424,7 +425,7 @@ class TScratchLease {
     thread_local bool inUse = false;
     return inUse;
   }
-  TID3Stream own_;
+  std::optional<TID3Stream> own_;
   TID3Stream* stream_ = nullptr;
 };
 

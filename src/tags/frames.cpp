@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -380,12 +381,12 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
   frame->Init(slot.Member(), std::string());
   frame->FNameMember = frame->FFrameID;
   // A decode that starts another (nothing does) reads its own stream.
-  TID3Stream nested;
+  std::optional<TID3Stream> nested;
   TID3Stream* stream = FImage.get();
   if (c.FQuiet > 0) {
-    nested.ShareBytesOf(*FImage);
-    nested.CopyEncodingsFrom(*FImage);
-    stream = &nested;
+    stream = &nested.emplace();
+    stream->ShareBytesOf(*FImage);
+    stream->CopyEncodingsFrom(*FImage);
   }
   {
     TDecodeScope scope(c, c.FState, c.FUpdateCount, c.FQuiet, *stream);
