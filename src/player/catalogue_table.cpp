@@ -6,16 +6,11 @@
 
 namespace varlo::player {
 
-namespace {
-
-// Null Orders first.
-bool orderedBefore(const TCatalogueRow& a, const TCatalogueRow& b) {
+bool OrderedBefore(const TCatalogueRow& a, const TCatalogueRow& b) {
   if (!a.Order) return b.Order.has_value();
   if (!b.Order) return false;
   return *a.Order < *b.Order;
 }
-
-}  // namespace
 
 void TCatalogueTable::SetCurrentIndex(int i) {
   FCurrent = FRows.empty() ? -1 : std::clamp(i, 0, Count() - 1);
@@ -31,18 +26,25 @@ void TCatalogueTable::Assign(std::vector<TCatalogueRow> rows) {
   FCurrent = FRows.empty() ? -1 : 0;
 }
 
+std::vector<TCatalogueRow> TCatalogueTable::TakeRows() {
+  std::vector<TCatalogueRow> rows;
+  rows.swap(FRows);
+  FCurrent = -1;
+  return rows;
+}
+
 void TCatalogueTable::sort() {
   // Stable, so rows of equal Order keep their relative order. Rows mostly
   // come in order (a renumbering, a saved file), and a stable sort moves
   // every row even then.
-  if (!std::is_sorted(FRows.begin(), FRows.end(), orderedBefore))
-    std::stable_sort(FRows.begin(), FRows.end(), orderedBefore);
+  if (!std::is_sorted(FRows.begin(), FRows.end(), OrderedBefore))
+    std::stable_sort(FRows.begin(), FRows.end(), OrderedBefore);
 }
 
 int TCatalogueTable::Insert(const TCatalogueRow& row) {
   // The rows are always in order: a new row goes after its equals, where a
   // stable sort of the rows with it appended would put it.
-  const auto at = std::upper_bound(FRows.begin(), FRows.end(), row, orderedBefore);
+  const auto at = std::upper_bound(FRows.begin(), FRows.end(), row, OrderedBefore);
   FCurrent = static_cast<int>(at - FRows.begin());
   FRows.insert(at, row);
   return FCurrent;
