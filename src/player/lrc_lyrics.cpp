@@ -1,6 +1,7 @@
 #include "lrc_lyrics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -182,16 +183,29 @@ std::u16string utf16(const std::string& b, std::size_t from, bool bigEndian) {
   return out;
 }
 
+void appendDecimal(std::u16string& out, std::int64_t v) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(static_cast<const char*>(digits), end);  // ASCII
+}
+
 void appendTimeTag(std::u16string& out, std::int64_t ms) {
   const std::int64_t minutes = ms / 60000, seconds = ms / 1000 % 60, rest = ms % 1000;
-  std::string s = "[" + std::string(minutes < 10 ? "0" : "") + std::to_string(minutes) + ":" +
-                  (seconds < 10 ? "0" : "") + std::to_string(seconds) + ".";
-  if (rest % 10 == 0)
-    s += (rest < 100 ? "0" : "") + std::to_string(rest / 10);
-  else
-    s += std::string(rest < 10 ? "00" : rest < 100 ? "0" : "") + std::to_string(rest);
-  s += ']';
-  out.append(s.begin(), s.end());  // ASCII
+  out += u'[';
+  if (minutes < 10) out += u'0';
+  appendDecimal(out, minutes);
+  out += u':';
+  if (seconds < 10) out += u'0';
+  appendDecimal(out, seconds);
+  out += u'.';
+  if (rest % 10 == 0) {
+    if (rest < 100) out += u'0';
+    appendDecimal(out, rest / 10);
+  } else {
+    if (rest < 100) out += rest < 10 ? u"00" : u"0";
+    appendDecimal(out, rest);
+  }
+  out += u']';
 }
 
 }  // namespace
