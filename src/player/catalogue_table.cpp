@@ -1,6 +1,9 @@
 #include "catalogue_table.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
 
 #include "tags/text_codec.h"
 
@@ -26,6 +29,17 @@ void TCatalogueTable::Assign(std::vector<TCatalogueRow> rows) {
   FCurrent = FRows.empty() ? -1 : 0;
 }
 
+std::vector<std::size_t> TableOrder(const std::vector<TCatalogueRow>& rows) {
+  // Sorting plain keys, the position breaking ties, is cheaper than sorting rows.
+  std::vector<std::pair<std::int64_t, std::size_t>> keys(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    keys[i] = {rows[i].Order ? std::int64_t{*rows[i].Order} : std::int64_t{INT_MIN} - 1, i};
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+  return order;
+}
+
 std::vector<TCatalogueRow> TCatalogueTable::TakeRows() {
   std::vector<TCatalogueRow> rows;
   rows.swap(FRows);
@@ -34,11 +48,12 @@ std::vector<TCatalogueRow> TCatalogueTable::TakeRows() {
 }
 
 void TCatalogueTable::sort() {
-  // Stable, so rows of equal Order keep their relative order. Rows mostly
-  // come in order (a renumbering, a saved file), and a stable sort moves
-  // every row even then.
-  if (!std::is_sorted(FRows.begin(), FRows.end(), OrderedBefore))
-    std::stable_sort(FRows.begin(), FRows.end(), OrderedBefore);
+  // Rows mostly come in order (a renumbering, a saved file).
+  if (std::is_sorted(FRows.begin(), FRows.end(), OrderedBefore)) return;
+  std::vector<TCatalogueRow> sorted;
+  sorted.reserve(FRows.size());
+  for (std::size_t i : TableOrder(FRows)) sorted.push_back(std::move(FRows[i]));
+  FRows = std::move(sorted);
 }
 
 int TCatalogueTable::Insert(const TCatalogueRow& row) {

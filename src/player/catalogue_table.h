@@ -47,6 +47,8 @@ struct TCatalogueRow {
 
 // Table order: ascending Order, null Orders first.
 bool OrderedBefore(const TCatalogueRow& a, const TCatalogueRow& b);
+// The positions of rows in table order, rows of equal Order in the order given.
+std::vector<std::size_t> TableOrder(const std::vector<TCatalogueRow>& rows);
 
 class TCatalogueTable {
  public:

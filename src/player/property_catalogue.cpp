@@ -325,17 +325,12 @@ bool TPropertyCatalogue::DragDrop(int row) {
   for (std::size_t i = 0; i < dragged.size(); ++i)
     rows[static_cast<std::size_t>(dragged[i])].Order = clampOrder(d + static_cast<std::int64_t>(i));
 
-  // By the new Orders, null ones first; the position breaks ties, as a stable sort would.
-  std::vector<std::pair<std::int64_t, std::size_t>> index(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    index[i] = {rows[i].Order ? std::int64_t{*rows[i].Order} : std::int64_t{INT_MIN} - 1, i};
-  std::sort(index.begin(), index.end());
   std::vector<TCatalogueRow> sorted;
   sorted.reserve(rows.size());
   int current = 0;
-  for (std::size_t k = 0; k < index.size(); ++k) {
-    if (index[k].second == static_cast<std::size_t>(dragged.front())) current = static_cast<int>(k);
-    sorted.push_back(std::move(rows[index[k].second]));
+  for (std::size_t i : TableOrder(rows)) {
+    if (i == static_cast<std::size_t>(dragged.front())) current = static_cast<int>(sorted.size());
+    sorted.push_back(std::move(rows[i]));
   }
   FTable.Assign(std::move(sorted));
   FTable.SetCurrentIndex(current);
