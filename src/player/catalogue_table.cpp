@@ -30,13 +30,35 @@ void TCatalogueTable::Assign(std::vector<TCatalogueRow> rows) {
 }
 
 std::vector<std::size_t> TableOrder(const std::vector<TCatalogueRow>& rows) {
-  // Sorting plain keys, the position breaking ties, is cheaper than sorting rows.
-  std::vector<std::pair<std::int64_t, std::size_t>> keys(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i)
+  // Plain keys, the position breaking ties, cost less to order than rows. The
+  // runs in which they already come in order are merged, pass after pass:
+  // rows that come nearly in order, as after a drag, take one or two passes.
+  using TKey = std::pair<std::int64_t, std::size_t>;
+  const std::size_t n = rows.size();
+  std::vector<TKey> keys(n), merged(n);
+  std::vector<std::size_t> runs{0}, mergedRuns;  // where each run starts, then n
+  for (std::size_t i = 0; i < n; ++i) {
     keys[i] = {rows[i].Order ? std::int64_t{*rows[i].Order} : std::int64_t{INT_MIN} - 1, i};
-  std::sort(keys.begin(), keys.end());
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+    if (i > 0 && keys[i] < keys[i - 1]) runs.push_back(i);
+  }
+  runs.push_back(n);
+  while (runs.size() > 2) {
+    mergedRuns.assign(1, 0);
+    std::size_t r = 0;
+    for (; r + 2 < runs.size(); r += 2) {
+      std::merge(keys.begin() + runs[r], keys.begin() + runs[r + 1], keys.begin() + runs[r + 1],
+                 keys.begin() + runs[r + 2], merged.begin() + runs[r]);
+      mergedRuns.push_back(runs[r + 2]);
+    }
+    if (r + 1 < runs.size()) {
+      std::copy(keys.begin() + runs[r], keys.begin() + runs[r + 1], merged.begin() + runs[r]);
+      mergedRuns.push_back(runs[r + 1]);
+    }
+    keys.swap(merged);
+    runs.swap(mergedRuns);
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].second;
   return order;
 }
 
