@@ -83,10 +83,12 @@ bool isTagName(TView name) {
 // too, so that the result holds none and a second pass changes nothing.
 // Returns s itself when it holds no '<', else the result, kept in out.
 TView withoutWordTimings(TView s, std::u16string& out) {
-  if (s.find(u'<') == TView::npos) return s;
-  out.clear();
+  std::size_t at = s.find(u'<');
+  if (at == TView::npos) return s;
+  out.assign(s.substr(0, at));
   std::vector<std::size_t> opens;  // the '<' in out not yet closed
-  for (char16_t c : s) {
+  while (at < s.size()) {
+    const char16_t c = s[at++];
     if (c == u'>' && !opens.empty()) {
       const std::size_t open = opens.back();
       std::int64_t ms = 0;
@@ -99,6 +101,10 @@ TView withoutWordTimings(TView s, std::u16string& out) {
     }
     if (c == u'<') opens.push_back(out.size());
     out += c;
+    // What lies up to the next bracket is copied as it is.
+    const std::size_t next = std::min(s.find_first_of(u"<>", at), s.size());
+    out.append(s.substr(at, next - at));
+    at = next;
   }
   return out;
 }
