@@ -159,7 +159,12 @@ void TSettingsIniFile::parse(const std::u16string& text) {
 std::size_t TSettingsIniFile::TNoCaseHash::operator()(const std::u16string& name) const noexcept {
   std::size_t h = 14695981039346656037u;  // FNV-1a over the upper-case units
   for (char16_t c : name) {
-    h ^= tags::UpperCaseChar(c);
+    // Names are mostly ASCII, whose letters need no look-up.
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    else if (c >= 0x80)
+      c = tags::UpperCaseChar(c);
+    h ^= c;
     h *= 1099511628211u;
   }
   return h;

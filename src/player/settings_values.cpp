@@ -128,7 +128,7 @@ bool sameText(const std::u16string& a, std::u16string_view b) {
 template <typename T, std::size_t N>
 bool valueOf(const TNamed<T> (&table)[N], const std::u16string& name, T& out) {
   for (const auto& e : table)
-    if (sameText(name, e.Name)) {
+    if (e.Name.size() == name.size() && sameText(name, e.Name)) {
       out = e.Value;
       return true;
     }
