@@ -76,8 +76,16 @@ measure() {
     player | before)
       # The player keeps its settings beside itself: a copy of its own starts afresh.
       # Band pictures from the web are not part of this measure: their requests fail at once.
+      local launcher
+      launcher="$([ "$subject" = before ] && echo "$before" || echo "$player")"
       mkdir -p "$home/app"
-      cp "$([ "$subject" = before ] && echo "$before" || echo "$player")" "$home/app/varlo-player"
+      cp "$launcher" "$home/app/varlo-player"
+      # The launcher starts the player program from its place beside bin/, copied with it
+      # and with what lies beside it (the web fetch helper).
+      if [ -d "$(dirname "$launcher")/../lib/varlo-player" ]; then
+        mkdir -p "$home/lib"
+        cp -r "$(dirname "$launcher")/../lib/varlo-player" "$home/lib/"
+      fi
       cmd=(env https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 no_proxy=
         "$home/app/varlo-player" "$track")
       ;;
