@@ -1,8 +1,8 @@
 // How the player and its fetch helper talk. The player starts the helper with
 //   varlo-web-fetch CONNECT_TIMEOUT_MS TIMEOUT_MS MAX_BYTES ADDRESS
 // (no shell: each is one argument, the address plain data); the helper writes
-// one header line "OK STATUS LENGTH\n" to its standard output, then LENGTH
-// bytes of body, and ends.
+// one header line "<ok: 1 or 0> <HTTP status> <body length>\n" to its standard
+// output, then the body's bytes, and ends.
 #pragma once
 
 #include <cstddef>
