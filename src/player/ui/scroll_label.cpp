@@ -5,11 +5,39 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 namespace varlo::player::ui {
 
 namespace {
+
+// The rectangles of region, neighbours joined while their union adds less
+// blank than half of what they cover: each shift costs the toolkit and the X
+// server a request, each blank pixel in it only a copy. Joined rectangles
+// that would overlap leave the region's own, which never do.
+std::vector<QRect> joinedRects(const QRegion& region) {
+  std::vector<QRect> joined;
+  qint64 covered = 0;
+  for (const QRect& r : region) {
+    const qint64 area = qint64{r.width()} * r.height();
+    if (!joined.empty()) {
+      const QRect both = joined.back() | r;
+      if (qint64{both.width()} * both.height() * 2 <= (covered + area) * 3) {
+        joined.back() = both;
+        covered += area;
+        continue;
+      }
+    }
+    joined.push_back(r);
+    covered = area;
+  }
+  for (std::size_t i = 0; i < joined.size(); ++i)
+    for (std::size_t k = i + 1; k < joined.size(); ++k)
+      if (joined[i].intersects(joined[k])) return {region.begin(), region.end()};
+  return joined;
+}
 
 QColor haloFor(const QColor& text) {
   QColor halo = qGray(text.rgb()) > 128 ? QColor(Qt::black) : QColor(Qt::white);
@@ -174,6 +202,20 @@ QRegion ScrollLabel::inkOver(const QPoint& at, const QRect& area) {
   return lines_.Ink(over, blockTop()).translated(at) & area;
 }
 
+QRegion ScrollLabel::wasInk(const QPoint& was, const QPoint& now, const QRegion& nowInk,
+                            const QRect& area) {
+  // A small move: the rows that showed are mostly those that show, already
+  // found; only the strip the move uncovered in the label is looked at.
+  const QRect seen = area.translated(-was) & rect();
+  const QRect seenNow = area.translated(-now) & rect();
+  if (seen.isEmpty()) return {};
+  if (!seen.intersects(seenNow)) return inkOver(was, area);
+  QRegion ink = nowInk.translated(was - now) & area;
+  for (const QRect& part : QRegion(seen).subtracted(seenNow))
+    ink += lines_.Ink(part, blockTop()).translated(was) & area;
+  return ink;
+}
+
 void ScrollLabel::followDrawer(const QRect& before) {
   if (!drawer_ || !parentWidget()) return;
   const QPoint offset = drawerOffset();
@@ -195,15 +237,14 @@ void ScrollLabel::followDrawer(const QRect& before) {
   // A move changes only the rows' ink where it was and where it is (the rest
   // is blank before and after), and an opaque label's edges.
   const QRect was = before.translated(offset);
-  QRegion dirty = ink + inkOver(was.topLeft(), area);
+  QRegion dirty = ink + wasInk(was.topLeft(), now.topLeft(), ink, area);
   if (opaque) dirty += QRegion(was).xored(QRegion(now)) & area;
   const QPoint shift = now.topLeft() - was.topLeft();
   if (plainDrawer_ && !shift.isNull()) {
     // Under the label before and after, the pixels drawn only move: the
     // toolkit shifts them and draws what the shift uncovers, which costs the
     // X server a copy instead of the pixels sent again.
-    const QRegion moving = dirty & was & now;
-    for (const QRect& r : moving) {
+    for (const QRect& r : joinedRects(dirty & was & now)) {
       if (std::abs(shift.x()) >= r.width() || std::abs(shift.y()) >= r.height()) continue;
       drawer_->scroll(shift.x(), shift.y(), r);
       dirty -= r;

@@ -118,6 +118,8 @@ class ScrollLabel : public QWidget {
   // The rows' ink over the control's area, the label's top left at at (both
   // in the control's coordinates).
   QRegion inkOver(const QPoint& at, const QRect& area);
+  // inkOver for the label's top left at was, knowing nowInk, its ink at now.
+  QRegion wasInk(const QPoint& was, const QPoint& now, const QRegion& nowInk, const QRect& area);
   bool opaqueFill() const { return !transparent_ && color_.isValid(); }
   // Draws the label again, itself or through its parent.
   void refresh();
