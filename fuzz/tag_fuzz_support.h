@@ -1,6 +1,10 @@
-// What the tag fuzz targets share: turning away in memory the bytes that do
-// not open as a tag, and writing and reading their scratch files.
+// What the tag fuzz targets share: writing and reading their scratch files,
+// and failing.
 #pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -8,44 +12,32 @@
 #include <string>
 #include <vector>
 
-#include "tags/id3_error.h"
-#include "tags/streams.h"
-#include "tags/tag_facade.h"
-
 namespace varlo::tags::fuzz {
-
-// Whether the bytes open as a tag, read from memory: what does not is no use
-// to a target that goes on to files.
-inline bool OpensInMemory(const std::uint8_t* data, std::size_t size) {
-  TMemoryStream memory;
-  if (size) memory.WriteBuffer(data, static_cast<std::int64_t>(size));
-  memory.SetPosition(0);
-  TID3v2 tag("Fuzz");
-  try {
-    tag.Open(memory);
-  } catch (const EID3Error&) {
-    return false;
-  }
-  return true;
-}
 
 // A scratch file that cannot be written ends the run: every later input
 // would be judged on a file that is not its own.
 inline void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
+// The whole file in one read where it can; empty when it cannot be opened.
 inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
     bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
+  ::close(fd);
   return bytes;
 }
 

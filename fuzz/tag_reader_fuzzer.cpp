@@ -2,8 +2,9 @@
 // unchanged to that file and checks that it reads back to the same frames and
 // that a second commit changes nothing and keeps every frame it read; then
 // does the same once more in version 2.2, as far as the library writes what
-// it reads. Bytes that do not read as a tag are turned away in memory, before
-// any file is written; tag_parser_fuzzer covers the reading itself.
+// it reads. Bytes that do not read as a tag go no further than that first
+// open (a scratch file costs less than reading them twice, once in memory);
+// tag_parser_fuzzer covers the reading itself.
 #include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
@@ -158,7 +159,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!OpensInMemory(data, size)) return 0;
   const std::string path = scratchPath();
   WriteFile(path, data, size);
   {

@@ -43,7 +43,7 @@ void TID3BinaryFrame::rememberRead(TID3Version version, const std::uint8_t* body
   FData = std::move(data);
 }
 
-bool TID3BinaryFrame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
+bool TID3BinaryFrame::unchangedBody(TID3Version version, std::vector<std::uint8_t>* body) const {
   if (FData.data() != FReadData.data() || FData.size() != FReadData.size()) return false;
   auto* self = const_cast<TID3BinaryFrame*>(this);
   TByteBlock data = std::move(self->FData);
@@ -56,7 +56,7 @@ bool TID3BinaryFrame::unchangedBody(TID3Version version, std::vector<std::uint8_
     throw;
   }
   self->FData = std::move(data);
-  if (same) body.insert(body.end(), FData.begin(), FData.end());
+  if (same && body) body->insert(body->end(), FData.begin(), FData.end());
   return same;
 }
 

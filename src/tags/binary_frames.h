@@ -57,7 +57,7 @@ class TID3BinaryFrame : public TID3Frame {
   // unchanged by identity: a large picture is neither copied nor encoded
   // again to find out.
   void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) override;
-  bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const override;
+  bool unchangedBody(TID3Version version, std::vector<std::uint8_t>* body) const override;
 
   TByteBlock FData;
   TByteBlock FReadData;

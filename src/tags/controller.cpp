@@ -1,6 +1,7 @@
 #include "controller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -283,7 +284,10 @@ void TID3Controller::EndUpdate() {
 void TID3Controller::ID3Event(TID3Event event, TID3Frame* info) {
   if (FQuiet > 0) return;
   if ((event == ideFrameChange || event == ideFrameListChange) && FState.Empty()) FModified = true;
-  if (FUpdateCount == 0 && OnID3Event) OnID3Event(event, info);
+  if (FUpdateCount == 0 && OnID3Event) {
+    if (FCheckRound) FCheckRound = nextCheckRound();
+    OnID3Event(event, info);
+  }
 }
 
 void TID3Controller::RegisterClient(void* listener, TActivateEvent handler) {
@@ -464,6 +468,7 @@ bool TID3Controller::HasFrame(TID3FrameID member) const { return FFrames->FindFr
 
 int TID3Controller::GetFrameCountFor(TID3FrameID member) const {
   int n = 0;
+  if (!FFrames->MayHold(member)) return 0;
   for (int i = 0; i < FFrames->Count(); ++i)
     if (FFrames->MayBe(i, member) && FFrames->GetFrame(i)->FrameID() == member) ++n;
   return n;
@@ -573,8 +578,29 @@ void TID3Controller::refuseUnreadableRest() const {
           "); it is left as it is, as writing it would lose what follows");
 }
 
+// A commit's round of checks: it starts with the commit and ends with it,
+// whichever way the commit ends.
+std::uint64_t TID3Controller::nextCheckRound() {
+  static std::atomic<std::uint64_t> rounds{0};
+  return ++rounds;
+}
+
+class TCheckRoundScope {
+ public:
+  explicit TCheckRoundScope(TID3Controller& c) : c_(c) {
+    c_.FCheckRound = TID3Controller::nextCheckRound();
+  }
+  ~TCheckRoundScope() { c_.FCheckRound = 0; }
+  TCheckRoundScope(const TCheckRoundScope&) = delete;
+  TCheckRoundScope& operator=(const TCheckRoundScope&) = delete;
+
+ private:
+  TID3Controller& c_;
+};
+
 void TID3Controller::Commit() {
   if (!FActive) throw EID3Error("Controller is not active");
+  TCheckRoundScope round(*this);
   refuseUnreadableRest();
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);
@@ -586,6 +612,7 @@ void TID3Controller::Commit() {
 
 void TID3Controller::CommitAsNewTag(bool removeID3v1) {
   if (!FActive) throw EID3Error("Controller is not active");
+  TCheckRoundScope round(*this);
   refuseUnreadableRest();
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
   FFrames->CheckFrames(FOptions.Contains(coAutoCorrect) ? heAutoCorrect : heRaise);

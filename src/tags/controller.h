@@ -159,6 +159,8 @@ class TID3Controller {
   void nameTaken(const std::string& name);
   void nameReleased(const std::string& name);
   friend class TID3Frames;
+  friend class TID3Frame;
+  friend class TCheckRoundScope;
 
   std::string FName;
   TID3ControllerStates FState;
@@ -190,6 +192,14 @@ class TID3Controller {
   std::vector<std::unique_ptr<TID3Frame>> FWaiting;
   // While a frame is decoded from the tag read: no names, no events.
   int FQuiet = 0;
+  // While a commit runs, the round in which a frame found itself as read
+  // stays true until the frame is written, so that it is encoded to compare
+  // once, not once per check; 0 outside a commit. A new round starts
+  // whenever the controller's listener runs, as it may change any frame.
+  // Rounds are numbered across all controllers, so that a frame moved from
+  // one to another never finds its old round again.
+  std::uint64_t FCheckRound = 0;
+  static std::uint64_t nextCheckRound();
   // How many of the last owned frames have no name yet.
   std::size_t FUnnamed = 0;
   // Names of the owned frames (with how many bear each), and for each name

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -384,19 +385,51 @@ bool TID3Frame::ReadFromTag(TID3Version version) {
 
 namespace {
 
-std::size_t digestOf(const std::vector<std::uint8_t>& bytes) {
+std::size_t digestOf(const std::uint8_t* bytes, std::size_t size) {
   return std::hash<std::string_view>()(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
+
+// The stream a thread encodes frame bodies into to compare them with what was
+// read, so that a read or a check allocates nothing for it. An encoding begun
+// inside another (nothing does that) gets a stream of its own.
+class TScratchLease {
+ public:
+  TScratchLease() {
+    if (busy()) {
+      stream_ = &own_.emplace();
+      return;
+    }
+    busy() = true;
+    stream_ = &shared();
+    // A failed write may have left it mid-frame.
+    if (stream_->WritingFrame() || stream_->ReadingFrame()) *stream_ = TID3Stream();
+  }
+  ~TScratchLease() {
+    if (own_) return;
+    // A picture's worth of memory is not held between frames.
+    if (stream_->Size() > 64 * 1024) *stream_ = TID3Stream();
+    busy() = false;
+  }
+  TScratchLease(const TScratchLease&) = delete;
+  TScratchLease& operator=(const TScratchLease&) = delete;
+
+  TID3Stream& Stream() { return *stream_; }
+
+ private:
+  static TID3Stream& shared() {
+    thread_local TID3Stream stream;
+    return stream;
+  }
+  static bool& busy() {
+    thread_local bool inUse = false;
+    return inUse;
+  }
+  std::optional<TID3Stream> own_;
+  TID3Stream* stream_ = nullptr;
+};
 
 }  // namespace
-
-bool TID3Frame::encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& out) const {
-  TID3Stream scratch;
-  if (!encodeBodyInto(encoding, scratch)) return false;
-  out.assign(scratch.Memory(), scratch.Memory() + scratch.Size());
-  return true;
-}
 
 bool TID3Frame::encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const {
   if (!FController) return false;
@@ -423,50 +456,67 @@ bool TID3Frame::encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const
 }
 
 void TID3Frame::rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size) {
-  // One stream for all the frames a thread reads, so that a frame read
-  // allocates nothing for it; a failed write may leave it mid-frame.
-  thread_local TID3Stream scratch;
-  if (scratch.WritingFrame() || scratch.ReadingFrame()) scratch = TID3Stream();
+  TScratchLease lease;
+  TID3Stream& scratch = lease.Stream();
   FHasReadImage = true;
   FReadVersion = version;
   FReadEncoding = FEncoding;
   FChangedSinceRead = false;
   FReadUnencodable = !encodeBodyInto(FEncoding, scratch);
   if (FReadUnencodable) {
-    scratch = TID3Stream();
     FReadBodyKept = true;
     FReadBody.assign(body, body + size);
     return;
   }
-  const std::uint8_t* canonical = scratch.Memory();
+  const std::uint8_t* canonical = std::as_const(scratch).Memory();
   const auto canonicalSize = static_cast<std::size_t>(scratch.Size());
-  FReadDigest = std::hash<std::string_view>()(
-      std::string_view(reinterpret_cast<const char*>(canonical), canonicalSize));
+  FReadDigest = digestOf(canonical, canonicalSize);
   FReadBodyKept =
       canonicalSize != size || (size > 0 && std::memcmp(canonical, body, size) != 0);
   if (FReadBodyKept) FReadBody.assign(body, body + size);
-  // A picture's worth of memory is not held between reads.
-  if (canonicalSize > 64 * 1024) scratch = TID3Stream();
 }
 
-bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const {
+bool TID3Frame::unchangedBody(TID3Version version, std::vector<std::uint8_t>* body) const {
   if (!FHasReadImage || version != FReadVersion || FEncoding != FReadEncoding) return false;
-  if (FReadUnencodable) {
-    if (FChangedSinceRead || encodeBody(FReadEncoding, body)) return false;
-    body = FReadBody;
+  const std::uint64_t round = FController ? FController->FCheckRound : 0;
+  if (round != 0 && FAsReadRound == round) {
+    // Found as read earlier in this commit's round; the write takes the body.
+    if (body) {
+      *body = std::move(FAsReadBody);
+      FAsReadBody = std::vector<std::uint8_t>();
+      FAsReadRound = 0;
+    }
     return true;
   }
-  if (!encodeBody(FReadEncoding, body) || digestOf(body) != FReadDigest) return false;
-  if (FReadBodyKept) body = FReadBody;
+  TScratchLease lease;
+  TID3Stream& scratch = lease.Stream();
+  const bool keep = body || round != 0;
+  std::vector<std::uint8_t> found;
+  if (FReadUnencodable) {
+    if (FChangedSinceRead || encodeBodyInto(FReadEncoding, scratch)) return false;
+    if (keep) found = FReadBody;
+  } else {
+    if (!encodeBodyInto(FReadEncoding, scratch)) return false;
+    const std::uint8_t* encoded = std::as_const(scratch).Memory();
+    const auto encodedSize = static_cast<std::size_t>(scratch.Size());
+    if (digestOf(encoded, encodedSize) != FReadDigest) return false;
+    if (keep && FReadBodyKept)
+      found = FReadBody;
+    else if (keep)
+      found.assign(encoded, encoded + encodedSize);
+  }
+  if (body) {
+    *body = std::move(found);
+  } else if (round != 0) {
+    FAsReadRound = round;
+    FAsReadBody = std::move(found);
+  }
   return true;
 }
 
 bool TID3Frame::IsUnchanged() const { return IsUnchangedIn(FReadVersion); }
 
-bool TID3Frame::IsUnchangedIn(TID3Version version) const {
-  std::vector<std::uint8_t> body;
-  return unchangedBody(version, body);
-}
+bool TID3Frame::IsUnchangedIn(TID3Version version) const { return unchangedBody(version, nullptr); }
 
 void TID3Frame::writeHeaderRest(TID3Version version, std::uint32_t size) {
   TID3Stream& s = Stream();
@@ -544,7 +594,7 @@ void TID3Frame::WriteToTag(TID3Version version) {
   // A chosen write encoding asks for every frame to be written anew.
   const bool autoEncoding = c.WriteEncodingAs() == ifeAuto || c.WriteEncodingAs() == ifeDontCare;
   std::vector<std::uint8_t> kept;
-  const bool unchanged = autoEncoding && unchangedBody(version, kept);
+  const bool unchanged = autoEncoding && unchangedBody(version, &kept);
   // A frame read from a tag of this version goes back even where the version
   // does not define it (TYER in 2.4, TSOP in 2.3): players write them so.
   if (!unchanged && !SupportsVersion(version)) return;

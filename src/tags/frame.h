@@ -1,6 +1,7 @@
 // The abstract frame and the ordered frame list of a tag.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,8 +108,9 @@ class TID3Frame {
   void Changed();
   // Notes what a read found, for IsUnchanged.
   virtual void rememberRead(TID3Version version, const std::uint8_t* body, std::size_t size);
-  // The body as read when the content is still what the read found.
-  virtual bool unchangedBody(TID3Version version, std::vector<std::uint8_t>& body) const;
+  // Whether the content is still what the read found; then the body as read
+  // into body, unless that is null.
+  virtual bool unchangedBody(TID3Version version, std::vector<std::uint8_t>* body) const;
 
   TID3Controller* FController = nullptr;
   TID3Frames* FFrames = nullptr;
@@ -134,7 +136,6 @@ class TID3Frame {
                            bool& headerAsWritten);
   void writeHeaderRest(TID3Version version, std::uint32_t size);
   // The body this frame writes in an encoding, made apart from any pass.
-  bool encodeBody(TID3Encoding encoding, std::vector<std::uint8_t>& body) const;
   bool encodeBodyInto(TID3Encoding encoding, TID3Stream& scratch) const;
   void writeBody(TID3Version version, const std::vector<std::uint8_t>& body);
   TID3Controller* FOwner;
@@ -157,6 +158,10 @@ class TID3Frame {
   bool FReadUnencodable = false;
   bool FChangedSinceRead = false;
   std::vector<std::uint8_t> FReadBody;
+  // The commit's round of checks in which the frame last found itself as
+  // read, and its body as read then, for the write that follows.
+  mutable std::uint64_t FAsReadRound = 0;
+  mutable std::vector<std::uint8_t> FAsReadBody;
   std::string FName;
   // The identifier its name is made from: the one it was added with.
   TID3FrameID FNameMember = fiUnknownFrame;
@@ -194,6 +199,13 @@ class TID3Frames : public TID3Base {
     const TSlot& s = FList.at(static_cast<std::size_t>(index));
     if (s.frame) return s.frame->FrameID() == member;
     return s.Member() == member || member == fiUnknownFrame;
+  }
+  // Whether a frame of the member may be in the list, decoding nothing:
+  // false when every frame is still its bytes and none has the member's
+  // identifier, so that looking for what a large tag lacks visits nothing.
+  bool MayHold(TID3FrameID member) const {
+    if (member == fiUnknownFrame || FUndecoded != FList.size()) return true;
+    return FUndecodedOf[static_cast<std::size_t>(member)] != 0;
   }
   // Decodes every frame still held as its bytes, and gives each decoded
   // frame its place among the controller's frames.
@@ -240,6 +252,9 @@ class TID3Frames : public TID3Base {
   TID3Version FImageVersion = iveLowerThan2_2;
   // Slots not yet holding a frame in its place: undecoded or waiting.
   mutable std::size_t FUnplaced = 0;
+  // Slots still holding only bytes, in all and by member.
+  mutable std::size_t FUndecoded = 0;
+  mutable std::array<std::uint32_t, kFrameIDCount> FUndecodedOf{};
   // True while the list holds the controller's frames in the order it owns them.
   bool FMirrorsOwned = true;
 };

@@ -15,6 +15,7 @@ template <class T, class Pred>
 T* FindFrameOf(TID3Controller* controller, TID3FrameID member, TID3FrameClass cls, Pred pred) {
   if (!controller || !controller->Active()) return nullptr;
   TID3Frames& list = controller->Frames();
+  if (!list.MayHold(member)) return nullptr;
   for (int i = 0; i < list.Count(); ++i) {
     if (!list.MayBe(i, member)) continue;  // left undecoded
     TID3Frame* f = list[i];

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -61,6 +62,8 @@ void TID3Frames::Clear() {
   }
   FImage.reset();
   FUnplaced = 0;
+  FUndecoded = 0;
+  FUndecodedOf.fill(0);
   // Frames taken out of the list and still alive stay the controller's.
   FMirrorsOwned = !Controller() || Controller()->FOwned.empty();
   notify();
@@ -90,6 +93,8 @@ bool TID3Frames::clearAsRead() {
   for (auto& f : c->FWaiting)
     if (f) leave(f.get());
   FList.clear();
+  FUndecoded = 0;
+  FUndecodedOf.fill(0);
   while (!c->FOwned.empty()) c->FOwned.pop_back();
   c->FWaiting.clear();
   c->FUnnamed = 0;
@@ -104,6 +109,7 @@ TID3Frame* TID3Frames::GetFrame(int index) const {
 }
 
 TID3Frame* TID3Frames::FindFrame(TID3FrameID member) const {
+  if (!MayHold(member)) return nullptr;
   for (int i = 0; i < Count(); ++i)
     if (MayBe(i, member) && GetFrame(i)->FrameID() == member) return GetFrame(i);
   return nullptr;
@@ -282,6 +288,8 @@ void TID3Frames::Read() {
       slot.verbatim = headerAsWritten && idAsWritten;
       FList.push_back(slot);
       ++FUnplaced;
+      ++FUndecoded;
+      ++FUndecodedOf[static_cast<std::size_t>(member)];
       c.FOwned.emplace_back();
       ++c.FUnnamed;
       s.SetPosition(at + static_cast<std::int64_t>(slot.length));
@@ -373,12 +381,12 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
   frame->Init(slot.Member(), std::string());
   frame->FNameMember = frame->FFrameID;
   // A decode that starts another (nothing does) reads its own stream.
-  TID3Stream nested;
+  std::optional<TID3Stream> nested;
   TID3Stream* stream = FImage.get();
   if (c.FQuiet > 0) {
-    nested.ShareBytesOf(*FImage);
-    nested.CopyEncodingsFrom(*FImage);
-    stream = &nested;
+    stream = &nested.emplace();
+    stream->ShareBytesOf(*FImage);
+    stream->CopyEncodingsFrom(*FImage);
   }
   {
     TDecodeScope scope(c, c.FState, c.FUpdateCount, c.FQuiet, *stream);
@@ -400,6 +408,8 @@ TID3Frame* TID3Frames::decode(std::size_t index) const {
     }
   }
   frame->FFrames = const_cast<TID3Frames*>(this);
+  --FUndecoded;
+  --FUndecodedOf[static_cast<std::size_t>(slot.member)];
   slot.frame = frame.get();
   slot.at = c.FWaiting.size();  // the bytes are not needed any more
   c.FWaiting.push_back(std::move(frame));

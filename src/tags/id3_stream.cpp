@@ -237,8 +237,11 @@ int TID3Stream::readStringAt(TID3Encoding encoding, std::u16string& text) {
   switch (encoding) {
     case ienISO_8859_1:
     case ienUTF_8: {
-      std::int64_t end = pos_;
-      while (end < limit && base[end] != 0) ++end;
+      std::int64_t end = limit;
+      if (pos_ < limit) {
+        if (const void* nul = std::memchr(base + pos_, 0, static_cast<std::size_t>(limit - pos_)))
+          end = static_cast<const std::uint8_t*>(nul) - base;
+      }
       const bool found = end < limit;
       const std::size_t len = static_cast<std::size_t>(end - pos_);
       text = encoding == ienUTF_8 ? DecodeUTF8(base + pos_, len) : AnsiToUnicode(base + pos_, len);
@@ -262,21 +265,20 @@ int TID3Stream::readStringAt(TID3Encoding encoding, std::u16string& text) {
         else
           return consumed;
       }
-      std::int64_t p = pos_;
-      bool found = false;
       // Only whole units are taken; a lone last byte of the frame is left.
-      while (p + 1 < limit) {
-        char16_t u = bigEndian ? static_cast<char16_t>((base[p] << 8) | base[p + 1])
-                               : static_cast<char16_t>((base[p + 1] << 8) | base[p]);
-        p += 2;
-        if (u == 0) {
-          found = true;
-          break;
-        }
-        text.push_back(u);
-      }
-      consumed += static_cast<int>(text.size()) * 2 + (found ? 2 : 0);
-      pos_ = p;
+      // The terminator is found first, so the text is made at its size.
+      std::int64_t p = pos_;
+      while (p + 1 < limit && (base[p] | base[p + 1]) != 0) p += 2;
+      const bool found = p + 1 < limit;
+      const auto units = static_cast<std::size_t>((p - pos_) / 2);
+      text.resize(units);
+      const std::uint8_t* in = base + pos_;
+      char16_t* out = text.data();
+      for (std::size_t i = 0; i < units; ++i, in += 2)
+        out[i] = bigEndian ? static_cast<char16_t>((in[0] << 8) | in[1])
+                           : static_cast<char16_t>((in[1] << 8) | in[0]);
+      consumed += static_cast<int>(units) * 2 + (found ? 2 : 0);
+      pos_ = found ? p + 2 : p;
       return consumed;
     }
   }
@@ -297,19 +299,24 @@ int TID3Stream::WriteStringEnc(const std::u16string& text) {
     }
     case ienUTF_16:
     case ienUTF_16BE: {
-      std::vector<std::uint8_t> out;
-      out.reserve(text.size() * 2 + 2);
+      // Encoded straight into the stream: a text is written once per check and commit.
       const bool le = FDestEncoding == ienUTF_16;
+      const std::size_t units = text.size();
+      const auto count = static_cast<std::int64_t>(units * 2 + (le ? 2 : 0));
+      std::uint8_t* out = writeSpace(count);
+      if (!out) return 0;
       if (le) {
-        out.push_back(0xFF);
-        out.push_back(0xFE);
+        *out++ = 0xFF;
+        *out++ = 0xFE;
       }
-      for (char16_t u : text) {
-        std::uint8_t hi = static_cast<std::uint8_t>(u >> 8), lo = static_cast<std::uint8_t>(u);
-        out.push_back(le ? lo : hi);
-        out.push_back(le ? hi : lo);
+      const char16_t* in = text.data();
+      for (std::size_t i = 0; i < units; ++i, out += 2) {
+        const auto hi = static_cast<std::uint8_t>(in[i] >> 8);
+        const auto lo = static_cast<std::uint8_t>(in[i]);
+        out[0] = le ? lo : hi;
+        out[1] = le ? hi : lo;
       }
-      return static_cast<int>(Write(out.data(), static_cast<std::int64_t>(out.size())));
+      return static_cast<int>(count);
     }
   }
   throw EID3Error("Unknown encoding");
@@ -396,8 +403,12 @@ void TID3Stream::ReadFromStream(TStream& source, std::int32_t size) {
 
 int TID3Stream::ReadAnsiString(std::string& text) {
   const std::int64_t limit = scanLimit();
-  std::int64_t end = pos_;
-  while (end < limit && bytes()[static_cast<std::size_t>(end)] != 0) ++end;
+  std::int64_t end = limit;
+  if (pos_ < limit) {
+    const std::uint8_t* from = bytes().data() + pos_;
+    if (const void* nul = std::memchr(from, 0, static_cast<std::size_t>(limit - pos_)))
+      end = pos_ + (static_cast<const std::uint8_t*>(nul) - from);
+  }
   const bool found = end < limit;
   text.assign(reinterpret_cast<const char*>(bytes().data()) + pos_,
               static_cast<std::size_t>(end - pos_));

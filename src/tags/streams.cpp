@@ -108,7 +108,14 @@ TByteBuffer& TMemoryStream::ownBytes() {
 }
 
 std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
-  if (count <= 0 || pos_ < 0) return 0;
+  std::uint8_t* to = writeSpace(count);
+  if (!to) return 0;
+  std::memcpy(to, buffer, static_cast<std::size_t>(count));
+  return count;
+}
+
+std::uint8_t* TMemoryStream::writeSpace(std::int64_t count) {
+  if (count <= 0 || pos_ < 0) return nullptr;
   TByteBuffer& data = ownBytes();
   std::int64_t end = pos_ + count;
   if (end > Size()) {
@@ -118,9 +125,9 @@ std::int64_t TMemoryStream::Write(const void* buffer, std::int64_t count) {
     const auto at = static_cast<std::size_t>(pos_);
     if (at > old) std::memset(data.data() + old, 0, at - old);
   }
-  std::memcpy(data.data() + pos_, buffer, static_cast<std::size_t>(count));
+  std::uint8_t* to = data.data() + pos_;
   pos_ = end;
-  return count;
+  return to;
 }
 
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {

@@ -2,7 +2,10 @@
 // in-memory stream and a file stream.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,28 +17,44 @@ namespace varlo::tags {
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-// Leaves new elements uninitialised, so that bytes about to be read over are
-// not cleared first (a tag with a picture is hundreds of kilobytes).
-template <class T>
-struct TNoInitAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TNoInitAllocator<U>;
-  };
-  TNoInitAllocator() = default;
-  template <class U>
-  TNoInitAllocator(const TNoInitAllocator<U>&) noexcept {}  // NOLINT: as std::allocator
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
+// A growable run of bytes whose new bytes are left uninitialised, so that
+// bytes about to be read over are not cleared first (a tag with a picture is
+// hundreds of kilobytes). Growing, copying and freeing are single block
+// operations, never a walk over the bytes.
+class TByteBuffer {
+ public:
+  TByteBuffer() = default;
+  TByteBuffer(const std::uint8_t* first, const std::uint8_t* last) {
+    resize(static_cast<std::size_t>(last - first));
+    if (size_) std::memcpy(bytes_.get(), first, size_);
   }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
+  TByteBuffer(const TByteBuffer& other) : TByteBuffer(other.begin(), other.end()) {}
+  TByteBuffer& operator=(const TByteBuffer&) = delete;
 
-using TByteBuffer = std::vector<std::uint8_t, TNoInitAllocator<std::uint8_t>>;
+  std::uint8_t* data() { return bytes_.get(); }
+  const std::uint8_t* data() const { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  const std::uint8_t* begin() const { return bytes_.get(); }
+  const std::uint8_t* end() const { return bytes_.get() + size_; }
+
+  // Room for growth doubles, so that writing a tag piece by piece copies each
+  // byte a bounded number of times.
+  void resize(std::size_t size) {
+    if (size > capacity_) {
+      const std::size_t capacity = std::max(size, capacity_ * 2);
+      std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[capacity]);
+      if (size_) std::memcpy(bytes.get(), bytes_.get(), size_);
+      bytes_ = std::move(bytes);
+      capacity_ = capacity;
+    }
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 
 class TStream {
  public:
@@ -101,6 +120,9 @@ class TMemoryStream : public TStream {
   const TByteBuffer& bytes() const { return *data_; }
   // The storage for changing it, first made this stream's own if a block shares it.
   TByteBuffer& ownBytes();
+  // Room for count bytes at the position, which moves past them: the caller
+  // fills them in place. Null when nothing can be written there.
+  std::uint8_t* writeSpace(std::int64_t count);
   // Sets the size without clearing what is added, for bytes about to be written over.
   void setSizeUncleared(std::int64_t size);
 

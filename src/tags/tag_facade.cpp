@@ -257,7 +257,8 @@ void TID3Pictures::LoadPictures() {
     std::array<TID3PictureFrame*, kPictureTypeCount> first{};
     if (FController && FController->Active()) {
       const TID3Frames& list = FController->Frames();
-      for (int i = 0; i < list.Count(); ++i) {
+      const int count = list.MayHold(fiPicture) ? list.Count() : 0;
+      for (int i = 0; i < count; ++i) {
         if (!list.MayBe(i, fiPicture)) continue;  // left undecoded
         TID3Frame* frame = list[i];
         if (frame->FrameID() != fiPicture || !frame->InheritsFrom(TID3FrameClass::fcPicture))
