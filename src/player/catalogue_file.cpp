@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -76,25 +78,22 @@ class TReader {
     return true;
   }
   bool I32(std::int32_t& v) {
-    std::uint64_t u;
-    if (!little(4, u)) return false;
-    v = static_cast<std::int32_t>(static_cast<std::uint32_t>(u));
+    const std::uint8_t* p;
+    if (!Bytes(4, &p)) return false;
+    v = static_cast<std::int32_t>(little32(p));
     return true;
   }
   bool F64(double& v) {
-    std::uint64_t u;
-    if (!little(8, u)) return false;
+    const std::uint8_t* p;
+    if (!Bytes(8, &p)) return false;
+    const std::uint64_t u = little32(p) | std::uint64_t{little32(p + 4)} << 32;
     std::memcpy(&v, &u, sizeof v);
     return true;
   }
 
  private:
-  bool little(std::size_t n, std::uint64_t& u) {
-    const std::uint8_t* p;
-    if (!Bytes(n, &p)) return false;
-    u = 0;
-    for (std::size_t i = n; i-- > 0;) u = (u << 8) | p[i];
-    return true;
+  static std::uint32_t little32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t{p[3]} << 24;
   }
   const std::uint8_t* data_;
   std::size_t size_;
@@ -108,16 +107,23 @@ struct TValue {
 };
 
 int matchField(const std::string& name) {
+  static const auto fieldNames = [] {
+    std::array<std::u16string, fdCount> names;
+    for (int f = 0; f < fdCount; ++f) names[std::size_t(f)] = tags::FromUtf8(kFields[f].Name);
+    return names;
+  }();
   const std::u16string wide = tags::CodePageToUnicode(TCodePage::cpWindows1255, name);
   for (int f = 0; f < fdCount; ++f)
-    if (tags::SameText(wide, tags::FromUtf8(kFields[f].Name))) return f;
+    if (tags::SameText(wide, fieldNames[std::size_t(f)])) return f;
   return -1;
 }
 
 // Returns false when the value runs past the end of the bytes.
 bool readValue(TReader& in, const TDescriptor& d, bool hasPresenceBytes, bool textHasPresence,
                TValue& out) {
-  out = TValue();
+  out.Present = false;
+  out.Integer = 0;
+  out.Text.clear();
   if (d.Type == kTypeText) {
     std::uint8_t presence = 1;
     if (textHasPresence) {
@@ -156,14 +162,15 @@ bool readValue(TReader& in, const TDescriptor& d, bool hasPresenceBytes, bool te
   return true;
 }
 
-void store(TCatalogueRow& row, int field, const TValue& v) {
+// Takes the text out of v.
+void store(TCatalogueRow& row, int field, TValue& v) {
   if (!v.Present) return;
   switch (field) {
     case fdChecked:
       row.Checked = v.Integer != 0;
       break;
     case fdName:
-      row.Name = v.Text;
+      row.Name = std::move(v.Text);
       break;
     case fdFrameID:
       row.FrameID = v.Integer;
@@ -175,7 +182,7 @@ void store(TCatalogueRow& row, int field, const TValue& v) {
       row.Order = v.Integer;
       break;
     case fdHebName:
-      row.HebName = v.Text;
+      row.HebName = std::move(v.Text);
       break;
     default:
       break;
@@ -201,29 +208,53 @@ TDescriptor checkDescriptor(std::int32_t size, std::int16_t type, const std::str
   return d;
 }
 
-void putI16(std::vector<std::uint8_t>& out, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  out.push_back(static_cast<std::uint8_t>(u));
-  out.push_back(static_cast<std::uint8_t>(u >> 8));
+// Writes into bytes sized beforehand.
+class TWriter {
+ public:
+  explicit TWriter(std::uint8_t* at) : at_(at) {}
+  void U8(std::uint8_t v) { *at_++ = v; }
+  void I16(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    at_[0] = static_cast<std::uint8_t>(u);
+    at_[1] = static_cast<std::uint8_t>(u >> 8);
+    at_ += 2;
+  }
+  void I32(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    at_[0] = static_cast<std::uint8_t>(u);
+    at_[1] = static_cast<std::uint8_t>(u >> 8);
+    at_[2] = static_cast<std::uint8_t>(u >> 16);
+    at_[3] = static_cast<std::uint8_t>(u >> 24);
+    at_ += 4;
+  }
+  void Bytes(const void* p, std::size_t n) {
+    if (n) std::memcpy(at_, p, n);
+    at_ += n;
+  }
+
+ private:
+  std::uint8_t* at_;
+};
+
+// The code page form holds one byte per unit.
+std::size_t textSize(const std::optional<std::u16string>& text, int width) {
+  return text ? 1 + 4 + std::min(text->size(), static_cast<std::size_t>(width)) : 1;
 }
 
-void putI32(std::vector<std::uint8_t>& out, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 32; i += 8) out.push_back(static_cast<std::uint8_t>(u >> i));
-}
-
-void putText(std::vector<std::uint8_t>& out, const std::optional<std::u16string>& text, int width) {
-  out.push_back(text ? 1 : 0);
+void putText(TWriter& out, const std::optional<std::u16string>& text, int width) {
+  out.U8(text ? 1 : 0);
   if (!text) return;
-  const std::string bytes = tags::UnicodeToCodePage(
-      TCodePage::cpWindows1255, text->substr(0, static_cast<std::size_t>(width)));
-  putI32(out, static_cast<std::int32_t>(bytes.size()));
-  out.insert(out.end(), bytes.begin(), bytes.end());
+  const std::size_t n = std::min(text->size(), static_cast<std::size_t>(width));
+  std::string bytes = tags::UnicodeToCodePage(TCodePage::cpWindows1255,
+                                              n == text->size() ? *text : text->substr(0, n));
+  bytes.resize(n, '?');  // what textSize counted, whatever the conversion gave
+  out.I32(static_cast<std::int32_t>(bytes.size()));
+  out.Bytes(bytes.data(), bytes.size());
 }
 
-void putInteger(std::vector<std::uint8_t>& out, const std::optional<int>& v) {
-  out.push_back(v ? 1 : 0);
-  putI32(out, v.value_or(0));
+void putInteger(TWriter& out, const std::optional<int>& v) {
+  out.U8(v ? 1 : 0);
+  out.I32(v.value_or(0));
 }
 
 }  // namespace
@@ -267,6 +298,15 @@ TCatalogueReadResult ReadCatalogue(const std::uint8_t* data, std::size_t size) {
     return result;
   }
 
+  // Room for as many rows as the bytes left could hold, so the rows are not moved as they come.
+  std::size_t smallestRow = 0;
+  for (const TDescriptor& d : descriptors) {
+    if (d.Type == kTypeText)
+      smallestRow += textHasPresence ? 1 : 4;
+    else
+      smallestRow += (hasPresenceBytes ? 1 : 0) + (d.Type == kTypeBoolean ? 2 : 4);
+  }
+  result.Rows.reserve(std::min(in.Remaining() / smallestRow + 1, kMaxCatalogueRows));
   TValue value;
   while (!in.AtEnd()) {
     TCatalogueRow row;
@@ -283,28 +323,36 @@ TCatalogueReadResult ReadCatalogue(const std::uint8_t* data, std::size_t size) {
 }
 
 std::vector<std::uint8_t> WriteCatalogue(const std::vector<TCatalogueRow>& rows) {
-  std::vector<std::uint8_t> out = {'V', 'e', 'r'};
+  std::size_t size = 3 + 8 + 4;
+  for (const TFieldDef& f : kFields) size += 4 + 2 + 2 + std::strlen(f.Name) + 1;
+  for (const TCatalogueRow& row : rows)
+    size +=
+        1 + 2 + textSize(row.Name, kNameWidth) + 3 * (1 + 4) + textSize(row.HebName, kHebNameWidth);
+  std::vector<std::uint8_t> bytes(size);
+  TWriter out(bytes.data());
+  out.Bytes("Ver", 3);
   std::uint64_t bits;
   std::memcpy(&bits, &kWrittenVersion, sizeof bits);
-  for (int i = 0; i < 64; i += 8) out.push_back(static_cast<std::uint8_t>(bits >> i));
-  putI32(out, fdCount);
+  out.I32(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits)));
+  out.I32(static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32)));
+  out.I32(fdCount);
   for (const TFieldDef& f : kFields) {
-    putI32(out, f.Size);
-    putI16(out, f.Type);
+    out.I32(f.Size);
+    out.I16(f.Type);
     const std::size_t length = std::strlen(f.Name) + 1;
-    putI16(out, static_cast<std::int32_t>(length));
-    out.insert(out.end(), f.Name, f.Name + length);
+    out.I16(static_cast<std::int32_t>(length));
+    out.Bytes(f.Name, length);
   }
   for (const TCatalogueRow& row : rows) {
-    out.push_back(row.Checked ? 1 : 0);
-    putI16(out, row.Checked.value_or(false) ? 1 : 0);
+    out.U8(row.Checked ? 1 : 0);
+    out.I16(row.Checked.value_or(false) ? 1 : 0);
     putText(out, row.Name, kNameWidth);
     putInteger(out, row.FrameID);
     putInteger(out, row.FrameType);
     putInteger(out, row.Order);
     putText(out, row.HebName, kHebNameWidth);
   }
-  return out;
+  return bytes;
 }
 
 TCatalogueReadResult ReadCatalogueFile(const std::string& path) {

@@ -45,6 +45,11 @@ struct TCatalogueRow {
   }
 };
 
+// Table order: ascending Order, null Orders first.
+bool OrderedBefore(const TCatalogueRow& a, const TCatalogueRow& b);
+// The positions of rows in table order, rows of equal Order in the order given.
+std::vector<std::size_t> TableOrder(const std::vector<TCatalogueRow>& rows);
+
 class TCatalogueTable {
  public:
   int Count() const { return static_cast<int>(FRows.size()); }
@@ -60,6 +65,9 @@ class TCatalogueTable {
   // Replaces all rows (as a load does); the first row becomes current.
   void Assign(std::vector<TCatalogueRow> rows);
   void Clear() { Assign({}); }
+  // Moves the rows out, in table order, for an edit of many rows that ends in
+  // Assign; the table is empty meanwhile.
+  std::vector<TCatalogueRow> TakeRows();
   // Appends a row, re-sorts, and makes it current. Returns its index.
   int Insert(const TCatalogueRow& row);
   // Stores a changed row (as a post does), re-sorts, and keeps it current.

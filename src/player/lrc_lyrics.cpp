@@ -1,6 +1,9 @@
 #include "lrc_lyrics.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tags/text_codec.h"
@@ -12,7 +15,10 @@ namespace {
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == 0xFEFF; }
 
-std::u16string trimmed(const std::u16string& s) {
+// Lines and their parts are read as views of the text, without copies.
+using TView = std::u16string_view;
+
+TView trimmed(TView s) {
   std::size_t a = 0, b = s.size();
   while (a < b && isSpace(s[a])) ++a;
   while (b > a && isSpace(s[b - 1])) --b;
@@ -20,7 +26,7 @@ std::u16string trimmed(const std::u16string& s) {
 }
 
 // Reads up to maxDigits digits at p; false when there are none.
-bool readNumber(const std::u16string& s, std::size_t& p, std::size_t maxDigits, std::int64_t& value,
+bool readNumber(TView s, std::size_t& p, std::size_t maxDigits, std::int64_t& value,
                 std::size_t& digits) {
   value = 0;
   digits = 0;
@@ -34,10 +40,10 @@ bool readNumber(const std::u16string& s, std::size_t& p, std::size_t maxDigits, 
 
 // "mm:ss", "mm:ss.x", "mm:ss.xx", "mm:ss.xxx" (a colon before the fraction
 // too, as some editors write it); the whole text must be the time.
-bool parseTime(const std::u16string& s, std::int64_t& ms) {
+bool parseTime(TView s, std::int64_t& ms) {
   std::size_t p = 0, digits = 0;
   std::int64_t minutes = 0, seconds = 0, fraction = 0;
-  const std::u16string t = trimmed(s);
+  const TView t = trimmed(s);
   if (!readNumber(t, p, 7, minutes, digits)) return false;
   if (p >= t.size() || t[p] != u':') return false;
   ++p;
@@ -53,8 +59,8 @@ bool parseTime(const std::u16string& s, std::int64_t& ms) {
   return true;
 }
 
-bool parseSigned(const std::u16string& s, std::int64_t& value) {
-  const std::u16string t = trimmed(s);
+bool parseSigned(TView s, std::int64_t& value) {
+  const TView t = trimmed(s);
   std::size_t p = 0, digits = 0;
   bool negative = false;
   if (p < t.size() && (t[p] == u'+' || t[p] == u'-')) negative = t[p++] == u'-';
@@ -65,7 +71,7 @@ bool parseSigned(const std::u16string& s, std::int64_t& value) {
 }
 
 // A header tag's name: letters (and "#", some editors' comment tag).
-bool isTagName(const std::u16string& name) {
+bool isTagName(TView name) {
   if (name.empty()) return false;
   for (char16_t c : name)
     if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'#')) return false;
@@ -75,16 +81,19 @@ bool isTagName(const std::u16string& name) {
 // Removes "<mm:ss.xx>" word timings; any other angle bracket stays. A timing
 // that the removal of another brings together ("<<00:01.00>00:02.00>") goes
 // too, so that the result holds none and a second pass changes nothing.
-std::u16string withoutWordTimings(const std::u16string& s) {
-  if (s.find(u'<') == std::u16string::npos) return s;
-  std::u16string out;
+// Returns s itself when it holds no '<', else the result, kept in out.
+TView withoutWordTimings(TView s, std::u16string& out) {
+  std::size_t at = s.find(u'<');
+  if (at == TView::npos) return s;
+  out.assign(s.substr(0, at));
   std::vector<std::size_t> opens;  // the '<' in out not yet closed
-  for (char16_t c : s) {
+  while (at < s.size()) {
+    const char16_t c = s[at++];
     if (c == u'>' && !opens.empty()) {
       const std::size_t open = opens.back();
       std::int64_t ms = 0;
       // The longest time is "1234567:59.999".
-      if (out.size() - open <= 16 && parseTime(out.substr(open + 1), ms)) {
+      if (out.size() - open <= 16 && parseTime(TView(out).substr(open + 1), ms)) {
         out.erase(open);
         opens.pop_back();
         continue;
@@ -92,58 +101,68 @@ std::u16string withoutWordTimings(const std::u16string& s) {
     }
     if (c == u'<') opens.push_back(out.size());
     out += c;
+    // What lies up to the next bracket is copied as it is.
+    const std::size_t next = std::min(s.find_first_of(u"<>", at), s.size());
+    out.append(s.substr(at, next - at));
+    at = next;
   }
   return out;
 }
 
 enum class LineKind { Blank, Timed, Header, Other };
 
+// What reading a line gives; the buffers are kept from line to line.
+struct TLineRead {
+  std::vector<std::int64_t> Times;
+  std::u16string Text, TagName, TagValue;
+  std::u16string Stripped;  // the line without word timings, when it had some
+};
+
 // Splits a line into its leading time tags and its text, or reads it as a
 // header tag.
-LineKind readLine(const std::u16string& raw, std::vector<std::int64_t>& times, std::u16string& text,
-                  std::u16string& tagName, std::u16string& tagValue) {
-  times.clear();
-  const std::u16string line = trimmed(withoutWordTimings(raw));
+LineKind readLine(TView raw, TLineRead& r) {
+  r.Times.clear();
+  const TView line = trimmed(withoutWordTimings(raw, r.Stripped));
   if (line.empty()) return LineKind::Blank;
   std::size_t p = 0;
   while (p < line.size() && line[p] == u'[') {
     const std::size_t close = line.find(u']', p);
-    if (close == std::u16string::npos) break;
-    const std::u16string inside = line.substr(p + 1, close - p - 1);
+    if (close == TView::npos) break;
+    const TView inside = line.substr(p + 1, close - p - 1);
     std::int64_t ms = 0;
     if (parseTime(inside, ms)) {
-      times.push_back(ms);
+      r.Times.push_back(ms);
       p = close + 1;
       // Some editors put spaces between the time tags.
       while (p < line.size() && isSpace(line[p])) ++p;
       continue;
     }
-    if (times.empty()) {
+    if (r.Times.empty()) {
       const std::size_t colon = inside.find(u':');
-      if (colon != std::u16string::npos && isTagName(inside.substr(0, colon)) &&
-          close + 1 == line.size()) {
-        tagName = tags::LowerCase(inside.substr(0, colon));
-        tagValue = trimmed(inside.substr(colon + 1));
+      if (colon != TView::npos && isTagName(inside.substr(0, colon)) && close + 1 == line.size()) {
+        r.TagName = tags::LowerCase(std::u16string(inside.substr(0, colon)));
+        r.TagValue = trimmed(inside.substr(colon + 1));
         return LineKind::Header;
       }
     }
     // After the times a bracket is the text's own ("[Chorus]"); before them it
     // is neither a time nor a header, and the line is malformed.
-    if (!times.empty()) break;
+    if (!r.Times.empty()) break;
     return LineKind::Other;
   }
-  if (times.empty()) return LineKind::Other;
-  text = trimmed(line.substr(p));
+  if (r.Times.empty()) return LineKind::Other;
+  r.Text = trimmed(line.substr(p));
   return LineKind::Timed;
 }
 
 template <class F>
 void forEachLine(const std::u16string& text, F f) {
+  const TView all(text);
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(u'\n', start);
-    if (end == std::u16string::npos) end = text.size();
-    f(text.substr(start, end - start));
+  while (start <= all.size()) {
+    std::size_t end = all.find(u'\n', start);
+    if (end == TView::npos) end = all.size();
+    f(all.substr(start, end - start));
     start = end + 1;
   }
 }
@@ -170,34 +189,49 @@ std::u16string utf16(const std::string& b, std::size_t from, bool bigEndian) {
   return out;
 }
 
-std::u16string timeTag(std::int64_t ms) {
+void appendDecimal(std::u16string& out, std::int64_t v) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(static_cast<const char*>(digits), end);  // ASCII
+}
+
+void appendTimeTag(std::u16string& out, std::int64_t ms) {
   const std::int64_t minutes = ms / 60000, seconds = ms / 1000 % 60, rest = ms % 1000;
-  std::string s = "[" + std::string(minutes < 10 ? "0" : "") + std::to_string(minutes) + ":" +
-                  (seconds < 10 ? "0" : "") + std::to_string(seconds) + ".";
-  if (rest % 10 == 0)
-    s += (rest < 100 ? "0" : "") + std::to_string(rest / 10);
-  else
-    s += std::string(rest < 10 ? "00" : rest < 100 ? "0" : "") + std::to_string(rest);
-  return tags::FromUtf8(s + "]");
+  out += u'[';
+  if (minutes < 10) out += u'0';
+  appendDecimal(out, minutes);
+  out += u':';
+  if (seconds < 10) out += u'0';
+  appendDecimal(out, seconds);
+  out += u'.';
+  if (rest % 10 == 0) {
+    if (rest < 100) out += u'0';
+    appendDecimal(out, rest / 10);
+  } else {
+    if (rest < 100) out += rest < 10 ? u"00" : u"0";
+    appendDecimal(out, rest);
+  }
+  out += u']';
 }
 
 }  // namespace
 
 TTimedLyrics ParseLrc(const std::u16string& text) {
   TTimedLyrics out;
-  std::vector<std::int64_t> times;
-  std::u16string lineText, name, value;
+  TLineRead r;
   std::size_t units = 0;
-  forEachLine(text, [&](const std::u16string& line) {
-    switch (readLine(line, times, lineText, name, value)) {
+  forEachLine(text, [&](TView line) {
+    switch (readLine(line, r)) {
       case LineKind::Timed:
-        for (std::int64_t t : times) {
-          units += lineText.size();
+        for (std::int64_t t : r.Times) {
+          units += r.Text.size();
           if (out.Lines.size() >= kMaxLrcLines || units > kMaxLrcTextUnits) break;
-          out.Lines.push_back({t, lineText});
+          out.Lines.push_back({t, r.Text});
         }
         break;
-      case LineKind::Header:
+      case LineKind::Header: {
+        const std::u16string& name = r.TagName;
+        const std::u16string& value = r.TagValue;
         if (name == u"ar") out.Artist = value;
         if (name == u"ti") out.Title = value;
         if (name == u"al") out.Album = value;
@@ -206,14 +240,25 @@ TTimedLyrics ParseLrc(const std::u16string& text) {
         if (name == u"offset" && parseSigned(value, out.OffsetMs))
           out.OffsetMs = std::clamp<std::int64_t>(out.OffsetMs, -kMaxLrcOffsetMs, kMaxLrcOffsetMs);
         break;
+      }
       case LineKind::Blank:
       case LineKind::Other:
         break;
     }
   });
   for (TTimedLine& l : out.Lines) l.TimeMs = std::max<std::int64_t>(0, l.TimeMs - out.OffsetMs);
-  std::stable_sort(out.Lines.begin(), out.Lines.end(),
-                   [](const TTimedLine& a, const TTimedLine& b) { return a.TimeMs < b.TimeMs; });
+  // By time, lines of the same time in file order. Files mostly come in order;
+  // otherwise the times are sorted and each line moved once.
+  const auto earlier = [](const TTimedLine& a, const TTimedLine& b) { return a.TimeMs < b.TimeMs; };
+  if (!std::is_sorted(out.Lines.begin(), out.Lines.end(), earlier)) {
+    std::vector<std::pair<std::int64_t, std::size_t>> order(out.Lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = {out.Lines[i].TimeMs, i};
+    std::sort(order.begin(), order.end());
+    std::vector<TTimedLine> sorted;
+    sorted.reserve(order.size());
+    for (const auto& o : order) sorted.push_back(std::move(out.Lines[o.second]));
+    out.Lines = std::move(sorted);
+  }
   return out;
 }
 
@@ -228,10 +273,9 @@ std::u16string DecodeLyricsBytes(const std::string& b) {
 
 bool IsLrcText(const std::u16string& text) {
   int timed = 0, other = 0;
-  std::vector<std::int64_t> times;
-  std::u16string lineText, name, value;
-  forEachLine(text, [&](const std::u16string& line) {
-    switch (readLine(line, times, lineText, name, value)) {
+  TLineRead r;
+  forEachLine(text, [&](TView line) {
+    switch (readLine(line, r)) {
       case LineKind::Timed:
         ++timed;
         break;
@@ -249,17 +293,27 @@ bool IsLrcText(const std::u16string& text) {
 std::u16string LrcText(const TTimedLyrics& lyrics) {
   std::u16string out;
   auto header = [&out](const char16_t* name, const std::u16string& value) {
-    if (!value.empty()) out += u"[" + std::u16string(name) + u":" + value + u"]\n";
+    if (value.empty()) return;
+    out += u'[';
+    out += name;
+    out += u':';
+    out += value;
+    out += u"]\n";
   };
   header(u"ar", lyrics.Artist);
   header(u"ti", lyrics.Title);
   header(u"al", lyrics.Album);
   header(u"by", lyrics.By);
   if (lyrics.LengthMs > 0) {
-    std::u16string t = timeTag(lyrics.LengthMs);
+    std::u16string t;
+    appendTimeTag(t, lyrics.LengthMs);
     out += u"[length:" + t.substr(1, t.size() - 2) + u"]\n";
   }
-  for (const TTimedLine& l : lyrics.Lines) out += timeTag(l.TimeMs) + l.Text + u"\n";
+  for (const TTimedLine& l : lyrics.Lines) {
+    appendTimeTag(out, l.TimeMs);
+    out += l.Text;
+    out += u'\n';
+  }
   return out;
 }
 

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <numeric>
+#include <iterator>
 
 #include "catalogue_file.h"
 #include "default_catalogue.h"
@@ -16,41 +17,67 @@ namespace varlo::player {
 
 namespace {
 
-struct TFrameRowRepair {
+struct TRowRepair {
   const char16_t* Name;
   int FrameType;
   int FrameID;
+  // An option row found keeps its FrameID; a new one is checked.
+  bool Option;
 };
 
+// What a load repairs, in this order: the option rows, then the frame rows.
 // "Langauge" and "OrigReleaseTime" are what older catalogues were repaired
 // with; existing files carry them, so the spellings stay.
-constexpr TFrameRowRepair kFrameRowRepairs[] = {
-    {u"Date", kFrameTypeText, 36},
-    {u"BPM", kFrameTypeNumber, 32},
-    {u"OrigYear", kFrameTypeNumber, 61},
-    {u"PlaylistDelay", kFrameTypeNumber, 38},
-    {u"Size", kFrameTypeNumber, 74},
-    {u"SongLen", kFrameTypeNumber, 53},
-    {u"Year", kFrameTypeNumber, 82},
-    {u"Lyricist", kFrameTypeSimpleList, 45},
-    {u"Composer", kFrameTypeSimpleList, 33},
-    {u"ContentType", kFrameTypeSimpleList, 34},
-    {u"Langauge", kFrameTypeSimpleList, 52},
-    {u"LeadArtist", kFrameTypeSimpleList, 63},
-    {u"OrigArtist", kFrameTypeSimpleList, 60},
-    {u"OrigLyricist", kFrameTypeSimpleList, 59},
-    {u"EncodingTime", kFrameTypeTimestamp, 37},
-    {u"OrigReleaseTime", kFrameTypeTimestamp, 39},
-    {u"RecordingTime", kFrameTypeTimestamp, 40},
-    {u"ReleaseTime", kFrameTypeTimestamp, 41},
-    {u"TaggingTime", kFrameTypeTimestamp, 42},
-    {kDisplayWikiImages, kFrameTypeText, kFrameIDOptions},
+constexpr TRowRepair kRowRepairs[] = {
+    {kPathImages, kFrameTypeOption, kFrameIDPathImages, true},
+    {kScrollText, kFrameTypeOption, kFrameIDScrollText, true},
+    {kStaticProperties, kFrameTypeOption, kFrameIDStaticProperties, true},
+    {kDeleteImagesFrames, kFrameTypeOption, kFrameIDOptions, true},
+    {u"Date", kFrameTypeText, 36, false},
+    {u"BPM", kFrameTypeNumber, 32, false},
+    {u"OrigYear", kFrameTypeNumber, 61, false},
+    {u"PlaylistDelay", kFrameTypeNumber, 38, false},
+    {u"Size", kFrameTypeNumber, 74, false},
+    {u"SongLen", kFrameTypeNumber, 53, false},
+    {u"Year", kFrameTypeNumber, 82, false},
+    {u"Lyricist", kFrameTypeSimpleList, 45, false},
+    {u"Composer", kFrameTypeSimpleList, 33, false},
+    {u"ContentType", kFrameTypeSimpleList, 34, false},
+    {u"Langauge", kFrameTypeSimpleList, 52, false},
+    {u"LeadArtist", kFrameTypeSimpleList, 63, false},
+    {u"OrigArtist", kFrameTypeSimpleList, 60, false},
+    {u"OrigLyricist", kFrameTypeSimpleList, 59, false},
+    {u"EncodingTime", kFrameTypeTimestamp, 37, false},
+    {u"OrigReleaseTime", kFrameTypeTimestamp, 39, false},
+    {u"RecordingTime", kFrameTypeTimestamp, 40, false},
+    {u"ReleaseTime", kFrameTypeTimestamp, 41, false},
+    {u"TaggingTime", kFrameTypeTimestamp, 42, false},
+    {kDisplayWikiImages, kFrameTypeText, kFrameIDOptions, false},
 };
+constexpr std::size_t kRepairCount = std::size(kRowRepairs);
 
-bool orderLess(const TCatalogueRow& a, const TCatalogueRow& b) {
-  if (!a.Order) return b.Order.has_value();
-  if (!b.Order) return false;
-  return *a.Order < *b.Order;
+const std::u16string& repairName(std::size_t k) {
+  static const auto names = [] {
+    std::array<std::u16string, kRepairCount> n;
+    for (std::size_t i = 0; i < kRepairCount; ++i) n[i] = kRowRepairs[i].Name;
+    return n;
+  }();
+  return names[k];
+}
+
+void repair(TCatalogueRow& row, const TRowRepair& r) {
+  row.FrameType = r.FrameType;
+  if (!r.Option) row.FrameID = r.FrameID;
+}
+
+TCatalogueRow newRow(int recId, const std::u16string& name, const TRowRepair& r, bool checked) {
+  TCatalogueRow row;
+  row.RecId = recId;
+  if (r.Option) row.Checked = checked;
+  row.Name = name.substr(0, kNameWidth);
+  row.FrameID = r.FrameID;
+  row.FrameType = r.FrameType;
+  return row;
 }
 
 // Orders typed by the user may sit near the ends of the range.
@@ -86,13 +113,61 @@ void TPropertyCatalogue::LoadCatalogue(const std::string& path) {
 void TPropertyCatalogue::LoadCatalogueRows(std::vector<TCatalogueRow> rows) {
   FIsLoading = true;
   FTable.Assign(std::move(rows));
-  EnsureOptionRow(kPathImages, kFrameIDPathImages, true);
-  EnsureOptionRow(kScrollText, kFrameIDScrollText, true);
-  EnsureOptionRow(kStaticProperties, kFrameIDStaticProperties, true);
-  EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
-  for (const TFrameRowRepair& r : kFrameRowRepairs) EnsureFrameRow(r.Name, r.FrameType, r.FrameID);
+  std::vector<TCatalogueRow> sorted = FTable.TakeRows();
+
+  // The rows as EnsureOptionRow and EnsureFrameRow would leave them, one repair
+  // after another, without a search and a move of the rows behind per repair.
+  // Each repair finds the first row of its name; names differ, so no repair
+  // moves what another one finds.
+  constexpr std::size_t kNone = SIZE_MAX;
+  std::size_t found[kRepairCount];
+  std::fill(std::begin(found), std::end(found), kNone);
+  std::size_t left = kRepairCount;
+  for (std::size_t i = 0; i < sorted.size() && left > 0; ++i) {
+    if (!sorted[i].Name) continue;
+    const std::u16string& name = *sorted[i].Name;
+    for (std::size_t k = 0; k < kRepairCount; ++k) {
+      if (found[k] == kNone && name.size() == repairName(k).size() &&
+          tags::SameText(name, repairName(k))) {
+        found[k] = i;
+        --left;
+        break;
+      }
+    }
+  }
+  // A repaired row goes behind the rows of its Order, a new row behind the null
+  // Orders, in the order of the repairs.
+  std::vector<TCatalogueRow> repaired;
+  repaired.reserve(kRepairCount);
+  std::vector<bool> taken(sorted.size());
+  std::size_t count = sorted.size();
+  for (std::size_t k = 0; k < kRepairCount; ++k) {
+    if (found[k] == kNone) {
+      repaired.push_back(newRow(static_cast<int>(++count), repairName(k), kRowRepairs[k], true));
+    } else {
+      repair(sorted[found[k]], kRowRepairs[k]);
+      taken[found[k]] = true;
+      repaired.push_back(std::move(sorted[found[k]]));
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (!taken[i]) {
+      if (kept != i) sorted[kept] = std::move(sorted[i]);
+      ++kept;
+    }
+  sorted.erase(sorted.begin() + static_cast<std::ptrdiff_t>(kept), sorted.end());
+  std::stable_sort(repaired.begin(), repaired.end(), OrderedBefore);
+  std::vector<TCatalogueRow> merged;
+  merged.reserve(sorted.size() + repaired.size());
+  // Of equal Orders, merge takes the kept rows first.
+  std::merge(std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+             std::make_move_iterator(repaired.begin()), std::make_move_iterator(repaired.end()),
+             std::back_inserter(merged), OrderedBefore);
+  for (std::size_t i = 0; i < merged.size(); ++i) merged[i].Order = static_cast<int>(i);
+  FTable.Assign(std::move(merged));
   ReadOptions();
-  Renumber();
+  FTable.SetCurrentIndex(0);
   FIsLoading = false;
 }
 
@@ -150,42 +225,29 @@ void TPropertyCatalogue::ReadOptions() {
 }
 
 void TPropertyCatalogue::EnsureOptionRow(const std::u16string& name, int frameId, bool checked) {
-  const int i = FTable.FindByName(name);
-  if (i >= 0) {
-    TCatalogueRow row = FTable.Row(i);
-    row.FrameType = kFrameTypeOption;
-    FTable.Post(i, row);
-    return;
-  }
-  TCatalogueRow row;
-  row.RecId = FTable.Count() + 1;
-  row.Checked = checked;
-  row.Name = name.substr(0, kNameWidth);
-  row.FrameID = frameId;
-  row.FrameType = kFrameTypeOption;
-  FTable.Insert(row);
+  ensureRow(name, kFrameTypeOption, frameId, true, checked);
 }
 
 void TPropertyCatalogue::EnsureFrameRow(const std::u16string& name, int frameType, int frameId) {
+  ensureRow(name, frameType, frameId, false, false);
+}
+
+void TPropertyCatalogue::ensureRow(const std::u16string& name, int frameType, int frameId,
+                                   bool option, bool checked) {
+  const TRowRepair r{nullptr, frameType, frameId, option};
   const int i = FTable.FindByName(name);
-  TCatalogueRow row;
-  if (i >= 0) {
-    row = FTable.Row(i);
-  } else {
-    row.RecId = FTable.Count() + 1;
-    row.Name = name.substr(0, kNameWidth);
+  if (i < 0) {
+    FTable.Insert(newRow(FTable.Count() + 1, name, r, checked));
+    return;
   }
-  row.FrameType = frameType;
-  row.FrameID = frameId;
-  if (i >= 0)
-    FTable.Post(i, row);
-  else
-    FTable.Insert(row);
+  TCatalogueRow row = FTable.Row(i);
+  repair(row, r);
+  FTable.Post(i, row);
 }
 
 void TPropertyCatalogue::Renumber() {
   // All at once: posting one by one would re-sort under the walk.
-  std::vector<TCatalogueRow> rows = FTable.Rows();
+  std::vector<TCatalogueRow> rows = FTable.TakeRows();
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Order = static_cast<int>(i);
   FTable.Assign(std::move(rows));
 }
@@ -246,7 +308,7 @@ bool TPropertyCatalogue::DragDrop(int row) {
   FAKeys.clear();
   if (dragged.empty() || row < 0 || row >= FTable.Count()) return false;
 
-  std::vector<TCatalogueRow> rows = FTable.Rows();
+  std::vector<TCatalogueRow> rows = FTable.TakeRows();
   std::int64_t d = rows[static_cast<std::size_t>(row)].Order.value_or(0);
   const std::int64_t f = rows[static_cast<std::size_t>(dragged.front())].Order.value_or(0);
   const std::int64_t l = rows[static_cast<std::size_t>(dragged.back())].Order.value_or(0);
@@ -263,16 +325,12 @@ bool TPropertyCatalogue::DragDrop(int row) {
   for (std::size_t i = 0; i < dragged.size(); ++i)
     rows[static_cast<std::size_t>(dragged[i])].Order = clampOrder(d + static_cast<std::int64_t>(i));
 
-  std::vector<std::size_t> index(rows.size());
-  std::iota(index.begin(), index.end(), std::size_t{0});
-  std::stable_sort(index.begin(), index.end(),
-                   [&rows](std::size_t a, std::size_t b) { return orderLess(rows[a], rows[b]); });
   std::vector<TCatalogueRow> sorted;
   sorted.reserve(rows.size());
   int current = 0;
-  for (std::size_t k = 0; k < index.size(); ++k) {
-    if (index[k] == static_cast<std::size_t>(dragged.front())) current = static_cast<int>(k);
-    sorted.push_back(std::move(rows[index[k]]));
+  for (std::size_t i : TableOrder(rows)) {
+    if (i == static_cast<std::size_t>(dragged.front())) current = static_cast<int>(sorted.size());
+    sorted.push_back(std::move(rows[i]));
   }
   FTable.Assign(std::move(sorted));
   FTable.SetCurrentIndex(current);

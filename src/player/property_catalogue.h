@@ -91,6 +91,7 @@ class TPropertyCatalogue {
 
  private:
   void keepAside(const std::string& reason, bool rowsKept);
+  void ensureRow(const std::u16string& name, int frameType, int frameId, bool option, bool checked);
 
   TCatalogueTable FTable;
   bool FIsScroll = false;

@@ -4,15 +4,13 @@ namespace varlo::player {
 
 namespace {
 
-using tags::UpperCase;
-
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool isLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
-std::u16string trim(const std::u16string& s, std::size_t from, std::size_t to) {
+// Narrows [from, to) of s to what lies between the blanks around it.
+void trimRange(const std::u16string& s, std::size_t& from, std::size_t& to) {
   while (from < to && isBlank(s[from])) ++from;
   while (to > from && isBlank(s[to - 1])) --to;
-  return s.substr(from, to - from);
 }
 
 bool hasLineBreak(const std::u16string& s) {
@@ -27,6 +25,17 @@ bool hasOuterBlank(const std::u16string& s) {
 
 [[noreturn]] void raiseName(const char* what, const std::u16string& name) {
   throw ESettingsError(std::string("Invalid settings ") + what + " \"" + tags::ToUtf8(name) + "\"");
+}
+
+// Takes a name out of its index, moving the positions after its own down by
+// one; returns its position.
+template <class TIndex>
+std::size_t unindex(TIndex& index, typename TIndex::iterator it) {
+  const std::size_t gone = it->second;
+  index.erase(it);
+  for (auto& [name, i] : index)
+    if (i > gone) --i;
+  return gone;
 }
 
 std::u16string decodeUTF16(const std::uint8_t* p, std::size_t size, bool bigEndian) {
@@ -83,10 +92,23 @@ void TSettingsIniFile::LoadFromBytes(const std::uint8_t* data, std::size_t size)
 }
 
 std::u16string TSettingsIniFile::Text() const {
-  std::u16string text;
+  std::size_t size = 0;
   for (const TSection& s : FSections) {
-    text += u'[' + s.Name + u"]\n";
-    for (const TEntry& e : s.Entries) text += e.Key + u'=' + e.Value + u'\n';
+    size += s.Name.size() + 4;
+    for (const TEntry& e : s.Entries) size += e.Key.size() + e.Value.size() + 2;
+  }
+  std::u16string text;
+  text.reserve(size);
+  for (const TSection& s : FSections) {
+    text += u'[';
+    text += s.Name;
+    text += u"]\n";
+    for (const TEntry& e : s.Entries) {
+      text += e.Key;
+      text += u'=';
+      text += e.Value;
+      text += u'\n';
+    }
     text += u'\n';
   }
   return text;
@@ -118,57 +140,67 @@ void TSettingsIniFile::parse(const std::u16string& text) {
   while (pos < n) {
     std::size_t end = pos;
     while (end < n && !isLineBreak(text[end])) ++end;
-    std::u16string line = trim(text, pos, end);
+    // The line, without the blanks around it, is text[from, to).
+    std::size_t from = pos, to = end;
+    trimRange(text, from, to);
     pos = end + (end + 1 < n && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
 
-    if (line.empty() || line.front() == u';') continue;
-    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-      std::u16string name = trim(line, 1, line.size() - 1);
+    if (from == to || text[from] == u';') continue;
+    if (to - from >= 2 && text[from] == u'[' && text[to - 1] == u']') {
+      std::size_t a = from + 1, b = to - 1;
+      trimRange(text, a, b);
+      std::u16string name = text.substr(a, b - a);
       int found = sectionIndex(name);
-      current = found >= 0 ? found : static_cast<int>(addSection(name));
+      current = found >= 0 ? found : static_cast<int>(addSection(std::move(name)));
       continue;
     }
-    std::size_t eq = line.find(u'=');
-    if (current < 0 || eq == std::u16string::npos) continue;
-    std::u16string key = trim(line, 0, eq);
-    if (key.empty()) continue;
-    setValue(static_cast<std::size_t>(current), key, trim(line, eq + 1, line.size()), false);
+    if (current < 0) continue;
+    std::size_t eq = from;
+    while (eq < to && text[eq] != u'=') ++eq;
+    if (eq == to) continue;
+    std::size_t keyFrom = from, keyTo = eq, valueFrom = eq + 1, valueTo = to;
+    trimRange(text, keyFrom, keyTo);
+    if (keyFrom == keyTo) continue;
+    trimRange(text, valueFrom, valueTo);
+    setValue(static_cast<std::size_t>(current), text.substr(keyFrom, keyTo - keyFrom),
+             text.substr(valueFrom, valueTo - valueFrom), false);
   }
 }
 
+std::size_t TSettingsIniFile::TNoCaseHash::operator()(const std::u16string& name) const noexcept {
+  std::size_t h = 14695981039346656037u;  // FNV-1a over the upper-case units
+  for (char16_t c : name) {
+    // Names are mostly ASCII, whose letters need no look-up.
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    else if (c >= 0x80)
+      c = tags::UpperCaseChar(c);
+    h ^= c;
+    h *= 1099511628211u;
+  }
+  return h;
+}
+
 int TSettingsIniFile::sectionIndex(const std::u16string& section) const {
-  auto it = FSectionIndex.find(UpperCase(section));
+  auto it = FSectionIndex.find(section);
   return it == FSectionIndex.end() ? -1 : static_cast<int>(it->second);
 }
 
-std::size_t TSettingsIniFile::addSection(const std::u16string& name) {
-  FSections.push_back(TSection{name, {}});
+std::size_t TSettingsIniFile::addSection(std::u16string name) {
+  FSectionIndex.emplace(name, FSections.size());
+  FSections.push_back(TSection{std::move(name), {}});
   FKeyIndex.emplace_back();
-  FSectionIndex.emplace(UpperCase(name), FSections.size() - 1);
   return FSections.size() - 1;
 }
 
-void TSettingsIniFile::setValue(std::size_t section, const std::u16string& key,
-                                const std::u16string& value, bool replace) {
+void TSettingsIniFile::setValue(std::size_t section, std::u16string key, std::u16string value,
+                                bool replace) {
   auto& entries = FSections[section].Entries;
-  auto [it, added] = FKeyIndex[section].emplace(UpperCase(key), entries.size());
+  auto [it, added] = FKeyIndex[section].emplace(key, entries.size());
   if (added)
-    entries.push_back(TEntry{key, value});
+    entries.push_back(TEntry{std::move(key), std::move(value)});
   else if (replace)
-    entries[it->second].Value = value;
-}
-
-void TSettingsIniFile::reindexSections() {
-  FSectionIndex.clear();
-  for (std::size_t i = 0; i < FSections.size(); ++i)
-    FSectionIndex.emplace(UpperCase(FSections[i].Name), i);
-}
-
-void TSettingsIniFile::reindexKeys(std::size_t section) {
-  TIndex& index = FKeyIndex[section];
-  index.clear();
-  const auto& entries = FSections[section].Entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(UpperCase(entries[i].Key), i);
+    entries[it->second].Value = std::move(value);
 }
 
 bool TSettingsIniFile::SectionExists(const std::u16string& section) const {
@@ -188,7 +220,7 @@ const std::u16string* TSettingsIniFile::Find(const std::u16string& section,
   int s = sectionIndex(section);
   if (s < 0) return nullptr;
   const TIndex& index = FKeyIndex[static_cast<std::size_t>(s)];
-  auto it = index.find(UpperCase(key));
+  auto it = index.find(key);
   if (it == index.end()) return nullptr;
   return &FSections[static_cast<std::size_t>(s)].Entries[it->second].Value;
 }
@@ -212,20 +244,21 @@ bool TSettingsIniFile::DeleteKey(const std::u16string& section, const std::u16st
   int s = sectionIndex(section);
   if (s < 0) return false;
   const std::size_t at = static_cast<std::size_t>(s);
-  auto it = FKeyIndex[at].find(UpperCase(key));
-  if (it == FKeyIndex[at].end()) return false;
+  TIndex& index = FKeyIndex[at];
+  auto it = index.find(key);
+  if (it == index.end()) return false;
+  const std::size_t gone = unindex(index, it);
   auto& entries = FSections[at].Entries;
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(it->second));
-  reindexKeys(at);
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(gone));
   return true;
 }
 
 bool TSettingsIniFile::EraseSection(const std::u16string& section) {
-  int s = sectionIndex(section);
-  if (s < 0) return false;
-  FSections.erase(FSections.begin() + s);
-  FKeyIndex.erase(FKeyIndex.begin() + s);
-  reindexSections();
+  auto it = FSectionIndex.find(section);
+  if (it == FSectionIndex.end()) return false;
+  const std::size_t gone = unindex(FSectionIndex, it);
+  FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(gone));
+  FKeyIndex.erase(FKeyIndex.begin() + static_cast<std::ptrdiff_t>(gone));
   return true;
 }
 

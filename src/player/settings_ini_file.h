@@ -80,19 +80,25 @@ class TSettingsIniFile {
   bool SameContent(const TSettingsIniFile& o) const { return FSections == o.FSections; }
 
  private:
-  using TIndex = std::unordered_map<std::u16string, std::size_t>;
+  // Names as first written, matched without regard to letter case.
+  struct TNoCaseHash {
+    std::size_t operator()(const std::u16string& name) const noexcept;
+  };
+  struct TNoCaseEqual {
+    bool operator()(const std::u16string& a, const std::u16string& b) const {
+      return tags::SameText(a, b);
+    }
+  };
+  using TIndex = std::unordered_map<std::u16string, std::size_t, TNoCaseHash, TNoCaseEqual>;
   int sectionIndex(const std::u16string& section) const;
-  std::size_t addSection(const std::u16string& name);
-  void setValue(std::size_t section, const std::u16string& key, const std::u16string& value,
-                bool replace);
-  void reindexSections();
-  void reindexKeys(std::size_t section);
+  std::size_t addSection(std::u16string name);
+  void setValue(std::size_t section, std::u16string key, std::u16string value, bool replace);
   void parse(const std::u16string& text);
 
   tags::TCodePage FCodePage;
   TSettingsEncoding FEncoding = seCodePage;
   std::vector<TSection> FSections;
-  // Upper-case names to positions, one key index per section.
+  // Names to positions, one key index per section.
   TIndex FSectionIndex;
   std::vector<TIndex> FKeyIndex;
 };

@@ -12,7 +12,7 @@ namespace {
 template <typename T>
 struct TNamed {
   T Value;
-  const char16_t* Name;
+  std::u16string_view Name;  // with its length, so that most names are passed over by it
 };
 
 // The colour table, in the toolkit's order; the first name of a value is the one written.
@@ -114,7 +114,7 @@ constexpr TNamed<TFontStyle> kStyles[] = {{fsBold, u"fsBold"},
 template <typename T, std::size_t N>
 const char16_t* nameOf(const TNamed<T> (&table)[N], T value) {
   for (const auto& e : table)
-    if (e.Value == value) return e.Name;
+    if (e.Value == value) return e.Name.data();
   return nullptr;
 }
 
@@ -128,7 +128,7 @@ bool sameText(const std::u16string& a, std::u16string_view b) {
 template <typename T, std::size_t N>
 bool valueOf(const TNamed<T> (&table)[N], const std::u16string& name, T& out) {
   for (const auto& e : table)
-    if (sameText(name, e.Name)) {
+    if (e.Name.size() == name.size() && sameText(name, e.Name)) {
       out = e.Value;
       return true;
     }
@@ -142,12 +142,11 @@ bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 std::u16string BooleanToStr(bool value) { return value ? u"TRUE" : u"FALSE"; }
 
 bool StrToBoolean(const std::u16string& s, bool& out) {
-  const std::u16string u = tags::UpperCase(s);
-  if (u == u"TRUE" || u == u"YES" || u == u"Y") {
+  if (sameText(s, u"TRUE") || sameText(s, u"YES") || sameText(s, u"Y")) {
     out = true;
     return true;
   }
-  if (u == u"FALSE" || u == u"NO" || u == u"N") {
+  if (sameText(s, u"FALSE") || sameText(s, u"NO") || sameText(s, u"N")) {
     out = false;
     return true;
   }
