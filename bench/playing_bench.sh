@@ -9,7 +9,8 @@
 #   VARLO_BENCH_SECONDS    measured seconds per stretch (default 20)
 #   VARLO_BENCH_WARMUP     seconds after the start that are not measured (default 5)
 #   VARLO_BENCH_ROUNDS     rounds (default 3)
-#   VARLO_BENCH_PLAYER     player executable to measure (default the build's varlo-player)
+#   VARLO_BENCH_PLAYER     player launcher to measure, its program in ../lib/varlo-player
+#                          (default the build's varlo-player)
 #   VARLO_BENCH_BEFORE     an older player executable measured in the same rounds
 # Needs Xvfb, lame, xdotool and Audacious (scripts/setup bench installs them).
 set -euo pipefail
@@ -76,10 +77,15 @@ measure() {
     player | before)
       # The player keeps its settings beside itself: a copy of its own starts afresh.
       # Band pictures from the web are not part of this measure: their requests fail at once.
-      mkdir -p "$home/app"
-      cp "$([ "$subject" = before ] && echo "$before" || echo "$player")" "$home/app/varlo-player"
+      # The launcher finds the program in lib/varlo-player beside its own folder, copied with
+      # what lies beside it there (the web fetch helper).
+      local launcher
+      launcher="$([ "$subject" = before ] && echo "$before" || echo "$player")"
+      mkdir -p "$home/app/bin" "$home/app/lib"
+      cp "$launcher" "$home/app/bin/varlo-player"
+      cp -r "$(dirname "$launcher")/../lib/varlo-player" "$home/app/lib/"
       cmd=(env https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 no_proxy=
-        "$home/app/varlo-player" "$track")
+        "$home/app/bin/varlo-player" "$track")
       ;;
     audacious)
       prepare_audacious "$home" || { echo "playing_bench: Audacious wrote no plugin registry" >&2; exit 1; }

@@ -27,6 +27,17 @@ bool hasOuterBlank(const std::u16string& s) {
   throw ESettingsError(std::string("Invalid settings ") + what + " \"" + tags::ToUtf8(name) + "\"");
 }
 
+// Takes a name out of its index, moving the positions after its own down by
+// one; returns its position.
+template <class TIndex>
+std::size_t unindex(TIndex& index, typename TIndex::iterator it) {
+  const std::size_t gone = it->second;
+  index.erase(it);
+  for (auto& [name, i] : index)
+    if (i > gone) --i;
+  return gone;
+}
+
 std::u16string decodeUTF16(const std::uint8_t* p, std::size_t size, bool bigEndian) {
   std::u16string text;
   text.reserve(size / 2 + 1);
@@ -236,10 +247,7 @@ bool TSettingsIniFile::DeleteKey(const std::u16string& section, const std::u16st
   TIndex& index = FKeyIndex[at];
   auto it = index.find(key);
   if (it == index.end()) return false;
-  const std::size_t gone = it->second;
-  index.erase(it);
-  for (auto& [name, i] : index)
-    if (i > gone) --i;
+  const std::size_t gone = unindex(index, it);
   auto& entries = FSections[at].Entries;
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(gone));
   return true;
@@ -248,10 +256,7 @@ bool TSettingsIniFile::DeleteKey(const std::u16string& section, const std::u16st
 bool TSettingsIniFile::EraseSection(const std::u16string& section) {
   auto it = FSectionIndex.find(section);
   if (it == FSectionIndex.end()) return false;
-  const std::size_t gone = it->second;
-  FSectionIndex.erase(it);
-  for (auto& [name, i] : FSectionIndex)
-    if (i > gone) --i;
+  const std::size_t gone = unindex(FSectionIndex, it);
   FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(gone));
   FKeyIndex.erase(FKeyIndex.begin() + static_cast<std::ptrdiff_t>(gone));
   return true;

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "platform/hand_off_sender.h"
+#include "platform/own_executable.h"
 #include "shell/command_line.h"
 #include "shell/program_location.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     std::cout << shell::HandedOverLine(command.Files.size()) << std::endl;
     return 0;
   }
-  const std::string self = shell::OwnExecutablePath();
+  const std::string self = platform::OwnExecutablePath();
   const std::string player = shell::PlayerProgramPath(self);
   if (self.empty() || ::setenv(shell::kLauncherVariable, self.c_str(), 1) != 0) {
     std::cerr << "varlo-player: cannot tell where the program lies\n";

@@ -1,7 +1,5 @@
 #include "shell/program_location.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "varlo_paths.h"
@@ -16,14 +14,6 @@ const std::string& LauncherPath() {
     return out;
   }();
   return path;
-}
-
-std::string OwnExecutablePath() {
-  std::string buf(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
-  buf.resize(static_cast<std::size_t>(n));
-  return buf;
 }
 
 std::string PlayerProgramPath(const std::string& launcherPath) {

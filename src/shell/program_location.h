@@ -3,7 +3,8 @@
 // any GUI library, and the player itself in a private folder, which the
 // launcher starts in its own place when no player runs. The launcher leaves
 // its path behind for the player, which presents itself by it (the desktop
-// entry's Exec line, the program folder that makes a portable copy).
+// entry's Exec line, the program folder that makes a portable copy). The
+// player's web fetch helper lies beside it (web/fetch_helper_protocol.h).
 #pragma once
 
 #include <string>
@@ -16,9 +17,6 @@ inline constexpr char kLauncherVariable[] = "VARLO_PLAYER_LAUNCHER";
 // from the environment, so that programs started from here do not inherit
 // it. Empty when the player was started directly.
 const std::string& LauncherPath();
-
-// The path of this running program itself; empty when it cannot be told.
-std::string OwnExecutablePath();
 
 // The player beside the launcher at launcherPath.
 std::string PlayerProgramPath(const std::string& launcherPath);

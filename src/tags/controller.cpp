@@ -1,6 +1,7 @@
 #include "controller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -284,7 +285,7 @@ void TID3Controller::ID3Event(TID3Event event, TID3Frame* info) {
   if (FQuiet > 0) return;
   if ((event == ideFrameChange || event == ideFrameListChange) && FState.Empty()) FModified = true;
   if (FUpdateCount == 0 && OnID3Event) {
-    if (FCheckRound) FCheckRound = ++FCheckRounds;
+    if (FCheckRound) FCheckRound = nextCheckRound();
     OnID3Event(event, info);
   }
 }
@@ -579,9 +580,16 @@ void TID3Controller::refuseUnreadableRest() const {
 
 // A commit's round of checks: it starts with the commit and ends with it,
 // whichever way the commit ends.
+std::uint64_t TID3Controller::nextCheckRound() {
+  static std::atomic<std::uint64_t> rounds{0};
+  return ++rounds;
+}
+
 class TCheckRoundScope {
  public:
-  explicit TCheckRoundScope(TID3Controller& c) : c_(c) { c_.FCheckRound = ++c_.FCheckRounds; }
+  explicit TCheckRoundScope(TID3Controller& c) : c_(c) {
+    c_.FCheckRound = TID3Controller::nextCheckRound();
+  }
   ~TCheckRoundScope() { c_.FCheckRound = 0; }
   TCheckRoundScope(const TCheckRoundScope&) = delete;
   TCheckRoundScope& operator=(const TCheckRoundScope&) = delete;

@@ -196,8 +196,10 @@ class TID3Controller {
   // stays true until the frame is written, so that it is encoded to compare
   // once, not once per check; 0 outside a commit. A new round starts
   // whenever the controller's listener runs, as it may change any frame.
+  // Rounds are numbered across all controllers, so that a frame moved from
+  // one to another never finds its old round again.
   std::uint64_t FCheckRound = 0;
-  std::uint64_t FCheckRounds = 0;
+  static std::uint64_t nextCheckRound();
   // How many of the last owned frames have no name yet.
   std::size_t FUnnamed = 0;
   // Names of the owned frames (with how many bear each), and for each name

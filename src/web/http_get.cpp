@@ -1,48 +1,105 @@
 #include "web/http_get.h"
 
-#include <curl/curl.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <csignal>
-#include <memory>
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <vector>
 
-#include "web/wiki_addresses.h"
+#include "platform/own_executable.h"
+#include "web/fetch_helper_protocol.h"
+
+extern char** environ;
 
 namespace varlo::web {
 
 namespace {
 
-struct TTransfer {
-  std::string* Body;
-  std::size_t MaxBytes;
-  const std::atomic<bool>* Cancel;
-};
+// A helper past its own total timeout by this much is stuck, and is ended.
+constexpr long kHelperGraceMs = 5000;
+// How often a wait for the helper looks at the cancel flag.
+constexpr int kCancelPollMs = 100;
 
-// Returning less than asked makes curl end the transfer with an error.
-std::size_t Receive(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* transfer = static_cast<TTransfer*>(user);
-  const std::size_t n = size * count;
-  if (transfer->Body->size() + n > transfer->MaxBytes) return 0;
-  transfer->Body->append(data, n);
-  return n;
+// The helper lies beside the player (lib/varlo-player), as built and as installed.
+const std::string& HelperPath() {
+  static const std::string path = [] {
+    const std::string folder = platform::OwnExecutableFolder();
+    return folder.empty() ? std::string() : folder + "/" + kFetchHelperName;
+  }();
+  return path;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto* transfer = static_cast<TTransfer*>(user);
-  return transfer->Cancel && transfer->Cancel->load() ? 1 : 0;
+// Starts the helper with its standard output on a new pipe; returns the pid
+// and sets readEnd, or -1.
+pid_t StartHelper(const std::vector<std::string>& args, int& readEnd) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawnattr_init(&attr);
+  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  // Nothing of the player's but the pipe and the standard error goes with it.
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  sigset_t none;
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, args[0].c_str(), &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attr);
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return -1;
+  }
+  readEnd = fds[0];
+  return pid;
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // With CURLOPT_NOSIGNAL a peer that closes early may raise SIGPIPE, which would end the
-    // program; no part of it wants that signal.
-    struct sigaction old {};
-    if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-      std::signal(SIGPIPE, SIG_IGN);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-  });
+// Reads the helper's whole output, at most limit bytes. False when there is
+// more, on a read error, when cancel becomes true or the deadline passes.
+bool ReadReply(int fd, std::size_t limit, const std::atomic<bool>* cancel,
+               std::chrono::steady_clock::time_point deadline, std::string& out) {
+  char chunk[65536];
+  for (;;) {
+    if (cancel && cancel->load()) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kCancelPollMs)));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (out.size() + static_cast<std::size_t>(n) > limit) return false;
+    out.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// Ends the helper unless done, and reaps it. True when it exited with 0.
+bool EndHelper(pid_t pid, bool done) {
+  if (!done) ::kill(pid, SIGKILL);
+  int wstatus = 0;
+  pid_t r;
+  while ((r = ::waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
+  }
+  return done && r == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
 }
 
 }  // namespace
@@ -57,33 +114,34 @@ bool HttpGet(const std::string& address, const THttpLimits& limits, const std::a
              std::string& body, long& status) {
   body.clear();
   status = 0;
-  if (cancel && cancel->load()) return false;
-  InitCurlOnce();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return false;
-  TTransfer transfer{&body, limits.MaxBytes, cancel};
-  static const std::string agent = UserAgent();
-  CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  // Signals cannot serve timeouts on a thread other than the main one.
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.ConnectTimeoutMs);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, limits.TimeoutMs);
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.MaxBytes));
-  curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Receive);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  const bool ok = curl_easy_perform(h) == CURLE_OK &&
-                  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                  status >= 200 && status < 300;
-  if (!ok) body.clear();
-  return ok;
+  if ((cancel && cancel->load()) || HelperPath().empty()) return false;
+  int fd = -1;
+  const pid_t pid = StartHelper({HelperPath(), std::to_string(limits.ConnectTimeoutMs),
+                                 std::to_string(limits.TimeoutMs), std::to_string(limits.MaxBytes),
+                                 address},
+                                fd);
+  if (pid < 0) return false;
+  // No total timeout, as libcurl reads 0, leaves only cancel to end a wait.
+  const auto deadline =
+      limits.TimeoutMs > 0
+          ? std::chrono::steady_clock::now() +
+                std::chrono::milliseconds(limits.TimeoutMs + kHelperGraceMs)
+          : std::chrono::steady_clock::time_point::max();
+  std::string reply;
+  const bool read = ReadReply(fd, kFetchHeaderMax + limits.MaxBytes, cancel, deadline, reply);
+  ::close(fd);
+  if (!EndHelper(pid, read)) return false;
+  const std::size_t newline = reply.find('\n');
+  TFetchHeader header;
+  if (newline == std::string::npos || newline >= kFetchHeaderMax ||
+      !ParseFetchHeader(reply.substr(0, newline), header) ||
+      reply.size() - newline - 1 != header.Length || header.Length > limits.MaxBytes)
+    return false;
+  status = header.Status;
+  if (!header.Ok) return false;
+  reply.erase(0, newline + 1);
+  body.swap(reply);
+  return true;
 }
 
 }  // namespace varlo::web

@@ -1,7 +1,5 @@
 #include "web/wiki_addresses.h"
 
-#include <curl/curl.h>
-
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <cstdlib>
@@ -153,13 +151,6 @@ std::vector<std::u16string> PictureNamesFromReply(const std::string& reply) {
     }
   }
   return names;
-}
-
-std::string UserAgent() {
-  const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
-  return std::string("VarloPlayer/") + VARLO_VERSION +
-         " (Linux desktop MP3 player; fetches band pictures and lyrics) libcurl/" +
-         (curl && curl->version ? curl->version : "unknown");
 }
 
 }  // namespace varlo::web

@@ -50,6 +50,7 @@ bool IsJpegName(const std::u16string& name);
 std::vector<std::u16string> PictureNamesFromReply(const std::string& reply);
 
 // Names the program and its version, as the Wikimedia sites ask of clients.
+// Defined with the transfer (curl_get.cpp), which only the fetch helper links.
 std::string UserAgent();
 
 }  // namespace varlo::web

@@ -20,7 +20,8 @@ if grep -Eq -- '-dev\b|googletest|libgtest|libbenchmark|cmake|ninja|clang|lame|x
 fi
 grep -q libqt6widgets6 <<<"$depends"
 contents="$(dpkg-deb -c "$deb")"
-for f in usr/bin/varlo-player usr/bin/varlo-tag usr/share/applications/org.varloplayer.VarloPlayer.desktop \
+for f in usr/bin/varlo-player usr/bin/varlo-tag usr/lib/varlo-player/varlo-player \
+  usr/lib/varlo-player/varlo-web-fetch usr/share/applications/org.varloplayer.VarloPlayer.desktop \
   usr/share/metainfo/org.varloplayer.VarloPlayer.metainfo.xml usr/share/man/man1/varlo-player.1.gz; do
   grep -q " \./$f\$" <<<"$contents" || { echo "missing from the package: $f" >&2; exit 1; }
 done

@@ -54,6 +54,8 @@ TEST_F(Installed, PutsEveryFileInItsPlace) {
   std::vector<std::string> files = {
       Prefix() + "/bin/varlo-player",
       Prefix() + "/bin/varlo-tag",
+      Prefix() + "/lib/varlo-player/varlo-player",
+      Prefix() + "/lib/varlo-player/varlo-web-fetch",
       Share("applications/") + kId + ".desktop",
       Share("metainfo/") + kId + ".metainfo.xml",
       Share("icons/hicolor/scalable/apps/") + kId + ".svg",
@@ -97,6 +99,21 @@ TEST_F(Installed, PassesTheDesktopsCheckers) {
       EXPECT_EQ(out, "") << page;
     }
   }
+}
+
+// The player leaves its downloads to the helper beside it, and so never maps
+// libcurl or the TLS libraries while it plays.
+TEST_F(Installed, OnlyTheFetchHelperLoadsLibcurlAndTls) {
+  std::string player, helper;
+  ASSERT_EQ(RunCommand("ldd " + ShellQuote(Prefix() + "/lib/varlo-player/varlo-player"), &player),
+            0);
+  ASSERT_EQ(RunCommand("ldd " + ShellQuote(Prefix() + "/lib/varlo-player/varlo-web-fetch"), &helper),
+            0);
+  EXPECT_NE(player.find("libQt6Widgets"), std::string::npos) << player;
+  for (const char* library : {"libcurl", "libssl", "libcrypto", "libgnutls"})
+    EXPECT_EQ(player.find(library), std::string::npos) << library << "\n" << player;
+  EXPECT_NE(helper.find("libcurl"), std::string::npos) << helper;
+  EXPECT_EQ(helper.find("Qt6"), std::string::npos) << helper;
 }
 
 TEST_F(Installed, TheInstalledProgramsRun) {

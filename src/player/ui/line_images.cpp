@@ -331,6 +331,15 @@ bool LineImages::Meets(const QRect& area, qreal blockTop) {
   return meets;
 }
 
+QRegion LineImages::Ink(const QRect& area, qreal blockTop) {
+  QRegion ink;
+  forLinesMeeting(area, blockTop, [&ink](const QImage& image, const QPoint& at, int) {
+    ink += QRectF(at, image.deviceIndependentSize()).toAlignedRect();
+    return true;
+  });
+  return ink;
+}
+
 void LineImages::dropUnseen(int first, int last) {
   if (bytes_ <= kMaxBytes) return;
   dropOutside(first, last);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
@@ -81,6 +82,9 @@ class LineImages {
   void Paint(QPainter& painter, const QRect& area, qreal blockTop);
   // Whether any line's drawing meets area, the block's top at blockTop.
   bool Meets(const QRect& area, qreal blockTop);
+  // Where the rows that meet area have ink, the block's top at blockTop: all
+  // that a move of the block changes, the rest being blank before and after.
+  QRegion Ink(const QRect& area, qreal blockTop);
   // Gives back the images of rows farther than reach above or below view, the
   // block's top at blockTop: a text that scrolls by holds only what is near.
   void KeepNear(const QRect& view, qreal blockTop, int reach);

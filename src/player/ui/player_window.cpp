@@ -130,8 +130,7 @@ void PlayerWindow::buildComponents() {
   root->addLayout(buildMiddle(), 1);
   buildCredits();
   root->addWidget(buildBottomBar());
-  if (auto* surface = qobject_cast<ScrollerSurface*>(credits_->parentWidget()))
-    surface->SetFloor(bottomBar_);
+  if (auto* surface = qobject_cast<ScrollerSurface*>(scrollArea_)) surface->SetFloor(bottomBar_);
   SetAutoContinueIndex(1);
   buildTimers();
   showFirstStartValues();
@@ -235,13 +234,14 @@ QLayout* PlayerWindow::buildMiddle() {
   return middle;
 }
 
-// The credits float over the window's free part, behind the bars; those over
-// the slideshow are drawn by it.
+// The credits float over the window's free part, which draws them, behind the
+// bars; those over the slideshow are drawn by it.
 void PlayerWindow::buildCredits() {
   auto* surface = new ScrollerSurface(this, detailsPanel_);
   surface->SetSide(catalogueGrid_);
   scrollArea_ = surface;
   credits_ = new ScrollLabel(surface);
+  surface->Draw(credits_);
   credits_->SetPositionReference(this);
   credits_->SetLeft(8);
   credits_->SetTop(150);

@@ -5,10 +5,39 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
 
 namespace varlo::player::ui {
 
 namespace {
+
+// The rectangles of region, neighbours joined while their union adds less
+// blank than half of what they cover: each shift costs the toolkit and the X
+// server a request, each blank pixel in it only a copy. Joined rectangles
+// that would overlap leave the region's own, which never do.
+std::vector<QRect> joinedRects(const QRegion& region) {
+  std::vector<QRect> joined;
+  qint64 covered = 0;
+  for (const QRect& r : region) {
+    const qint64 area = qint64{r.width()} * r.height();
+    if (!joined.empty()) {
+      const QRect both = joined.back() | r;
+      if (qint64{both.width()} * both.height() * 2 <= (covered + area) * 3) {
+        joined.back() = both;
+        covered += area;
+        continue;
+      }
+    }
+    joined.push_back(r);
+    covered = area;
+  }
+  for (std::size_t i = 0; i < joined.size(); ++i)
+    for (std::size_t k = i + 1; k < joined.size(); ++k)
+      if (joined[i].intersects(joined[k])) return {region.begin(), region.end()};
+  return joined;
+}
 
 QColor haloFor(const QColor& text) {
   QColor halo = qGray(text.rgb()) > 128 ? QColor(Qt::black) : QColor(Qt::white);
@@ -118,7 +147,7 @@ QPoint ScrollLabel::referenceOffset() const {
 void ScrollLabel::applyPosition() {
   const QRect before = geometry();
   move(position_ - referenceOffset());
-  followParent(before);
+  followDrawer(before);
 }
 
 int ScrollLabel::Top() const { return reference_ ? position_.y() : y(); }
@@ -127,7 +156,7 @@ void ScrollLabel::SetTop(int top) {
   if (!reference_) {
     const QRect before = geometry();
     move(x(), top);
-    followParent(before);
+    followDrawer(before);
     return;
   }
   position_.setY(top);
@@ -140,7 +169,7 @@ void ScrollLabel::SetLeft(int left) {
   if (!reference_) {
     const QRect before = geometry();
     move(left, y());
-    followParent(before);
+    followDrawer(before);
     return;
   }
   position_.setX(left);
@@ -153,46 +182,118 @@ bool ScrollLabel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScrollLabel::refresh() {
-  if (drawnByParent_)
-    followParent(QRect());
+  if (drawer_)
+    followDrawer(QRect());
   else
     update();
 }
 
-void ScrollLabel::UpdateOverParent() { followParent(QRect()); }
+void ScrollLabel::UpdateOverParent() { followDrawer(QRect()); }
 
-void ScrollLabel::followParent(const QRect& before) {
-  if (!drawnByParent_ || !parentWidget()) return;
-  // What of the label lies over its control, in the label's coordinates.
-  const QRect over = rect() & parentWidget()->rect().translated(-pos());
+QPoint ScrollLabel::drawerOffset() const {
+  QWidget* parent = parentWidget();
+  if (!drawer_ || !parent || drawer_ == parent) return {};
+  return parent->mapTo(drawer_, QPoint(0, 0));
+}
+
+QRegion ScrollLabel::inkOver(const QPoint& at, const QRect& area) {
+  const QRect over = area.translated(-at) & rect();
+  if (caption_.isEmpty() || over.isEmpty()) return {};
+  return lines_.Ink(over, blockTop()).translated(at) & area;
+}
+
+QRegion ScrollLabel::wasInk(const QPoint& was, const QPoint& now, const QRegion& nowInk,
+                            const QRect& area) {
+  // A small move: the rows that showed are mostly those that show, already
+  // found; only the strip the move uncovered in the label is looked at.
+  const QRect seen = area.translated(-was) & rect();
+  const QRect seenNow = area.translated(-now) & rect();
+  if (seen.isEmpty()) return {};
+  if (!seen.intersects(seenNow)) return inkOver(was, area);
+  QRegion ink = nowInk.translated(was - now) & area;
+  for (const QRect& part : QRegion(seen).subtracted(seenNow))
+    ink += lines_.Ink(part, blockTop()).translated(was) & area;
+  return ink;
+}
+
+void ScrollLabel::followDrawer(const QRect& before) {
+  if (!drawer_ || !parentWidget()) return;
+  const QPoint offset = drawerOffset();
+  const QRect area = drawer_->rect();
+  const QRect now = geometry().translated(offset);
   lines_.SetStyle(lineStyle());
-  const bool blank = caption_.isEmpty() || over.isEmpty() || !lines_.Meets(over, blockTop());
-  // Text that neither showed nor shows: nothing to draw again.
-  if (blank && inkBlank_) return;
-  inkBlank_ = blank;
-  // Where the text was and where it is now; all of the parent when the
-  // earlier place is not known.
-  const QRect parentRect = parentWidget()->rect();
-  const QRect dirty = before.isValid() ? (before | geometry()) & parentRect : parentRect;
-  parentWidget()->update(dirty);
+  const QRegion ink = inkOver(now.topLeft(), area);
+  const bool wasBlank = inkBlank_;
+  inkBlank_ = ink.isEmpty();
+  const bool opaque = opaqueFill();
+  if (!before.isValid() || before.size() != size()) {
+    // Text that neither showed nor shows: nothing to draw again.
+    if (inkBlank_ && wasBlank && !opaque) return;
+    // Where the label was and is; all of the control when the earlier place
+    // is not known.
+    drawer_->update(before.isValid() ? (before.translated(offset) | now) & area : area);
+    return;
+  }
+  // A move changes only the rows' ink where it was and where it is (the rest
+  // is blank before and after), and an opaque label's edges.
+  const QRect was = before.translated(offset);
+  QRegion dirty = ink + wasInk(was.topLeft(), now.topLeft(), ink, area);
+  if (opaque) dirty += QRegion(was).xored(QRegion(now)) & area;
+  const QPoint shift = now.topLeft() - was.topLeft();
+  if (plainDrawer_ && !shift.isNull()) {
+    // Under the label before and after, the pixels drawn only move: the
+    // toolkit shifts them and draws what the shift uncovers, which costs the
+    // X server a copy instead of the pixels sent again.
+    for (const QRect& r : joinedRects(dirty & was & now)) {
+      if (std::abs(shift.x()) >= r.width() || std::abs(shift.y()) >= r.height()) continue;
+      drawer_->scroll(shift.x(), shift.y(), r);
+      dirty -= r;
+    }
+  }
+  if (!dirty.isEmpty()) drawer_->update(dirty);
 }
 
 void ScrollLabel::SetDrawnByParent(bool on) {
-  if (on == drawnByParent_) return;
-  drawnByParent_ = on;
+  if (on == DrawnByParent()) return;
   setHidden(on);
-  inkBlank_ = false;
-  if (on) UpdateOverParent();
+  SetDrawnBy(on ? parentWidget() : nullptr);
+  // What the parent shows under the text (a picture) does not move with it.
+  plainDrawer_ = false;
 }
 
-void ScrollLabel::PaintInto(QPainter& painter, const QRect& parentArea) {
-  if (caption_.isEmpty() || inkBlank_) return;
-  const QRect area = parentArea.translated(-pos()) & rect();
+void ScrollLabel::SetDrawnBy(QWidget* ancestor) {
+  if (ancestor && !ancestor->isAncestorOf(this)) ancestor = nullptr;
+  if (ancestor == drawer_) return;
+  if (drawer_) drawer_->update();
+  drawer_ = ancestor;
+  plainDrawer_ = ancestor != nullptr;
+  inkBlank_ = false;
+  refresh();
+}
+
+void ScrollLabel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A label its parent draws stays hidden; one drawn farther up shows or not.
+  if (drawer_ && !DrawnByParent()) UpdateOverParent();
+}
+
+void ScrollLabel::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (drawer_ && !DrawnByParent()) drawer_->update(geometry().translated(drawerOffset()));
+}
+
+void ScrollLabel::PaintInto(QPainter& painter, const QRect& controlArea) {
+  if (!drawer_ || (!DrawnByParent() && !isVisibleTo(drawer_))) return;
+  const QPoint at = pos() + drawerOffset();
+  const QRect area = controlArea.translated(-at) & rect();
   if (area.isEmpty()) return;
   painter.save();
-  painter.translate(pos());
-  lines_.SetStyle(lineStyle());
-  lines_.Paint(painter, area, blockTop());
+  painter.translate(at);
+  if (opaqueFill()) painter.fillRect(area, color_);
+  if (!caption_.isEmpty()) {
+    lines_.SetStyle(lineStyle());
+    lines_.Paint(painter, area, blockTop());
+  }
   painter.restore();
   keepNearShown();
 }
@@ -273,8 +374,9 @@ LineStyle ScrollLabel::lineStyle() const {
 }
 
 QRect ScrollLabel::shownPart() const {
-  if (!parentWidget()) return rect();
-  return rect() & parentWidget()->rect().translated(-pos());
+  QWidget* view = drawer_ ? drawer_.data() : parentWidget();
+  if (!view) return rect();
+  return rect() & view->rect().translated(-pos() - drawerOffset());
 }
 
 void ScrollLabel::keepNearShown() {

@@ -62,12 +62,19 @@ class ScrollLabel : public QWidget {
   // own paint: a step of the text then costs the control one paint, not two,
   // and none while no text lies over the control.
   void SetDrawnByParent(bool on);
+  // An ancestor draws the label (PaintInto) over a plain background in its
+  // own paint while the label itself lies where nothing of it shows (in a
+  // holder of no size): the label keeps its place, its size and its events,
+  // and a move shifts only the rows' ink on the ancestor instead of the
+  // toolkit copying the label's whole area. nullptr: the label draws itself.
+  void SetDrawnBy(QWidget* ancestor);
   // Has the control draw again after the label was resized while hidden,
   // which it cannot see itself.
   void UpdateOverParent();
-  bool DrawnByParent() const { return drawnByParent_; }
-  // Draws the text into a painter on the parent, for the parent's area given.
-  void PaintInto(QPainter& painter, const QRect& parentArea);
+  bool DrawnByParent() const { return drawer_ && drawer_ == parentWidget(); }
+  // Draws the text into a painter on the control that draws the label, for
+  // the control's area given.
+  void PaintInto(QPainter& painter, const QRect& controlArea);
 
   // The line shown at full strength, the others dimmed; -1 for none.
   void SetHighlightLine(int line);
@@ -96,18 +103,29 @@ class ScrollLabel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void updateOpaque();
   QPoint referenceOffset() const;
   void applyPosition();
-  // Asks the parent that draws the label to draw again where its text was and
-  // is; before is where the label lay, when known.
-  void followParent(const QRect& before);
+  // Asks the control that draws the label to draw again where its text was
+  // and is; before is where the label lay, when known.
+  void followDrawer(const QRect& before);
+  // Where the label's parent lies on the control that draws it.
+  QPoint drawerOffset() const;
+  // The rows' ink over the control's area, the label's top left at at (both
+  // in the control's coordinates).
+  QRegion inkOver(const QPoint& at, const QRect& area);
+  // inkOver for the label's top left at was, knowing nowInk, its ink at now.
+  QRegion wasInk(const QPoint& was, const QPoint& now, const QRegion& nowInk, const QRect& area);
+  bool opaqueFill() const { return !transparent_ && color_.isValid(); }
   // Draws the label again, itself or through its parent.
   void refresh();
   LineStyle lineStyle() const;
-  // What of the label lies over its parent, in the label's coordinates.
+  // What of the label lies over the control that draws it (its parent when
+  // it draws itself), in the label's coordinates.
   QRect shownPart() const;
   // Lines far from what shows give their images back.
   void keepNearShown();
@@ -125,7 +143,11 @@ class ScrollLabel : public QWidget {
   LineImages lines_;
   QPointer<QWidget> reference_;
   QPoint position_;
-  bool drawnByParent_ = false;
+  // The control that draws the label, when the label does not.
+  QPointer<QWidget> drawer_;
+  // The drawer shows nothing but a plain background under the label, so the
+  // pixels of a move can be shifted instead of drawn again.
+  bool plainDrawer_ = false;
   bool inkBlank_ = true;
 };
 

@@ -1,6 +1,8 @@
 #include "player/ui/scroller_surface.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace varlo::player::ui {
@@ -28,6 +30,26 @@ void ScrollerSurface::SetFloor(QWidget* floor) {
   floor_ = floor;
   if (floor_) floor_->installEventFilter(this);
   follow();
+}
+
+void ScrollerSurface::Draw(ScrollLabel* label) {
+  if (!label) return;
+  auto* holder = new QWidget(this);
+  // No pixel of the label can show through a holder of no size, so moving
+  // it costs the toolkit nothing; the pointer's events reach it as before.
+  holder->setGeometry(0, 0, 0, 0);
+  holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const bool shown = !label->isHidden();
+  label->setParent(holder);
+  if (shown) label->show();
+  label_ = label;
+  label->SetDrawnBy(this);
+}
+
+void ScrollerSurface::paintEvent(QPaintEvent* event) {
+  if (!label_) return;
+  QPainter p(this);
+  label_->PaintInto(p, event->rect());
 }
 
 void ScrollerSurface::follow() {

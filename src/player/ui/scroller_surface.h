@@ -1,12 +1,14 @@
 // The free part of the window that the credits scroll over: everything below
 // the control that covers the window's top (the details panel) and left of the
-// control at its side (the catalogue grid) while that is shown. The scroller
-// label lives on it, so no control lies over the moving text and each step
-// moves the pixels already drawn instead of drawing the text again.
+// control at its side (the catalogue grid) while that is shown. It draws the
+// scroller label itself, so no control lies over the moving text and each
+// step draws again only the rows' ink that moved.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+
+#include "player/ui/scroll_label.h"
 
 namespace varlo::player::ui {
 
@@ -21,6 +23,11 @@ class ScrollerSurface : public QWidget {
   // cannot be seen, and a bar lying over the moving text would make each step
   // paint everything under the bar again instead of moving the pixels drawn.
   void SetFloor(QWidget* floor);
+  // Takes label into a holder of no size and draws it in the surface's own
+  // paint. A shown label that moves has the toolkit copy its whole area, on
+  // the way to the screen and again onto it, at every step; drawn here, a
+  // step sends only the rows' ink where it was and where it is.
+  void Draw(ScrollLabel* label);
 
  signals:
   // The surface moved or changed its size.
@@ -28,6 +35,7 @@ class ScrollerSurface : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void follow();
@@ -35,6 +43,7 @@ class ScrollerSurface : public QWidget {
   QPointer<QWidget> cover_;
   QPointer<QWidget> side_;
   QPointer<QWidget> floor_;
+  QPointer<ScrollLabel> label_;
 };
 
 }  // namespace varlo::player::ui

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <cmath>
 
 #include "tags/content_frames.h"
@@ -103,6 +104,36 @@ TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
   SetTop(show.bottom() + 40);
   EXPECT_EQ(Shot().copy(show), bare.copy(show));
   window->slideshow()->removeEventFilter(&paints);
+}
+
+// A step draws again only the rows' ink where it was and where it is, and
+// shifts what it can: after steps of a pixel and drags either way, what the
+// window shows is what a full drawing shows, on the window and on the pictures.
+TEST_F(Credits, StepsLeaveWhatAFullDrawingShows) {
+  Play(QStringList(12, kLong));
+  const QRect show = SlideshowArea();
+  SetTop(show.bottom());
+  const int moves[] = {-1, -1, -1, -7, 13, -1, -30, -1, -1, 2};
+  for (int round = 0; round < 6; ++round)
+    for (int d : moves) SetTop(window->credits()->Top() + d);
+  const QImage shown = window->screen()
+                           ->grabWindow(window->winId())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  const QImage full = Shot();
+  ASSERT_EQ(shown.size(), full.size());
+  for (const QRect& area : {window->scrollArea()->geometry(), show}) {
+    SCOPED_TRACE(area.y());
+    ASSERT_FALSE(area.isEmpty());
+    int text = 0, stale = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        text += Near(full.pixelColor(x, y), kText, 60);
+        stale += shown.pixel(x, y) != full.pixel(x, y);
+      }
+    EXPECT_GT(text, 20);
+    EXPECT_EQ(stale, 0);
+  }
 }
 
 TEST_F(Credits, ANewColourShowsOverThePicturesWithoutAStep) {
