@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/write_all.h"
 #include "web/jpeg_proof.h"
 
 namespace varlo::web {
@@ -23,23 +24,12 @@ std::set<TPictureLoaderThread*>& Loaders() {
   return loaders;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A new file of the bytes, pushed to the disk, under a dot name no picture has.
 bool WriteStaged(const std::string& folder, const std::string& bytes, std::string& staged) {
   std::string path = folder + "/.picture-XXXXXX";
   const int fd = ::mkstemp(path.data());
   if (fd < 0) return false;
-  const bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  const bool ok = ::fchmod(fd, 0644) == 0 && platform::WriteAll(fd, bytes) && ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok) {
     ::unlink(path.c_str());
     return false;

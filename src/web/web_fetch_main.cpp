@@ -3,12 +3,12 @@
 // (fetch_helper_protocol.h). Cancelling is the player ending this process.
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "platform/write_all.h"
 #include "web/curl_get.h"
 #include "web/fetch_helper_protocol.h"
 
@@ -19,17 +19,6 @@ bool ParseNumber(const char* text, T& value) {
   const char* end = text + std::strlen(text);
   const auto [at, ec] = std::from_chars(text, end, value);
   return ec == std::errc() && at == end && at != text && value >= 0;
-}
-
-bool WriteAll(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -46,5 +35,9 @@ int main(int argc, char** argv) {
   std::string body;
   long status = 0;
   const bool ok = CurlGet(argv[4], limits, nullptr, body, status);
-  return WriteAll(FormatFetchHeader({ok, status, body.size()})) && WriteAll(body) ? 0 : 1;
+  using varlo::platform::WriteAll;
+  return WriteAll(STDOUT_FILENO, FormatFetchHeader({ok, status, body.size()})) &&
+                 WriteAll(STDOUT_FILENO, body)
+             ? 0
+             : 1;
 }
