@@ -63,9 +63,14 @@ std::string commit(const char* path, bool askForEveryFrame, bool& opened) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string path = scratchPath(0);
+  RemoveStaleScratchFiles(path.substr(0, path.rfind('/')), "varlo-commit-fuzz-");
+  std::atexit(removeScratch);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool registered = std::atexit(removeScratch) == 0;
-  (void)registered;
   if (size < 10 || std::memcmp(data, "ID3", 3) != 0) return 0;
   bool opened[2] = {false, false};
   std::string error[2];

@@ -2,13 +2,17 @@
 // and failing.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,22 @@ inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
     bytes.insert(bytes.end(), buffer, buffer + n);
   ::close(fd);
   return bytes;
+}
+
+// A run that crashed could not remove its scratch files: those in dir named
+// prefix + the process id of a process that is gone are removed.
+inline void RemoveStaleScratchFiles(const std::string& dir, const char* prefix) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const std::size_t prefixLength = std::strlen(prefix);
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strncmp(e->d_name, prefix, prefixLength) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name + prefixLength, &end, 10);
+    if (pid <= 0 || end == e->d_name + prefixLength || (*end != '.' && *end != '-')) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + e->d_name).c_str());
+  }
+  ::closedir(d);
 }
 
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = std::string()) {

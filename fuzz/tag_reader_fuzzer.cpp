@@ -5,11 +5,8 @@
 // it reads. Bytes that do not read as a tag go no further than that first
 // open (a scratch file costs less than reading them twice, once in memory);
 // tag_parser_fuzzer covers the reading itself.
-#include <dirent.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -136,24 +133,9 @@ bool commitRoundTrip(TID3v2& tag) {
 
 }  // namespace
 
-// A run that crashed could not remove its file; the next run does.
-void removeStaleScratchFiles() {
-  const std::string path = scratchPath();
-  const std::string dir = path.substr(0, path.rfind('/'));
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (const dirent* e = readdir(d)) {
-    int pid = 0;
-    char tail[8] = {};
-    if (std::sscanf(e->d_name, "varlo-fuzz-%d.mp%7s", &pid, tail) == 2 && pid > 0 &&
-        std::string(tail) == "3" && kill(pid, 0) != 0 && errno == ESRCH)
-      unlink((dir + "/" + e->d_name).c_str());
-  }
-  closedir(d);
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  removeStaleScratchFiles();
+  const std::string path = scratchPath();
+  RemoveStaleScratchFiles(path.substr(0, path.rfind('/')), "varlo-fuzz-");
   std::atexit(removeScratch);
   return 0;
 }

@@ -365,6 +365,11 @@ TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
     place.container = true;
     place.littleEndian = layoutOf(c).littleEndian;
     place.wide = c == Container::kRf64 && le32(h + 4) == kWideSize;
+    if (place.wide) {
+      std::uint8_t d[8];
+      place.ds64Missing = !readExact(stream, d, sizeof d) || !same(d, "ds64") || le32(d + 4) < kDs64MinSize;
+      if (!seekTo(stream, sizeof h)) return place;
+    }
     if (c == Container::kForm) std::memcpy(place.id, "ID3 ", 4);
     TagChunk hit;
     if (!walkToTagChunk(stream, c, &hit, &place.chunksEnd)) return place;

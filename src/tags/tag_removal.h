@@ -59,6 +59,7 @@ struct TTagChunkPlace {
   bool container = false;  // the file is one of these containers
   bool littleEndian = true;
   bool wide = false;        // RF64 whose sizes are in its ds64 chunk
+  bool ds64Missing = false; // wide, but the ds64 chunk that holds its size is not there
   bool found = false;       // it holds a tag chunk
   std::int64_t chunksEnd = -1;  // without a tag chunk: where the last whole chunk
                                 // ends; -1 when a chunk that does not fit hides it

@@ -288,19 +288,40 @@ TEST(ContainerChunks, TheTagIsWrittenIntoItsChunkAndTheSizesFollow) {
   }
 }
 
-TEST(ContainerChunks, ChunksThatCannotBeFollowedAreLeftAsTheyAre) {
-  // A chunk declaring more than the file holds hides what follows it.
-  const Bytes file = Concat({BytesOf("RIFF"), littleEndian(40, 4), BytesOf("WAVE"),
-                             BytesOf("junk"), littleEndian(5000, 4), Bytes(28, 1)});
-  TempDir dir;
-  const std::string path = dir.File("a.wav");
-  WriteFileBytes(path, file);
-  TID3Controller c;
-  c.SetFileName(path);
-  c.Open();
-  TID3TextFrame::FindOrCreate(&c, fiTitle)->SetText(u"Title");
-  EXPECT_NE(MessageOf([&] { c.Commit(); }).find("cannot be followed"), std::string::npos);
-  EXPECT_EQ(ReadFileBytes(path), file);
+TEST(ContainerChunks, FilesWhoseChunksOrSizeCannotBeFollowedAreLeftAsTheyAre) {
+  const Bytes fmt = Concat({BytesOf("fmt "), littleEndian(16, 4),
+                            Bytes{1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0}});
+  const Bytes data = Concat({BytesOf("data"), littleEndian(6, 4), Bytes(6, 0x5A)});
+  const Bytes tag = Tag(3, Frame(3, "TPE1", Latin1Text("Artist")));
+  const Bytes tagChunk = Concat({BytesOf("id3 "), littleEndian(tag.size(), 4), tag, Bytes(tag.size() & 1, 0)});
+  // An RF64 file marked as keeping its size in a ds64 chunk that is not
+  // there: the size would be written over the chunk that stands there.
+  const Bytes noDs64 = Concat({BytesOf("RF64"), littleEndian(0xFFFFFFFF, 4), BytesOf("WAVE"), fmt, data});
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      // A chunk declaring more than the file holds hides what follows it.
+      {"oversized chunk",
+       Concat({BytesOf("RIFF"), littleEndian(40, 4), BytesOf("WAVE"), BytesOf("junk"),
+               littleEndian(5000, 4), Bytes(28, 1)}),
+       "cannot be followed"},
+      {"RF64 without ds64", noDs64, "without the ds64 chunk"},
+      {"RF64 without ds64, with a tag chunk", Concat({noDs64, tagChunk}), "without the ds64 chunk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("a.wav");
+    WriteFileBytes(path, c.file);
+    TID3Controller tagged;
+    tagged.SetFileName(path);
+    tagged.Open();
+    TID3TextFrame::FindOrCreate(&tagged, fiTitle)->SetText(u"Title");
+    EXPECT_NE(MessageOf([&] { tagged.Commit(); }).find(c.reason), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(path), c.file);
+  }
 }
 
 }  // namespace
