@@ -285,6 +285,8 @@ TEST_F(Credits, ScrollingDrawsOnlyTheLinesInViewAndEachOnce) {
 
 TEST_F(Credits, StepsWithTheBarsShownLeaveTheBarsUnpainted) {
   Play(QStringList(30, kLong));
+  // Paused, the position bar stands still: only the roll could paint the bars.
+  window->mediaPlayer()->Click(btPause);
   CursorInside(true);
   window->UpdatePanelsVisibility();
   ASSERT_TRUE(window->bottomBar()->isVisible());
