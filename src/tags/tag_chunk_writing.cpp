@@ -80,7 +80,9 @@ void WriteTagChunk(const std::string& path, const std::uint8_t* tag, std::int64_
   const auto old = static_cast<std::int64_t>(numberAt(source, at, bytes, place.littleEndian));
   std::int64_t updated = old + delta;
   if (updated < 0) updated = 0;
-  if (!place.wide && updated > 0xFFFFFFFFLL) throw EID3Error("File is too big for its container");
+  // In RF64 the largest 32-bit size says that the size is in a ds64 chunk.
+  const std::int64_t largest = place.rf64 ? 0xFFFFFFFELL : 0xFFFFFFFFLL;
+  if (!place.wide && updated > largest) throw EID3Error("File is too big for its container");
   putNumber(dest, at, static_cast<std::uint64_t>(updated), bytes, place.littleEndian);
   if (int e = out.Commit())
     throw EID3Error("Cannot replace file \"" + path + "\". " + std::strerror(e));

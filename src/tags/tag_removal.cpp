@@ -364,7 +364,8 @@ TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
     if (!formTypeFits(c, h + 8)) return place;
     place.container = true;
     place.littleEndian = layoutOf(c).littleEndian;
-    place.wide = c == Container::kRf64 && le32(h + 4) == kWideSize;
+    place.rf64 = c == Container::kRf64;
+    place.wide = place.rf64 && le32(h + 4) == kWideSize;
     if (place.wide) {
       std::uint8_t d[8];
       place.ds64Missing = !readExact(stream, d, sizeof d) || !same(d, "ds64") || le32(d + 4) < kDs64MinSize;

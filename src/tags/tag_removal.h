@@ -58,6 +58,7 @@ std::uint32_t FindAiffID3Chunk(TStream& stream);
 struct TTagChunkPlace {
   bool container = false;  // the file is one of these containers
   bool littleEndian = true;
+  bool rf64 = false;
   bool wide = false;        // RF64 whose sizes are in its ds64 chunk
   bool ds64Missing = false; // wide, but the ds64 chunk that holds its size is not there
   bool found = false;       // it holds a tag chunk

@@ -297,6 +297,23 @@ TEST(ContainerChunks, FilesWhoseChunksOrSizeCannotBeFollowedAreLeftAsTheyAre) {
   // An RF64 file marked as keeping its size in a ds64 chunk that is not
   // there: the size would be written over the chunk that stands there.
   const Bytes noDs64 = Concat({BytesOf("RF64"), littleEndian(0xFFFFFFFF, 4), BytesOf("WAVE"), fmt, data});
+  const auto commitTitle = [](const std::string& path) {
+    TID3Controller tagged;
+    tagged.SetFileName(path);
+    tagged.Open();
+    TID3TextFrame::FindOrCreate(&tagged, fiTitle)->SetText(u"Title");
+    return MessageOf([&] { tagged.Commit(); });
+  };
+  // An RF64 file whose 32-bit size the commit would turn into that mark.
+  Bytes nearMark = Concat({BytesOf("RF64"), littleEndian(0, 4), BytesOf("WAVE"), fmt, data});
+  {
+    TempDir dir;
+    const std::string path = dir.File("grown.wav");
+    WriteFileBytes(path, nearMark);
+    ASSERT_EQ(commitTitle(path), "");
+    const Bytes size = littleEndian(0xFFFFFFFF - (ReadFileBytes(path).size() - nearMark.size()), 4);
+    std::copy(size.begin(), size.end(), nearMark.begin() + 4);
+  }
   const struct {
     const char* name;
     Bytes file;
@@ -309,17 +326,14 @@ TEST(ContainerChunks, FilesWhoseChunksOrSizeCannotBeFollowedAreLeftAsTheyAre) {
        "cannot be followed"},
       {"RF64 without ds64", noDs64, "without the ds64 chunk"},
       {"RF64 without ds64, with a tag chunk", Concat({noDs64, tagChunk}), "without the ds64 chunk"},
+      {"RF64 growing to the ds64 mark", nearMark, "too big for its container"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = dir.File("a.wav");
     WriteFileBytes(path, c.file);
-    TID3Controller tagged;
-    tagged.SetFileName(path);
-    tagged.Open();
-    TID3TextFrame::FindOrCreate(&tagged, fiTitle)->SetText(u"Title");
-    EXPECT_NE(MessageOf([&] { tagged.Commit(); }).find(c.reason), std::string::npos);
+    EXPECT_NE(commitTitle(path).find(c.reason), std::string::npos);
     EXPECT_EQ(ReadFileBytes(path), c.file);
   }
 }
