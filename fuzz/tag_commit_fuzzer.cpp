@@ -64,8 +64,7 @@ std::string commit(const char* path, bool askForEveryFrame, bool& opened) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string path = scratchPath(0);
-  RemoveStaleScratchFiles(path.substr(0, path.rfind('/')), "varlo-commit-fuzz-");
+  RemoveStaleScratchFiles(scratchPath(0), "varlo-commit-fuzz-");
   std::atexit(removeScratch);
   return 0;
 }

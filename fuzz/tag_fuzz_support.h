@@ -45,9 +45,10 @@ inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
   return bytes;
 }
 
-// A run that crashed could not remove its scratch files: those in dir named
-// prefix + the process id of a process that is gone are removed.
-inline void RemoveStaleScratchFiles(const std::string& dir, const char* prefix) {
+// A run that crashed could not remove its scratch files: those beside this
+// run's scratch file named prefix + the id of a process that is gone go.
+inline void RemoveStaleScratchFiles(const std::string& scratchPath, const char* prefix) {
+  const std::string dir = scratchPath.substr(0, scratchPath.rfind('/'));
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   const std::size_t prefixLength = std::strlen(prefix);
@@ -56,7 +57,8 @@ inline void RemoveStaleScratchFiles(const std::string& dir, const char* prefix) 
     char* end = nullptr;
     const long pid = std::strtol(e->d_name + prefixLength, &end, 10);
     if (pid <= 0 || end == e->d_name + prefixLength || (*end != '.' && *end != '-')) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + e->d_name).c_str());
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::unlink((dir + "/" + e->d_name).c_str());
   }
   ::closedir(d);
 }

@@ -134,8 +134,7 @@ bool commitRoundTrip(TID3v2& tag) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string path = scratchPath();
-  RemoveStaleScratchFiles(path.substr(0, path.rfind('/')), "varlo-fuzz-");
+  RemoveStaleScratchFiles(scratchPath(), "varlo-fuzz-");
   std::atexit(removeScratch);
   return 0;
 }

@@ -48,8 +48,9 @@ void WriteTagChunk(const std::string& path, const std::uint8_t* tag, std::int64_
   if (!place.container) throw EID3Error("\"" + path + "\" is not a WAVE or AIFF file");
   // Its size would go where the ds64 chunk's should be, over other bytes.
   if (place.wide && place.ds64Missing)
-    throw EID3Error("\"" + path +
-                    "\" is an RF64 file without the ds64 chunk that holds its size; it is left as it is");
+    throw EID3Error(
+        "\"" + path +
+        "\" is an RF64 file without the ds64 chunk that holds its size; it is left as it is");
   // A broken chunk hides whatever follows it, a tag chunk too: a new one
   // would be one more each time.
   if (!place.found && place.chunksEnd < 0)

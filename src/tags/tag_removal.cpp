@@ -57,6 +57,9 @@ void putBe32(std::uint8_t* p, std::uint32_t v) {
 
 bool same(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
+// The header of a ds64 chunk large enough to hold the 64-bit sizes.
+bool isDs64Header(const std::uint8_t* h) { return same(h, "ds64") && le32(h + 4) >= kDs64MinSize; }
+
 // Taggers name the chunk either way, in every container.
 bool isTagChunk(const std::uint8_t* p) { return same(p, "id3 ") || same(p, "ID3 "); }
 
@@ -123,7 +126,7 @@ bool walkToTagChunk(TStream& s, Container c, TagChunk* hit, std::int64_t* chunks
     }
     std::uint64_t body = size;
     if (c == Container::kRf64) {
-      if (same(h, "ds64") && size >= kDs64MinSize) {
+      if (isDs64Header(h)) {
         std::uint8_t d[kDs64MinSize];
         if (!readExact(s, d, sizeof d)) return false;
         dataSize = le64(d + 8);
@@ -206,8 +209,7 @@ std::int32_t stripChunk(const std::string& fileName, Container c) noexcept {
     std::uint8_t ds64[16] = {};  // identifier, size, 64-bit RIFF size
     if (wide) {
       if (!same(head + 8, "WAVE")) return kStripWrongContainer;
-      if (!seekTo(*file, 12) || !readExact(*file, ds64, sizeof ds64) || !same(ds64, "ds64") ||
-          le32(ds64 + 4) < kDs64MinSize)
+      if (!seekTo(*file, 12) || !readExact(*file, ds64, sizeof ds64) || !isDs64Header(ds64))
         return kStripFailed;
     }
     if (!formTypeFits(c, head + 8)) return kStripFailed;
@@ -368,7 +370,7 @@ TTagChunkPlace LocateTagChunk(TStream& stream) noexcept {
     place.wide = place.rf64 && le32(h + 4) == kWideSize;
     if (place.wide) {
       std::uint8_t d[8];
-      place.ds64Missing = !readExact(stream, d, sizeof d) || !same(d, "ds64") || le32(d + 4) < kDs64MinSize;
+      place.ds64Missing = !readExact(stream, d, sizeof d) || !isDs64Header(d);
       if (!seekTo(stream, sizeof h)) return place;
     }
     if (c == Container::kForm) std::memcpy(place.id, "ID3 ", 4);

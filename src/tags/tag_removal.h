@@ -58,15 +58,15 @@ std::uint32_t FindAiffID3Chunk(TStream& stream);
 struct TTagChunkPlace {
   bool container = false;  // the file is one of these containers
   bool littleEndian = true;
-  bool rf64 = false;
-  bool wide = false;        // RF64 whose sizes are in its ds64 chunk
-  bool ds64Missing = false; // wide, but the ds64 chunk that holds its size is not there
-  bool found = false;       // it holds a tag chunk
+  bool rf64 = false;            // whose largest 32-bit size is the mark of wide
+  bool wide = false;            // RF64 whose sizes are in its ds64 chunk
+  bool ds64Missing = false;     // wide, but the ds64 chunk that holds its size is not there
+  bool found = false;           // it holds a tag chunk
   std::int64_t chunksEnd = -1;  // without a tag chunk: where the last whole chunk
                                 // ends; -1 when a chunk that does not fit hides it
-  std::int64_t start = 0;   // of the chunk's identifier
-  std::uint32_t size = 0;   // of its body, as declared
-  std::int64_t cutEnd = 0;  // past its body and pad byte, never past the file's end
+  std::int64_t start = 0;       // of the chunk's identifier
+  std::uint32_t size = 0;       // of its body, as declared
+  std::int64_t cutEnd = 0;      // past its body and pad byte, never past the file's end
   char id[4] = {'i', 'd', '3', ' '};
 };
 

@@ -293,10 +293,12 @@ TEST(ContainerChunks, FilesWhoseChunksOrSizeCannotBeFollowedAreLeftAsTheyAre) {
                             Bytes{1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0}});
   const Bytes data = Concat({BytesOf("data"), littleEndian(6, 4), Bytes(6, 0x5A)});
   const Bytes tag = Tag(3, Frame(3, "TPE1", Latin1Text("Artist")));
-  const Bytes tagChunk = Concat({BytesOf("id3 "), littleEndian(tag.size(), 4), tag, Bytes(tag.size() & 1, 0)});
+  const Bytes tagChunk =
+      Concat({BytesOf("id3 "), littleEndian(tag.size(), 4), tag, Bytes(tag.size() & 1, 0)});
   // An RF64 file marked as keeping its size in a ds64 chunk that is not
   // there: the size would be written over the chunk that stands there.
-  const Bytes noDs64 = Concat({BytesOf("RF64"), littleEndian(0xFFFFFFFF, 4), BytesOf("WAVE"), fmt, data});
+  const Bytes noDs64 =
+      Concat({BytesOf("RF64"), littleEndian(0xFFFFFFFF, 4), BytesOf("WAVE"), fmt, data});
   const auto commitTitle = [](const std::string& path) {
     TID3Controller tagged;
     tagged.SetFileName(path);
