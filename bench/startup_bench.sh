@@ -77,6 +77,13 @@ rounds_body() {
       [ $((i % 20)) -eq 1 ] && kill -TERM "$pid" 2>/dev/null
       sleep 0.1
     done
+    # A traced player that the search above missed would keep strace waiting for ever.
+    for i in $(seq 1 100); do
+      kill -0 "$started" 2>/dev/null || break
+      [ $((i % 20)) -eq 1 ] && { pkill -TERM -P "$started" 2>/dev/null || true; }
+      [ "$i" -eq 100 ] && { pkill -KILL -P "$started" 2>/dev/null || true; }
+      sleep 0.1
+    done
     wait "$started" 2>/dev/null || true
   }
   # The file-system calls of one such start.
