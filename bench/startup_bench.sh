@@ -71,17 +71,15 @@ rounds_body() {
     timeout 30 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || true
     sleep 2
     # A termination request that comes before the player handles it is asked again, then forced.
-    for i in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      [ "$i" -eq 100 ] && kill -KILL "$pid" 2>/dev/null
-      [ $((i % 20)) -eq 1 ] && kill -TERM "$pid" 2>/dev/null
-      sleep 0.1
-    done
-    # A traced player that the search above missed would keep strace waiting for ever.
+    # Under strace it goes to strace's children, so that a player the search above missed is
+    # ended too; strace ends with it.
+    signalPlayer() {
+      if [ -n "$out" ]; then pkill "-$1" -P "$started" 2>/dev/null || true; else kill "-$1" "$pid" 2>/dev/null || true; fi
+    }
     for i in $(seq 1 100); do
       kill -0 "$started" 2>/dev/null || break
-      [ $((i % 20)) -eq 1 ] && { pkill -TERM -P "$started" 2>/dev/null || true; }
-      [ "$i" -eq 100 ] && { pkill -KILL -P "$started" 2>/dev/null || true; }
+      [ "$i" -eq 100 ] && signalPlayer KILL
+      [ $((i % 20)) -eq 1 ] && signalPlayer TERM
       sleep 0.1
     done
     wait "$started" 2>/dev/null || true
