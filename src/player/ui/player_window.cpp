@@ -240,7 +240,9 @@ void PlayerWindow::buildCredits() {
   auto* surface = new ScrollerSurface(this, detailsPanel_);
   surface->SetSide(catalogueGrid_);
   scrollArea_ = surface;
-  credits_ = new ScrollLabel(surface);
+  // Made outside the surface: a control made inside a window of its own
+  // would get one too.
+  credits_ = new ScrollLabel(this);
   surface->Draw(credits_);
   credits_->SetPositionReference(this);
   credits_->SetLeft(8);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "player/ui/scroller_surface.h"
+
 namespace varlo::player::ui {
 
 namespace {
@@ -182,19 +184,27 @@ bool ScrollLabel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScrollLabel::refresh() {
+  ++revision_;
   if (drawer_)
     followDrawer(QRect());
   else
     update();
 }
 
-void ScrollLabel::UpdateOverParent() { followDrawer(QRect()); }
+void ScrollLabel::UpdateOverParent() {
+  ++revision_;
+  followDrawer(QRect());
+}
 
 QPoint ScrollLabel::drawerOffset() const {
   QWidget* parent = parentWidget();
   if (!drawer_ || !parent || drawer_ == parent) return {};
-  return parent->mapTo(drawer_, QPoint(0, 0));
+  // The drawer need not hold the label: both are counted from their window.
+  QWidget* top = window();
+  return parent->mapTo(top, QPoint(0, 0)) - drawer_->mapTo(top, QPoint(0, 0));
 }
+
+QPoint ScrollLabel::DrawnAt() const { return pos() + drawerOffset(); }
 
 QRegion ScrollLabel::inkOver(const QPoint& at, const QRect& area) {
   const QRect over = area.translated(-at) & rect();
@@ -246,7 +256,10 @@ void ScrollLabel::followDrawer(const QRect& before) {
     // X server a copy instead of the pixels sent again.
     for (const QRect& r : joinedRects(dirty & was & now)) {
       if (std::abs(shift.x()) >= r.width() || std::abs(shift.y()) >= r.height()) continue;
-      drawer_->scroll(shift.x(), shift.y(), r);
+      if (auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data()))
+        surface->Shift(shift.x(), shift.y(), r);
+      else
+        drawer_->scroll(shift.x(), shift.y(), r);
       dirty -= r;
     }
   }
@@ -261,24 +274,26 @@ void ScrollLabel::SetDrawnByParent(bool on) {
   plainDrawer_ = false;
 }
 
-void ScrollLabel::SetDrawnBy(QWidget* ancestor) {
-  if (ancestor && !ancestor->isAncestorOf(this)) ancestor = nullptr;
-  if (ancestor == drawer_) return;
+void ScrollLabel::SetDrawnBy(QWidget* drawer) {
+  if (drawer && (drawer == this || drawer->window() != window())) drawer = nullptr;
+  if (drawer == drawer_) return;
   if (drawer_) drawer_->update();
-  drawer_ = ancestor;
-  plainDrawer_ = ancestor != nullptr;
+  drawer_ = drawer;
+  plainDrawer_ = drawer != nullptr;
   inkBlank_ = false;
   refresh();
 }
 
 void ScrollLabel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  ++revision_;
   // A label its parent draws stays hidden; one drawn farther up shows or not.
   if (drawer_ && !DrawnByParent()) UpdateOverParent();
 }
 
 void ScrollLabel::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  ++revision_;
   if (drawer_ && !DrawnByParent()) drawer_->update(geometry().translated(drawerOffset()));
 }
 

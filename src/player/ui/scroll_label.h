@@ -62,12 +62,13 @@ class ScrollLabel : public QWidget {
   // own paint: a step of the text then costs the control one paint, not two,
   // and none while no text lies over the control.
   void SetDrawnByParent(bool on);
-  // An ancestor draws the label (PaintInto) over a plain background in its
-  // own paint while the label itself lies where nothing of it shows (in a
-  // holder of no size): the label keeps its place, its size and its events,
-  // and a move shifts only the rows' ink on the ancestor instead of the
-  // toolkit copying the label's whole area. nullptr: the label draws itself.
-  void SetDrawnBy(QWidget* ancestor);
+  // Another control of the window draws the label (PaintInto) over a plain
+  // background in its own paint while the label itself lies where nothing of
+  // it shows (in a holder of no size): the label keeps its place, its size
+  // and its events, and a move shifts only the rows' ink on that control
+  // instead of the toolkit copying the label's whole area. nullptr: the
+  // label draws itself.
+  void SetDrawnBy(QWidget* drawer);
   // Has the control draw again after the label was resized while hidden,
   // which it cannot see itself.
   void UpdateOverParent();
@@ -75,6 +76,11 @@ class ScrollLabel : public QWidget {
   // Draws the text into a painter on the control that draws the label, for
   // the control's area given.
   void PaintInto(QPainter& painter, const QRect& controlArea);
+  // The label's top left on the control that draws it.
+  QPoint DrawnAt() const;
+  // Counts the changes to what the label shows, its place aside: a control
+  // that keeps the label's drawing knows when to draw it again.
+  quint64 Revision() const { return revision_; }
 
   // The line shown at full strength, the others dimmed; -1 for none.
   void SetHighlightLine(int line);
@@ -149,6 +155,7 @@ class ScrollLabel : public QWidget {
   // pixels of a move can be shifted instead of drawn again.
   bool plainDrawer_ = false;
   bool inkBlank_ = true;
+  quint64 revision_ = 0;
 };
 
 }  // namespace varlo::player::ui

@@ -1,14 +1,44 @@
 #include "player/ui/scroller_surface.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "platform/x11_window_pixels.h"
+
 namespace varlo::player::ui {
+
+namespace {
+
+// Rows drawn into the picture beyond what shows: above for a drag, below for
+// the roll, which shows the label's later rows as it goes.
+constexpr int kPictureAbove = 32;
+constexpr int kPictureBelow = 512;
+
+}  // namespace
 
 ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(window), cover_(cover) {
   setAutoFillBackground(true);
+  // Only windows of the X platform are X windows; others may still hold a
+  // connection to an X server.
+  auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                  ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  if (x11 && x11->connection()) {
+    connection_ = x11->connection();
+    // The controls beside the surface never lie over it, so they need no
+    // windows of their own to stay above it.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // A window of its own, drawn by the surface alone.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+  }
   // The window's mouse handlers serve the whole scroller surface, in the
   // window's own coordinates.
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -17,6 +47,8 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
   lower();
   follow();
 }
+
+ScrollerSurface::~ScrollerSurface() = default;
 
 void ScrollerSurface::SetSide(QWidget* side) {
   if (side_) side_->removeEventFilter(this);
@@ -34,7 +66,9 @@ void ScrollerSurface::SetFloor(QWidget* floor) {
 
 void ScrollerSurface::Draw(ScrollLabel* label) {
   if (!label) return;
-  auto* holder = new QWidget(this);
+  // The holder lies beside the surface, not in it: what a window of its
+  // own holds must have windows of its own too, and each step would move one.
+  auto* holder = new QWidget(parentWidget());
   // No pixel of the label can show through a holder of no size, so moving
   // it costs the toolkit nothing; the pointer's events reach it as before.
   holder->setGeometry(0, 0, 0, 0);
@@ -46,10 +80,99 @@ void ScrollerSurface::Draw(ScrollLabel* label) {
   label->SetDrawnBy(this);
 }
 
+QPaintEngine* ScrollerSurface::paintEngine() const {
+  return connection_ ? nullptr : QWidget::paintEngine();
+}
+
+bool ScrollerSurface::ensurePixels() {
+  if (pixels_) return true;
+  if (!connection_) return false;
+  pixels_ = platform::X11WindowPixels::Open(connection_, static_cast<std::uint32_t>(winId()));
+  if (!pixels_) {
+    leaveToToolkit();
+    return false;
+  }
+  return true;
+}
+
+void ScrollerSurface::leaveToToolkit() {
+  connection_ = nullptr;
+  pixels_.reset();
+  setAttribute(Qt::WA_PaintOnScreen, false);
+  setAttribute(Qt::WA_NoSystemBackground, false);
+  setAutoFillBackground(true);
+  update();
+}
+
+void ScrollerSurface::Shift(int dx, int dy, const QRect& area) {
+  if (pixels_)
+    update(area);
+  else
+    scroll(dx, dy, area);
+}
+
+bool ScrollerSurface::pictureHolds(const QRect& area, const QPoint& at) {
+  const QRgb background = palette().color(backgroundRole()).rgb();
+  const quint64 revision = label_ ? label_->Revision() : 0;
+  if (!pictureDrawn_ || pixels_->PictureWidth() != width() || at.x() != pictureLeft_ ||
+      revision != pictureRevision_ || background != pictureBackground_ ||
+      area.top() - at.y() < pictureTop_ ||
+      area.bottom() - at.y() >= pictureTop_ + pixels_->PictureHeight()) {
+    drawPicture(at);
+    if (!pictureDrawn_) return false;
+  }
+  return area.top() - at.y() >= pictureTop_ &&
+         area.bottom() - at.y() < pictureTop_ + pixels_->PictureHeight();
+}
+
+void ScrollerSurface::drawPicture(const QPoint& at) {
+  pictureDrawn_ = false;
+  const int height = this->height() + kPictureAbove + kPictureBelow;
+  if (!pixels_->SizePicture(width(), height)) return;
+  QImage image(width(), height, QImage::Format_RGB32);
+  if (image.isNull()) return;
+  pictureTop_ = -at.y() - kPictureAbove;
+  pictureLeft_ = at.x();
+  pictureRevision_ = label_ ? label_->Revision() : 0;
+  pictureBackground_ = palette().color(backgroundRole()).rgb();
+  // The surface's rows from the label's row pictureTop_ on.
+  const QRect area(0, at.y() + pictureTop_, width(), height);
+  {
+    QPainter p(&image);
+    p.translate(0, -area.top());
+    p.fillRect(area, QColor(pictureBackground_));
+    if (label_) label_->PaintInto(p, area);
+  }
+  pixels_->PutPicture({0, 0, image.width(), image.height()},
+                      reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                      static_cast<int>(image.bytesPerLine()));
+  pictureDrawn_ = true;
+}
+
 void ScrollerSurface::paintEvent(QPaintEvent* event) {
-  if (!label_) return;
-  QPainter p(this);
-  label_->PaintInto(p, event->rect());
+  if (!connection_) {
+    if (!label_) return;
+    QPainter p(this);
+    label_->PaintInto(p, event->rect());
+    return;
+  }
+  // Pixels of another size than the toolkit's (the window moved to a
+  // screen scaled otherwise) are left to it.
+  if (!ensurePixels() || devicePixelRatioF() != 1.0) {
+    if (connection_) leaveToToolkit();
+    return;
+  }
+  const QPoint at = label_ ? label_->DrawnAt() : QPoint();
+  for (const QRect& r : event->region()) {
+    if (!pictureHolds(r, at)) {
+      // No room in the X server for the picture: the toolkit draws.
+      leaveToToolkit();
+      return;
+    }
+    pixels_->ShowPicture({r.x(), r.y() - at.y() - pictureTop_, r.width(), r.height()}, r.x(),
+                         r.y());
+  }
+  pixels_->Flush();
 }
 
 void ScrollerSurface::follow() {

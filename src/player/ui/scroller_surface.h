@@ -7,8 +7,15 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "player/ui/scroll_label.h"
+
+struct xcb_connection_t;
+
+namespace varlo::platform {
+class X11WindowPixels;
+}
 
 namespace varlo::player::ui {
 
@@ -17,17 +24,22 @@ class ScrollerSurface : public QWidget {
  public:
   // Covers window below cover, following both as they move, resize, show or hide.
   ScrollerSurface(QWidget* window, QWidget* cover);
+  ~ScrollerSurface() override;
   // The control the surface ends at, on its right, while it is shown.
   void SetSide(QWidget* side);
   // Ends the surface above floor while floor shows. Text under an opaque bar
   // cannot be seen, and a bar lying over the moving text would make each step
   // paint everything under the bar again instead of moving the pixels drawn.
   void SetFloor(QWidget* floor);
-  // Takes label into a holder of no size and draws it in the surface's own
-  // paint. A shown label that moves has the toolkit copy its whole area, on
+  // Takes label into a holder of no size beside the surface and draws it in
+  // the surface's own paint. label must not be made inside the surface. A shown label that moves has the toolkit copy its whole area, on
   // the way to the screen and again onto it, at every step; drawn here, a
   // step sends only the rows' ink where it was and where it is.
   void Draw(ScrollLabel* label);
+  // Moves the pixels inside area by dx, dy and draws what the move uncovers,
+  // as QWidget::scroll does; on X, where the surface copies each part it
+  // draws from its picture, it only draws area again.
+  void Shift(int dx, int dy, const QRect& area);
 
  signals:
   // The surface moved or changed its size.
@@ -36,9 +48,30 @@ class ScrollerSurface : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  QPaintEngine* paintEngine() const override;
 
  private:
   void follow();
+  // Opens the window's pixels once the window exists; false leaves the
+  // drawing to the toolkit for good.
+  bool ensurePixels();
+  void leaveToToolkit();
+  // Whether the picture holds what the rows of area show, the label's top
+  // left at at; draws it into the picture when not.
+  bool pictureHolds(const QRect& area, const QPoint& at);
+  void drawPicture(const QPoint& at);
+
+  // The X connection while the surface draws on its window itself.
+  xcb_connection_t* connection_ = nullptr;
+  std::unique_ptr<platform::X11WindowPixels> pixels_;
+  // What the picture holds: the surface's columns, and its rows for the
+  // label's rows from pictureTop_ on, the label's left edge at pictureLeft_.
+  // The text moves up and down, so a step needs no new drawing.
+  bool pictureDrawn_ = false;
+  int pictureTop_ = 0;
+  int pictureLeft_ = 0;
+  quint64 pictureRevision_ = 0;
+  QRgb pictureBackground_ = 0;
 
   QPointer<QWidget> cover_;
   QPointer<QWidget> side_;

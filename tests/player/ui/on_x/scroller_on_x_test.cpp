@@ -1,0 +1,133 @@
+// The credits surface on a real X server: after the text has rolled, been
+// dragged, jumped and changed, the window shows what the toolkit draws for
+// the text's place.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <functional>
+
+#include "player/ui/scroll_label.h"
+#include "player/ui/scroller_surface.h"
+
+namespace varlo::player::ui::test {
+namespace {
+
+const char* const kLines =
+    "Lyrics \u00b7 \u05de\u05d9\u05dc\u05d9\u05dd\n"
+    "Lanterns on the slow river,\n"
+    "paper moons that softly shiver,\n"
+    "\n"
+    "\u05e4\u05e0\u05e1\u05d9\u05dd \u05e7\u05d8\u05e0\u05d9\u05dd \u05e2\u05dc "
+    "\u05d4\u05de\u05d9\u05dd\n"
+    "every flame a little tune,\n"
+    "humming to the patient moon.";
+
+class ScrollerOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(420, 320);
+    cover = new QWidget(&window);
+    cover->setGeometry(0, 0, 420, 40);
+    cover->setAutoFillBackground(true);
+    surface = new ScrollerSurface(&window, cover);
+    label = new ScrollLabel(&window);
+    surface->Draw(label);
+    label->SetPositionReference(&window);
+    label->resize(400, 400);
+    label->SetLeft(10);
+    label->SetTop(240);
+    label->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->SetTransparent(false);
+    label->SetColor(window.palette().color(QPalette::Window));
+    label->SetFontColor(QColor(0x33, 0x99, 0xFF));
+    label->SetDirectionPerLine(true);
+    label->SetWordWrap(true);
+    label->SetFontSize(16);
+    label->SetCaption(QString::fromUtf8(kLines));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // What the toolkit draws on the surface for the label's present place.
+  QImage Expected() const {
+    QImage image(surface->size(), QImage::Format_RGB32);
+    image.fill(surface->palette().color(surface->backgroundRole()));
+    QPainter p(&image);
+    label->PaintInto(p, surface->rect());
+    return image;
+  }
+
+  QImage Shown() const {
+    QCoreApplication::processEvents();
+    return surface->screen()
+        ->grabWindow(surface->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  static int Differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
+
+  QWidget window;
+  QWidget* cover = nullptr;
+  ScrollerSurface* surface = nullptr;
+  ScrollLabel* label = nullptr;
+};
+
+TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
+  // The surface draws its own pixels on X.
+  ASSERT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen));
+  const auto roll = [this](int steps, int by) {
+    for (int i = 0; i < steps; ++i) {
+      label->SetTop(label->Top() + by);
+      QCoreApplication::processEvents();
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void()> move;
+  } cases[] = {
+      {"the first drawing", [] {}},
+      {"a roll of 150 steps", [&] { roll(150, -1); }},
+      {"a drag back down", [&] { roll(40, 3); }},
+      {"a roll past the rows drawn ahead", [&] { roll(700, -1); }},
+      {"a jump to the bottom", [&] { label->SetTop(surface->height() + 40); }},
+      {"new text while rolling", [&] {
+         roll(60, -1);
+         label->SetCaption(QStringLiteral("one line\nand another"));
+         roll(30, -1);
+       }},
+      {"a new colour", [&] { label->SetFontColor(Qt::darkRed); }},
+      {"a narrower window", [&] {
+         window.resize(300, 320);
+         QCoreApplication::processEvents();
+         roll(20, -1);
+       }},
+  };
+  for (const auto& c : cases) {
+    c.move();
+    // The X server has drawn all that was asked once the grab's reply comes.
+    const QImage shown = Shown();
+    EXPECT_EQ(Differing(shown, Expected()), 0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace varlo::player::ui::test
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
