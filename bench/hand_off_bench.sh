@@ -69,13 +69,22 @@ rounds_body() {
   }
   startTheirs() {
     stop "$theirs"
-    audacious >/dev/null 2>&1 &
-    theirs=$!
-    local i
-    for i in $(seq 1 600); do
+    # Audacious now and then dies while it starts; with none running, `audacious -e`
+    # would start a whole player that never ends instead of handing over.
+    local attempt i
+    for attempt in 1 2 3; do
+      audacious >/dev/null 2>&1 &
+      theirs=$!
+      for i in $(seq 1 600); do
+        audtool --playlist-length >/dev/null 2>&1 && break
+        kill -0 "$theirs" 2>/dev/null || break
+        sleep 0.05
+      done
       audtool --playlist-length >/dev/null 2>&1 && break
-      sleep 0.05
+      stop "$theirs"
+      theirs=""
     done
+    [ -n "$theirs" ] || { echo "hand_off_bench: Audacious did not start in 3 attempts" >&2; exit 1; }
     timeout 20 audacious -e "$work/music/warm-up.mp3" >/dev/null 2>&1 || true
     sleep 0.5
     audtool --playlist-clear
@@ -91,7 +100,8 @@ rounds_body() {
     echo "ours 1 $(echo "$e - $s" | bc)"
     startTheirs
     s="$(now)"
-    audacious -e one.mp3 >/dev/null 2>&1
+    timeout 60 audacious -e one.mp3 >/dev/null 2>&1 ||
+      { echo "hand_off_bench: audacious -e did not hand over one file within 60 s" >&2; exit 1; }
     e="$(now)"
     echo "theirs 1 $(echo "$e - $s" | bc)"
     for n in $counts; do
@@ -105,8 +115,12 @@ rounds_body() {
       echo "ours $n $(echo "$e - $s" | bc)"
       startTheirs
       s="$(now)"
-      audacious -e "${files[@]}" >/dev/null 2>&1
-      while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$n" ]; do sleep 0.01; done
+      timeout 120 audacious -e "${files[@]}" >/dev/null 2>&1 ||
+        { echo "hand_off_bench: audacious -e did not hand over $n files within 120 s" >&2; exit 1; }
+      while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$n" ]; do
+        kill -0 "$theirs" 2>/dev/null || { echo "hand_off_bench: Audacious ended while taking $n files" >&2; exit 1; }
+        sleep 0.01
+      done
       e="$(now)"
       echo "theirs $n $(echo "$e - $s" | bc)"
     done
