@@ -31,7 +31,8 @@ const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) 
   return nullptr;
 }
 
-bool wordsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
+// Whether a pixel of depth fills one 32-bit word and rows need no padding.
+bool pixelsAreWords(const xcb_setup_t* setup, std::uint8_t depth) {
   for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
        xcb_format_next(&formats))
     if (formats.data->depth == depth)
@@ -62,12 +63,15 @@ std::unique_ptr<X11WindowPixels> X11WindowPixels::Open(xcb_connection_t* connect
   std::free(attributes);
   std::free(geometry);
   // A deeper visual would take the words' top byte as alpha.
-  if (depth != kDepth || !visual || !wordsPerPixel(setup, depth)) return nullptr;
+  if (depth != kDepth || !visual || !pixelsAreWords(setup, depth)) return nullptr;
   if (visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || visual->red_mask != 0xff0000u ||
       visual->green_mask != 0x00ff00u || visual->blue_mask != 0x0000ffu)
     return nullptr;
 
-  const std::uint32_t maxRequestBytes = xcb_get_maximum_request_length(connection) * 4u;
+  // The limit counts 4-byte units; a request of 16 MB at most is plenty.
+  const std::uint32_t maxRequestBytes = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{xcb_get_maximum_request_length(connection)} * 4u,
+                              std::uint64_t{16} << 20));
   if (maxRequestBytes <= kPutHeaderBytes) return nullptr;
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   // Copies come from the picture, which nothing covers: no exposure events.
