@@ -69,9 +69,8 @@ std::unique_ptr<X11WindowPixels> X11WindowPixels::Open(xcb_connection_t* connect
     return nullptr;
 
   // The limit counts 4-byte units; a request of 16 MB at most is plenty.
-  const std::uint32_t maxRequestBytes = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(std::uint64_t{xcb_get_maximum_request_length(connection)} * 4u,
-                              std::uint64_t{16} << 20));
+  const std::uint32_t maxRequestBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+      std::uint64_t{xcb_get_maximum_request_length(connection)} * 4u, std::uint64_t{16} << 20));
   if (maxRequestBytes <= kPutHeaderBytes) return nullptr;
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   // Copies come from the picture, which nothing covers: no exposure events.
@@ -137,8 +136,8 @@ void X11WindowPixels::PutPicture(const PixelRect& to, const std::uint32_t* pixel
     }
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, picture_, gc_,
                   static_cast<std::uint16_t>(to.Width), static_cast<std::uint16_t>(rows),
-                  static_cast<std::int16_t>(to.X), static_cast<std::int16_t>(to.Y + top), 0,
-                  kDepth, static_cast<std::uint32_t>(rows) * rowBytes, data);
+                  static_cast<std::int16_t>(to.X), static_cast<std::int16_t>(to.Y + top), 0, kDepth,
+                  static_cast<std::uint32_t>(rows) * rowBytes, data);
   }
 }
 

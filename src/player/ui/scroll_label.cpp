@@ -286,9 +286,11 @@ void ScrollLabel::SetDrawnBy(QWidget* drawer) {
 
 void ScrollLabel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  ++revision_;
   // A label its parent draws stays hidden; one drawn farther up shows or not.
-  if (drawer_ && !DrawnByParent()) UpdateOverParent();
+  if (drawer_ && !DrawnByParent())
+    UpdateOverParent();
+  else
+    ++revision_;
 }
 
 void ScrollLabel::hideEvent(QHideEvent* event) {

@@ -32,9 +32,10 @@ class ScrollerSurface : public QWidget {
   // paint everything under the bar again instead of moving the pixels drawn.
   void SetFloor(QWidget* floor);
   // Takes label into a holder of no size beside the surface and draws it in
-  // the surface's own paint. label must not be made inside the surface. A shown label that moves has the toolkit copy its whole area, on
-  // the way to the screen and again onto it, at every step; drawn here, a
-  // step sends only the rows' ink where it was and where it is.
+  // the surface's own paint; label must not be made inside the surface. A
+  // shown label that moves has the toolkit copy its whole area, on the way to
+  // the screen and again onto it, at every step; drawn here, a step sends
+  // only the rows' ink where it was and where it is.
   void Draw(ScrollLabel* label);
   // Moves the pixels inside area by dx, dy and draws what the move uncovers,
   // as QWidget::scroll does; on X, where the surface copies each part it

@@ -102,13 +102,15 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
       {"a drag back down", [&] { roll(40, 3); }},
       {"a roll past the rows drawn ahead", [&] { roll(700, -1); }},
       {"a jump to the bottom", [&] { label->SetTop(surface->height() + 40); }},
-      {"new text while rolling", [&] {
+      {"new text while rolling",
+       [&] {
          roll(60, -1);
          label->SetCaption(QStringLiteral("one line\nand another"));
          roll(30, -1);
        }},
       {"a new colour", [&] { label->SetFontColor(Qt::darkRed); }},
-      {"a narrower window", [&] {
+      {"a narrower window",
+       [&] {
          window.resize(300, 320);
          QCoreApplication::processEvents();
          roll(20, -1);
