@@ -1,5 +1,6 @@
 #include "player/ui/scroller_surface.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -38,6 +39,12 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    // The copies go out with whatever else the step sent, in one write
+    // before the program waits, so the X server wakes once for them.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+      connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (pixels_) pixels_->Flush();
+      });
   }
   // The window's mouse handlers serve the whole scroller surface, in the
   // window's own coordinates.
@@ -172,7 +179,6 @@ void ScrollerSurface::paintEvent(QPaintEvent* event) {
     pixels_->ShowPicture({r.x(), r.y() - at.y() - pictureTop_, r.width(), r.height()}, r.x(),
                          r.y());
   }
-  pixels_->Flush();
 }
 
 void ScrollerSurface::follow() {

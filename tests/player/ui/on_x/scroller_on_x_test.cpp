@@ -1,15 +1,20 @@
 // The credits surface on a real X server: after the text has rolled, been
 // dragged, jumped and changed, the window shows what the toolkit draws for
-// the text's place.
+// the text's place, and each step reaches the screen while the program waits.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "player/ui/scroll_label.h"
 #include "player/ui/scroller_surface.h"
@@ -70,6 +75,26 @@ class ScrollerOnX : public ::testing::Test {
         .convertToFormat(QImage::Format_RGB32);
   }
 
+  // The surface as another client of the X server sees it: only what the
+  // program has sent, not what waits in its buffer.
+  static QImage SeenByAnotherClient(xcb_connection_t* other, xcb_window_t window, QSize size) {
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(other,
+                            xcb_get_image(other, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          static_cast<uint16_t>(size.width()),
+                                          static_cast<uint16_t>(size.height()), ~0u),
+                            nullptr),
+        &std::free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < size.width() * size.height() * 4)
+      return {};
+    QImage image(size, QImage::Format_RGB32);
+    const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply.get()));
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        image.setPixel(x, y, 0xFF000000u | data[y * size.width() + x]);
+    return image;
+  }
+
   static int Differing(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return -1;
     int n = 0;
@@ -122,6 +147,29 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
     const QImage shown = Shown();
     EXPECT_EQ(Differing(shown, Expected()), 0) << c.what;
   }
+}
+
+TEST_F(ScrollerOnX, AnotherClientSeesEachStepOnceTheProgramWaits) {
+  ASSERT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen));
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(other), 0);
+  const auto window = static_cast<xcb_window_t>(surface->winId());
+  for (int step = 0; step < 3; ++step) {
+    label->SetTop(label->Top() - 1);
+    const QImage expected = Expected();
+    // The program waits between steps as it does between ticks; nothing in
+    // the test asks the X server for anything on the program's connection.
+    int differing = -1;
+    const QDeadlineTimer deadline(10000);
+    while (differing != 0 && !deadline.hasExpired()) {
+      QEventLoop idle;
+      QTimer::singleShot(20, &idle, &QEventLoop::quit);
+      idle.exec();
+      differing = Differing(SeenByAnotherClient(other, window, surface->size()), expected);
+    }
+    EXPECT_EQ(differing, 0) << "step " << step;
+  }
+  xcb_disconnect(other);
 }
 
 }  // namespace
