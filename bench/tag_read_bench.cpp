@@ -6,6 +6,7 @@
 // plus 10 MB. Each ratio is printed with its least, median and greatest
 // value over the rounds.
 //   tag_read_bench [--files N] [--frames N] [--rounds N]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <taglib/id3v2tag.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -66,6 +68,40 @@ void readVarlo(const std::vector<std::string>& files) {
     tag.Close();
   }
   if (seen == 0) std::puts("varlo read nothing");
+}
+
+// The least any reader that holds the tag does, with no tag library: the tag
+// read into memory of its own and its frame headers walked (2.3 sizes), each
+// frame's place kept in a list. How its time grows with the frames is what the
+// machine's caches allow.
+void readBare(const std::vector<std::string>& files) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> places;
+  std::size_t seen = 0;
+  for (const auto& f : files) {
+    const int fd = open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::uint8_t header[10];
+    if (pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)) {
+      const std::size_t size = (std::size_t{header[6]} << 21) | (std::size_t{header[7]} << 14) |
+                               (std::size_t{header[8]} << 7) | header[9];
+      std::unique_ptr<std::uint8_t[]> tag(new std::uint8_t[size]);
+      if (pread(fd, tag.get(), size, 10) == static_cast<ssize_t>(size)) {
+        places.clear();
+        for (std::size_t at = 0; at + 10 <= size && tag[at] != 0;) {
+          const std::size_t length = (std::size_t{tag[at + 4]} << 24) |
+                                     (std::size_t{tag[at + 5]} << 16) |
+                                     (std::size_t{tag[at + 6]} << 8) | tag[at + 7];
+          std::uint32_t id = 0;
+          std::memcpy(&id, tag.get() + at, sizeof id);
+          places.emplace_back(at, (std::uint64_t{id} << 32) | length);
+          at += 10 + length;
+        }
+        seen += places.size();
+      }
+    }
+    close(fd);
+  }
+  if (seen == 0) std::puts("the bare walk read nothing");
 }
 
 void readTagLib(const std::vector<std::string>& files) {
@@ -283,6 +319,11 @@ int main(int argc, char** argv) {
         "  each read 20 times, the larger against the smaller", rounds,
         [&] { readVarlo(largeRepeated); }, [&] { readVarlo(smallRepeated); }, "larger\0smaller");
     ok &= report("CPU for 10 x the frames of one id", spreadOf(g.Ratios()), "CPU for 1 x", 10.5);
+    const Rounds bare = compare(
+        "  a bare read and walk of the tag, no tag library, each 20 times", rounds,
+        [&] { readBare(largeRepeated); }, [&] { readBare(smallRepeated); }, "larger\0smaller");
+    std::printf("  10 x the frames: the bare read and walk takes %.1f x the time\n",
+                spreadOf(bare.Ratios()).median);
     // Peak memory of a fresh process that reads the larger tag, less that of
     // one that reads nothing, in alternated rounds; the goal, 3 x the tag's
     // size plus 10 MB, is the peer.
