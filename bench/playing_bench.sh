@@ -8,7 +8,7 @@
 #   VARLO_BUILD_DIR        build folder (default build)
 #   VARLO_BENCH_SECONDS    measured seconds per stretch (default 20)
 #   VARLO_BENCH_WARMUP     seconds after the start that are not measured (default 5)
-#   VARLO_BENCH_ROUNDS     rounds (default 3)
+#   VARLO_BENCH_ROUNDS     rounds (default 7: one round swings by a third on a shared machine)
 #   VARLO_BENCH_PLAYER     player launcher to measure, its program in ../lib/varlo-player
 #                          (default the build's varlo-player)
 #   VARLO_BENCH_BEFORE     an older player executable measured in the same rounds
@@ -18,7 +18,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m -- "${VARLO_BUILD_DIR:-$root/build}")"
 seconds="${VARLO_BENCH_SECONDS:-20}"
 warmup="${VARLO_BENCH_WARMUP:-5}"
-rounds="${VARLO_BENCH_ROUNDS:-3}"
+rounds="${VARLO_BENCH_ROUNDS:-7}"
 
 for tool in Xvfb lame xdotool audacious; do
   command -v "$tool" >/dev/null || { echo "playing_bench: $tool is missing (scripts/setup bench installs it)" >&2; exit 1; }
