@@ -151,7 +151,10 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
 
 TEST_F(ScrollerOnX, AnotherClientSeesEachStepOnceTheProgramWaits) {
   ASSERT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen));
-  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  // A connection that failed must still be given back.
+  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+      xcb_connect(nullptr, nullptr), &xcb_disconnect);
+  xcb_connection_t* other = connection.get();
   ASSERT_EQ(xcb_connection_has_error(other), 0);
   const auto window = static_cast<xcb_window_t>(surface->winId());
   for (int step = 0; step < 3; ++step) {
@@ -169,7 +172,6 @@ TEST_F(ScrollerOnX, AnotherClientSeesEachStepOnceTheProgramWaits) {
     }
     EXPECT_EQ(differing, 0) << "step " << step;
   }
-  xcb_disconnect(other);
 }
 
 }  // namespace
