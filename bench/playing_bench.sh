@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # What playing costs beside Audacious: each plays the same 3-minute MP3 on an X server of its
-# own (so the X server's CPU is the subject's), the player with its credits rolling. Rounds
-# alternate the subjects. In each run, after a warm-up, the CPU time (user + system, from
-# /proc) of the subject and of its X server is read over a stretch with the pointer away
-# from the window, then over one with the pointer on the window (the player then shows its
-# bars); the memory (Rss, Pss) is read at the end of the first stretch.
+# own (so the X server's CPU is the subject's), the player with its credits rolling. In each
+# round the subjects play at the same time, so that the machine's passing load falls on them
+# alike, and the order of their starts alternates. After a warm-up, the CPU time (user +
+# system, from /proc) of each subject and of its X server is read over a stretch with the
+# pointer away from the window, then over one with the pointer on the window (the player then
+# shows its bars); the memory (Rss, Pss) is read at the end of the first stretch.
 #   VARLO_BUILD_DIR        build folder (default build)
 #   VARLO_BENCH_SECONDS    measured seconds per stretch (default 20)
 #   VARLO_BENCH_WARMUP     seconds after the start that are not measured (default 5)
@@ -44,31 +45,22 @@ make_bench_tracks "$build"
 
 clk="$(getconf CLK_TCK)"
 
-# The subject's first visible window, once it is mapped.
+# The first visible window of process $1 on display $2, once it is mapped.
 subject_window() {
   local i w
   for ((i = 0; i < 100; i++)); do
-    w="$(DISPLAY="$display" xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" || true
+    w="$(DISPLAY="$2" xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)" || true
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.1
   done
   return 1
 }
 
-# CPU of the subject and of its X server over a stretch: "subject% xserver%" of one core.
-stretch() {
-  local p="$1" a0 x0 a1 x1
-  a0="$(cpu_ticks "$p")"
-  x0="$(cpu_ticks "$xvfb")"
-  sleep "$seconds"
-  a1="$(cpu_ticks "$p")"
-  x1="$(cpu_ticks "$xvfb")"
-  awk -v a="$((a1 - a0))" -v x="$((x1 - x0))" -v s="$seconds" -v c="$clk" \
-    'BEGIN { printf "%.2f %.2f", 100 * a / c / s, 100 * x / c / s }'
-}
+# Each running subject's process, X server, display and window.
+declare -A spid sxvfb sdisplay swindow
 
-# One run of a subject; prints "away-subject% away-x% over-subject% over-x% rss-kB pss-kB".
-measure() {
+# Starts a subject on an X server of its own.
+launch() {
   local subject="$1" home
   home="$(fresh_home "$subject")"
   start_xvfb
@@ -98,32 +90,72 @@ measure() {
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" DISPLAY="$display" \
     SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb "${cmd[@]}" >"$work/$subject.log" 2>&1) &
-  local p=$!
-  pids+=("$p")
-  local window
-  window="$(subject_window "$p")" || true
+  spid[$subject]=$!
+  pids+=("$!")
+  sxvfb[$subject]="$xvfb"
+  sdisplay[$subject]="$display"
+}
+
+stop_all() {
+  local s
+  for s in "$@"; do
+    stop "${spid[$s]}"
+    stop "${sxvfb[$s]}"
+  done
+}
+
+# CPU of each subject and of its X server over one stretch, all measured at once; appends
+# "subject% xserver%" of one core to the lines of $work/<subject>.result.
+stretch() {
+  local s
+  declare -A t0 x0
+  for s in "$@"; do
+    t0[$s]="$(cpu_ticks "${spid[$s]}")"
+    x0[$s]="$(cpu_ticks "${sxvfb[$s]}")"
+  done
+  sleep "$seconds"
+  for s in "$@"; do
+    awk -v a="$(($(cpu_ticks "${spid[$s]}") - t0[$s]))" -v x="$(($(cpu_ticks "${sxvfb[$s]}") - x0[$s]))" \
+      -v s="$seconds" -v c="$clk" 'BEGIN { printf "%.2f %.2f ", 100 * a / c / s, 100 * x / c / s }' \
+      >>"$work/$s.result"
+  done
+}
+
+# One round: the subjects play at the same time, so that a load that comes and goes on the
+# machine falls on them alike. Each gets "away-subject% away-x% over-subject% over-x% rss-kB
+# pss-kB" in $work/<subject>.result. (Pss splits the pages of libraries the subjects share.)
+measure_round() {
+  local s
+  for s in "$@"; do
+    rm -f "$work/$s.result"
+    launch "$s"
+  done
+  for s in "$@"; do
+    swindow[$s]="$(subject_window "${spid[$s]}" "${sdisplay[$s]}")" || swindow[$s]=""
+  done
   sleep "$warmup"
-  if ! kill -0 "$p" 2>/dev/null || [ -z "$window" ]; then
-    echo "playing_bench: $subject ended early or showed no window; its output:" >&2
-    cat "$work/$subject.log" >&2
-    stop "$p"
-    stop "$xvfb"
-    return 1
-  fi
-  local away over mem
-  away="$(stretch "$p")"
-  mem="$(memory_kb "$p")"
-  # Onto the middle of the window, where the credits roll.
-  local geometry w h
-  geometry="$(DISPLAY="$display" xdotool getwindowgeometry --shell "$window")"
-  w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
-  h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
-  DISPLAY="$display" xdotool mousemove --window "$window" $((w / 2)) $((h / 2))
+  for s in "$@"; do
+    if ! kill -0 "${spid[$s]}" 2>/dev/null || [ -z "${swindow[$s]}" ]; then
+      echo "playing_bench: $s ended early or showed no window; its output:" >&2
+      cat "$work/$s.log" >&2
+      stop_all "$@"
+      return 1
+    fi
+  done
+  stretch "$@"
+  for s in "$@"; do
+    memory_kb "${spid[$s]}" >"$work/$s.memory"
+    # Onto the middle of the window, where the credits roll.
+    local geometry w h
+    geometry="$(DISPLAY="${sdisplay[$s]}" xdotool getwindowgeometry --shell "${swindow[$s]}")"
+    w="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
+    h="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+    DISPLAY="${sdisplay[$s]}" xdotool mousemove --window "${swindow[$s]}" $((w / 2)) $((h / 2))
+  done
   sleep 1
-  over="$(stretch "$p")"
-  stop "$p"
-  stop "$xvfb"
-  echo "$away $over $mem"
+  stretch "$@"
+  stop_all "$@"
+  for s in "$@"; do cat "$work/$s.memory" >>"$work/$s.result"; done
 }
 
 subjects=(player audacious)
@@ -131,19 +163,19 @@ subjects=(player audacious)
 
 declare -A cpu_away xsrv_away cpu_over xsrv_over rss pss
 for ((r = 1; r <= rounds; r++)); do
-  # Alternate the order, so that a neighbour's load falls on each subject alike.
+  # Alternate the order of the starts, so that starting first favours no subject.
   order=("${subjects[@]}")
   if ((r % 2 == 0)); then
     order=()
     for ((i = ${#subjects[@]} - 1; i >= 0; i--)); do order+=("${subjects[$i]}"); done
   fi
-  for s in "${order[@]}"; do
-    # An X server that another one starting at the same moment disturbs gets a second try.
-    for attempt in 1 2 3; do
-      measure "$s" >"$work/result" && break
-      [ "$attempt" -lt 3 ] || exit 1
-    done
-    read -r aa ax oa ox rk pk <"$work/result"
+  # An X server that another one starting at the same moment disturbs gets a second try.
+  for attempt in 1 2 3; do
+    measure_round "${order[@]}" && break
+    [ "$attempt" -lt 3 ] || exit 1
+  done
+  for s in "${subjects[@]}"; do
+    read -r aa ax oa ox rk pk <"$work/$s.result"
     cpu_away[$s]+="$aa "
     xsrv_away[$s]+="$ax "
     cpu_over[$s]+="$oa "
