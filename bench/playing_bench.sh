@@ -7,9 +7,10 @@
 # pointer away from the window, then over one with the pointer on the window (the player then
 # shows its bars); the memory (Rss, Pss) is read at the end of the first stretch.
 #   VARLO_BUILD_DIR        build folder (default build)
-#   VARLO_BENCH_SECONDS    measured seconds per stretch (default 20)
+#   VARLO_BENCH_SECONDS    measured seconds per stretch (default 60: over 20 s, a round of the
+#                          same code swings by a third on a shared machine, over 60 s by a tenth)
 #   VARLO_BENCH_WARMUP     seconds after the start that are not measured (default 5)
-#   VARLO_BENCH_ROUNDS     rounds (default 7: one round swings by a third on a shared machine)
+#   VARLO_BENCH_ROUNDS     rounds (default 5)
 #   VARLO_BENCH_PLAYER     player launcher to measure, its program in ../lib/varlo-player
 #                          (default the build's varlo-player)
 #   VARLO_BENCH_BEFORE     an older player executable measured in the same rounds
@@ -17,9 +18,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m -- "${VARLO_BUILD_DIR:-$root/build}")"
-seconds="${VARLO_BENCH_SECONDS:-20}"
+seconds="${VARLO_BENCH_SECONDS:-60}"
 warmup="${VARLO_BENCH_WARMUP:-5}"
-rounds="${VARLO_BENCH_ROUNDS:-7}"
+rounds="${VARLO_BENCH_ROUNDS:-5}"
 
 for tool in Xvfb lame xdotool audacious; do
   command -v "$tool" >/dev/null || { echo "playing_bench: $tool is missing (scripts/setup bench installs it)" >&2; exit 1; }
