@@ -12,7 +12,7 @@ namespace {
 
 bool hasExtension(const std::string& name, const char* const* wanted) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot != 4) return false;
+  if (dot == std::string::npos || name.size() - dot < 4 || name.size() - dot > 5) return false;
   std::string ext = name.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   for (; *wanted; ++wanted)
@@ -37,6 +37,7 @@ bool isFolder(const std::string& folder, const dirent& entry) {
 const TTrackFolder& TrackFolder(const std::string& folder) {
   static const char* const kPictures[] = {"jpg", "png", "bmp", nullptr};
   static const char* const kLyrics[] = {"lrc", nullptr};
+  static const char* const kArt[] = {"jpg", "jpeg", "png", nullptr};
   static std::string lastFolder;
   static timespec lastChanged{};
   static TTrackFolder last;
@@ -45,14 +46,14 @@ const TTrackFolder& TrackFolder(const std::string& folder) {
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0) {
     lastFolder.clear();
-    last = TTrackFolder{{}, {}, ++listings};
+    last = TTrackFolder{{}, {}, {}, ++listings};
     return last;
   }
   const bool settled = st.st_mtim.tv_sec + 2 < std::time(nullptr);
   if (settled && lastFolder == folder && sameTime(lastChanged, st.st_mtim)) return last;
   lastFolder = settled ? folder : std::string();
   lastChanged = st.st_mtim;
-  last = TTrackFolder{{}, {}, ++listings};
+  last = TTrackFolder{{}, {}, {}, ++listings};
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) {
     lastFolder.clear();
@@ -61,11 +62,14 @@ const TTrackFolder& TrackFolder(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     const bool picture = hasExtension(name, kPictures);
-    const bool lyrics = !picture && hasExtension(name, kLyrics);
+    const bool art = hasExtension(name, kArt);
+    const bool lyrics = !picture && !art && hasExtension(name, kLyrics);
     // A folder by a lyrics file's name is kept: reading it says why it is not one.
-    if (!picture && !lyrics) continue;
-    if (picture && isFolder(folder, *entry)) continue;
-    (picture ? last.Pictures : last.Lyrics).push_back(name);
+    if (!picture && !art && !lyrics) continue;
+    if ((picture || art) && isFolder(folder, *entry)) continue;
+    if (picture) last.Pictures.push_back(name);
+    if (art) last.Art.push_back(name);
+    if (lyrics) last.Lyrics.push_back(name);
   }
   return last;
 }

@@ -1,7 +1,8 @@
-// What loading a track looks at in its folder: the pictures for the slideshow
-// and the timed lyrics files. Both come from one directory read, kept for the
-// next track of the same folder while the folder's change time is the same, so
-// a folder of thousands of tracks is read once, not at every track.
+// What loading a track looks at in its folder: the pictures for the slideshow,
+// the timed lyrics files and the pictures the desktop may show for the track.
+// All come from one directory read, kept for the next track of the same folder
+// while the folder's change time is the same, so a folder of thousands of
+// tracks is read once, not at every track.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace varlo::player {
 struct TTrackFolder {
   std::vector<std::string> Pictures;  // ".jpg", ".png", ".bmp" in any case; no folders
   std::vector<std::string> Lyrics;    // ".lrc" in any case, whatever their kind
+  std::vector<std::string> Art;       // ".jpg", ".jpeg", ".png" in any case; no folders
   std::uint64_t Listing = 0;          // a new number for each directory read
 };
 

@@ -7,16 +7,19 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "platform/media_device.h"
 #include "platform/user_files.h"
+#include "player/track_folder.h"
 #include "player/ui/file_names.h"
 #include "player/ui/player_window.h"
 #include "shell/mpris_adaptors.h"
@@ -37,19 +40,39 @@ const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player")
 QString fromU16(const std::u16string& s) { return QString::fromStdU16String(s).trimmed(); }
 
 // A picture beside the track: one named as a cover first, else the first in
-// name order, as the slideshow shows them.
+// name order. It comes from the folder's listing that the slideshow reads, and
+// is chosen again only when the folder was read again.
 QString folderPicture(const QString& track) {
-  const QDir folder = QFileInfo(track).absoluteDir();
-  const QStringList pictures =
-      folder.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")},
-                       QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-  for (const QString& name : pictures) {
-    const QString base = QFileInfo(name).completeBaseName().toLower();
-    if (base == QLatin1String("cover") || base == QLatin1String("folder") ||
-        base == QLatin1String("front"))
-      return folder.filePath(name);
+  static std::uint64_t chosenFrom = 0;
+  static QString chosen;
+  const std::string folder = player::ui::FileNameBytes(QFileInfo(track).absolutePath());
+  const player::TTrackFolder& entries = player::TrackFolder(folder);
+  if (entries.Listing == chosenFrom) return chosen;
+  chosenFrom = entries.Listing;
+  std::vector<std::string> names;
+  // Hidden files are not offered.
+  for (const std::string& name : entries.Art)
+    if (name[0] != '.') names.push_back(name);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return player::ui::FileNameText(a).compare(player::ui::FileNameText(b), Qt::CaseInsensitive) <
+           0;
+  });
+  std::stable_partition(names.begin(), names.end(), [](const std::string& name) {
+    const QString base = QFileInfo(player::ui::FileNameText(name)).completeBaseName().toLower();
+    return base == QLatin1String("cover") || base == QLatin1String("folder") ||
+           base == QLatin1String("front");
+  });
+  chosen.clear();
+  for (const std::string& name : names) {
+    const QString path =
+        player::ui::FileNameText(folder.back() == '/' ? folder + name : folder + "/" + name);
+    const QFileInfo file(path);
+    if (file.isFile() && file.isReadable()) {
+      chosen = path;
+      break;
+    }
   }
-  return pictures.isEmpty() ? QString() : folder.filePath(pictures.first());
+  return chosen;
 }
 
 }  // namespace
@@ -199,7 +222,13 @@ QString MprisService::PlaybackStatus() const {
 }
 
 QDBusObjectPath MprisService::TrackId() const {
-  const int index = window_->trackListBox()->findText(window_->mediaPlayer()->FileName());
+  const QString playing = window_->mediaPlayer()->FileName();
+  const QComboBox& list = *window_->trackListBox();
+  // The entry playing is the window's current one but for a moment; a long
+  // list is not searched at every poll.
+  int index = window_->FileIndex();
+  if (index < 0 || index >= list.count() || list.itemText(index) != playing)
+    index = list.findText(playing);
   if (!window_->mediaPlayer()->IsOpen() || index < 0)
     return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
   return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(index));

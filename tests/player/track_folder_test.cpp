@@ -29,7 +29,7 @@ void settle(const std::string& folder) {
   ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
 }
 
-TEST(TrackFolder, PicturesAndLyricsInAnyCaseFromOneListing) {
+TEST(TrackFolder, PicturesLyricsAndArtInAnyCaseFromOneListing) {
   TempDir dir;
   for (const char* name : {"a.jpg", "B.PNG", "c.Bmp", "d.jpeg", "e.mp3", "f.lrc", "G.LRC", "h.txt"})
     WriteFileBytes(dir.File(name), {});
@@ -37,6 +37,7 @@ TEST(TrackFolder, PicturesAndLyricsInAnyCaseFromOneListing) {
   const TTrackFolder& entries = TrackFolder(dir.Path());
   EXPECT_EQ(sorted(entries.Pictures), (std::vector<std::string>{"B.PNG", "a.jpg", "c.Bmp"}));
   EXPECT_EQ(sorted(entries.Lyrics), (std::vector<std::string>{"G.LRC", "f.lrc"}));
+  EXPECT_EQ(sorted(entries.Art), (std::vector<std::string>{"B.PNG", "a.jpg", "d.jpeg"}));
   EXPECT_TRUE(TrackFolder(dir.Path() + "/missing").Pictures.empty());
 }
 

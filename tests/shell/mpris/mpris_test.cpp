@@ -139,6 +139,31 @@ TEST_F(Mpris, MoreMetadata) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+// Without a cover in the tag: a picture named as a cover in any case, not a
+// folder, before the first picture in name order, which is not a hidden one.
+TEST_F(Mpris, TheFolderCoverIsTheArt) {
+  std::filesystem::create_directory(dir.File("one"));
+  std::filesystem::create_directory(dir.File("two"));
+  const std::string first = Mp3("one/song.mp3"), second = Mp3("two/song.mp3");
+  const varlo::test::Bytes jpeg = varlo::test::BytesOf("\xFF\xD8\xFF");
+  for (const char* name : {"one/a.png", "one/Folder.JPEG", "two/.a.jpg", "two/b.png", "two/a.bmp"})
+    varlo::test::WriteFileBytes(dir.File(name), jpeg);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("one/cover.jpg")));
+  Start({first, second});
+  const auto artOf = [&](const std::string& picture) {
+    std::string meta;
+    const bool shown = WaitUntil([&] {
+      meta = Get("Metadata");
+      return meta.find("'mpris:artUrl': <'file://" + dir.File(picture) + "'>") != std::string::npos;
+    });
+    return shown ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << meta;
+  };
+  EXPECT_TRUE(artOf("one/Folder.JPEG"));
+  Call("Player.Next");
+  EXPECT_TRUE(artOf("two/b.png"));
+  EXPECT_EQ(player.Close(), 0);
+}
+
 // The front cover in the tag comes before the pictures in the folder.
 TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
   const std::string song = Mp3("song.mp3");
