@@ -10,7 +10,6 @@
 #include <time.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <algorithm>
 #include <cstdio>
@@ -149,6 +148,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--steps")) steps = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
   }
+  entries = std::max(entries, 1), steps = std::max(steps, 1), rounds = std::max(rounds, 1);
   QApplication app(argc, argv);
   TempFolder root("next");
   Side few(root.File("state-few"), makeFolder(root, "few", 10));
