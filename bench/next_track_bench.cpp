@@ -7,7 +7,6 @@
 //   next_track_bench [--entries N] [--steps N] [--rounds N]
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QImage>
@@ -21,10 +20,9 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "player/property_catalogue.h"
-#include "player/ui/player_window.h"
+#include "bench_window.h"
 #include "shell/mpris_service.h"
-#include "support/fake_media_device.h"
+#include "spread.h"
 
 using namespace varlo::bench;
 
@@ -34,12 +32,6 @@ using varlo::platform::TFakeMediaDevice;
 using varlo::player::ui::PlayerWindow;
 
 constexpr std::int64_t kTrackMs = 180'000;
-
-double threadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // A music folder: a tagged track under `count` names (links to one file, so
 // that 50,000 cost no disk) and a cover beside them, last changed a minute ago
@@ -82,16 +74,7 @@ struct Side {
   TFakeMediaDevice* device = nullptr;
 
   Side(const std::string& stateFolder, const std::vector<std::string>& tracks) {
-    window = std::make_unique<PlayerWindow>(QString::fromStdString(stateFolder));
-    auto fake = std::make_unique<TFakeMediaDevice>();
-    device = fake.get();
-    window->mediaPlayer()->SetDevice(std::move(fake));
-    window->FirstRun();
-    // No network in a benchmark: no Wikipedia pictures.
-    auto& catalogue = window->Catalogue();
-    catalogue.SetChecked(catalogue.Table().FindByName(varlo::player::kDisplayWikiImages), false);
-    window->resize(900, 600);
-    window->show();
+    window = ShownWindow(QString::fromStdString(stateFolder), device);
     for (const std::string& t : tracks) {
       device->AddTrack(t, kTrackMs);
       window->AddToList(QString::fromStdString(t));
@@ -113,35 +96,16 @@ struct Side {
     // Coming back to this folder reads it once (the other side's folder was
     // read last); that one listing is not a Next's cost.
     step();
-    const double start = threadCpuSeconds();
+    const double start = ThreadCpuSeconds();
     for (int i = 0; i < steps; ++i) step();
-    return threadCpuSeconds() - start;
+    return ThreadCpuSeconds() - start;
   }
 };
-
-struct Spread {
-  double min = 0, median = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
-}
-
-QtMessageHandler previousHandler = nullptr;
-
-// The offscreen platform says this once per shown window; it tells nothing here.
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QStringLiteral("propagateSizeHints"))) return;
-  if (previousHandler) previousHandler(type, context, message);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  previousHandler = qInstallMessageHandler(quietHandler);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  UseOffscreenPlatform();
   int entries = 50000, steps = 200, rounds = 9;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--entries")) entries = std::atoi(argv[i + 1]);
@@ -167,9 +131,9 @@ int main(int argc, char** argv) {
   }
   std::printf("Next and the new track's metadata, %d steps a round, %d rounds\n", steps, rounds);
   std::printf("  10 entries: %.2f ms a step; %d entries: %.2f ms a step\n",
-              spreadOf(fewCpu).median * 1e3 / steps, entries,
-              spreadOf(manyCpu).median * 1e3 / steps);
-  const Spread s = spreadOf(ratios);
+              SpreadOf(fewCpu).median * 1e3 / steps, entries,
+              SpreadOf(manyCpu).median * 1e3 / steps);
+  const Spread s = SpreadOf(ratios);
   const bool ok = s.median <= 1.1;
   const std::string what = "Next with " + std::to_string(entries) + " entries in list and folder, CPU";
   std::printf("RATIO %-52s %.2f x 10 entries  (min %.2f, max %.2f; goal <= 1.1: %s)\n",

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "spread.h"
 #include "tags/tag_facade.h"
 #include "tags/text_frames.h"
 
@@ -171,18 +172,6 @@ std::string makeManyFrames(const TempFolder& dir, int count, const std::string& 
   return path;
 }
 
-// The least, median and greatest of the values.
-struct Spread {
-  double min = 0, median = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> v) {
-  Spread s;
-  if (v.empty()) return s;
-  std::sort(v.begin(), v.end());
-  return {v.front(), v[v.size() / 2], v.back()};
-}
-
 double cpu(const Times& t) { return t.user + t.sys; }
 
 // Both sides' CPU times, round by round, measured alternately.
@@ -292,7 +281,7 @@ int main(int argc, char** argv) {
     const std::string what = "Reading " + std::to_string(fileCount) + " tagged files";
     const Rounds r = compare(
         what.c_str(), rounds, [&] { readVarlo(files); }, [&] { readTagLib(files); });
-    ok &= report("read a corpus of tagged files, CPU", spreadOf(r.Ratios()), "TagLib", 0.6);
+    ok &= report("read a corpus of tagged files, CPU", SpreadOf(r.Ratios()), "TagLib", 0.6);
   }
   if (frameCount >= 10) {
     const std::vector<std::string> small = {makeManyFrames(dir, frameCount / 10, "small")};
@@ -304,11 +293,11 @@ int main(int argc, char** argv) {
         "  the smaller", rounds, [&] { readVarlo(small); }, [&] { readTagLib(small); });
     const Rounds l = compare(
         "  the larger", rounds, [&] { readVarlo(large); }, [&] { readTagLib(large); });
-    ok &= report("read a tag of many frames of one id, CPU", spreadOf(l.Ratios()), "TagLib", 0.7);
+    ok &= report("read a tag of many frames of one id, CPU", SpreadOf(l.Ratios()), "TagLib", 0.7);
     std::vector<double> taglibGrowth;
     for (std::size_t i = 0; i < l.taglib.size(); ++i)
       taglibGrowth.push_back(l.taglib[i] / s.taglib[i]);
-    std::printf("  10 x the frames: TagLib takes %.1f x the time\n", spreadOf(taglibGrowth).median);
+    std::printf("  10 x the frames: TagLib takes %.1f x the time\n", SpreadOf(taglibGrowth).median);
     // One read of the smaller tag lasts too short a time to measure alone:
     // each side of a round reads its tag kGrowthReads times, the two sizes
     // alternated.
@@ -318,12 +307,12 @@ int main(int argc, char** argv) {
     const Rounds g = compare(
         "  each read 20 times, the larger against the smaller", rounds,
         [&] { readVarlo(largeRepeated); }, [&] { readVarlo(smallRepeated); }, "larger\0smaller");
-    ok &= report("CPU for 10 x the frames of one id", spreadOf(g.Ratios()), "CPU for 1 x", 10.5);
+    ok &= report("CPU for 10 x the frames of one id", SpreadOf(g.Ratios()), "CPU for 1 x", 10.5);
     const Rounds bare = compare(
         "  a bare read and walk of the tag, no tag library, each 20 times", rounds,
         [&] { readBare(largeRepeated); }, [&] { readBare(smallRepeated); }, "larger\0smaller");
     std::printf("  10 x the frames: the bare read and walk takes %.1f x the time\n",
-                spreadOf(bare.Ratios()).median);
+                SpreadOf(bare.Ratios()).median);
     // Peak memory of a fresh process that reads the larger tag, less that of
     // one that reads nothing, in alternated rounds; the goal, 3 x the tag's
     // size plus 10 MB, is the peer.
@@ -345,7 +334,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  peak memory while reading: varlo %.1f MB, TagLib %.1f MB, tag %.1f MB\n",
                 median(peaks), median(taglibPeaks), tagBytes / 1e6);
-    ok &= report("peak memory reading a tag of many frames", spreadOf(peakRatios),
+    ok &= report("peak memory reading a tag of many frames", SpreadOf(peakRatios),
                  "(3 x tag + 10 MB)", 1.0);
   }
   return ok ? 0 : 1;

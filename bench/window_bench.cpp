@@ -3,7 +3,6 @@
 // default scroll speed, and a paused player must not tick at all.
 //   QT_QPA_PLATFORM=offscreen build/bench/window_bench   (main sets it when unset)
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,15 +16,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "player/property_catalogue.h"
-#include "player/ui/player_window.h"
-#include "support/fake_media_device.h"
+#include "bench_window.h"
 #include "tags/content_frames.h"
 #include "tags/tag_facade.h"
 
@@ -36,12 +32,6 @@ using varlo::player::ui::PlayerWindow;
 
 // Long enough that no benchmark reaches the end of the track.
 constexpr std::int64_t kTrackMs = 2'000'000'000;
-
-double threadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 // Valid MPEG 1 Layer III frame headers with filler, as a track's audio.
 std::vector<char> audio(std::size_t bytes) {
@@ -103,16 +93,7 @@ struct PlayingWindow {
   QString track;
 
   explicit PlayingWindow(const QByteArray& picture = {}) {
-    window = std::make_unique<PlayerWindow>(dir.path());
-    auto fake = std::make_unique<TFakeMediaDevice>();
-    device = fake.get();
-    window->mediaPlayer()->SetDevice(std::move(fake));
-    window->FirstRun();
-    // No network in a benchmark: no Wikipedia pictures.
-    auto& catalogue = window->Catalogue();
-    catalogue.SetChecked(catalogue.Table().FindByName(varlo::player::kDisplayWikiImages), false);
-    window->resize(900, 600);
-    window->show();
+    window = varlo::bench::ShownWindow(dir.path(), device);
     track = QDir(dir.path()).filePath(QStringLiteral("track.mp3"));
     writeTrack(QFile::encodeName(track).toStdString(), picture);
     device->AddTrack(QFile::encodeName(track).toStdString(), kTrackMs);
@@ -157,12 +138,12 @@ void reportTickCost(benchmark::State& state, double cpuSeconds, int interval) {
 void BM_Tick(benchmark::State& state) {
   PlayingWindow w;
   const int interval = w.Interval();
-  const double start = threadCpuSeconds();
+  const double start = varlo::bench::ThreadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(interval);
     w.window->onTick();
   }
-  reportTickCost(state, threadCpuSeconds() - start, interval);
+  reportTickCost(state, varlo::bench::ThreadCpuSeconds() - start, interval);
 }
 BENCHMARK(BM_Tick);
 
@@ -170,13 +151,13 @@ BENCHMARK(BM_Tick);
 void BM_TickAndPaint(benchmark::State& state) {
   PlayingWindow w;
   const int interval = w.Interval();
-  const double start = threadCpuSeconds();
+  const double start = varlo::bench::ThreadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(interval);
     w.window->onTick();
     QApplication::processEvents();
   }
-  reportTickCost(state, threadCpuSeconds() - start, interval);
+  reportTickCost(state, varlo::bench::ThreadCpuSeconds() - start, interval);
 }
 BENCHMARK(BM_TickAndPaint);
 
@@ -196,9 +177,9 @@ void eventLoopShare(benchmark::State& state, bool paused) {
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    const double start = threadCpuSeconds();
+    const double start = varlo::bench::ThreadCpuSeconds();
     ticks += runEventLoop(*w.window, 1000);
-    cpu += threadCpuSeconds() - start;
+    cpu += varlo::bench::ThreadCpuSeconds() - start;
     wall += clock.nsecsElapsed() * 1e-9;
   }
   QObject::disconnect(advance);
@@ -229,20 +210,10 @@ void BM_LoadFileWith500KBPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadFileWith500KBPicture)->Unit(benchmark::kMillisecond);
 
-QtMessageHandler previousHandler = nullptr;
-
-// The offscreen platform says this once per shown window; it tells nothing here.
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QStringLiteral("propagateSizeHints"))) return;
-  if (previousHandler) previousHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  previousHandler = qInstallMessageHandler(quietHandler);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  varlo::bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

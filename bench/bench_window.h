@@ -1,0 +1,55 @@
+// What the benchmarks that drive the player window share: the offscreen
+// platform without its chatter, a shown window playing on the silent device,
+// and the main thread's CPU clock.
+#pragma once
+
+#include <time.h>
+
+#include <QApplication>
+#include <QString>
+#include <cstdlib>
+#include <memory>
+
+#include "player/property_catalogue.h"
+#include "player/ui/player_window.h"
+#include "support/fake_media_device.h"
+
+namespace varlo::bench {
+
+inline double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The offscreen platform (unless another is asked for) and no sound card; call
+// before the application is made.
+inline void UseOffscreenPlatform() {
+  static QtMessageHandler previous = nullptr;
+  // The offscreen platform says this once per shown window; it tells nothing here.
+  previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains(QStringLiteral("propagateSizeHints"))) return;
+        if (previous) previous(type, context, message);
+      });
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+// A shown 900 x 600 window keeping its state in the folder, on the silent
+// device, with no Wikipedia pictures (no network in a benchmark).
+inline std::unique_ptr<player::ui::PlayerWindow> ShownWindow(const QString& stateFolder,
+                                                             platform::TFakeMediaDevice*& device) {
+  auto window = std::make_unique<player::ui::PlayerWindow>(stateFolder);
+  auto fake = std::make_unique<platform::TFakeMediaDevice>();
+  device = fake.get();
+  window->mediaPlayer()->SetDevice(std::move(fake));
+  window->FirstRun();
+  auto& catalogue = window->Catalogue();
+  catalogue.SetChecked(catalogue.Table().FindByName(player::kDisplayWikiImages), false);
+  window->resize(900, 600);
+  window->show();
+  return window;
+}
+
+}  // namespace varlo::bench
