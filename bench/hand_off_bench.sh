@@ -5,17 +5,21 @@
 #   10,000 / 50,000  the time until the running player's list holds them all. Ours ends
 #                    once the player has taken every file and started the first; `audacious -e`
 #                    returns at once, so Audacious's playlist length is polled with audtool.
+#   first start      a start with 10,000 files and no player running, until the list holds them
+#                    all: ours until a later start's file is taken (the list is complete then),
+#                    Audacious's until audtool counts them.
 # Each round starts both players afresh with empty lists and has each take one file first, as a
 # player that has been in use (not measured). A list of n files comes from a folder of n files.
 # Prints RATIO lines (ours / Audacious, median with min and max over the rounds).
 #   bench/hand_off_bench.sh [BUILD_DIR] [ROUNDS]     (defaults: $VARLO_BUILD_DIR or build, 5)
 # VARLO_PLAYER names another player (launcher) to measure; VARLO_HAND_OFF_COUNTS the list
-# sizes (default "10000 50000").
+# sizes (default "10000 50000"); VARLO_FIRST_START_COUNTS those of the first start ("10000").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-${VARLO_BUILD_DIR:-$root/build}}")"
 rounds="${2:-5}"
 counts="${VARLO_HAND_OFF_COUNTS:-10000 50000}"
+first_counts="${VARLO_FIRST_START_COUNTS:-10000}"
 player="$(realpath "${VARLO_PLAYER:-$build/src/shell/varlo-player}")"
 [ -x "$player" ] || { echo "missing $player: build first" >&2; exit 1; }
 for tool in Xvfb audacious audtool dbus-run-session lame python3; do
@@ -30,10 +34,10 @@ mkdir -p "$work/music"
 head -c $((176400 * 60)) /dev/zero |
   lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s - "$work/music/one.mp3" 2>/dev/null
 cp "$work/music/one.mp3" "$work/music/warm-up.mp3"
-python3 - "$work/music" $counts <<'EOF'
+python3 - "$work/music" $counts $first_counts <<'EOF'
 import os, sys
 folder = sys.argv[1]
-for count in map(int, sys.argv[2:]):
+for count in set(map(int, sys.argv[2:])):
     os.makedirs(os.path.join(folder, str(count)))
     for i in range(1, count + 1):
         os.link(os.path.join(folder, "one.mp3"), os.path.join(folder, str(count), "%05d.mp3" % i))
@@ -41,7 +45,7 @@ EOF
 
 rounds_body() {
   set -euo pipefail
-  local work="$1" rounds="$2" player="$3" counts="$4"
+  local work="$1" rounds="$2" player="$3" counts="$4" first_counts="$5"
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/config"
   export XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
   export XDG_STATE_HOME="$work/home/state" SDL_AUDIODRIVER=dummy
@@ -52,39 +56,47 @@ rounds_body() {
   local ours="" theirs=""
   now() { date +%s.%N; }
   stop() { [ -z "$1" ] || { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }; }
-  startOurs() {
+  # Ours started with the files given, once it listens for later starts.
+  launchOurs() {
     stop "$ours"
     # An empty list each time: nothing kept from the round before.
     rm -rf "$XDG_STATE_HOME/VarloPlayer"
-    "$player" >/dev/null 2>&1 &
+    "$player" "$@" >/dev/null 2>&1 &
     ours=$!
     local i
-    for i in $(seq 1 600); do
+    for i in $(seq 1 6000); do
       [ -S "$XDG_RUNTIME_DIR/VarloPlayerWhichPlayesOnlyMP3Files" ] && break
-      sleep 0.05
+      sleep 0.01
     done
+  }
+  startOurs() {
+    launchOurs
     sleep 1
     "$player" "$work/music/warm-up.mp3" >/dev/null 2>&1
     sleep 0.5
   }
-  startTheirs() {
+  # Audacious started with the files given, once audtool reaches it and its list holds them.
+  # It now and then dies while it starts; with none running, `audacious -e` would start a
+  # whole player that never ends instead of handing over.
+  launchTheirs() {
     stop "$theirs"
-    # Audacious now and then dies while it starts; with none running, `audacious -e`
-    # would start a whole player that never ends instead of handing over.
     local attempt i
     for attempt in 1 2 3; do
-      audacious >/dev/null 2>&1 &
+      audacious "$@" >/dev/null 2>&1 &
       theirs=$!
-      for i in $(seq 1 600); do
-        audtool --playlist-length >/dev/null 2>&1 && break
+      for i in $(seq 1 12000); do
+        [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "$#" ] && break
         kill -0 "$theirs" 2>/dev/null || break
-        sleep 0.05
+        sleep 0.01
       done
-      audtool --playlist-length >/dev/null 2>&1 && break
+      [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "$#" ] && break
       stop "$theirs"
       theirs=""
     done
     [ -n "$theirs" ] || { echo "hand_off_bench: Audacious did not start in 3 attempts" >&2; exit 1; }
+  }
+  startTheirs() {
+    launchTheirs
     timeout 20 audacious -e "$work/music/warm-up.mp3" >/dev/null 2>&1 || true
     sleep 0.5
     audtool --playlist-clear
@@ -124,6 +136,23 @@ rounds_body() {
       e="$(now)"
       echo "theirs $n $(echo "$e - $s" | bc)"
     done
+    for n in $first_counts; do
+      local files=()
+      mapfile -t files < <(seq -f "$n/%05g.mp3" 1 "$n")
+      s="$(now)"
+      launchOurs "${files[@]}"
+      "$player" one.mp3 >/dev/null 2>&1
+      e="$(now)"
+      echo "ours first$n $(echo "$e - $s" | bc)"
+      # Nothing kept from the round before, which a start would show before taking the files.
+      stop "$theirs"
+      theirs=""
+      rm -rf "$XDG_CONFIG_HOME/audacious/playlists" "$XDG_CONFIG_HOME/audacious/playlist-state"
+      s="$(now)"
+      launchTheirs "${files[@]}"
+      e="$(now)"
+      echo "theirs first$n $(echo "$e - $s" | bc)"
+    done
   done
   stop "$ours"
   stop "$theirs"
@@ -136,14 +165,17 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r display <"$work/displayfd"
 DISPLAY=":$display" dbus-run-session -- bash -c "$(declare -f rounds_body); rounds_body \"\$@\"" \
-  rounds_body "$work" "$rounds" "$player" "$counts" >"$results"
+  rounds_body "$work" "$rounds" "$player" "$counts" "$first_counts" >"$results"
 
 # One ratio per round (ours / theirs), then their median, min and max.
-python3 - "$results" $counts <<'EOF2'
+python3 - "$results" $counts -- $first_counts <<'EOF2'
 import statistics, sys
 rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
 status = 0
-for n, goal in [("1", 2.0)] + [(c, 1.0) for c in sys.argv[2:]]:
+cut = sys.argv.index("--")
+handed, first = sys.argv[2:cut], sys.argv[cut + 1:]
+# The first start has no goal: it is printed beside the hand-overs.
+for n, goal in [("1", 2.0)] + [(c, 1.0) for c in handed] + [("first" + c, None) for c in first]:
     ours = [float(r[2]) for r in rows if r[0] == "ours" and r[1] == n]
     theirs = [float(r[2]) for r in rows if r[0] == "theirs" and r[1] == n]
     ratios = [o / t for o, t in zip(ours, theirs)]
@@ -151,9 +183,18 @@ for n, goal in [("1", 2.0)] + [(c, 1.0) for c in sys.argv[2:]]:
         print("no rounds for", n); status = 1; continue
     med = statistics.median(ratios)
     print("%s file(s): median %.3f s, Audacious %.3f s (%d rounds)"
-          % (n, statistics.median(ours), statistics.median(theirs), len(ratios)))
-    what = ("later start with 1 file, wall (audacious -e)" if n == "1"
-            else "%s files handed over, until all listed" % format(int(n), ","))
+          % (n.replace("first", "first start, "), statistics.median(ours),
+             statistics.median(theirs), len(ratios)))
+    if n == "1":
+        what = "later start with 1 file, wall (audacious -e)"
+    elif n.startswith("first"):
+        what = "first start with %s files, until all listed" % format(int(n[5:]), ",")
+    else:
+        what = "%s files handed over, until all listed" % format(int(n), ",")
+    if goal is None:
+        print("RATIO %-52s %.2f x Audacious  (min %.2f, max %.2f)"
+              % (what, med, min(ratios), max(ratios)))
+        continue
     print("RATIO %-52s %.2f x Audacious  (min %.2f, max %.2f; goal <= %g: %s)"
           % (what, med, min(ratios), max(ratios), goal, "met" if med <= goal else "missed"))
     if med > goal:
