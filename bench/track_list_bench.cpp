@@ -84,6 +84,27 @@ void BM_Drop10000Files(benchmark::State& state) {
 }
 BENCHMARK(BM_Drop10000Files)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The first opening of the track list's drop-down, shown, with 10 and 50,000
+// entries: the user's click on a long list.
+void BM_OpenTheList(benchmark::State& state) {
+  const QStringList files = names(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Window w;
+    w.window->onFilesDropped(files);
+    w.window->show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    w.window->trackListBox()->showPopup();
+    QApplication::processEvents();
+    state.PauseTiming();
+    w.window->trackListBox()->hidePopup();
+    w.window.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenTheList)->Arg(10)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {

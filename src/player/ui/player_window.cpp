@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -152,6 +153,10 @@ QWidget* PlayerWindow::buildTopBar() {
   trackListBox_->setEditable(true);
   trackListBox_->setInsertPolicy(QComboBox::NoInsert);
   trackListBox_->setEditText(QStringLiteral("VarloPlayer"));
+  // Every entry is one line of text: the drop-down of a long list opens at
+  // once instead of measuring each entry first.
+  if (auto* entries = qobject_cast<QListView*>(trackListBox_->view()))
+    entries->setUniformItemSizes(true);
   // Only a choice from the drop-down loads a file; Enter or leaving the field
   // must not.
   QObject::disconnect(trackListBox_->lineEdit(), &QLineEdit::editingFinished, trackListBox_,
