@@ -1,6 +1,7 @@
 // Handing 10,000 files to the running player, as a second start with that many
 // arguments does (each reaches AddToList), and dropping them on the window.
-// Goal: the whole hand-off within 0.5 s of the window's time.
+// Goal: the whole hand-off within 0.5 s of the window's time. Also the first
+// opening of the list's drop-down with 10 and 50,000 entries.
 //   build/bench/track_list_bench   (QT_QPA_PLATFORM=offscreen is set when unset)
 #include <benchmark/benchmark.h>
 
