@@ -10,11 +10,17 @@ namespace varlo::player {
 
 namespace {
 
-bool hasExtension(const std::string& name, const char* const* wanted) {
+// The name's extension in lower case when it has three or four letters, as
+// every kind looked for has; empty otherwise.
+std::string shortExtension(const std::string& name) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot < 4 || name.size() - dot > 5) return false;
+  if (dot == std::string::npos || name.size() - dot < 4 || name.size() - dot > 5) return {};
   std::string ext = name.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return ext;
+}
+
+bool isOneOf(const std::string& ext, const char* const* wanted) {
   for (; *wanted; ++wanted)
     if (ext == *wanted) return true;
   return false;
@@ -61,9 +67,11 @@ const TTrackFolder& TrackFolder(const std::string& folder) {
   }
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
-    const bool picture = hasExtension(name, kPictures);
-    const bool art = hasExtension(name, kArt);
-    const bool lyrics = !picture && !art && hasExtension(name, kLyrics);
+    const std::string ext = shortExtension(name);
+    if (ext.empty()) continue;
+    const bool picture = isOneOf(ext, kPictures);
+    const bool art = isOneOf(ext, kArt);
+    const bool lyrics = isOneOf(ext, kLyrics);
     // A folder by a lyrics file's name is kept: reading it says why it is not one.
     if (!picture && !art && !lyrics) continue;
     if ((picture || art) && isFolder(folder, *entry)) continue;
