@@ -299,20 +299,40 @@ int main(int argc, char** argv) {
       taglibGrowth.push_back(l.taglib[i] / s.taglib[i]);
     std::printf("  10 x the frames: TagLib takes %.1f x the time\n", SpreadOf(taglibGrowth).median);
     // One read of the smaller tag lasts too short a time to measure alone:
-    // each side of a round reads its tag kGrowthReads times, the two sizes
-    // alternated.
+    // each side of a round reads kGrowthReads files, the two sizes alternated.
+    // They are copies, each read once, as a scan of a folder reads its files:
+    // one file read again and again would keep the smaller tag, and its copy
+    // in the page cache, in the core's second-level cache, which no read of a
+    // file met for the first time finds.
     constexpr int kGrowthReads = 20;
-    const std::vector<std::string> smallRepeated(kGrowthReads, small[0]);
-    const std::vector<std::string> largeRepeated(kGrowthReads, large[0]);
+    std::vector<std::string> smallCopies, largeCopies;
+    for (int k = 0; k < kGrowthReads; ++k) {
+      smallCopies.push_back(dir.File("small-copy" + std::to_string(k) + ".mp3"));
+      largeCopies.push_back(dir.File("large-copy" + std::to_string(k) + ".mp3"));
+      std::filesystem::copy_file(small[0], smallCopies.back());
+      std::filesystem::copy_file(large[0], largeCopies.back());
+    }
     const Rounds g = compare(
-        "  each read 20 times, the larger against the smaller", rounds,
-        [&] { readVarlo(largeRepeated); }, [&] { readVarlo(smallRepeated); }, "larger\0smaller");
+        "  20 copies of each read once, the larger against the smaller", rounds,
+        [&] { readVarlo(largeCopies); }, [&] { readVarlo(smallCopies); }, "larger\0smaller");
     ok &= report("CPU for 10 x the frames of one id", SpreadOf(g.Ratios()), "CPU for 1 x", 10.5);
     const Rounds bare = compare(
-        "  a bare read and walk of the tag, no tag library, each 20 times", rounds,
-        [&] { readBare(largeRepeated); }, [&] { readBare(smallRepeated); }, "larger\0smaller");
+        "  a bare read and walk of the same copies, no tag library", rounds,
+        [&] { readBare(largeCopies); }, [&] { readBare(smallCopies); }, "larger\0smaller");
     std::printf("  10 x the frames: the bare read and walk takes %.1f x the time\n",
                 SpreadOf(bare.Ratios()).median);
+    // The same file read 20 times over, for comparison.
+    const std::vector<std::string> smallRepeated(kGrowthReads, small[0]);
+    const std::vector<std::string> largeRepeated(kGrowthReads, large[0]);
+    const Rounds again = compare(
+        "  one file of each read 20 times over", rounds, [&] { readVarlo(largeRepeated); },
+        [&] { readVarlo(smallRepeated); }, "larger\0smaller");
+    const Rounds bareAgain = compare(
+        "  the bare read and walk of one file 20 times over", rounds,
+        [&] { readBare(largeRepeated); }, [&] { readBare(smallRepeated); }, "larger\0smaller");
+    std::printf("  10 x the frames, one file read over and over: %.1f x the time, the bare read "
+                "and walk %.1f x\n",
+                SpreadOf(again.Ratios()).median, SpreadOf(bareAgain.Ratios()).median);
     // Peak memory of a fresh process that reads the larger tag, less that of
     // one that reads nothing, in alternated rounds; the goal, 3 x the tag's
     // size plus 10 MB, is the peer.
