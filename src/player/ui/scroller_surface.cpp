@@ -76,13 +76,16 @@ void ScrollerSurface::Draw(ScrollLabel* label) {
   // The holder lies beside the surface, not in it: what a window of its
   // own holds must have windows of its own too, and each step would move one.
   auto* holder = new QWidget(parentWidget());
-  // No pixel of the label can show through a holder of no size, so moving
-  // it costs the toolkit nothing; the pointer's events reach it as before.
+  // No pixel of the label can show through a holder of no size; the pointer's
+  // events reach it as before.
   holder->setGeometry(0, 0, 0, 0);
   holder->setAttribute(Qt::WA_TransparentForMouseEvents);
   const bool shown = !label->isHidden();
   label->setParent(holder);
   if (shown) label->show();
+  // Nor need the toolkit work out, at every step of the roll, what a move
+  // of the label uncovers: the label stays shown, only off the screen.
+  label->setAttribute(Qt::WA_DontShowOnScreen);
   label_ = label;
   label->SetDrawnBy(this);
 }
