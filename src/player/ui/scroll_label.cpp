@@ -250,20 +250,25 @@ void ScrollLabel::followDrawer(const QRect& before) {
   QRegion dirty = ink + wasInk(was.topLeft(), now.topLeft(), ink, area);
   if (opaque) dirty += QRegion(was).xored(QRegion(now)) & area;
   const QPoint shift = now.topLeft() - was.topLeft();
+  auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data());
   if (plainDrawer_ && !shift.isNull()) {
     // Under the label before and after, the pixels drawn only move: the
     // toolkit shifts them and draws what the shift uncovers, which costs the
     // X server a copy instead of the pixels sent again.
     for (const QRect& r : joinedRects(dirty & was & now)) {
       if (std::abs(shift.x()) >= r.width() || std::abs(shift.y()) >= r.height()) continue;
-      if (auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data()))
+      if (surface)
         surface->Shift(shift.x(), shift.y(), r);
       else
         drawer_->scroll(shift.x(), shift.y(), r);
       dirty -= r;
     }
   }
-  if (!dirty.isEmpty()) drawer_->update(dirty);
+  if (dirty.isEmpty()) return;
+  if (surface)
+    surface->Redraw(dirty);
+  else
+    drawer_->update(dirty);
 }
 
 void ScrollLabel::SetDrawnByParent(bool on) {

@@ -116,9 +116,29 @@ void ScrollerSurface::leaveToToolkit() {
 
 void ScrollerSurface::Shift(int dx, int dy, const QRect& area) {
   if (pixels_)
-    update(area);
+    Redraw(area);
   else
     scroll(dx, dy, area);
+}
+
+void ScrollerSurface::Redraw(const QRegion& region) {
+  if (!drawNow(region)) update(region);
+}
+
+// A step of the roll then sends its copies with no paint: no second pass of
+// the event loop, and no round through the toolkit's painting, per step.
+bool ScrollerSurface::drawNow(const QRegion& region) {
+  return pixels_ && isVisible() && devicePixelRatioF() == 1.0 && copyFromPicture(region & rect());
+}
+
+bool ScrollerSurface::copyFromPicture(const QRegion& region) {
+  const QPoint at = label_ ? label_->DrawnAt() : QPoint();
+  for (const QRect& r : region) {
+    if (!pictureHolds(r, at)) return false;
+    pixels_->ShowPicture({r.x(), r.y() - at.y() - pictureTop_, r.width(), r.height()}, r.x(),
+                         r.y());
+  }
+  return true;
 }
 
 bool ScrollerSurface::pictureHolds(const QRect& area, const QPoint& at) {
@@ -172,16 +192,8 @@ void ScrollerSurface::paintEvent(QPaintEvent* event) {
     if (connection_) leaveToToolkit();
     return;
   }
-  const QPoint at = label_ ? label_->DrawnAt() : QPoint();
-  for (const QRect& r : event->region()) {
-    if (!pictureHolds(r, at)) {
-      // No room in the X server for the picture: the toolkit draws.
-      leaveToToolkit();
-      return;
-    }
-    pixels_->ShowPicture({r.x(), r.y() - at.y() - pictureTop_, r.width(), r.height()}, r.x(),
-                         r.y());
-  }
+  // No room in the X server for the picture: the toolkit draws.
+  if (!copyFromPicture(event->region())) leaveToToolkit();
 }
 
 void ScrollerSurface::follow() {

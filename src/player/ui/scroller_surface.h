@@ -41,6 +41,8 @@ class ScrollerSurface : public QWidget {
   // as QWidget::scroll does; on X, where the surface copies each part it
   // draws from its picture, it only draws area again.
   void Shift(int dx, int dy, const QRect& area);
+  // Draws region again: on X at once, from the picture, else in the next paint.
+  void Redraw(const QRegion& region);
 
  signals:
   // The surface moved or changed its size.
@@ -60,6 +62,12 @@ class ScrollerSurface : public QWidget {
   // Whether the picture holds what the rows of area show, the label's top
   // left at at; draws it into the picture when not.
   bool pictureHolds(const QRect& area, const QPoint& at);
+  // Copies region from the picture onto the window, outside a paint; false
+  // when it must wait for one.
+  bool drawNow(const QRegion& region);
+  // Copies region from the picture onto the window; false when the picture
+  // cannot hold what it shows.
+  bool copyFromPicture(const QRegion& region);
   void drawPicture(const QPoint& at);
 
   // The X connection while the surface draws on its window itself.
