@@ -4,6 +4,9 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QKeySequence>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "player/ui/design_assets.h"
 #include "player/ui/player_window.h"
@@ -70,12 +73,19 @@ void PlayerWindow::setUpPlayModes() {
 }
 
 void PlayerWindow::UpdateTimeReadout() {
+  const bool open = isFileLoaded_ && mediaPlayer_->IsOpen();
+  const std::int64_t position = open ? mediaPlayer_->Position() : 0;
+  const std::int64_t length = open ? mediaPlayer_->Length() : 0;
+  // The readout shows whole seconds: at most ticks it would be made again as it is.
+  const std::array<std::int64_t, 4> from = {open, std::max<std::int64_t>(position, 0) / 1000,
+                                            length > 0 ? length / 1000 : -1,
+                                            playOptions_.TimeReadout};
+  if (from == readoutMadeFrom_) return;
+  readoutMadeFrom_ = from;
   QString text;
-  if (isFileLoaded_ && mediaPlayer_->IsOpen())
-    text = QString::fromStdU16String(
-        TimeReadout(mediaPlayer_->Position(), mediaPlayer_->Length(), playOptions_.TimeReadout));
-  // The text changes about once a second; a label given its own text again
-  // still lays out and repaints, at every tick.
+  if (open)
+    text = QString::fromStdU16String(TimeReadout(position, length, playOptions_.TimeReadout));
+  // A label given its own text again still lays out and repaints.
   if (text != timeReadout_->text()) timeReadout_->setText(text);
 }
 

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -430,6 +432,9 @@ class PlayerWindow : public QWidget {
   void playNextInOrder(bool trackEnded);
   void playPreviousInOrder();
   ImageButton* timeReadout_ = nullptr;
+  // What the readout's text was made from: open, the second, the length's
+  // second (-1 unknown) and the mode. It changes about once a second.
+  std::array<std::int64_t, 4> readoutMadeFrom_{};
   QToolButton* repeatButton_ = nullptr;
   QToolButton* shuffleButton_ = nullptr;
   TPlayerOptions playOptions_;
