@@ -76,7 +76,7 @@ void PlayerWindow::UpdateTimeReadout() {
   const bool open = isFileLoaded_ && mediaPlayer_->IsOpen();
   const std::int64_t position = open ? mediaPlayer_->Position() : 0;
   const std::int64_t length = open ? mediaPlayer_->Length() : 0;
-  // The readout shows whole seconds: at most ticks it would be made again as it is.
+  // The readout shows whole seconds: most ticks would make the same text again.
   const std::array<std::int64_t, 4> from = {open, std::max<std::int64_t>(position, 0) / 1000,
                                             length > 0 ? length / 1000 : -1,
                                             playOptions_.TimeReadout};
