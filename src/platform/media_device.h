@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -55,7 +56,8 @@ class TMediaDevice {
   virtual void Resume() = 0;
   // Open device. Stops where it is; the position stays.
   virtual void Stop() = 0;
-  // Open device. Stops and moves to ms, clamped to 0..Length().
+  // Open device. Moves to ms, clamped to 0..Length(): a playing device plays
+  // on from there, a paused or stopped one stays as it is.
   virtual void Seek(std::int64_t ms) = 0;
   // Open device.
   virtual std::int64_t Position() const = 0;
@@ -66,6 +68,18 @@ class TMediaDevice {
   virtual void SetVolume(int value) = 0;
   // 0 when no device is open.
   virtual int Volume() const = 0;
+
+  // Told each time a playing track reaches its end by itself, on the thread
+  // the device plays on; it must return at once. Set before anything plays.
+  void SetOnEnded(std::function<void()> onEnded) { FOnEnded = std::move(onEnded); }
+
+ protected:
+  void NotifyEnded() const {
+    if (FOnEnded) FOnEnded();
+  }
+
+ private:
+  std::function<void()> FOnEnded;
 };
 
 }  // namespace varlo::platform

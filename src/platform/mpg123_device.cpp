@@ -186,13 +186,12 @@ void TMpg123Device::Stop() {
 
 void TMpg123Device::Seek(std::int64_t ms) {
   RequireOpen();
-  PauseAudioOutput(FOutput, true);
-  FOutputRunning = false;
   // Rounded up, so that reading the position back gives ms again.
   std::int64_t sample = ms <= 0 ? 0 : ms >= Length() ? FLengthSamples : (ms * FRate + 999) / 1000;
+  // The callback waits for the lock, so it goes on from the new place; a
+  // playing track plays on, a paused or stopped one stays so.
   std::lock_guard<std::mutex> lock(FMutex);
   SeekSample(sample);
-  FMode = mpStopped;
   FEnded = false;
 }
 
@@ -221,17 +220,22 @@ int TMpg123Device::Volume() const {
 }
 
 void TMpg123Device::AudioCallback(void* user, std::uint8_t* stream, int len) {
-  static_cast<TMpg123Device*>(user)->Fill(reinterpret_cast<std::int16_t*>(stream),
-                                          static_cast<std::size_t>(len) / (2 * kChannels));
+  auto* device = static_cast<TMpg123Device*>(user);
+  // Told outside the lock, so that whoever listens may ask the device at once.
+  if (device->Fill(reinterpret_cast<std::int16_t*>(stream),
+                   static_cast<std::size_t>(len) / (2 * kChannels)))
+    device->NotifyEnded();
 }
 
-void TMpg123Device::Fill(std::int16_t* out, std::size_t frames) {
+bool TMpg123Device::Fill(std::int16_t* out, std::size_t frames) {
   std::lock_guard<std::mutex> lock(FMutex);
   std::size_t written = 0;
+  bool ended = false;
   while (FMode == mpPlaying && written < frames) {
     if (FConsumed >= FLengthSamples) {
       FMode = mpStopped;
       FEnded = true;
+      ended = true;
       break;
     }
     if (FDecodedPos >= FDecodedEnd && !DecodeMore()) {
@@ -250,6 +254,7 @@ void TMpg123Device::Fill(std::int16_t* out, std::size_t frames) {
     FConsumed += static_cast<std::int64_t>(n);
   }
   std::memset(out + written * kChannels, 0, (frames - written) * kChannels * sizeof(std::int16_t));
+  return ended;
 }
 
 bool TMpg123Device::DecodeMore() {

@@ -38,7 +38,8 @@ class TMpg123Device : public TMediaDevice {
 
  private:
   static void AudioCallback(void* user, std::uint8_t* stream, int len);
-  void Fill(std::int16_t* out, std::size_t frames);
+  // True when the track reached its end in this call.
+  bool Fill(std::int16_t* out, std::size_t frames);
   bool DecodeMore();
   void SeekSample(std::int64_t sample);
   void RequireOpen() const;

@@ -1,5 +1,6 @@
 #include "code_page_setting.h"
 
+#include "settings_paths.h"
 #include "settings_storage.h"
 #include "tags/code_page_choice.h"
 
@@ -8,7 +9,7 @@ namespace varlo::player {
 bool ApplyCodePageSetting(TSettingsStorage& storage) {
   std::u16string value;
   try {
-    if (storage.TryReadString(kCodePagePath, value) != rsRead) return false;
+    if (storage.TryReadString(WindowSettingPath(kCodePageKey), value) != rsRead) return false;
   } catch (const ESettingsError&) {
     return false;
   }

@@ -8,7 +8,7 @@ namespace varlo::player {
 
 class TSettingsStorage;
 
-inline constexpr char16_t kCodePagePath[] = u"frmMP3Player\\CodePage";
+inline constexpr char16_t kCodePageKey[] = u"CodePage";
 
 // Applies the key when it names a code page; true when it did. A settings
 // file that cannot be read changes nothing.

@@ -9,8 +9,8 @@ namespace varlo::player {
 
 class TSettingsStorage;
 
-inline constexpr char16_t kOnlineLyricsPath[] = u"frmMP3Player\\OnlineLyrics";
-inline constexpr char16_t kLyricsApiPath[] = u"frmMP3Player\\LyricsApi";
+inline constexpr char16_t kOnlineLyricsKey[] = u"OnlineLyrics";
+inline constexpr char16_t kLyricsApiKey[] = u"LyricsApi";
 
 struct TOnlineLyricsChoice {
   bool Enabled = true;

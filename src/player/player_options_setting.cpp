@@ -1,5 +1,7 @@
 #include "player_options_setting.h"
 
+#include "settings_paths.h"
+
 #include "settings_storage.h"
 
 namespace varlo::player {
@@ -8,14 +10,14 @@ TPlayerOptions ReadPlayerOptions(TSettingsStorage& storage) {
   TPlayerOptions out;
   try {
     int value = 0;
-    if (storage.TryReadInteger(kRepeatPath, value) == rsRead && value >= rmOff && value <= rmOne)
+    if (storage.TryReadInteger(WindowSettingPath(kRepeatKey), value) == rsRead && value >= rmOff && value <= rmOne)
       out.Repeat = static_cast<TRepeatMode>(value);
-    if (storage.TryReadInteger(kTimeReadoutPath, value) == rsRead &&
+    if (storage.TryReadInteger(WindowSettingPath(kTimeReadoutKey), value) == rsRead &&
         (value == trElapsed || value == trRemaining))
       out.TimeReadout = static_cast<TTimeReadoutMode>(value);
     bool on = false;
-    if (storage.TryReadBoolean(kShufflePath, on) == rsRead) out.Shuffle = on;
-    if (storage.TryReadBoolean(kNotificationsPath, on) == rsRead) out.Notifications = on;
+    if (storage.TryReadBoolean(WindowSettingPath(kShuffleKey), on) == rsRead) out.Shuffle = on;
+    if (storage.TryReadBoolean(WindowSettingPath(kNotificationsKey), on) == rsRead) out.Notifications = on;
   } catch (const ESettingsError&) {
     return TPlayerOptions();
   }
@@ -24,10 +26,10 @@ TPlayerOptions ReadPlayerOptions(TSettingsStorage& storage) {
 
 void WritePlayerOptions(TSettingsStorage& storage, const TPlayerOptions& options) {
   TSettingsUpdate update(storage);
-  storage.WriteInteger(kRepeatPath, options.Repeat);
-  storage.WriteBoolean(kShufflePath, options.Shuffle);
-  storage.WriteBoolean(kNotificationsPath, options.Notifications);
-  storage.WriteInteger(kTimeReadoutPath, options.TimeReadout);
+  storage.WriteInteger(WindowSettingPath(kRepeatKey), options.Repeat);
+  storage.WriteBoolean(WindowSettingPath(kShuffleKey), options.Shuffle);
+  storage.WriteBoolean(WindowSettingPath(kNotificationsKey), options.Notifications);
+  storage.WriteInteger(WindowSettingPath(kTimeReadoutKey), options.TimeReadout);
 }
 
 }  // namespace varlo::player

@@ -11,10 +11,10 @@ namespace varlo::player {
 
 class TSettingsStorage;
 
-inline constexpr char16_t kRepeatPath[] = u"frmMP3Player\\Repeat";
-inline constexpr char16_t kShufflePath[] = u"frmMP3Player\\Shuffle";
-inline constexpr char16_t kNotificationsPath[] = u"frmMP3Player\\Notifications";
-inline constexpr char16_t kTimeReadoutPath[] = u"frmMP3Player\\TimeReadout";
+inline constexpr char16_t kRepeatKey[] = u"Repeat";
+inline constexpr char16_t kShuffleKey[] = u"Shuffle";
+inline constexpr char16_t kNotificationsKey[] = u"Notifications";
+inline constexpr char16_t kTimeReadoutKey[] = u"TimeReadout";
 
 struct TPlayerOptions {
   TRepeatMode Repeat = rmOff;

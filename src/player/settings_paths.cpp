@@ -24,6 +24,8 @@ std::u16string ExpandStoragePath(const std::u16string& path, const std::u16strin
   return out;
 }
 
+std::u16string WindowSettingPath(const std::u16string& key) { return JoinPath(kWindowSection, key); }
+
 std::u16string JoinPath(const std::u16string& path, const std::u16string& key) {
   std::size_t end = path.size();
   while (end > 0 && path[end - 1] == u'\\') --end;

@@ -4,13 +4,15 @@
 
 #include "platform/hand_off_protocol.h"
 #include "platform/hand_off_sender.h"
+#include "player/playback.h"
 #include "player/ui/player_window.h"
 #include "shell/associations.h"
 
 namespace varlo::shell {
 
-HandOffReceiver::HandOffReceiver(player::ui::PlayerWindow* window)
-    : window_(window),
+HandOffReceiver::HandOffReceiver(player::Playback* playback, player::ui::PlayerWindow* window)
+    : playback_(playback),
+      window_(window),
       listener_([this](const platform::TChannelFrame& request, platform::TChannelFrame& reply) {
         return handle(request, reply);
       }) {}
@@ -30,7 +32,7 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
       std::u16string text;
       if (!platform::DecodeHandOffText(request.Payload, text)) return false;
       ++textMessages_;
-      window_->onHandOffMessage(QString::fromStdU16String(text));
+      onText(QString::fromStdU16String(text));
       return true;
     }
     case platform::hoFront:
@@ -47,6 +49,20 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
       return it != added_.end() && it->second(request, reply);
     }
   }
+}
+
+void HandOffReceiver::onText(const QString& text) {
+  // Only a leading marker plays: here a file name may hold "play*" itself.
+  if (text.startsWith(QStringLiteral("play*"))) {
+    // Playlists stand for the files they list; the first of them plays, and
+    // the list goes on from where it stood.
+    const QStringList files = window_->ExpandPlaylists({text.mid(5)});
+    playback_->add(files);
+    if (!files.isEmpty()) playback_->load(files.front());
+    return;
+  }
+  playback_->add(window_->ExpandPlaylists({text}));
+  window_->BringToFront();
 }
 
 bool HandOffToRunningInstance(const QStringList& arguments) {

@@ -9,17 +9,22 @@
 
 #include "shell/channel_listener.h"
 
+namespace varlo::player {
+class Playback;
+}
+
 namespace varlo::player::ui {
 class PlayerWindow;
 }
 
 namespace varlo::shell {
 
-// Serves the player's hand-off socket for the window: text messages (files to
-// add, or one to play) and requests to come to the front.
+// Serves the player's hand-off socket: text messages (files to add to the
+// playback's list, or one to play) and requests for the window to come to
+// the front.
 class HandOffReceiver {
  public:
-  explicit HandOffReceiver(player::ui::PlayerWindow* window);
+  HandOffReceiver(player::Playback* playback, player::ui::PlayerWindow* window);
   // False when the socket cannot be had (another instance came first).
   bool Listen();
   // Serves another kind of request on the same socket; the kinds of the
@@ -32,7 +37,10 @@ class HandOffReceiver {
 
  private:
   bool handle(const platform::TChannelFrame& request, platform::TChannelFrame& reply);
+  // A text from a later start: a file to add, or "play*" and a file to play.
+  void onText(const QString& text);
 
+  player::Playback* playback_;
   player::ui::PlayerWindow* window_;
   ChannelListener listener_;
   std::map<std::uint32_t, ChannelListener::THandler> added_;

@@ -1,12 +1,10 @@
 #include "mpris_service.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -20,7 +18,7 @@
 #include "platform/media_device.h"
 #include "platform/user_files.h"
 #include "player/track_folder.h"
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/player_window.h"
 #include "shell/mpris_adaptors.h"
 #include "shell/mpris_metadata.h"
@@ -30,11 +28,6 @@ namespace varlo::shell {
 
 namespace {
 
-using player::ui::TransportButton;
-
-constexpr int kPollMs = 500;
-// Back to the track's start instead of the previous track after this much.
-constexpr qint64 kRestartAfterMs = 3000;
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 QString fromU16(const std::u16string& s) { return QString::fromStdU16String(s).trimmed(); }
@@ -45,7 +38,7 @@ QString fromU16(const std::u16string& s) { return QString::fromStdU16String(s).t
 QString folderPicture(const QString& track) {
   static std::uint64_t chosenFrom = 0;
   static QString chosen;
-  const std::string folder = player::ui::FileNameBytes(QFileInfo(track).absolutePath());
+  const std::string folder = player::FileNameBytes(QFileInfo(track).absolutePath());
   const player::TTrackFolder& entries = player::TrackFolder(folder);
   if (entries.Listing == chosenFrom) return chosen;
   chosenFrom = entries.Listing;
@@ -54,18 +47,18 @@ QString folderPicture(const QString& track) {
   for (const std::string& name : entries.Art)
     if (name[0] != '.') names.push_back(name);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return player::ui::FileNameText(a).compare(player::ui::FileNameText(b), Qt::CaseInsensitive) <
+    return player::FileNameText(a).compare(player::FileNameText(b), Qt::CaseInsensitive) <
            0;
   });
   std::stable_partition(names.begin(), names.end(), [](const std::string& name) {
-    const QString base = QFileInfo(player::ui::FileNameText(name)).completeBaseName().toLower();
+    const QString base = QFileInfo(player::FileNameText(name)).completeBaseName().toLower();
     return base == QLatin1String("cover") || base == QLatin1String("folder") ||
            base == QLatin1String("front");
   });
   chosen.clear();
   for (const std::string& name : names) {
     const QString path =
-        player::ui::FileNameText(folder.back() == '/' ? folder + name : folder + "/" + name);
+        player::FileNameText(folder.back() == '/' ? folder + name : folder + "/" + name);
     const QFileInfo file(path);
     if (file.isFile() && file.isReadable()) {
       chosen = path;
@@ -77,11 +70,22 @@ QString folderPicture(const QString& track) {
 
 }  // namespace
 
-MprisService::MprisService(player::ui::PlayerWindow* window) : window_(window) {
+MprisService::MprisService(player::Playback* playback, QObject* parent)
+    : QObject(parent), playback_(playback) {
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
-  poll_.setInterval(kPollMs);
-  connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
+  using player::Playback;
+  // A track loaded again (repeat one) is a new track to the clients too.
+  connect(playback_, &Playback::trackChanged, this, [this] {
+    lastPlayer_.remove(QStringLiteral("Metadata"));
+    announce();
+  });
+  for (auto changed : {&Playback::modesChanged, &Playback::listChanged})
+    connect(playback_, changed, this, [this] { announce(); });
+  connect(playback_, &Playback::stateChanged, this, [this] { announce(); });
+  connect(playback_, &Playback::volumeChanged, this, [this] { announce(); });
+  connect(playback_, &Playback::seeked, this,
+          [this](std::int64_t ms) { emit Seeked(qlonglong(ms) * 1000); });
 }
 
 MprisService::~MprisService() {
@@ -110,111 +114,66 @@ bool MprisService::Register() {
   }
   registered_ = true;
   lastPlayer_ = playerProperties();
-  poll_.start();
   return true;
 }
 
-void MprisService::Raise() { window_->BringToFront(); }
+void MprisService::SetLyrics(const QString& fileName, const QString& text) {
+  if (fileName == lyricsFile_ && text == lyrics_) return;
+  lyricsFile_ = fileName;
+  lyrics_ = text;
+  announce();
+}
 
-void MprisService::Quit() { window_->close(); }
+void MprisService::Raise() { emit raiseRequested(); }
+
+void MprisService::Quit() { emit quitRequested(); }
 
 void MprisService::Next() {
-  if (CanGoNext()) window_->DoNext();
-  poll();
+  if (CanGoNext()) playback_->next();
 }
 
 void MprisService::Previous() {
-  auto& player = *window_->mediaPlayer();
-  // Repeat and shuffle go back the way the window's own Previous does.
-  const bool inOrder = window_->RepeatMode() != player::rmOff || window_->ShuffleOn();
-  if (inOrder && !(player.IsOpen() && player.Position() > kRestartAfterMs)) {
-    window_->PreviousTrack();
-  } else if (player.IsOpen() &&
-             (player.Position() > kRestartAfterMs || window_->FileIndex() <= 0)) {
-    SetPosition(TrackId(), 0);
-  } else if (window_->FileIndex() > 0 && window_->FileIndex() <= window_->trackListBox()->count()) {
-    window_->SetFileIndex(window_->FileIndex() - 1);
-    window_->LoadFile(window_->trackListBox()->itemText(window_->FileIndex()));
-  }
-  poll();
+  if (CanGoPrevious()) playback_->previous();
 }
 
-void MprisService::Pause() {
-  if (PlaybackStatus() == QLatin1String("Playing"))
-    window_->mediaPlayer()->Click(player::ui::btPause);
-  poll();
-}
+void MprisService::Pause() { playback_->pause(); }
 
-void MprisService::PlayPause() {
-  if (PlaybackStatus() == QLatin1String("Playing"))
-    Pause();
-  else
-    Play();
-}
+void MprisService::PlayPause() { playback_->playPause(); }
 
-void MprisService::Stop() {
-  if (window_->mediaPlayer()->IsOpen()) window_->mediaPlayer()->Click(player::ui::btStop);
-  poll();
-}
+void MprisService::Stop() { playback_->stop(); }
 
-void MprisService::Play() {
-  auto& player = *window_->mediaPlayer();
-  const QString status = PlaybackStatus();
-  if (status == QLatin1String("Paused")) {
-    player.Click(player::ui::btPause);  // resumes
-  } else if (status == QLatin1String("Stopped") && player.IsOpen()) {
-    player.Click(player::ui::btPlay);
-  } else if (!player.IsOpen() && window_->trackListBox()->count() > 0) {
-    const int index = std::clamp(window_->FileIndex(), 0, window_->trackListBox()->count() - 1);
-    window_->SetFileIndex(index);
-    window_->LoadFile(window_->trackListBox()->itemText(index));
-  }
-  poll();
-}
+void MprisService::Play() { playback_->play(); }
 
 void MprisService::Seek(qlonglong offsetUs) {
   if (!CanSeek()) return;
-  auto& player = *window_->mediaPlayer();
-  const qlonglong target = player.Position() + offsetUs / 1000;
+  const qlonglong target = playback_->position() + offsetUs / 1000;
   // Past the end is the next track, as the interface asks.
-  if (target >= player.Length()) {
+  if (target >= playback_->length()) {
     Next();
     return;
   }
-  SetPosition(TrackId(), std::max<qlonglong>(target, 0) * 1000);
+  playback_->seek(std::max<qlonglong>(target, 0));
 }
 
 void MprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
   if (!CanSeek() || trackId != TrackId()) return;
-  auto& player = *window_->mediaPlayer();
   const qlonglong ms = positionUs / 1000;
-  if (ms < 0 || ms > player.Length()) return;
-  const bool paused = PlaybackStatus() != QLatin1String("Playing");
-  player.Seek(ms);
-  // The device plays on from a seek; a paused track stays paused.
-  if (paused && player.Device().Mode() == platform::mpPlaying) player.Device().Pause();
-  window_->positionBar()->SetPosition(static_cast<int>(std::min<qlonglong>(ms, INT32_MAX)));
-  lastPositionUs_ = Position();
-  lastPollMs_ = QDateTime::currentMSecsSinceEpoch();
-  emit Seeked(lastPositionUs_);
+  if (ms < 0 || ms > playback_->length()) return;
+  // Playing, paused or stopped, the track stays as it was.
+  playback_->seek(ms);
 }
 
 void MprisService::OpenUri(const QString& uri) {
   const QUrl url(uri);
   if (!url.isLocalFile()) return;
-  // As a file dropped on the window.
-  window_->onFilesDropped({player::ui::LocalFileName(url)});
-  poll();
+  emit openRequested({player::LocalFileName(url)});
 }
 
 QString MprisService::PlaybackStatus() const {
-  auto& player = *window_->mediaPlayer();
-  if (!player.IsOpen()) return QStringLiteral("Stopped");
-  switch (player.Device().Mode()) {
-    case platform::mpPlaying:
-    case platform::mpSeeking:
+  switch (playback_->state()) {
+    case player::Playback::Playing:
       return QStringLiteral("Playing");
-    case platform::mpPaused:
+    case player::Playback::Paused:
       return QStringLiteral("Paused");
     default:
       return QStringLiteral("Stopped");
@@ -222,21 +181,14 @@ QString MprisService::PlaybackStatus() const {
 }
 
 QDBusObjectPath MprisService::TrackId() const {
-  const QString playing = window_->mediaPlayer()->FileName();
-  const QComboBox& list = *window_->trackListBox();
-  // The entry playing is the window's current one but for a moment; a long
-  // list is not searched at every poll.
-  int index = window_->FileIndex();
-  if (index < 0 || index >= list.count() || list.itemText(index) != playing)
-    index = list.findText(playing);
-  if (!window_->mediaPlayer()->IsOpen() || index < 0)
+  const int index = playback_->current();
+  if (!playback_->isOpen() || index < 0)
     return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
   return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(index));
 }
 
 QVariantMap MprisService::Metadata() {
-  auto& player = *window_->mediaPlayer();
-  const QString track = player.IsOpen() ? player.FileName() : QString();
+  const QString track = playback_->isOpen() ? playback_->currentFile() : QString();
   if (track.isEmpty()) {
     metadataFile_.clear();
     metadata_.clear();
@@ -252,7 +204,7 @@ QVariantMap MprisService::Metadata() {
     QStringList artists;
     QVariantMap extra;
     try {
-      tag.SetFileName(player::ui::FileNameBytes(track));
+      tag.SetFileName(player::FileNameBytes(track));
       tag.SetActive(true);
       title = fromU16(tag.Texts().Title());
       album = fromU16(tag.Texts().Album());
@@ -265,20 +217,25 @@ QVariantMap MprisService::Metadata() {
     } catch (const std::exception&) {
       // An unreadable tag leaves the file's name as the title.
     }
-    if (title.isEmpty()) title = player::ui::ShownFileName(QFileInfo(track).completeBaseName());
+    if (title.isEmpty()) title = player::ShownFileName(QFileInfo(track).completeBaseName());
     out.insert(QStringLiteral("xesam:title"), title);
     if (!artists.isEmpty()) out.insert(QStringLiteral("xesam:artist"), artists);
     if (!album.isEmpty()) out.insert(QStringLiteral("xesam:album"), album);
     out.insert(QStringLiteral("xesam:url"),
-               player::ui::LocalFileUrl(track).toString(QUrl::FullyEncoded));
+               player::LocalFileUrl(track).toString(QUrl::FullyEncoded));
     out.insert(extra);
     const QString art = artUrl(track);
     if (!art.isEmpty()) out.insert(QStringLiteral("mpris:artUrl"), art);
     metadataFile_ = track;
     metadata_ = out;
   }
+  // The lyrics shown are the window's to say: timed, from the network or the file's own.
+  if (lyricsFile_ == track) {
+    out.remove(QStringLiteral("xesam:asText"));
+    if (!lyrics_.trimmed().isEmpty()) out.insert(QStringLiteral("xesam:asText"), lyrics_);
+  }
   out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
-  out.insert(QStringLiteral("mpris:length"), qlonglong(player.Length()) * 1000);
+  out.insert(QStringLiteral("mpris:length"), qlonglong(playback_->length()) * 1000);
   return out;
 }
 
@@ -288,7 +245,7 @@ QString MprisService::artUrl(const QString& track) {
   std::string className;
   try {
     tags::TID3v2 tag;
-    tag.SetFileName(player::ui::FileNameBytes(track));
+    tag.SetFileName(player::FileNameBytes(track));
     tag.SetActive(true);
     tag.Images().Pictures().LoadPictures();
     const tags::TID3Picture& front = tag.Images().Pictures().CoverFront();
@@ -300,13 +257,14 @@ QString MprisService::artUrl(const QString& track) {
     const QByteArray bytes(reinterpret_cast<const char*>(cover.data()),
                            static_cast<qsizetype>(cover.size()));
     const QString ext = className == "TPngImage" ? QStringLiteral("png") : QStringLiteral("jpg");
-    const QString folder =
-        QFileInfo(window_->PictureCacheFolder()).absolutePath() + QStringLiteral("/Covers");
+    const QString folder = coverFolder_;
     const QString path =
         folder + u'/' +
         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) +
         u'.' + ext;
-    if (path != coverFile_) {
+    if (folder.isEmpty()) {
+      // Nowhere to write it: the folder's picture serves.
+    } else if (path != coverFile_) {
       if (!coverFile_.isEmpty()) QFile::remove(coverFile_);
       coverFile_.clear();
       if (platform::CreateUserFolders(QFile::encodeName(folder).toStdString()) &&
@@ -320,39 +278,28 @@ QString MprisService::artUrl(const QString& track) {
 }
 
 double MprisService::Volume() const {
-  return std::clamp(window_->volumeBar()->Position() / 1000.0, 0.0, 1.0);
+  return std::clamp(playback_->volume() / double(platform::kMaxVolume), 0.0, 1.0);
 }
 
 void MprisService::SetVolume(double volume) {
   if (std::isnan(volume)) return;
-  const int value = static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * 1000));
-  window_->volumeBar()->SetPosition(value);
-  window_->onVolumeChanged();
-  poll();
+  playback_->setVolume(
+      static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * platform::kMaxVolume)));
 }
 
-qlonglong MprisService::Position() const {
-  auto& player = *window_->mediaPlayer();
-  return player.IsOpen() ? qlonglong(player.Position()) * 1000 : 0;
-}
+qlonglong MprisService::Position() const { return qlonglong(playback_->position()) * 1000; }
 
-bool MprisService::CanGoNext() const {
-  return window_->HasNextInOrder();
-}
+bool MprisService::CanGoNext() const { return playback_->hasNext(); }
 
-bool MprisService::CanGoPrevious() const {
-  return window_->mediaPlayer()->IsOpen() || window_->FileIndex() > 0;
-}
+bool MprisService::CanGoPrevious() const { return playback_->hasPrevious(); }
 
 bool MprisService::CanPlay() const {
-  return window_->mediaPlayer()->IsOpen() || window_->trackListBox()->count() > 0;
+  return playback_->isOpen() || playback_->tracks()->count() > 0;
 }
 
-bool MprisService::CanPause() const { return window_->mediaPlayer()->IsOpen(); }
+bool MprisService::CanPause() const { return playback_->isOpen(); }
 
-bool MprisService::CanSeek() const {
-  return window_->mediaPlayer()->IsOpen() && window_->mediaPlayer()->Length() > 0;
-}
+bool MprisService::CanSeek() const { return playback_->isOpen() && playback_->length() > 0; }
 
 QVariantMap MprisService::playerProperties() {
   return {{QStringLiteral("PlaybackStatus"), PlaybackStatus()},
@@ -387,26 +334,18 @@ bool LoopStatusMode(const QString& name, player::TRepeatMode& mode) {
   return false;
 }
 
-QString MprisService::LoopStatus() const {
-  return LoopStatusName(playModes_.Repeat ? playModes_.Repeat() : player::rmOff);
-}
+QString MprisService::LoopStatus() const { return LoopStatusName(playback_->repeat()); }
 
 void MprisService::SetLoopStatus(const QString& status) {
   player::TRepeatMode mode;
-  if (!playModes_.SetRepeat || !LoopStatusMode(status, mode)) return;
-  playModes_.SetRepeat(mode);
-  poll();
+  if (LoopStatusMode(status, mode)) playback_->setRepeat(mode);
 }
 
-bool MprisService::Shuffle() const { return playModes_.Shuffle && playModes_.Shuffle(); }
+bool MprisService::Shuffle() const { return playback_->shuffle(); }
 
-void MprisService::SetShuffle(bool on) {
-  if (!playModes_.SetShuffle) return;
-  playModes_.SetShuffle(on);
-  poll();
-}
+void MprisService::SetShuffle(bool on) { playback_->setShuffle(on); }
 
-void MprisService::poll() {
+void MprisService::announce() {
   if (!registered_) return;
   QVariantMap now;
   try {
@@ -417,16 +356,6 @@ void MprisService::poll() {
   QVariantMap changed;
   for (auto it = now.cbegin(); it != now.cend(); ++it)
     if (lastPlayer_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
-  // A jump the clock does not explain is a seek by someone else.
-  const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-  const qlonglong position = Position();
-  const bool playing = now.value(QStringLiteral("PlaybackStatus")) == QLatin1String("Playing");
-  const qlonglong expected = lastPositionUs_ + (playing ? (nowMs - lastPollMs_) * 1000 : 0);
-  const bool sameTrack = !changed.contains(QStringLiteral("Metadata"));
-  if (sameTrack && lastPollMs_ != 0 && std::llabs(position - expected) > 1500000)
-    emit Seeked(position);
-  lastPositionUs_ = position;
-  lastPollMs_ = nowMs;
   lastPlayer_ = now;
   if (!changed.isEmpty()) emitChanged(kPlayerInterface, changed);
 }

@@ -11,6 +11,8 @@
 
 #include "platform/app_folders.h"
 #include "platform/hand_off_sender.h"
+#include "platform/mpg123_device.h"
+#include "player/playback.h"
 #include "player/ui/about_box.h"
 #include "player/ui/player_window.h"
 #include "shell/after_first_paint.h"
@@ -89,28 +91,31 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     platform::CreateConfigFolder(folders);
     // Without a state folder the list is simply not kept.
     const bool keepsList = platform::CreateStateFolder(folders);
-    player::ui::PlayerWindow window(QFile::decodeName(folders.Config.c_str()));
+    player::Playback playback(std::make_unique<platform::TMpg123Device>());
+    player::ui::PlayerWindow window(&playback, QFile::decodeName(folders.Config.c_str()));
     window.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));
     if (keepsList) window.SetStateFolder(QFile::decodeName(folders.State.c_str()));
-    shell::HandOffReceiver receiver(&window);
+    shell::HandOffReceiver receiver(&playback, &window);
     // Losing the race to another first start leaves this one without hand-offs.
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, programFolder);
     // Playlists on the command line stand for the files they list.
     const QStringList tracks = window.ExpandPlaylists(args);
-    window.SetParamStrs(tracks);
+    window.ReportUnplayableArguments(tracks);
     window.FirstRun();
-    shell::ListStartupTracks(window, tracks);
+    shell::ListStartupTracks(playback, tracks);
     window.show();
     // After the placement is restored, so that the bar shows the kept track.
     if (args.isEmpty()) window.RestoreTrackList();
     // Media keys and the desktop's media widget (nothing without a session
     // bus), and the association files, once the window has painted.
-    shell::MprisService mpris(&window);
-    shell::BindPlayModes(mpris, window);
+    shell::MprisService mpris(&playback);
+    mpris.SetCoverFolder(QFileInfo(window.PictureCacheFolder()).absolutePath() +
+                         QStringLiteral("/Covers"));
+    shell::BindMprisToWindow(mpris, window);
     shell::DesktopNotifier notifier;
-    shell::NotifyTrackChanges(window, mpris, notifier);
+    shell::NotifyTrackChanges(playback, window, mpris, notifier);
     shell::AfterFirstPaint later(&window, [&mpris] {
       mpris.Register();
       shell::RegisterAssociationOnce();

@@ -5,13 +5,13 @@
 
 #include <QStringList>
 
-namespace varlo::player::ui {
-class PlayerWindow;
+namespace varlo::player {
+class Playback;
 }
 
 namespace varlo::shell {
 
 // arguments: the command line's file paths, in order.
-void ListStartupTracks(player::ui::PlayerWindow& window, const QStringList& arguments);
+void ListStartupTracks(player::Playback& playback, const QStringList& arguments);
 
 }  // namespace varlo::shell

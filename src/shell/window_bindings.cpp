@@ -3,36 +3,49 @@
 #include <QImage>
 #include <QUrl>
 
+#include "player/playback.h"
 #include "player/ui/player_window.h"
 #include "shell/desktop_notifier.h"
 #include "shell/mpris_service.h"
 
 namespace varlo::shell {
 
-void BindPlayModes(MprisService& mpris, player::ui::PlayerWindow& window) {
-  mpris.SetPlayModes({[&window] { return window.RepeatMode(); },
-                      [&window](player::TRepeatMode mode) { window.SetRepeatMode(mode); },
-                      [&window] { return window.ShuffleOn(); },
-                      [&window](bool on) { window.SetShuffleOn(on); }});
-  window.OnPlayModesChanged = [&mpris] { mpris.PlayModesChanged(); };
+void BindMprisToWindow(MprisService& mpris, player::ui::PlayerWindow& window) {
+  QObject::connect(&mpris, &MprisService::raiseRequested, &window,
+                   [&window] { window.BringToFront(); });
+  QObject::connect(&mpris, &MprisService::quitRequested, &window, [&window] { window.close(); });
+  // After the call has had its answer: whatever the files bring (a message
+  // about a playlist, a long list) does not hold the caller.
+  QObject::connect(
+      &mpris, &MprisService::openRequested, &window,
+      [&window](const QStringList& files) { window.onFilesDropped(files); },
+      Qt::QueuedConnection);
+  QObject::connect(&window, &player::ui::PlayerWindow::lyricsChanged, &mpris,
+                   [&mpris](const QString& file, const QString& text) {
+                     mpris.SetLyrics(file, text);
+                   });
 }
 
-void NotifyTrackChanges(player::ui::PlayerWindow& window, MprisService& mpris,
-                        DesktopNotifier& notifier) {
-  QObject::connect(&window, &QWidget::windowTitleChanged, &notifier, [&window, &mpris, &notifier] {
-    if (!window.NotificationsOn() || window.isActiveWindow()) return;
-    const QVariantMap track = mpris.Metadata();
-    const QString title = track.value(QStringLiteral("xesam:title")).toString();
-    if (title.isEmpty()) return;
-    QStringList about;
-    const QString artists = track.value(QStringLiteral("xesam:artist")).toStringList().join(", ");
-    if (!artists.isEmpty()) about << artists;
-    const QString album = track.value(QStringLiteral("xesam:album")).toString();
-    if (!album.isEmpty()) about << album;
-    const QUrl art(track.value(QStringLiteral("mpris:artUrl")).toString());
-    notifier.Notify(title, about.join(QStringLiteral(" \u2014 ")),
-                    art.isLocalFile() ? QImage(art.toLocalFile()) : QImage());
-  });
+void NotifyTrackChanges(player::Playback& playback, player::ui::PlayerWindow& window,
+                        MprisService& mpris, DesktopNotifier& notifier) {
+  QObject::connect(&playback, &player::Playback::trackChanged, &notifier,
+                   [&playback, &window, &mpris, &notifier] {
+                     if (!playback.isOpen() || !window.NotificationsOn() ||
+                         window.isActiveWindow())
+                       return;
+                     const QVariantMap track = mpris.Metadata();
+                     const QString title = track.value(QStringLiteral("xesam:title")).toString();
+                     if (title.isEmpty()) return;
+                     QStringList about;
+                     const QString artists =
+                         track.value(QStringLiteral("xesam:artist")).toStringList().join(", ");
+                     if (!artists.isEmpty()) about << artists;
+                     const QString album = track.value(QStringLiteral("xesam:album")).toString();
+                     if (!album.isEmpty()) about << album;
+                     const QUrl art(track.value(QStringLiteral("mpris:artUrl")).toString());
+                     notifier.Notify(title, about.join(QStringLiteral(" \u2014 ")),
+                                     art.isLocalFile() ? QImage(art.toLocalFile()) : QImage());
+                   });
 }
 
 }  // namespace varlo::shell

@@ -6,15 +6,27 @@
 
 namespace varlo::tags {
 
-bool StripPictureFrames(TID3Controller& tag, const std::string& fileName) {
+namespace {
+
+std::vector<TID3Frame*> openPictures(TID3Controller& tag, const std::string& fileName) {
   tag.SetActive(false);
   tag.SetFileName(fileName);
   tag.SetActive(true);
-
   std::vector<TID3Frame*> pictures;
   TID3Frame* f = nullptr;
   for (bool more = tag.FindFirstFrame(fiPicture, f); more; more = tag.FindNextFrame(fiPicture, f))
     if (f->InheritsFrom(TID3FrameClass::fcPicture)) pictures.push_back(f);
+  return pictures;
+}
+
+}  // namespace
+
+bool HoldsPictureFrames(TID3Controller& tag, const std::string& fileName) {
+  return !openPictures(tag, fileName).empty();
+}
+
+bool StripPictureFrames(TID3Controller& tag, const std::string& fileName) {
+  const std::vector<TID3Frame*> pictures = openPictures(tag, fileName);
   if (pictures.empty()) return false;
 
   tag.Frames().RemoveEmptyFrames();

@@ -16,4 +16,9 @@ namespace varlo::tags {
 // failure raises EID3Error and leaves the file as it was.
 bool StripPictureFrames(TID3Controller& tag, const std::string& fileName);
 
+// Opens the tag of fileName on the given controller (left active) and
+// answers whether it holds a picture frame: whether StripPictureFrames would
+// change the file. Raises EID3Error when the tag cannot be read.
+bool HoldsPictureFrames(TID3Controller& tag, const std::string& fileName);
+
 }  // namespace varlo::tags

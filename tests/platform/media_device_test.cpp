@@ -108,12 +108,20 @@ TEST_P(MediaDeviceContract, SeekReadsBackAndClamps) {
   }
 }
 
-TEST_P(MediaDeviceContract, SeekWhilePlayingStops) {
+TEST_P(MediaDeviceContract, SeekKeepsPlayingOrPausedAsItWas) {
   FDevice->Open(FPlayable);
   FDevice->Play();
   FDevice->Seek(500);
+  EXPECT_EQ(FDevice->Mode(), mpPlaying);
+  EXPECT_GE(FDevice->Position(), 500);
+  FDevice->Pause();
+  FDevice->Seek(200);
+  EXPECT_EQ(FDevice->Mode(), mpPaused);
+  EXPECT_EQ(FDevice->Position(), 200);
+  FDevice->Stop();
+  FDevice->Seek(300);
   EXPECT_EQ(FDevice->Mode(), mpStopped);
-  EXPECT_EQ(FDevice->Position(), 500);
+  EXPECT_EQ(FDevice->Position(), 300);
 }
 
 TEST_P(MediaDeviceContract, PlayAtTheEndStartsOver) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +117,27 @@ TEST_F(Mpg123DeviceTest, PlaysInRealTimeToExactlyTheLength) {
   EXPECT_GT(seconds, 0.5);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_GT(seen.size(), 2u);
+}
+
+TEST_F(Mpg123DeviceTest, TellsItsEndOnceFromThePlayingThread) {
+  std::atomic<int> told{0};
+  std::atomic<bool> stoppedWhenTold{false};
+  FDevice.SetOnEnded([&] {
+    stoppedWhenTold = FDevice.Mode() == mpStopped && FDevice.Position() == FDevice.Length();
+    ++told;
+  });
+  FDevice.Open(FSong);
+  FDevice.Seek(700);
+  FDevice.Play();
+  ASSERT_TRUE(waitFor([&] { return told > 0; }));
+  EXPECT_TRUE(stoppedWhenTold);
+  // A stop, a seek or a new track is not an end.
+  FDevice.Play();
+  FDevice.Seek(100);
+  FDevice.Stop();
+  FDevice.Open(FSong);
+  EXPECT_EQ(told, 1);
+  FDevice.SetOnEnded(nullptr);
 }
 
 TEST_F(Mpg123DeviceTest, PauseAndStopHoldThePosition) {

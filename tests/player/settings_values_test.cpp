@@ -163,7 +163,7 @@ TEST(SettingsPathsTest, FileLocationSectionsAndKeys) {
   SplitPath(u"frmMP3Player\\LabelPropertiesForm_Font\\Style\\fsBold", section, key);
   EXPECT_EQ(section, u"frmMP3Player\\LabelPropertiesForm_Font\\Style");
   EXPECT_EQ(key, u"fsBold");
-  EXPECT_EQ(StoredPropertyKey(kStoredProperties[1]), u"btnAutoContinue_ImageIndex");
+  EXPECT_EQ(StoredPropertyKey(u"btnAutoContinue.ImageIndex"), u"btnAutoContinue_ImageIndex");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@ void TFakeMediaDevice::AddTrack(const std::string& fileName, std::int64_t length
 void TFakeMediaDevice::Advance(std::int64_t ms) {
   if (!FOpen || FMode != mpPlaying || ms <= 0) return;
   FPosition = std::min(FLength, FPosition + ms);
-  if (FPosition == FLength) FMode = mpStopped;
+  if (FPosition < FLength) return;
+  FMode = mpStopped;
+  NotifyEnded();
 }
 
 void TFakeMediaDevice::Open(const std::string& fileName) {
@@ -65,7 +67,6 @@ void TFakeMediaDevice::Seek(std::int64_t ms) {
   FCalls.push_back("Seek " + std::to_string(ms));
   RequireOpen();
   FPosition = std::clamp<std::int64_t>(ms, 0, FLength);
-  FMode = mpStopped;
 }
 
 std::int64_t TFakeMediaDevice::Position() const {

@@ -16,7 +16,7 @@ class TFakeMediaDevice : public TMediaDevice {
   // Names that open, with their lengths in ms; any other name fails to open.
   void AddTrack(const std::string& fileName, std::int64_t lengthMs);
   // Moves a playing device on by ms; at the end it stops with the position
-  // equal to the length, as the real device does.
+  // equal to the length and tells so, as the real device does.
   void Advance(std::int64_t ms);
   const std::string& FileName() const { return FFileName; }
 

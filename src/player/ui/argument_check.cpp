@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
 

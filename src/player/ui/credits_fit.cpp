@@ -45,8 +45,7 @@ void PlayerWindow::FitCreditsHeight() {
 }
 
 bool PlayerWindow::CreditsAtRest() const {
-  if (isDown_ || !mediaPlayer_->IsOpen() || mediaPlayer_->Device().Mode() != platform::mpPaused)
-    return false;
+  if (isDown_ || playback_->state() != Playback::Paused) return false;
   // Timed lyrics stand still with the song; untimed ones once the tick stops.
   return IsLyricsTimed() ? !timed_->Roll.Dragging() : !tickTimer_->Enabled();
 }

@@ -1,6 +1,7 @@
 // The track details on the window: the details panel, the scroll text and
 // the reading direction, from the texts the track details compose.
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <algorithm>
 #include <cstdint>
@@ -17,23 +18,24 @@ QString qText(const std::u16string& text) { return QString::fromStdU16String(tex
 }  // namespace
 
 void PlayerWindow::RefreshTrackDetails(bool resetPosition) {
-  if (!details_.ReadTrack(*id3v2_, trackListBox_->currentText().toStdU16String())) return;
+  if (!details_.ReadTrack(*id3v2_, shownFile_.toStdU16String())) return;
   FindTrackLyrics();
   ComposeDetails();
   onLetterSizeChanged();
   onTextColourChosen();
-  // Without an open device (the last open failed) the bar keeps its range.
-  if (mediaPlayer_->IsOpen()) {
+  // Without a loaded track (the last open failed) the bar keeps its range.
+  if (playback_->isOpen()) {
+    const QSignalBlocker block(positionBar_);
     positionBar_->SetMax(static_cast<int>(
-        std::clamp<std::int64_t>(mediaPlayer_->Length(), 0, std::numeric_limits<int>::max())));
+        std::clamp<std::int64_t>(playback_->length(), 0, std::numeric_limits<int>::max())));
   }
-  if (resetPosition) positionBar_->SetPosition(0);
-  isFileLoaded_ = true;
+  if (resetPosition) showPosition(0);
   onTextColourChosen();
   onResize();
   slideshow_->setVisible(true);
   credits_->setVisible(true);
   FollowLyrics();
+  emit lyricsChanged(shownFile_, ShownLyricsText());
 }
 
 void PlayerWindow::ComposeDetails() {

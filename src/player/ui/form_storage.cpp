@@ -87,7 +87,7 @@ WindowSettings::WindowSettings(PlayerWindow& window, TSettingsStorage& storage)
     : window_(window), storage_(storage) {}
 
 std::u16string WindowSettings::path(const std::u16string& key) const {
-  return JoinPath(ExpandStoragePath(kFormStoragePath, kFormName), key);
+  return JoinPath(ExpandStoragePath(kFormStoragePath, kWindowSection), key);
 }
 
 void WindowSettings::SaveFormPlacement() {

@@ -14,8 +14,6 @@ namespace varlo::player::ui {
 class PlayerWindow;
 class ColourBox;
 
-// The form name that the storage path's "%FORM_NAME%" stands for.
-inline constexpr char16_t kFormName[] = u"frmMP3Player";
 
 // A toolkit colour as the screen shows it; false for one it cannot show (clNone).
 bool ColorToQColor(TColor color, const ColourBox& names, QColor& out);

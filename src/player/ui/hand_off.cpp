@@ -1,23 +1,9 @@
-// The running player's side of the single-instance hand-off.
+// The window's side of a later start: it comes to the front.
+#include <QMessageBox>
+
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
-
-void PlayerWindow::ProcessArgument(const QString& Arg) {
-  for (const QString& file : ExpandPlaylists({Arg})) AddToList(file);
-}
-
-void PlayerWindow::onHandOffMessage(const QString& s) {
-  // Only a leading marker plays: here a file name may hold "play*" itself.
-  if (s.startsWith(QStringLiteral("play*"))) {
-    const QStringList files = ExpandPlaylists({s.mid(5)});
-    for (const QString& file : files) AddToList(file);
-    if (!files.isEmpty()) LoadFile(files.front());
-    return;
-  }
-  ProcessArgument(s);
-  BringToFront();
-}
 
 void PlayerWindow::BringToFront() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -30,6 +16,11 @@ void PlayerWindow::BringToFront() {
   }
   raise();
   activateWindow();
+  // The question before the first strip stays above the window it belongs to.
+  if (stripQuestion_) {
+    stripQuestion_->raise();
+    stripQuestion_->activateWindow();
+  }
   frontAgain_ = false;
   frontTimer_.start();
 }

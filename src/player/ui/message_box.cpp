@@ -12,33 +12,16 @@ namespace varlo::player::ui {
 
 namespace {
 
-MessagePresenter& messagePresenter() {
-  static MessagePresenter h;
-  return h;
-}
-
-MessagePresenter& errorPresenter() {
-  static MessagePresenter h;
-  return h;
-}
-
-void Exec(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
-  QMessageBox box(icon, QStringLiteral("VarloPlayer"), text, QMessageBox::Ok, parent);
-  box.exec();
-}
-
 bool IsOnScreen(QWidget* window) {
   return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
 
-// A box asked for while its window is not on the screen yet (during start-up,
-// before the window is shown or while the window manager maps it) waits for
-// the window: opened first, it would be mapped before the window, which stays
-// unmapped behind it until the box is closed. Dies with the window.
-class TBoxAfterShow : public QObject {
+// Waits for the window to be shown and drawn, then runs what waits. Dies
+// with the window.
+class TAfterShow : public QObject {
  public:
-  TBoxAfterShow(QWidget* window, QMessageBox::Icon icon, QString text)
-      : QObject(window), window_(window), icon_(icon), text_(std::move(text)) {
+  TAfterShow(QWidget* window, std::function<void()> open)
+      : QObject(window), window_(window), open_(std::move(open)) {
     window_->installEventFilter(this);
     if (window_->isVisible()) Watch();
   }
@@ -65,49 +48,43 @@ class TBoxAfterShow : public QObject {
     if (opened_) return;
     opened_ = true;
     QTimer::singleShot(0, this, [this] {
-      Exec(icon_, window_, text_);
+      open_();
       deleteLater();
     });
   }
 
   QWidget* window_;
-  QMessageBox::Icon icon_;
-  QString text_;
+  std::function<void()> open_;
   bool opened_ = false;
 };
 
 void Show(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
+  QPointer<QWidget> owner = parent;
+  auto open = [icon, owner, text, orphan = parent == nullptr] {
+    if (!orphan && !owner) return;
+    auto* box = new QMessageBox(icon, QStringLiteral("VarloPlayer"), text, QMessageBox::Ok, owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  };
   if (parent && !IsOnScreen(parent->window())) {
-    new TBoxAfterShow(parent->window(), icon, text);
+    WhenOnScreen(parent->window(), std::move(open));
     return;
   }
-  Exec(icon, parent, text);
+  open();
 }
 
 }  // namespace
 
-void ShowMessage(QWidget* parent, const QString& text) {
-  if (messagePresenter()) {
-    messagePresenter()(parent, text);
+void WhenOnScreen(QWidget* window, std::function<void()> open) {
+  if (IsOnScreen(window)) {
+    open();
     return;
   }
-  Show(QMessageBox::NoIcon, parent, text);
+  new TAfterShow(window, std::move(open));
 }
 
-MessagePresenter SetMessagePresenter(MessagePresenter presenter) {
-  return std::exchange(messagePresenter(), std::move(presenter));
-}
+void ShowMessage(QWidget* parent, const QString& text) { Show(QMessageBox::NoIcon, parent, text); }
 
-void ShowError(QWidget* parent, const QString& text) {
-  if (errorPresenter()) {
-    errorPresenter()(parent, text);
-    return;
-  }
-  Show(QMessageBox::Critical, parent, text);
-}
-
-MessagePresenter SetErrorPresenter(MessagePresenter presenter) {
-  return std::exchange(errorPresenter(), std::move(presenter));
-}
+void ShowError(QWidget* parent, const QString& text) { Show(QMessageBox::Critical, parent, text); }
 
 }  // namespace varlo::player::ui

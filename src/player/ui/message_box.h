@@ -1,6 +1,7 @@
-// The window's modal message box ("Can not play file!") and the error box.
-// Each can be handed to a presenter instead, which takes the text without a
-// modal loop.
+// The window's message box ("Can not play file!") and the error box. Neither
+// holds the caller: each opens over its window, which it keeps from input
+// until it is answered, and returns at once, so that a D-Bus call, a
+// hand-off or a signal is never left waiting on the user.
 #pragma once
 
 #include <QString>
@@ -10,16 +11,14 @@ class QWidget;
 
 namespace varlo::player::ui {
 
-using MessagePresenter = std::function<void(QWidget* parent, const QString& text)>;
-
-// Shows text modally, or hands it to the presenter when one is set.
 void ShowMessage(QWidget* parent, const QString& text);
-// Sets the presenter and returns the previous one; an empty one restores the box.
-MessagePresenter SetMessagePresenter(MessagePresenter presenter);
-
 // The application's error box, for errors the window reports itself rather
 // than letting them leave a handler; the same look as for those that do.
 void ShowError(QWidget* parent, const QString& text);
-MessagePresenter SetErrorPresenter(MessagePresenter presenter);
+
+// Runs open once window is on the screen, at once when it is already: a box
+// opened before its window is mapped would be mapped first and stand at the
+// screen's corner, with the window held back behind it.
+void WhenOnScreen(QWidget* window, std::function<void()> open);
 
 }  // namespace varlo::player::ui

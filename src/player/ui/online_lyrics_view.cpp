@@ -29,9 +29,9 @@ void PlayerWindow::AskOnlineLyrics() {
   query.Title = id3v2_->Texts().Title();
   query.Album = id3v2_->Texts().Album();
   if (query.Artist.empty() || query.Title.empty()) return;
-  if (mediaPlayer_->IsOpen())
+  if (playback_->isOpen())
     query.DurationSec = static_cast<int>(
-        std::clamp<std::int64_t>((mediaPlayer_->Length() + 500) / 1000, 0, 24 * 3600));
+        std::clamp<std::int64_t>((playback_->length() + 500) / 1000, 0, 24 * 3600));
   web::TOnlineLyricsSettings settings;
   settings.Api = web::LyricsApiFrom(choice.Api);
   settings.CacheFolder = web::LyricsCacheFolder(QFile::encodeName(cacheFolder_).toStdString());

@@ -43,11 +43,11 @@ void PlayerWindow::setUpPlayModes() {
   connect(timeReadout_, &ImageButton::Clicked, this, [this] { onTimeReadoutClicked(); });
 
   auto* bottom = static_cast<QBoxLayout*>(bottomBar_->layout());
-  const int at = bottom->indexOf(mediaPlayer_);
-  bottom->removeWidget(mediaPlayer_);
+  const int at = bottom->indexOf(transportButtons_);
+  bottom->removeWidget(transportButtons_);
   auto* transport = new QHBoxLayout();
   transport->setSpacing(2);
-  transport->addWidget(mediaPlayer_, 1);
+  transport->addWidget(transportButtons_, 1);
   repeatButton_ = modeButton(bottomBar_);
   shuffleButton_ = modeButton(bottomBar_);
   // The program's own pictures: a theme look-up walks every folder of the
@@ -62,21 +62,20 @@ void PlayerWindow::setUpPlayModes() {
   addKey(this, tr("Repeat off, all or one"), Qt::Key_R, [this] { onRepeatClicked(); });
   addKey(this, tr("Shuffle on or off"), Qt::Key_S, [this] { onShuffleClicked(); });
 
-  // After the window's own tick, so that the readout shows the bar's position.
-  connect(tickTimer_, &TickTimer::Tick, this, [this] { UpdateTimeReadout(); });
-
   playOptions_ = ReadPlayerOptions(*settingsStorage_);
-  playOrder_.SetRepeat(playOptions_.Repeat);
-  playOrder_.SetShuffle(playOptions_.Shuffle);
+  // The playback takes the kept modes before anything plays; its signal then
+  // finds them stored already.
+  playback_->setRepeat(playOptions_.Repeat);
+  playback_->setShuffle(playOptions_.Shuffle);
   showPlayModes();
   UpdateTimeReadout();
 }
 
 void PlayerWindow::UpdateTimeReadout() {
-  const bool open = isFileLoaded_ && mediaPlayer_->IsOpen();
-  const std::int64_t position = open ? mediaPlayer_->Position() : 0;
-  const std::int64_t length = open ? mediaPlayer_->Length() : 0;
-  // The readout shows whole seconds: most ticks would make the same text again.
+  const bool open = playback_->isOpen();
+  const std::int64_t position = open ? playback_->position() : 0;
+  const std::int64_t length = open ? playback_->length() : 0;
+  // The readout shows whole seconds: most updates would make the same text again.
   const std::array<std::int64_t, 4> from = {open, std::max<std::int64_t>(position, 0) / 1000,
                                             length > 0 ? length / 1000 : -1,
                                             playOptions_.TimeReadout};
@@ -96,30 +95,21 @@ void PlayerWindow::onTimeReadoutClicked() {
 }
 
 void PlayerWindow::onRepeatClicked() {
-  SetRepeatMode(playOptions_.Repeat == rmOff   ? rmAll
-                : playOptions_.Repeat == rmAll ? rmOne
-                                               : rmOff);
+  const TRepeatMode now = playback_->repeat();
+  playback_->setRepeat(now == rmOff ? rmAll : now == rmAll ? rmOne : rmOff);
 }
 
-void PlayerWindow::onShuffleClicked() { SetShuffleOn(!playOptions_.Shuffle); }
+void PlayerWindow::onShuffleClicked() { playback_->setShuffle(!playback_->shuffle()); }
 
-void PlayerWindow::SetRepeatMode(TRepeatMode mode) {
-  if (mode == playOptions_.Repeat) return;
-  playOptions_.Repeat = mode;
-  playOrder_.SetRepeat(mode);
+void PlayerWindow::onModesChanged() {
+  // Whoever changed them (a key, a button, MPRIS), they are kept and shown.
+  autoContinueButton_->setIcon(AutoContinuePicture(playback_->autoContinue()));
+  if (playOptions_.Repeat == playback_->repeat() && playOptions_.Shuffle == playback_->shuffle())
+    return;
+  playOptions_.Repeat = playback_->repeat();
+  playOptions_.Shuffle = playback_->shuffle();
   writePlayOptions();
   showPlayModes();
-  if (OnPlayModesChanged) OnPlayModesChanged();
-}
-
-void PlayerWindow::SetShuffleOn(bool on) {
-  if (on == playOptions_.Shuffle) return;
-  playOptions_.Shuffle = on;
-  syncPlayOrder();
-  playOrder_.SetShuffle(on);
-  writePlayOptions();
-  showPlayModes();
-  if (OnPlayModesChanged) OnPlayModesChanged();
 }
 
 void PlayerWindow::SetNotificationsOn(bool on) {
@@ -138,42 +128,5 @@ void PlayerWindow::showPlayModes() {
 }
 
 void PlayerWindow::writePlayOptions() { WritePlayerOptions(*settingsStorage_, playOptions_); }
-
-void PlayerWindow::syncPlayOrder() {
-  playOrder_.SetAutoContinue(autoContinueIndex_ == 1);
-  playOrder_.SetCount(trackListBox_->count());
-  if (fileIndex_ >= 0 && fileIndex_ < trackListBox_->count() && playOrder_.Current() != fileIndex_)
-    playOrder_.SetCurrent(fileIndex_);
-}
-
-bool PlayerWindow::HasNextInOrder() const {
-  const int count = trackListBox_->count();
-  // Repeat all and shuffle always find one more (shuffle starts a new round).
-  if (!playsInListOrder() && playOptions_.Repeat != rmOne) return count > 0;
-  return fileIndex_ + 1 < count;
-}
-
-void PlayerWindow::playNextInOrder(bool trackEnded) {
-  syncPlayOrder();
-  const int next = playOrder_.Next(trackEnded);
-  if (next < 0) {
-    DoStop();
-    return;
-  }
-  fileIndex_ = next;
-  LoadFile(trackListBox_->itemText(next));
-}
-
-void PlayerWindow::playPreviousInOrder() {
-  syncPlayOrder();
-  const int previous = playOrder_.Previous();
-  if (previous < 0) {
-    if (mediaPlayer_->IsOpen() && isFileLoaded_)
-      SeekBy(-static_cast<int>(mediaPlayer_->Position()));
-    return;
-  }
-  fileIndex_ = previous;
-  LoadFile(trackListBox_->itemText(previous));
-}
 
 }  // namespace varlo::player::ui

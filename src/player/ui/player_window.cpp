@@ -27,7 +27,7 @@
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
 #include "player/ui/design_assets.h"
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/scroller_surface.h"
 
@@ -52,8 +52,11 @@ ImageButton* picture(QWidget* parent, const QPixmap& pm, int w = 30, int h = 30)
 
 }  // namespace
 
-PlayerWindow::PlayerWindow(const QString& appFolder, QWidget* parent)
-    : QWidget(parent), appFolder_(appFolder), cacheFolder_(QDir(appFolder).filePath("Data")) {
+PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget* parent)
+    : QWidget(parent),
+      playback_(playback),
+      appFolder_(appFolder),
+      cacheFolder_(QDir(appFolder).filePath("Data")) {
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
@@ -68,30 +71,22 @@ PlayerWindow::PlayerWindow(const QString& appFolder, QWidget* parent)
   SetUpTimedLyrics();
   setUpCatalogueGrid();
   settingsStorage_ = std::make_unique<TSettingsStorage>(
-      SettingsFilePath(QFile::encodeName(appFolder_).toStdString(), kSettingsFileName));
+      SettingsFilePath(QFile::encodeName(appFolder_).toStdString()));
   windowSettings_ = std::make_unique<WindowSettings>(*this, *settingsStorage_);
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
   setUpPlayModes();
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
-  catalogue_.SetOnIsPlaying([this] { return isPlaying_; });
+  catalogue_.SetOnIsPlaying([this] { return playback_->isOpen(); });
   catalogue_.SetOnComposeDetails([this] { ComposeDetails(); });
-  StartPictureLoader = [this](const QString& artist, const QString& cacheFolder) {
-    PictureLoader.Start(artist.toStdU16String(), QFile::encodeName(cacheFolder).toStdString(),
-                        [this](int count) {
-                          // PublishPictures: the next tick adds the pictures.
-                          endIndex_ = count;
-                          isDownLoadingImages_ = true;
-                        });
-  };
+  connectPlayback();
 }
 
 PlayerWindow::~PlayerWindow() {
   // The window's destruction: catalogue saved, transport stopped, tag freed.
   trackListBox_->disconnect(this);
-  // The transport events are not told about a window that is going away.
-  FOnNotifyPlay = FOnNotifyStop = FOnNotifyPause = FOnNotifyNext = FOnNotifyPrev = nullptr;
-  FOnNotifyStep = FOnNotifyRecord = FOnNotifyBack = FOnNotifyEject = nullptr;
+  // The playback outlives the window; it no longer tells a window that goes.
+  playback_->disconnect(this);
   // Settings not saved by a close are saved now; no message from a window that goes.
   if (!windowSettings_->Saved()) {
     try {
@@ -100,8 +95,17 @@ PlayerWindow::~PlayerWindow() {
     }
   }
   catalogue_.SaveCatalogue();
-  DoStop();
+  playback_->stop();
   id3v2_.reset();
+}
+
+void PlayerWindow::startPictureLoader(const QString& artist, const QString& cacheFolder) {
+  PictureLoader.Start(artist.toStdU16String(), QFile::encodeName(cacheFolder).toStdString(),
+                      [this](int count) {
+                        // PublishPictures: the next tick adds the pictures.
+                        endIndex_ = count;
+                        isDownLoadingImages_ = true;
+                      });
 }
 
 QColor PlayerWindow::WindowColor() const {
@@ -132,7 +136,7 @@ void PlayerWindow::buildComponents() {
   buildCredits();
   root->addWidget(buildBottomBar());
   if (auto* surface = qobject_cast<ScrollerSurface*>(scrollArea_)) surface->SetFloor(bottomBar_);
-  SetAutoContinueIndex(1);
+  SetAutoContinueIndex(playback_->autoContinue() ? 1 : 0);
   buildTimers();
   showFirstStartValues();
   for (QWidget* w : {static_cast<QWidget*>(credits_), static_cast<QWidget*>(slideshowCredits_),
@@ -152,6 +156,10 @@ QWidget* PlayerWindow::buildTopBar() {
   trackListBox_ = new QComboBox(topBar_);
   trackListBox_->setEditable(true);
   trackListBox_->setInsertPolicy(QComboBox::NoInsert);
+  // The drop-down shows the playback's list; the edit names the file at hand.
+  // With a placeholder the first entry added does not become the edit's text.
+  trackListBox_->setPlaceholderText(QStringLiteral("VarloPlayer"));
+  trackListBox_->setModel(playback_->tracks());
   trackListBox_->setEditText(QStringLiteral("VarloPlayer"));
   // Every entry is one line of text: the drop-down of a long list opens at
   // once instead of measuring each entry first.
@@ -304,9 +312,9 @@ QWidget* PlayerWindow::buildBottomBar() {
   bars->addWidget(volumeIcon_);
   bars->addWidget(volumeBar_);
   bottom->addLayout(bars);
-  mediaPlayer_ = new MediaPlayer(bottomBar_);
-  mediaPlayer_->setFixedHeight(36);
-  bottom->addWidget(mediaPlayer_);
+  transportButtons_ = new TransportButtons(bottomBar_);
+  transportButtons_->setFixedHeight(36);
+  bottom->addWidget(transportButtons_);
   return bottomBar_;
 }
 
@@ -342,31 +350,25 @@ void PlayerWindow::showFirstStartValues() {
 void PlayerWindow::connectParts() {
   connect(trackListBox_, QOverload<int>::of(&QComboBox::activated), this,
           [this] { onTrackChosen(); });
-  // Entries removed or moved behind AddToList make it index the list afresh.
-  connect(trackListBox_->model(), &QAbstractItemModel::rowsRemoved, this,
-          [this] { listIndexed_ = -1; });
-  connect(trackListBox_->model(), &QAbstractItemModel::rowsMoved, this,
-          [this] { listIndexed_ = -1; });
-  connect(trackListBox_->model(), &QAbstractItemModel::modelReset, this,
-          [this] { listIndexed_ = -1; });
   connect(openButton_, &ImageButton::Clicked, this, [this] { onOpenClicked(); });
   connect(aboutButton_, &ImageButton::Clicked, this, [this] { onAboutClicked(); });
   connect(toolsButton_, &ImageButton::Clicked, this, [this] { onToolsClicked(); });
   connect(speedBar_, &TrackSlider::Changed, this, [this] { onSpeedChanged(); });
   connect(letterSizeBar_, &TrackSlider::Changed, this, [this] { onLetterSizeChanged(); });
   connect(textColourBox_, &ColourBox::Clicked, this, [this] { onTextColourChosen(); });
-  connect(positionBar_, &TrackSlider::Changed, this, [this] { onPositionChanged(); });
+  // Only the user's moves seek; the clock's and a restore's do not.
+  connect(positionBar_, &TrackSlider::Moved, this, [this] { onPositionChanged(); });
   connect(positionBar_, &TrackSlider::MouseDown, this,
           [this](Qt::MouseButton b, int x, int y) { onPositionBarPressed(b, x, y); });
   connect(volumeBar_, &TrackSlider::Changed, this, [this] { onVolumeChanged(); });
   connect(autoContinueButton_, &QToolButton::clicked, this, [this] { onAutoContinueClicked(); });
-  connect(mediaPlayer_, &MediaPlayer::PostClick, this,
+  connect(transportButtons_, &TransportButtons::Clicked, this,
           [this](TransportButton b) { onTransportClicked(b); });
   connect(tickTimer_, &TickTimer::Tick, this, [this] { onTick(); });
 }
 
 void PlayerWindow::SetAutoContinueIndex(int index) {
-  autoContinueIndex_ = index;
+  playback_->setAutoContinue(index == 1);
   autoContinueButton_->setIcon(AutoContinuePicture(index == 1));
 }
 
@@ -415,7 +417,7 @@ void PlayerWindow::rightButtonPressed(const QPoint& windowPos) { rightPress_ = w
 void PlayerWindow::rightButtonReleased(const QPoint& windowPos) {
   const bool still = (windowPos - rightPress_).manhattanLength() <= 3;
   rightPress_ = {-1000, -1000};
-  if (still) ShowContextMenu(mapToGlobal(windowPos));
+  if (still) showContextMenu(mapToGlobal(windowPos));
 }
 
 void PlayerWindow::mousePressEvent(QMouseEvent* m) {
@@ -475,6 +477,7 @@ void PlayerWindow::closeEvent(QCloseEvent* event) {
   // Loaders still fetching are cancelled, and their temporary files go.
   web::TPictureLoaderThread::StopAll(2000);
   SaveTrackList();
+  dropStripQuestion();
   event->accept();
 }
 
@@ -544,15 +547,9 @@ void PlayerWindow::onAboutClicked() {
 
 void PlayerWindow::FirstRun() {
   firstRunTag_ = 1;
-  for (const QString& arg : paramStrs_) ProcessArgument(arg);
-  ReportUnplayableArguments(paramStrs_);
   id3v2_ = std::make_unique<tags::TID3v2>();
   isDown_ = false;
-  isInTimer_ = true;
-  isFileLoaded_ = false;
   isChanged_ = false;
-  isPlaying_ = false;
-  isFileExists_ = false;
   isDisplayWikiImages_ = true;
   catalogue_.SetIsDisplayWikiImages(true);
   const QString path = QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"));
@@ -563,9 +560,6 @@ void PlayerWindow::FirstRun() {
   ShowCatalogueLoadProblem();
   isScroll_ = catalogue_.IsScroll();
   isDisplayWikiImages_ = catalogue_.IsDisplayWikiImages();
-  // Before any track is open the device knows no volume; the bar keeps its
-  // own value then.
-  if (mediaPlayer_->IsOpen()) volumeBar_->SetPosition(GetMediaVolume(*mediaPlayer_));
   onResize();
   firstRunTag_ = 0;
 }

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -13,22 +14,20 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <set>
-#include <unordered_map>
 
-#include "player/play_order.h"
+#include "player/playback.h"
 #include "player/player_options_setting.h"
 #include "player/property_catalogue.h"
 #include "player/settings_storage.h"
 #include "player/track_details.h"
 #include "player/ui/catalogue_grid.h"
 #include "player/ui/form_storage.h"
-#include "player/ui/media_player.h"
 #include "player/ui/scroll_label.h"
 #include "player/ui/slideshow.h"
 #include "player/ui/timed_credits.h"
+#include "player/ui/transport_buttons.h"
 #include "player/ui/ui_controls.h"
 #include "tags/tag_facade.h"
 #include "web/picture_loader_thread.h"
@@ -41,40 +40,44 @@ class QMenu;
 
 namespace varlo::player::ui {
 
-using TNotifyEvent = std::function<void(QObject* sender)>;
-
 // The lines naming the arguments that cannot be played, and why; empty when
 // every argument can be.
 QString UnplayableArgumentsText(const QStringList& arguments);
 
+// The window shows what the playback object plays and hands the user's
+// presses to it; it keeps no playback state of its own.
 class PlayerWindow : public QWidget {
   Q_OBJECT
  public:
   // appFolder holds the catalogue file, the settings file and the picture
   // cache, as the executable's folder does for the installed program.
-  explicit PlayerWindow(const QString& appFolder, QWidget* parent = nullptr);
+  PlayerWindow(Playback* playback, const QString& appFolder, QWidget* parent = nullptr);
   ~PlayerWindow() override;
 
-  // Start-up: the tag object, the state flags, the catalogue, the volume bar.
+  Playback* playback() const { return playback_; }
+
+  // Start-up: the tag object, the state flags, the catalogue.
   void FirstRun();
 
-  // ---- track list and loading ----
-  int AddToList(const QString& fileName);
-  void LoadFile(const QString& fileName);
+  // ---- the track list and loading (track_list.cpp) ----
   void onTrackChosen();
   void onOpenClicked();
-  // Files dropped on the window, as full paths in drop order.
+  // Files dropped on the window (or chosen in the Open dialog), as full
+  // paths in drop order: they join the list and the first of them plays.
   void onFilesDropped(const QStringList& files);
 
-  // ---- transport and tick ----
-  void DoPlay();
-  void DoStop();
-  void DoNext();
+  // ---- transport (transport.cpp) ----
   void onTransportClicked(TransportButton button);
   void onAutoContinueClicked();
+  // The user moved the position bar: the track plays from there.
   void onPositionChanged();
   void onPositionBarPressed(Qt::MouseButton button, int x, int y);
   void onVolumeChanged();
+  // Left and Right, Step and Back: seconds on or back, and play.
+  void seekBy(int ms);
+  static constexpr int kSeekStepMs = 5000;
+  // The scroller's heartbeat: downloaded pictures, the hover rule, the colour
+  // and one pixel of the credits.
   void onTick();
 
   // ---- scroller ----
@@ -100,16 +103,9 @@ class PlayerWindow : public QWidget {
                          int height);
 
   // ---- keyboard, context menu and Open dialog (window_keys.cpp) ----
-  // Space: play or pause. Left/Right seek, Up/Down set the volume, N and P
-  // go to the next or previous track, Ctrl+O opens files, F11 (Esc) the tools.
-  void PlayPause();
-  void SeekBy(int ms);
-  void PreviousTrack();
-  // Chooses MP3 files and hands them over as a drop does.
-  void OpenFilesDialog();
-  void ShowContextMenu(const QPoint& globalPos);
-  // Tests choose the files instead of the dialog.
-  std::function<QStringList()> ChooseFiles;
+  // Chooses MP3 files and playlists and hands them over as a drop does.
+  void openFilesDialog();
+  void showContextMenu(const QPoint& globalPos);
   QAction* openAction() const { return openAction_; }
 
   // ---- layout rules ----
@@ -119,8 +115,6 @@ class PlayerWindow : public QWidget {
 
   // ---- slideshow ----
   void FillSlideshow();
-  // Starts the web picture loader for an artist, saving into the cache folder.
-  std::function<void(const QString& artist, const QString& cacheFolder)> StartPictureLoader;
   // The picture loader last started.
   web::TPictureLoader PictureLoader;
   // The picture cache: "Data" in the application folder unless set elsewhere.
@@ -144,46 +138,27 @@ class PlayerWindow : public QWidget {
   // ---- settings file ----
   void onSettingsRestored() {}
 
-  // ---- single-instance hand-off (hand_off.cpp) ----
-  void ProcessArgument(const QString& Arg);
-  // A text from a later start: a file to add, or "play*" and a file to play.
-  void onHandOffMessage(const QString& text);
-  // Restores the window from minimised and brings it to the front.
+  // ---- a later start's files (hand_off.cpp) ----
+  // Restores the window from minimised and brings it to the front, with the
+  // strip question over it when that is open.
   void BringToFront();
-  // The command line's file paths, given by the program entry before FirstRun.
-  void SetParamStrs(const QStringList& files) { paramStrs_ = files; }
   // Names the arguments that cannot be played (missing, folders, other
   // formats) in one error box once the window is up.
   void ReportUnplayableArguments(const QStringList& arguments);
 
-  // The window's state, as the transport, the scroller and the slideshow keep it.
+  // The window's state, as the scroller and the slideshow keep it.
   bool IsDown() const { return isDown_; }
-  bool IsPlaying() const { return isPlaying_; }
-  void SetIsPlaying(bool on) { isPlaying_ = on; }
   bool IsDisplayWikiImages() const { return isDisplayWikiImages_; }
   void SetIsDisplayWikiImages(bool on) { isDisplayWikiImages_ = on; }
-  bool IsInTimer() const { return isInTimer_; }
-  void SetIsInTimer(bool on) { isInTimer_ = on; }
-  bool IsFileLoaded() const { return isFileLoaded_; }
   bool IsChanged() const { return isChanged_; }
   void SetIsChanged(bool on) { isChanged_ = on; }
   bool IsScroll() const { return isScroll_; }
   void SetIsScroll(bool on) { isScroll_ = on; }
-  bool IsFileExists() const { return isFileExists_; }
   // Pictures the loader has published and the tick has not taken yet.
   bool IsDownLoadingImages() const { return isDownLoadingImages_; }
   void SetIsDownLoadingImages(bool on) { isDownLoadingImages_ = on; }
   int EndIndex() const { return endIndex_; }
   void SetEndIndex(int index) { endIndex_ = index; }
-  // The playing entry of the track list.
-  int FileIndex() const { return fileIndex_; }
-  void SetFileIndex(int index) { fileIndex_ = index; }
-  // 1 while FirstRun is in progress.
-  int FirstRunTag() const { return firstRunTag_; }
-  void SetFirstRunTag(int tag) { firstRunTag_ = tag; }
-
-  TNotifyEvent FOnNotifyPlay, FOnNotifyStop, FOnNotifyPause, FOnNotifyNext, FOnNotifyPrev,
-      FOnNotifyStep, FOnNotifyRecord, FOnNotifyBack, FOnNotifyEject;
 
   // The window's parts, for the code around the window and its tests.
   QWidget* topBar() const { return topBar_; }
@@ -208,14 +183,14 @@ class PlayerWindow : public QWidget {
   TrackSlider* positionBar() const { return positionBar_; }
   ImageButton* volumeIcon() const { return volumeIcon_; }
   TrackSlider* volumeBar() const { return volumeBar_; }
-  MediaPlayer* mediaPlayer() const { return mediaPlayer_; }
+  TransportButtons* transportButtons() const { return transportButtons_; }
   TickTimer* tickTimer() const { return tickTimer_; }
   // The credits' lines and the property names' lines, which size the labels.
   TextLines& creditsLines() { return creditsLines_; }
   TextLines& detailsNameLines() { return detailsNameLines_; }
 
-  // The auto-continue button's image: 1 on, 0 off.
-  int AutoContinueIndex() const { return autoContinueIndex_; }
+  // The auto-continue button's image: 1 on, 0 off; the playback follows it.
+  int AutoContinueIndex() const { return playback_->autoContinue() ? 1 : 0; }
   void SetAutoContinueIndex(int index);
 
   tags::TID3v2* Id3v2() { return id3v2_.get(); }
@@ -226,6 +201,11 @@ class PlayerWindow : public QWidget {
 
   // The window's colour (the scroller label's background follows it).
   QColor WindowColor() const;
+
+ signals:
+  // The lyrics the window shows for a file (the timed lines, those from the
+  // network or the file's own), as plain text; empty when it shows none.
+  void lyricsChanged(const QString& fileName, const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -245,21 +225,17 @@ class PlayerWindow : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  Playback* playback_;
+
   // State fields.
-  QStringList paramStrs_;
   bool isDown_ = false;
-  bool isPlaying_ = false;
   bool isDisplayWikiImages_ = false;
-  bool isInTimer_ = false;
-  bool isFileLoaded_ = false;
   bool isChanged_ = false;
   bool isScroll_ = false;
-  bool isFileExists_ = false;
   bool isLoading_ = false;
   int saveSpeed_ = 0, saveTop_ = 0, saveY_ = 0;
   bool isDownLoadingImages_ = false;
   int endIndex_ = 0;
-  int fileIndex_ = 0;
   // The window's first-run flag (1 while FirstRun is in progress).
   int firstRunTag_ = 0;
 
@@ -286,7 +262,7 @@ class PlayerWindow : public QWidget {
   TrackSlider* positionBar_ = nullptr;
   ImageButton* volumeIcon_ = nullptr;
   TrackSlider* volumeBar_ = nullptr;
-  MediaPlayer* mediaPlayer_ = nullptr;
+  TransportButtons* transportButtons_ = nullptr;
   TickTimer* tickTimer_ = nullptr;
   TextLines creditsLines_;
   TextLines detailsNameLines_;
@@ -305,28 +281,33 @@ class PlayerWindow : public QWidget {
   // Design values a first start shows before any settings exist.
   void showFirstStartValues();
   void connectParts();
+  void connectPlayback();
   void SetUpKeys();
   // A right click that did not move opens the context menu.
   void rightButtonPressed(const QPoint& windowPos);
   void rightButtonReleased(const QPoint& windowPos);
   QPoint rightPress_{-1000, -1000};
   void routeMouse(QWidget* control);
-  void DoPause();
-  void DoPrev();
-  void DoStep();
-  void DoBack();
-  void DoRecord();
-  void DoEject();
+
+  // What the window does when the playback changes (transport.cpp).
+  void onAboutToOpen(const QString& fileName);
+  void onTrackChanged();
+  void onStateChanged(Playback::State state);
+  void onPlaybackPosition(std::int64_t ms);
+  void onOpenFailed(const QString& fileName, const QString& reason);
+  void onModesChanged();
+  // The bar shows a position without seeking.
+  void showPosition(std::int64_t ms);
+  // The tick runs while a track plays and no button is held on the credits.
+  void runTickWhilePlaying();
+  // The file the window's details are of.
+  QString shownFile_;
+
   void SetLabelColor(ScrollLabel* label, const QColor& colour);
   // Picture stripping before a load; failures are reported, never raised.
   void StripPictures(const QString& fileName);
   // Case-folded names of files whose stripping failed and was reported.
   std::set<QString> stripFailures_;
-  // Case-folded track list entries to their first index, so that adding a
-  // name does not compare it with every entry.
-  void rebuildListIndex();
-  std::unordered_map<QString, int> listIndex_;
-  int listIndexed_ = -1;
   // One pixel of the scroller, done by the tick.
   void ScrollStep();
   // The hover rule follows the pointer's entering and leaving; the tick looks
@@ -342,6 +323,7 @@ class PlayerWindow : public QWidget {
   // Slideshow operations the tick and the transport use.
   void AddSlideshowPictures(const QStringList& paths);
   void StopSlideshowRotation();
+  void startPictureLoader(const QString& artist, const QString& cacheFolder);
 
   void setUpCatalogueGrid();
   void ShowCatalogueLoadProblem();
@@ -357,7 +339,6 @@ class PlayerWindow : public QWidget {
   std::unique_ptr<tags::TID3v2> id3v2_;
   TPropertyCatalogue catalogue_;
   TTrackDetails details_;
-  int autoContinueIndex_ = 1;
 
   // ---- timed lyrics: the credits follow the song (timed_credits.cpp) ----
  public:
@@ -373,6 +354,9 @@ class PlayerWindow : public QWidget {
   void ShiftLyrics(int steps);
   std::int64_t LyricsShift() const { return timed_->Roll.Shift(); }
   QLabel* lyricsShiftNote() const { return timed_->ShiftNote; }
+  // The lyrics the credits show, as plain text: the timed lines, those from
+  // the network or the file's own; empty when there are none.
+  QString ShownLyricsText() const;
   // Whether the credits show lyrics from the network (online_lyrics_view.cpp).
   bool IsShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
   // Writes the lyrics from the network into the track's file: the timed
@@ -409,14 +393,6 @@ class PlayerWindow : public QWidget {
   // Off, all, one, off...
   void onRepeatClicked();
   void onShuffleClicked();
-  TRepeatMode RepeatMode() const { return playOptions_.Repeat; }
-  void SetRepeatMode(TRepeatMode mode);
-  bool ShuffleOn() const { return playOptions_.Shuffle; }
-  void SetShuffleOn(bool on);
-  // Whether Next would play something now (repeat all and shuffle wrap round).
-  bool HasNextInOrder() const;
-  // Told when repeat or shuffle change, whoever changed them.
-  std::function<void()> OnPlayModesChanged;
   // Desktop notifications on a track change; kept in the settings file.
   bool NotificationsOn() const { return playOptions_.Notifications; }
   void SetNotificationsOn(bool on);
@@ -425,12 +401,6 @@ class PlayerWindow : public QWidget {
   void setUpPlayModes();
   void showPlayModes();
   void writePlayOptions();
-  // Repeat off without shuffle goes the list's own way (auto-continue).
-  bool playsInListOrder() const { return playOptions_.Repeat == rmOff && !playOptions_.Shuffle; }
-  void syncPlayOrder();
-  // Loads the entry the order gives after the current one; stops at none.
-  void playNextInOrder(bool trackEnded);
-  void playPreviousInOrder();
   ImageButton* timeReadout_ = nullptr;
   // What the readout's text was made from: open, the second, the length's
   // second (-1 unknown) and the mode. It changes about once a second.
@@ -438,7 +408,6 @@ class PlayerWindow : public QWidget {
   QToolButton* repeatButton_ = nullptr;
   QToolButton* shuffleButton_ = nullptr;
   TPlayerOptions playOptions_;
-  TPlayOrder playOrder_;
 
   // ---- the track list kept across starts (kept_track_list.cpp) ----
  public:
@@ -448,6 +417,7 @@ class PlayerWindow : public QWidget {
   // The list of the last close, its track loaded paused at its position; a
   // list handed over meanwhile stays as it is. A broken file is said.
   void RestoreTrackList();
+  // Keeps the list, the entry playing and its position for the next start.
   void SaveTrackList();
 
  private:
@@ -460,8 +430,6 @@ class PlayerWindow : public QWidget {
   QStringList ExpandPlaylists(const QStringList& files);
   // Writes the track list as an M3U8 playlist the user names.
   void SaveTrackListAs();
-  // Tests name the playlist instead of the dialog.
-  std::function<QString()> ChooseSaveName;
 
   // ---- the credits fit the scroll area (credits_fit.cpp) ----
  public:
@@ -483,11 +451,21 @@ class PlayerWindow : public QWidget {
   QWidget* scrollArea_ = nullptr;
 
   // ---- asking once before the first strip (strip_consent.cpp) ----
+ public:
+  // The question before the first strip, while it is open.
+  QMessageBox* stripQuestion() const { return stripQuestion_; }
+
  private:
   // Whether a file may be stripped now. The first time it asks, and until the
   // answer comes nothing is stripped; the answer applies from then on.
   bool MayStripPictures();
-  bool strippingQuestionOpen_ = false;
+  // Asked once the window is on the screen, over it.
+  void askAboutStripping();
+  // A close while the question is open leaves the files alone for this run
+  // and asks again next start.
+  void dropStripQuestion();
+  QPointer<QMessageBox> stripQuestion_;
+  bool stripQuestionWaiting_ = false;
 };
 
 }  // namespace varlo::player::ui

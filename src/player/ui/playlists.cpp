@@ -1,6 +1,5 @@
 // Playlists open wherever MP3 files do, as the files they list; the track
 // list can be saved as one.
-#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,7 +7,7 @@
 #include <QTimer>
 
 #include "player/playlist_file.h"
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
 
@@ -39,25 +38,22 @@ QStringList PlayerWindow::ExpandPlaylists(const QStringList& files) {
 }
 
 void PlayerWindow::SaveTrackListAs() {
-  if (trackListBox_->count() == 0) return;
-  QString name;
-  if (ChooseSaveName) {
-    name = ChooseSaveName();
-  } else {
-    const QFileInfo current(trackListBox_->currentText());
-    const QString folder = current.isFile()
-                               ? current.absolutePath()
-                               : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    name = QFileDialog::getSaveFileName(this, tr("Save track list"),
-                                        folder + QStringLiteral("/Track list.m3u8"),
-                                        tr("M3U8 playlists (*.m3u8)"));
-  }
+  const TrackList& tracks = *playback_->tracks();
+  if (tracks.count() == 0) return;
+  const QFileInfo current(playback_->currentFile());
+  const QString folder = !playback_->currentFile().isEmpty() && current.isFile()
+                             ? current.absolutePath()
+                             : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  QString name = QFileDialog::getSaveFileName(this, tr("Save track list"),
+                                              folder + QStringLiteral("/Track list.m3u8"),
+                                              tr("M3U8 playlists (*.m3u8)"));
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".m3u8");
   std::vector<TPlaylistEntry> entries;
-  for (int i = 0; i < trackListBox_->count(); ++i) {
+  entries.reserve(static_cast<std::size_t>(tracks.count()));
+  for (int i = 0; i < tracks.count(); ++i) {
     TPlaylistEntry entry;
-    entry.Path = FileNameBytes(trackListBox_->itemText(i));
+    entry.Path = tracks.bytes(i);
     entries.push_back(std::move(entry));
   }
   std::string error;

@@ -27,11 +27,11 @@ void PlayerWindow::ScrollStep() {
 }
 
 void PlayerWindow::onSpeedChanged() {
-  if (!isFileExists_) return;
-  tickTimer_->SetEnabled(false);
-  // At speed 100 the interval is 0, which TickTimer treats as not firing.
+  // At speed 100 the interval is 0, which TickTimer treats as not firing:
+  // the text stands still, and the track plays on.
   tickTimer_->SetInterval(std::max(0, 200 - 2 * speedBar_->Position()));
-  tickTimer_->SetEnabled(true);
+  // A right-button drag sets the speed with the button held: the text shows it.
+  tickTimer_->SetEnabled(playback_->state() == Playback::Playing);
 }
 
 void PlayerWindow::onLetterSizeChanged() {
@@ -137,7 +137,7 @@ void PlayerWindow::onResize() {
 
 void PlayerWindow::ResumeScroll() {
   isDown_ = false;
-  tickTimer_->SetEnabled(true);
+  runTickWhilePlaying();
 }
 
 }  // namespace varlo::player::ui

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/scroll_label.h"
 #include "tags/picture_frame.h"
 #include "tags/tag_facade.h"

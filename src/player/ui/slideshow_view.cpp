@@ -11,7 +11,7 @@
 
 #include "platform/user_files.h"
 #include "player/track_folder.h"
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/player_window.h"
 #include "player/ui/slideshow.h"
 #include "tags/picture_frame.h"
@@ -41,7 +41,7 @@ void PlayerWindow::FillSlideshow() {
   Slideshow* show = slideshow_;
   show->BeginUpdate();
   show->Clear();
-  const QFileInfo track(trackListBox_->currentText());
+  const QFileInfo track(shownFile_);
   // The cover the track carries comes first; the tag was read for the details.
   if (id3v2_ && id3v2_->Active()) {
     const tags::TID3PictureFrame* cover =
@@ -59,7 +59,7 @@ void PlayerWindow::FillSlideshow() {
     endIndex_ = -1;
     const QString cache = PictureCacheFolder();
     platform::CreateUserFolders(QFile::encodeName(cache).toStdString());
-    if (StartPictureLoader) StartPictureLoader(QString::fromStdU16String(Artist()), cache);
+    startPictureLoader(QString::fromStdU16String(Artist()), cache);
   }
 
   show->SetRotation(false);

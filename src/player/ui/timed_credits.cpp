@@ -41,10 +41,9 @@ void PlayerWindow::SetUpTimedLyrics() {
   connect(&timed_->ClickTimer, &QTimer::timeout, this, [this] {
     const int line = timed_->ClickedLine;
     timed_->ClickedLine = -1;
-    if (line < 0 || !IsLyricsTimed() || !mediaPlayer_->IsOpen()) return;
-    const std::int64_t target = std::max<std::int64_t>(0, timed_->Roll.LineTime(line));
-    SeekBy(static_cast<int>(
-        std::clamp<std::int64_t>(target - mediaPlayer_->Position(), INT_MIN, INT_MAX)));
+    if (line < 0 || !IsLyricsTimed() || !playback_->isOpen()) return;
+    playback_->seek(std::max<std::int64_t>(0, timed_->Roll.LineTime(line)));
+    playback_->play();
     FollowLyrics();
   });
 
@@ -163,7 +162,7 @@ void PlayerWindow::FollowLyrics() {
       timed_->PlacedHeight != height() || timed_->PlacedLabelHeight != credits_->height() ||
       timed_->PlacedWidth != credits_->width())
     placeLyricsLines();
-  const std::int64_t position = mediaPlayer_->IsOpen() ? mediaPlayer_->Position() : 0;
+  const std::int64_t position = playback_->position();
   const TRollPosition at = timed_->Roll.At(position, timed_->Now());
   int top = static_cast<int>(std::lround(-at.Offset));
   if (CreditsAtRest()) top = WholeRowsTopOfCredits(top);
@@ -174,6 +173,17 @@ void PlayerWindow::FollowLyrics() {
   const int line = at.CurrentLine >= 0 ? timed_->FirstLine + at.CurrentLine : -1;
   credits_->SetHighlightLine(line);
   slideshowCredits_->SetHighlightLine(line);
+}
+
+QString PlayerWindow::ShownLyricsText() const {
+  if (IsLyricsTimed()) {
+    QStringList lines;
+    for (const TTimedLine& line : timed_->Found.Lyrics.Lines)
+      lines << QString::fromStdU16String(line.Text);
+    return lines.join(u'\n');
+  }
+  if (timed_ && timed_->ShownOnline) return QString::fromStdU16String(timed_->OnlineText);
+  return QString::fromStdU16String(details_.Lyrics());
 }
 
 int PlayerWindow::CurrentLyricsLine() const {

@@ -1,106 +1,153 @@
-// The transport operations, the position and volume bars, auto-continue and
-// the tick.
+// The transport: the buttons, the position and volume bars and auto-continue
+// hand the user's presses to the playback; what the playback does comes back
+// to the window by its signals. The tick only scrolls.
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
+#include "player/file_names.h"
+#include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
 
 namespace {
 
-void notify(const TNotifyEvent& event, QObject* sender) {
-  if (event) event(sender);
-}
+int barValue(std::int64_t ms) { return static_cast<int>(std::clamp<std::int64_t>(ms, 0, INT_MAX)); }
 
 }  // namespace
 
-void PlayerWindow::DoPlay() {
-  tickTimer_->SetEnabled(true);
-  notify(FOnNotifyPlay, this);
+void PlayerWindow::connectPlayback() {
+  Playback* p = playback_;
+  connect(p, &Playback::aboutToOpen, this, [this](const QString& f) { onAboutToOpen(f); });
+  connect(p, &Playback::trackChanged, this, [this] { onTrackChanged(); });
+  connect(p, &Playback::stateChanged, this, [this](Playback::State s) { onStateChanged(s); });
+  connect(p, &Playback::positionChanged, this, [this](std::int64_t ms) { onPlaybackPosition(ms); });
+  connect(p, &Playback::openFailed, this,
+          [this](const QString& f, const QString& why) { onOpenFailed(f, why); });
+  connect(p, &Playback::modesChanged, this, [this] { onModesChanged(); });
+  connect(p, &Playback::volumeChanged, this, [this](int volume) {
+    if (volumeBar_->Position() != volume) volumeBar_->SetPosition(volume);
+  });
 }
 
-void PlayerWindow::DoStop() {
-  tickTimer_->SetEnabled(false);
+void PlayerWindow::onAboutToOpen(const QString& fileName) {
+  // The edit names the file at hand even when it then fails to open.
+  if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
+  if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
+}
+
+void PlayerWindow::onTrackChanged() {
+  // A failed open leaves the caption and the details of the track before.
+  if (!playback_->isOpen()) return;
+  const QString fileName = playback_->currentFile();
+  const int index = playback_->current();
+  // The entry shown is also the one selected, so that the combo box itself
+  // never finds a "new" match in the edit text and reports it as a choice.
+  if (index >= 0 && trackListBox_->currentIndex() != index) {
+    const QSignalBlocker block(trackListBox_);
+    trackListBox_->setCurrentIndex(index);
+  }
+  if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
+  shownFile_ = fileName;
+  onSpeedChanged();
+  setWindowTitle(QStringLiteral("VarloPlayer - ") + ShownFileName(QFileInfo(fileName).fileName()));
+  RefreshTrackDetails(true);
+
+  const QString caption = credits_->Caption();
+  FillSlideshow();
+  credits_->SetCaption(caption);
+
+  Catalogue().ReadOptions();
+  isScroll_ = Catalogue().IsScroll();
+  isDisplayWikiImages_ = Catalogue().IsDisplayWikiImages();
+
+  // With scrolling on, the text rises from just above the transport.
+  const int top = isScroll_ ? frameGeometry().height() - positionBar_->height() -
+                                  transportButtons_->height()
+                            : 0;
+  credits_->SetTop(top);
+  slideshowCredits_->SetTop(top);
+  onResize();
+}
+
+void PlayerWindow::onStateChanged(Playback::State state) {
+  runTickWhilePlaying();
+  if (state == Playback::Playing) return;
+  // A stopped or paused track keeps its picture until the next one.
   StopSlideshowRotation();
-  notify(FOnNotifyStop, this);
-}
-
-void PlayerWindow::DoPause() {
-  tickTimer_->SetEnabled(false);
   SettleCredits();
-  StopSlideshowRotation();
-  notify(FOnNotifyPause, this);
+  showPosition(playback_->position());
+  UpdateTimeReadout();
 }
 
-void PlayerWindow::DoNext() {
-  notify(FOnNotifyNext, this);
-  if (!playsInListOrder()) {
-    playNextInOrder(false);
-    return;
-  }
-  ++fileIndex_;
-  if (fileIndex_ == trackListBox_->count()) {
-    DoStop();
-    return;
-  }
-  // Past the end the name is empty, which LoadFile ignores.
-  LoadFile(trackListBox_->itemText(fileIndex_));
+void PlayerWindow::onPlaybackPosition(std::int64_t ms) {
+  showPosition(ms);
+  UpdateTimeReadout();
 }
 
-void PlayerWindow::DoPrev() { notify(FOnNotifyPrev, this); }
-void PlayerWindow::DoStep() { notify(FOnNotifyStep, this); }
-void PlayerWindow::DoBack() { notify(FOnNotifyBack, this); }
-void PlayerWindow::DoRecord() { notify(FOnNotifyRecord, this); }
-void PlayerWindow::DoEject() { notify(FOnNotifyEject, this); }
+void PlayerWindow::onOpenFailed(const QString&, const QString& reason) {
+  // The device's reason follows, so that the user can do something about it.
+  ShowMessage(this, QStringLiteral("Can not play file!\n") + reason);
+}
+
+void PlayerWindow::showPosition(std::int64_t ms) {
+  // A handle the user holds stays under the pointer.
+  if (positionBar_->isSliderDown()) return;
+  positionBar_->SetPosition(barValue(ms));
+}
+
+void PlayerWindow::runTickWhilePlaying() {
+  tickTimer_->SetEnabled(playback_->state() == Playback::Playing && !isDown_);
+}
 
 void PlayerWindow::onTransportClicked(TransportButton button) {
-  tickTimer_->SetEnabled(false);
-  isInTimer_ = false;
   switch (button) {
     case btPlay:
-      DoPlay();
+      playback_->play();
       break;
     case btPause:
-      DoPause();
+      // Pauses a playing track, and takes a paused one up again.
+      if (playback_->state() == Playback::Paused)
+        playback_->play();
+      else
+        playback_->pause();
       break;
     case btStop:
-      DoStop();
+      playback_->stop();
       break;
     case btNext:
-      DoNext();
+      playback_->next();
       break;
     case btPrev:
-      DoPrev();
+      playback_->previous();
       break;
     case btStep:
-      DoStep();
+      seekBy(kSeekStepMs);
       break;
     case btBack:
-      DoBack();
+      seekBy(-kSeekStepMs);
       break;
     case btRecord:
-      DoRecord();
       break;
     case btEject:
-      DoEject();
+      openFilesDialog();
       break;
   }
 }
 
 void PlayerWindow::onAutoContinueClicked() {
-  SetAutoContinueIndex(autoContinueIndex_ == 0 ? 1 : 0);
+  SetAutoContinueIndex(AutoContinueIndex() == 0 ? 1 : 0);
 }
 
 void PlayerWindow::onPositionChanged() {
-  // After a failed open there is no track to seek in.
-  if (isInTimer_ || !isFileLoaded_ || !mediaPlayer_->IsOpen()) return;
-  mediaPlayer_->Seek(positionBar_->Position());
-  mediaPlayer_->Play();
-  isPlaying_ = true;
+  if (!playback_->isOpen()) return;
+  playback_->seek(positionBar_->Position());
+  playback_->play();
 }
 
 void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
@@ -110,11 +157,20 @@ void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
   // A bar without width has no position under the pointer.
   const std::int64_t target =
       width > 0 ? static_cast<std::int64_t>(x) * positionBar_->Max() / width : 0;
-  positionBar_->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
+  {
+    const QSignalBlocker block(positionBar_);
+    positionBar_->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
+  }
   onPositionChanged();
 }
 
-void PlayerWindow::onVolumeChanged() { SetMediaVolume(*mediaPlayer_, volumeBar_->Position()); }
+void PlayerWindow::onVolumeChanged() { playback_->setVolume(volumeBar_->Position()); }
+
+void PlayerWindow::seekBy(int ms) {
+  if (!playback_->isOpen()) return;
+  playback_->seek(playback_->position() + ms);
+  playback_->play();
+}
 
 void PlayerWindow::onTick() {
   if (firstRunTag_ == 1) return;
@@ -127,28 +183,8 @@ void PlayerWindow::onTick() {
     endIndex_ = -1;
   }
   CheckPointerNowAndThen();
-  if (!isFileExists_) {
-    tickTimer_->SetEnabled(false);
-    return;
-  }
   if (textColourBox_->Selected() != credits_->Color()) onTextColourChosen();
-  isInTimer_ = true;
-  if (isScroll_ && isPlaying_) ScrollStep();
-  if (isPlaying_) {
-    // A handle the user holds stays under the pointer.
-    if (!positionBar_->isSliderDown())
-      positionBar_->SetPosition(
-          static_cast<int>(std::clamp<std::int64_t>(mediaPlayer_->Position(), INT_MIN, INT_MAX)));
-    if (mediaPlayer_->Position() == mediaPlayer_->Length()) {
-      if (!playsInListOrder())
-        playNextInOrder(true);
-      else if (autoContinueIndex_ == 1)
-        DoNext();
-      else
-        DoStop();
-    }
-  }
-  isInTimer_ = false;
+  if (isScroll_ && playback_->state() == Playback::Playing) ScrollStep();
 }
 
 }  // namespace varlo::player::ui

@@ -13,7 +13,30 @@ TrackSlider::TrackSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setMinimum(0);
   setMaximum(10);
   SetSteps(1, 1, 1);
-  connect(this, &QSlider::valueChanged, this, [this] { emit Changed(); });
+  connect(this, &QSlider::valueChanged, this, [this] {
+    emit Changed();
+    if (byUser_) emit Moved();
+  });
+}
+
+namespace {
+
+// Marks what happens inside one of the bar's input handlers as the user's.
+class UserInput {
+ public:
+  explicit UserInput(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~UserInput() { flag_ = was_; }
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
+}  // namespace
+
+void TrackSlider::keyPressEvent(QKeyEvent* event) {
+  const UserInput user(byUser_);
+  QSlider::keyPressEvent(event);
 }
 
 void TrackSlider::SetSteps(int single, int page, int wheel) {
@@ -59,7 +82,9 @@ int TrackSlider::ValueAt(int x) const {
 
 void TrackSlider::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  // The owner places the handle itself as it sees fit.
   emit MouseDown(event->button(), p.x(), p.y());
+  const UserInput user(byUser_);
   if (event->button() != Qt::LeftButton) {
     QSlider::mousePressEvent(event);
     return;
@@ -79,6 +104,7 @@ void TrackSlider::mousePressEvent(QMouseEvent* event) {
 }
 
 void TrackSlider::mouseMoveEvent(QMouseEvent* event) {
+  const UserInput user(byUser_);
   if (!dragging_) {
     QSlider::mouseMoveEvent(event);
     return;
@@ -88,6 +114,7 @@ void TrackSlider::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TrackSlider::mouseReleaseEvent(QMouseEvent* event) {
+  const UserInput user(byUser_);
   if (!dragging_) {
     QSlider::mouseReleaseEvent(event);
     return;
@@ -99,6 +126,7 @@ void TrackSlider::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TrackSlider::wheelEvent(QWheelEvent* event) {
+  const UserInput user(byUser_);
   event->accept();
   // High-resolution wheels send parts of a notch; they add up to whole steps.
   wheelRest_ += event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();

@@ -34,11 +34,15 @@ class TrackSlider : public QSlider {
   bool OnHandle(const QPoint& p) const { return handleRect().contains(p); }
 
  signals:
+  // Any change of the position, the program's own included.
   void Changed();
+  // A change the user made with the pointer, the wheel or the keys.
+  void Moved();
   // Button and x in the bar's own coordinates, before the bar moves.
   void MouseDown(Qt::MouseButton button, int x, int y);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -55,6 +59,8 @@ class TrackSlider : public QSlider {
   // Pointer's distance from the handle's centre when the drag began.
   int grabOffset_ = 0;
   bool ownerPlaces_ = false;
+  // Set while the user's own input is being handled.
+  bool byUser_ = false;
   int wheelStep_ = 1;
   int wheelRest_ = 0;
 };

@@ -1,6 +1,6 @@
 // Songs whose names are not UTF-8 (a Windows-1255 name from an old FAT drive)
 // reach the file system as the bytes they are, and show U+FFFD only on screen.
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 
 #include <QDropEvent>
 #include <QMimeData>

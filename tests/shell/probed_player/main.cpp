@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "player/ui/file_names.h"
+#include "player/file_names.h"
 #include "player/ui/player_window.h"
 #include "probed_player/player_probes.h"
 #include "shell/hand_off.h"
