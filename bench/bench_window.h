@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "player/property_catalogue.h"
+#include "player/playback.h"
 #include "player/ui/player_window.h"
 #include "support/fake_media_device.h"
 
@@ -36,20 +37,48 @@ inline void UseOffscreenPlatform() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
-// A shown 900 x 600 window keeping its state in the folder, on the silent
-// device, with no Wikipedia pictures (no network in a benchmark).
-inline std::unique_ptr<player::ui::PlayerWindow> ShownWindow(const QString& stateFolder,
-                                                             platform::TFakeMediaDevice*& device) {
-  auto window = std::make_unique<player::ui::PlayerWindow>(stateFolder);
+// A window and the playback it shows; the window goes first.
+struct BenchWindow {
+  std::unique_ptr<player::Playback> playback;
+  std::unique_ptr<player::ui::PlayerWindow> window;
+  player::ui::PlayerWindow* operator->() const { return window.get(); }
+  player::ui::PlayerWindow* get() const { return window.get(); }
+  void reset() {
+    window.reset();
+    playback.reset();
+  }
+  BenchWindow() = default;
+  BenchWindow(BenchWindow&&) = default;
+  BenchWindow& operator=(BenchWindow&& other) {
+    reset();
+    playback = std::move(other.playback);
+    window = std::move(other.window);
+    return *this;
+  }
+  ~BenchWindow() { reset(); }
+};
+
+// A window keeping its state in the folder, on the silent device, with no
+// Wikipedia pictures (no network in a benchmark).
+inline BenchWindow BenchPlayerWindow(const QString& stateFolder,
+                                     platform::TFakeMediaDevice*& device) {
+  BenchWindow w;
   auto fake = std::make_unique<platform::TFakeMediaDevice>();
   device = fake.get();
-  window->mediaPlayer()->SetDevice(std::move(fake));
-  window->FirstRun();
-  auto& catalogue = window->Catalogue();
+  w.playback = std::make_unique<player::Playback>(std::move(fake));
+  w.window = std::make_unique<player::ui::PlayerWindow>(w.playback.get(), stateFolder);
+  w.window->FirstRun();
+  auto& catalogue = w.window->Catalogue();
   catalogue.SetChecked(catalogue.Table().FindByName(player::kDisplayWikiImages), false);
-  window->resize(900, 600);
-  window->show();
-  return window;
+  return w;
+}
+
+// The same, shown at 900 x 600.
+inline BenchWindow ShownWindow(const QString& stateFolder, platform::TFakeMediaDevice*& device) {
+  BenchWindow w = BenchPlayerWindow(stateFolder, device);
+  w->resize(900, 600);
+  w->show();
+  return w;
 }
 
 }  // namespace varlo::bench

@@ -69,7 +69,7 @@ std::vector<std::string> makeFolder(const TempFolder& root, const std::string& n
 // A shown window with the silent device whose list holds the folder's tracks,
 // and the desktop's view of it.
 struct Side {
-  std::unique_ptr<PlayerWindow> window;
+  varlo::bench::BenchWindow window;
   std::unique_ptr<varlo::shell::MprisService> desktop;
   TFakeMediaDevice* device = nullptr;
 
@@ -77,16 +77,19 @@ struct Side {
     window = ShownWindow(QString::fromStdString(stateFolder), device);
     for (const std::string& t : tracks) {
       device->AddTrack(t, kTrackMs);
-      window->AddToList(QString::fromStdString(t));
+      window.playback->add(QString::fromStdString(t));
     }
-    desktop = std::make_unique<varlo::shell::MprisService>(window.get());
+    desktop = std::make_unique<varlo::shell::MprisService>(window.playback.get());
     step();
   }
 
   // Next; after the last entry, the first again.
   void step() {
-    if (window->FileIndex() + 1 >= window->trackListBox()->count()) window->SetFileIndex(-1);
-    window->DoNext();
+    varlo::player::Playback& playback = *window.playback;
+    if (playback.fileIndex() + 1 >= playback.tracks()->count())
+      playback.playEntry(0);
+    else
+      playback.next();
     QApplication::processEvents();
     if (desktop->Metadata().isEmpty()) std::puts("no metadata for the track"), std::exit(1);
     device->ClearCalls();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/hand_off_protocol.h"
+#include "bench_window.h"
 #include "player/ui/player_window.h"
 #include "support/fake_media_device.h"
 
@@ -34,21 +35,27 @@ QStringList names(int count) {
 }
 
 struct Window {
-  Window() : window(std::make_unique<PlayerWindow>(folder.path())) {
-    window->mediaPlayer()->SetDevice(std::make_unique<varlo::platform::TFakeMediaDevice>());
-    window->FirstRun();
-  }
+  Window() : window(varlo::bench::BenchPlayerWindow(folder.path(), device)) {}
   QTemporaryDir folder;
-  std::unique_ptr<PlayerWindow> window;
+  varlo::platform::TFakeMediaDevice* device = nullptr;
+  varlo::bench::BenchWindow window;
 };
 
-// A text as the running window gets it: encoded by the sender, decoded by
-// the receiver, then handled.
-void handOver(PlayerWindow& window, const QString& text) {
+// A text as the running player gets it: encoded by the sender, decoded by
+// the receiver, then handled as the receiver does.
+void handOver(varlo::bench::BenchWindow& window, const QString& text) {
   std::u16string decoded;
   varlo::platform::DecodeHandOffText(varlo::platform::EncodeHandOffText(text.toStdU16String()),
                                      decoded);
-  window.onHandOffMessage(QString::fromStdU16String(decoded));
+  const QString got = QString::fromStdU16String(decoded);
+  if (got.startsWith(QStringLiteral("play*"))) {
+    const QStringList files = window->ExpandPlaylists({got.mid(5)});
+    window.playback->add(files);
+    if (!files.isEmpty()) window.playback->load(files.front());
+    return;
+  }
+  window.playback->add(window->ExpandPlaylists({got}));
+  window->BringToFront();
 }
 
 void BM_HandOff10000Files(benchmark::State& state) {
@@ -58,10 +65,10 @@ void BM_HandOff10000Files(benchmark::State& state) {
     Window w;
     state.ResumeTiming();
     // Each argument arrives as its own message, then the first one plays.
-    for (const QString& f : files) handOver(*w.window, f);
-    handOver(*w.window, QStringLiteral("play*") + files[0]);
+    for (const QString& f : files) handOver(w.window, f);
+    handOver(w.window, QStringLiteral("play*") + files[0]);
     state.PauseTiming();
-    if (w.window->trackListBox()->count() != kFiles) state.SkipWithError("entries lost");
+    if (w.window.playback->tracks()->count() != kFiles) state.SkipWithError("entries lost");
     w.window.reset();
     state.ResumeTiming();
   }
@@ -77,7 +84,7 @@ void BM_Drop10000Files(benchmark::State& state) {
     state.ResumeTiming();
     w.window->onFilesDropped(files);
     state.PauseTiming();
-    if (w.window->trackListBox()->count() != kFiles) state.SkipWithError("entries lost");
+    if (w.window.playback->tracks()->count() != kFiles) state.SkipWithError("entries lost");
     w.window.reset();
     state.ResumeTiming();
   }

@@ -88,7 +88,7 @@ void writeTrack(const std::string& path, const QByteArray& picture) {
 // A shown window in a folder of its own, with the fake device, playing a tagged track.
 struct PlayingWindow {
   QTemporaryDir dir;
-  std::unique_ptr<PlayerWindow> window;
+  varlo::bench::BenchWindow window;
   TFakeMediaDevice* device = nullptr;
   QString track;
 
@@ -97,9 +97,8 @@ struct PlayingWindow {
     track = QDir(dir.path()).filePath(QStringLiteral("track.mp3"));
     writeTrack(QFile::encodeName(track).toStdString(), picture);
     device->AddTrack(QFile::encodeName(track).toStdString(), kTrackMs);
-    window->AddToList(track);
-    window->SetFileIndex(0);
-    window->LoadFile(track);
+    window.playback->add(track);
+    window.playback->playEntry(0);
     QApplication::processEvents();
   }
 
@@ -165,7 +164,7 @@ BENCHMARK(BM_TickAndPaint);
 // the share of one core each takes, and the ticks per second.
 void eventLoopShare(benchmark::State& state, bool paused) {
   PlayingWindow w;
-  if (paused) w.window->mediaPlayer()->Click(varlo::player::ui::btPause);
+  if (paused) w.window->transportButtons()->Click(varlo::player::ui::btPause);
   // Paints still pending from the load are not the steady state.
   QApplication::processEvents();
   auto advance = QObject::connect(w.window->tickTimer(), &varlo::player::ui::TickTimer::Tick,
@@ -202,7 +201,7 @@ void BM_LoadFileWith500KBPicture(benchmark::State& state) {
   const QByteArray picture = jpegOfAtLeast(500 * 1024);
   PlayingWindow w(picture);
   for (auto _ : state) {
-    w.window->LoadFile(w.track);
+    w.window.playback->load(w.track);
     QApplication::processEvents();
   }
   state.counters["picture_KB"] = picture.size() / 1024.0;

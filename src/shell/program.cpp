@@ -108,6 +108,7 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     window.show();
     // After the placement is restored, so that the bar shows the kept track.
     if (args.isEmpty()) window.RestoreTrackList();
+    window.ShowWhatTheLastCloseLost();
     // Media keys and the desktop's media widget (nothing without a session
     // bus), and the association files, once the window has painted.
     shell::MprisService mpris(&playback);

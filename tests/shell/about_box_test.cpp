@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/mpg123_device.h"
+#include "player/playback.h"
 #include "player/ui/player_window.h"
 #include "shell_test_env.h"
 
@@ -75,7 +77,8 @@ TEST(AboutBoxTest, FindsTheInstalledReadMe) {
 TEST(AboutBoxTest, TheAboutPictureShowsTheBoxModally) {
   test::EnsureApplication();
   test::TempDir dir;
-  PlayerWindow window(QString::fromStdString(dir.Path()));
+  player::Playback playback(std::make_unique<platform::TMpg123Device>());
+  PlayerWindow window(&playback, QString::fromStdString(dir.Path()));
   for (bool made : {true, false}) {
     std::unique_ptr<AboutBox> startup = made ? std::make_unique<AboutBox>(&window) : nullptr;
     QWidget* shown = nullptr;

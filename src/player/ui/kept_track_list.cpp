@@ -1,19 +1,54 @@
 // The track list kept across starts: saved when the window closes, restored
 // paused by a start that names no files.
 #include <QFile>
+#include <cstdio>
 
 #include "player/kept_track_list.h"
+#include "player/whole_file.h"
 #include "player/ui/message_box.h"
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
 
-void PlayerWindow::SaveTrackList() {
+namespace {
+
+// Beside the kept list: what the last close could not keep.
+constexpr char kUnsavedNoteName[] = "VarloPlayer.unsaved";
+// A note is a few lines; anything larger is not one of ours.
+constexpr std::size_t kMaxNoteBytes = 64 * 1024;
+
+std::string notePath(const QString& stateFolder) {
+  return QFile::encodeName(stateFolder).toStdString() + "/" + kUnsavedNoteName;
+}
+
+}  // namespace
+
+QString PlayerWindow::SaveTrackList() {
+  if (stateFolder_.isEmpty()) return {};
+  std::string error;
+  if (SaveKeptTrackList(*playback_, QFile::encodeName(stateFolder_).toStdString(), error))
+    return {};
+  return QStringLiteral("The track list could not be kept: ") + QString::fromStdString(error);
+}
+
+void PlayerWindow::ReportUnsaved(const QStringList& problems) {
+  if (problems.isEmpty()) return;
+  for (const QString& problem : problems)
+    std::fprintf(stderr, "varlo-player: %s\n", problem.toLocal8Bit().constData());
   if (stateFolder_.isEmpty()) return;
   std::string error;
-  if (!SaveKeptTrackList(*playback_, QFile::encodeName(stateFolder_).toStdString(), error))
-    ShowMessage(
-        this, QStringLiteral("The track list could not be kept: ") + QString::fromStdString(error));
+  // Best effort: a folder that takes nothing leaves standard error as the only word.
+  ReplaceWholeFile(notePath(stateFolder_), problems.join(u'\n').toStdString(), error);
+}
+
+void PlayerWindow::ShowWhatTheLastCloseLost() {
+  if (stateFolder_.isEmpty()) return;
+  const std::string path = notePath(stateFolder_);
+  std::string note, error;
+  if (ReadBoundedFile(path, note, error, kMaxNoteBytes) == rfMissing) return;
+  std::remove(path.c_str());
+  if (note.empty()) return;
+  ShowMessage(this, QStringLiteral("When VarloPlayer last closed:\n") + QString::fromStdString(note));
 }
 
 void PlayerWindow::RestoreTrackList() {

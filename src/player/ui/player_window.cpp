@@ -460,24 +460,29 @@ void PlayerWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PlayerWindow::closeEvent(QCloseEvent* event) {
+  QStringList unsaved;
   try {
     windowSettings_->SaveFormPlacement();
   } catch (const std::exception& e) {
-    // Reported, and the close goes on.
-    ShowMessage(this, QString::fromUtf8(e.what()));
+    unsaved << QString::fromUtf8(e.what());
   }
   // A settings file that could not be written is said, not lost in silence.
   if (const int err = settingsStorage_->LastWriteError())
-    ShowMessage(this, QStringLiteral("The settings could not be saved in %1: %2")
-                          .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
-                               QString::fromLocal8Bit(std::strerror(err))));
+    unsaved << QStringLiteral("The settings could not be saved in %1: %2")
+                   .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
+                        QString::fromLocal8Bit(std::strerror(err)));
   // The tick and the slideshow stop before the window goes.
   tickTimer_->SetEnabled(false);
   StopSlideshowRotation();
   // Loaders still fetching are cancelled, and their temporary files go.
   web::TPictureLoaderThread::StopAll(2000);
-  SaveTrackList();
+  const QString listError = SaveTrackList();
+  if (!listError.isEmpty()) unsaved << listError;
   dropStripQuestion();
+  // A close may come from a signal or the session's end, with nobody to
+  // answer a box: what could not be kept goes to standard error, and to the
+  // window of the next start.
+  ReportUnsaved(unsaved);
   event->accept();
 }
 

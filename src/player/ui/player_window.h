@@ -417,10 +417,14 @@ class PlayerWindow : public QWidget {
   // The list of the last close, its track loaded paused at its position; a
   // list handed over meanwhile stays as it is. A broken file is said.
   void RestoreTrackList();
-  // Keeps the list, the entry playing and its position for the next start.
-  void SaveTrackList();
+  // Keeps the list, the entry playing and its position for the next start;
+  // what went wrong, empty when nothing did.
+  QString SaveTrackList();
+  // What the last close could not keep, said once when the window is up.
+  void ShowWhatTheLastCloseLost();
 
  private:
+  void ReportUnsaved(const QStringList& problems);
   QString stateFolder_;
 
   // ---- playlists (playlists.cpp) ----

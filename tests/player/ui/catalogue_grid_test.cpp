@@ -1,5 +1,5 @@
 // The catalogue grid on the window: check boxes, names, in-place order,
-// drag-and-drop, and the catalogue file's messages.
+// drag-and-drop, and the catalogue file's Messages().
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -64,8 +64,8 @@ TEST_F(CatalogueGrid, ShowsTheColumnsWithRecIdAndFrameIdHidden) {
 
 TEST_F(CatalogueGrid, CheckBoxSavesAtOnceAndRebuildsTheDetailsWhilePlaying) {
   const QString track = Track("s.mp3");
-  window->LoadFile(track);
-  ASSERT_TRUE(window->IsPlaying());
+  playback->load(track);
+  ASSERT_TRUE((playback->state() == Playback::Playing));
   ASSERT_FALSE(QFileInfo::exists(CatalogueFile()));
   auto shown = [this] { return window->credits()->Caption() + window->detailsNames()->Caption(); };
   ASSERT_FALSE(shown().contains("FilePath"));
@@ -79,7 +79,7 @@ TEST_F(CatalogueGrid, CheckBoxSavesAtOnceAndRebuildsTheDetailsWhilePlaying) {
   for (const auto& r : saved.Rows)
     if (r.Name == std::u16string(u"FilePath")) found = r.IsChecked();
   EXPECT_TRUE(found);
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
@@ -164,7 +164,7 @@ TEST_F(CatalogueGrid, DropOnItselfOrOutsideAnyRowChangesNothing) {
   }
   EXPECT_TRUE(Table().Rows() == before);
   EXPECT_FALSE(QFileInfo::exists(CatalogueFile()));
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(CatalogueGrid, SaveProblemIsShownOnceNotAtEveryCheckBox) {
@@ -172,7 +172,7 @@ TEST_F(CatalogueGrid, SaveProblemIsShownOnceNotAtEveryCheckBox) {
   ASSERT_TRUE(QDir().mkpath(CatalogueFile()));
   for (const char16_t* name : {u"FilePath", u"Band"})
     Model().setData(Cell(Row(name), ccChecked), Qt::Checked, Qt::CheckStateRole);
-  ASSERT_EQ(messages.size(), 1);
+  ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Table().Row(Row(u"Band")).IsChecked());  // the edit is kept in memory
 }
 
@@ -186,8 +186,8 @@ TEST_F(CatalogueLoad, AnUnreadableCatalogueIsReportedOnceAtStart) {
   varlo::test::WriteFileBytes(dir.File("VarloPlayer.dat"),
                               varlo::test::BytesOf(std::string(40, '\xff')));
   Start();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains("VarloPlayer.dat")) << messages[0].toStdString();
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains("VarloPlayer.dat")) << Messages()[0];
   EXPECT_TRUE(window->Catalogue().LoadProblem().empty());
   EXPECT_EQ(window->catalogueModel()->rowCount(), window->Catalogue().Table().Count());
   EXPECT_GT(window->Catalogue().Table().Count(), 0);

@@ -37,7 +37,7 @@ class Credits : public WindowTest {
     });
     window->letterSizeBar()->SetPosition(20);
     window->textColourBox()->SetSelected(kText);
-    window->LoadFile(path);
+    playback->load(path);
     window->onTextColourChosen();
     // The bars hidden, as while the user watches.
     CursorInside(false);
@@ -286,7 +286,7 @@ TEST_F(Credits, ScrollingDrawsOnlyTheLinesInViewAndEachOnce) {
 TEST_F(Credits, StepsWithTheBarsShownLeaveTheBarsUnpainted) {
   Play(QStringList(30, kLong));
   // Paused, the position bar stands still: only the roll could paint the bars.
-  window->mediaPlayer()->Click(btPause);
+  window->transportButtons()->Click(btPause);
   CursorInside(true);
   window->UpdatePanelsVisibility();
   ASSERT_TRUE(window->bottomBar()->isVisible());
@@ -295,14 +295,14 @@ TEST_F(Credits, StepsWithTheBarsShownLeaveTheBarsUnpainted) {
   PaintCounter paints;
   for (QWidget* bar :
        {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
-        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->mediaPlayer())})
+        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->transportButtons())})
     bar->installEventFilter(&paints);
   const int top = window->credits()->Top();
   for (int step = 1; step <= 5; ++step) SetTop(top - step);
   EXPECT_EQ(paints.Count, 0);
   for (QWidget* bar :
        {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
-        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->mediaPlayer())})
+        static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->transportButtons())})
     bar->removeEventFilter(&paints);
 }
 

@@ -34,7 +34,7 @@ class DetailsView : public WindowTest {
 
 TEST_F(DetailsView, StaticPropertiesGoToThePanelAndOnlyLyricsScroll) {
   SetStatic(true);
-  window->LoadFile(Tagged("s.mp3", u"A", u"T"));
+  playback->load(Tagged("s.mp3", u"A", u"T"));
   EXPECT_EQ(window->detailsNames()->Caption(), "\r\nAlbum:\r\nFileName:\r\nTitle:");
   EXPECT_EQ(window->detailsValues()->Caption(), "\r\nA\r\ns.mp3\r\nT");
   EXPECT_EQ(window->credits()->Caption(), "\r\n");
@@ -45,13 +45,13 @@ TEST_F(DetailsView, StaticPropertiesGoToThePanelAndOnlyLyricsScroll) {
   EXPECT_EQ(window->slideshow()->width(), window->detailsPanel()->height());
   EXPECT_EQ(window->slideshowCredits()->height(), ScrollHeight(1));
   EXPECT_EQ(window->credits()->height(), window->slideshowCredits()->height());
-  EXPECT_TRUE(window->IsFileLoaded());
+  EXPECT_TRUE(playback->isOpen());
   EXPECT_TRUE(window->Lyrics() == u"\r\n");
 }
 
 TEST_F(DetailsView, WithoutStaticPropertiesEverythingScrolls) {
   SetStatic(false);
-  window->LoadFile(Tagged("s.mp3", u"A", u"T"));
+  playback->load(Tagged("s.mp3", u"A", u"T"));
   const QString scroll = "\r\nAlbum: A\r\nFileName: s.mp3\r\nTitle: T\r\n\r\n";
   EXPECT_EQ(window->credits()->Caption(), scroll);
   EXPECT_EQ(window->slideshowCredits()->Caption(), scroll);
@@ -65,7 +65,7 @@ TEST_F(DetailsView, WithoutStaticPropertiesEverythingScrolls) {
 
 TEST_F(DetailsView, HebrewValueTurnsOnHebrewNamesAndRightToLeft) {
   SetStatic(false);
-  window->LoadFile(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"A", u"T"));
+  playback->load(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"A", u"T"));
   const QString caption = window->credits()->Caption();
   EXPECT_TRUE(caption.contains(QStringLiteral("\u05e9\u05dd \u05e7\u05d5\u05d1\u05e5: ")))
       << caption.toStdString();
@@ -74,7 +74,7 @@ TEST_F(DetailsView, HebrewValueTurnsOnHebrewNamesAndRightToLeft) {
 }
 
 TEST_F(DetailsView, ComposeKeepsTheCataloguesCurrentRow) {
-  window->LoadFile(Tagged("s.mp3", u"A", u"T"));
+  playback->load(Tagged("s.mp3", u"A", u"T"));
   auto& table = window->Catalogue().Table();
   table.SetCurrentIndex(table.FindByName(u"Title"));
   window->ComposeDetails();
@@ -83,7 +83,7 @@ TEST_F(DetailsView, ComposeKeepsTheCataloguesCurrentRow) {
 
 TEST_F(DetailsView, RefreshOnAVanishedFileKeepsTheTexts) {
   const QString path = Tagged("s.mp3", u"A", u"T");
-  window->LoadFile(path);
+  playback->load(path);
   const QString before = window->credits()->Caption();
   QFile::remove(path);
   window->RefreshTrackDetails(false);

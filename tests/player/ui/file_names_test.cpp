@@ -40,8 +40,8 @@ class FileNames : public WindowTest {
 
   void ExpectPlayedWithItsTag() {
     EXPECT_EQ(device->FileName(), bytes);
-    EXPECT_TRUE(window->IsFileLoaded());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(playback->isOpen());
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
     const QString shown = window->detailsValues()->Caption() + window->credits()->Caption();
     EXPECT_TRUE(shown.contains(QStringLiteral("Foreign title"))) << shown.toStdString();
     EXPECT_FALSE(holdsSurrogate(shown));
@@ -54,15 +54,16 @@ class FileNames : public WindowTest {
 TEST_F(FileNames, ANameFromTheCommandLineIsPlayable) {
   const QString name = ForeignTrack();
   EXPECT_EQ(UnplayableArgumentsText({name}), QString());
-  window->LoadFile(name);
+  playback->load(name);
   ExpectPlayedWithItsTag();
 }
 
-TEST_F(FileNames, ANameHandedOverIsListedAndPlayed) {
+TEST_F(FileNames, ANameListedIsShownAndPlayed) {
   const QString name = ForeignTrack();
-  window->onHandOffMessage(name);
+  playback->add(name);
   EXPECT_EQ(Entries(), QStringList{name});
-  window->onHandOffMessage(QStringLiteral("play*") + name);
+  EXPECT_EQ(playback->tracks()->bytes(0), bytes);
+  playback->playEntry(0);
   ExpectPlayedWithItsTag();
 }
 
@@ -90,11 +91,11 @@ TEST_F(FileNames, MessagesShowTheReplacementCharacterOnly) {
   EXPECT_FALSE(holdsSurrogate(text));
 
   std::filesystem::create_directory(dir.File(kForeignName));
-  window->LoadFile(missing);
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].endsWith(kShownName + QStringLiteral(": Is a directory")))
-      << messages[0].toStdString();
-  EXPECT_FALSE(holdsSurrogate(messages[0]));
+  playback->load(missing);
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].endsWith(kShownName + QStringLiteral(": Is a directory")))
+      << Messages()[0];
+  EXPECT_FALSE(holdsSurrogate(Messages()[0]));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class FormStorage : public WindowTest {
   // Closes the window (which saves) and opens a new one on the same folder.
   void Reopen() {
     window->close();
-    Open();
+    WindowTest::Reopen();
   }
 
   // Opens a new window on the settings file text given.
@@ -33,17 +33,7 @@ class FormStorage : public WindowTest {
     Open();
   }
 
-  void Open() {
-    window.reset();
-    window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
-    auto fake = std::make_unique<platform::TFakeMediaDevice>();
-    device = fake.get();
-    window->mediaPlayer()->SetDevice(std::move(fake));
-    window->FirstRun();
-    window->move(100, 100);
-    window->show();
-    QApplication::processEvents();
-  }
+  void Open() { WindowTest::Reopen(); }
 
   TSettingsIniFile Ini() {
     TSettingsIniFile ini;
@@ -175,7 +165,7 @@ TEST_F(FormStorage, HandEditedValuesAreReadAndGarbageStopsTheRest) {
     EXPECT_EQ(window->textColourBox()->SelectedName(), "clRed");  // before the bad value: kept
     EXPECT_EQ(!window->topBar()->isHidden(), c.shown);
     EXPECT_EQ(window->speedBar()->Position(), c.restOfTheListRead ? 61 : designSpeed);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(Messages().isEmpty());
   }
 }
 
@@ -202,7 +192,7 @@ TEST_F(FormStorage, AReadOnlySettingsFileIsLeftAsItWas) {
   window->close();
   EXPECT_EQ(varlo::test::ReadFileBytes(IniPath()),
             varlo::test::BytesOf("[frmMP3Player]\nTrackBar1_Position=12\n"));
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
   ::chmod(IniPath().c_str(), 0644);
 }
 
@@ -228,7 +218,7 @@ TEST_F(FormStorage, ColourNamesReadAsWordsStoredAsBeforeAndAMissingFontFallsBack
   } names[] = {{"clNavy", "Navy"}, {"clBtnFace", "Button Face"}, {"clHotLight", "Hot Light"}};
   for (const auto& n : names) EXPECT_EQ(box->itemText(box->FindStoredName(n.stored)), n.shown);
   EXPECT_EQ(window->detailsNames()->font().family(), desktopFamily);
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
   box->setCurrentIndex(box->FindStoredName("clNavy"));
   Reopen();
   EXPECT_TRUE(*Ini().Find(u"frmMP3Player", u"ColorBox1_Selected") == u"clNavy");

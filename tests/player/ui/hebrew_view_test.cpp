@@ -117,7 +117,7 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
   table.Post(table.FindByName(kStaticProperties), row);
   window->resize(700, 420);
   window->letterSizeBar()->SetPosition(14);
-  window->LoadFile(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"\u05d0\u05dc\u05d1\u05d5\u05dd"));
+  playback->load(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"\u05d0\u05dc\u05d1\u05d5\u05dd"));
   CursorInside(true);
   window->UpdatePanelsVisibility();
   window->onToolsClicked();
@@ -160,7 +160,7 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
 }
 
 TEST_F(HebrewWindow, WheelOverTheDetailsControlsChangesTheFontNeverBelowSeventy) {
-  window->LoadFile(Tagged("s.mp3", u"A"));
+  playback->load(Tagged("s.mp3", u"A"));
   window->onToolsClicked();
   window->detailsNames()->SetFontSize(10);
   for (QWidget* target : {static_cast<QWidget*>(window->slideshow()),

@@ -16,40 +16,60 @@ class KeptTrackList : public WindowTest {
     QDir().mkpath(state);
     window->SetStateFolder(state);
   }
-  // A later start: a new window on the same folders, knowing the tracks.
+  // A later start without files: a new window on the same folders, knowing
+  // the tracks.
   void Restart(const std::vector<std::pair<QString, std::int64_t>>& tracks) {
     ASSERT_TRUE(window->close());
-    window.reset();
-    window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
-    auto fake = std::make_unique<platform::TFakeMediaDevice>();
-    device = fake.get();
-    for (const auto& [name, length] : tracks)
-      device->AddTrack(QFile::encodeName(name).toStdString(), length);
-    window->mediaPlayer()->SetDevice(std::move(fake));
-    window->SetStateFolder(state);
-    window->FirstRun();
-    window->show();
+    Reopen(tracks, state);
     window->RestoreTrackList();
+  }
+  TTrackListState Kept() {
+    std::string message;
+    return LoadTrackListState(TrackListStatePath(QFile::encodeName(state).toStdString()), message);
   }
   QString state;
 };
 
 TEST_F(KeptTrackList, CloseAndStartComeBackPausedAtThePlaceWithoutMissingFiles) {
   const QString a = Track("a.mp3"), b = Track("b.mp3"), c = Track("c.mp3");
-  for (const QString& t : {a, b, c}) window->AddToList(t);
-  window->SetFileIndex(1);
-  window->LoadFile(b);
+  for (const QString& t : {a, b, c}) playback->add(t);
+  playback->playEntry(1);
   device->Advance(42000);
   QFile::remove(a);
   Restart({{b, 180000}, {c, 180000}});
   EXPECT_EQ(Entries(), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex(), 0);
+  EXPECT_EQ(playback->fileIndex(), 0);
   EXPECT_EQ(Playing(), b);
-  EXPECT_EQ(device->Mode(), platform::mpPaused);
+  EXPECT_EQ(playback->state(), Playback::Paused);
+  EXPECT_NE(device->Mode(), platform::mpPlaying);
   EXPECT_EQ(device->Position(), 42000);
   EXPECT_EQ(window->positionBar()->Position(), 42000);
   EXPECT_FALSE(window->tickTimer()->Enabled());
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
+  // Play takes it up where it stood.
+  playback->play();
+  EXPECT_EQ(device->Mode(), platform::mpPlaying);
+  EXPECT_EQ(device->Position(), 42000);
+}
+
+// A later start handed entry 4 over to play; the list goes on from entry 0,
+// but what is kept is what plays.
+TEST_F(KeptTrackList, TheEntryKeptIsTheOnePlayingAfterAHandOff) {
+  std::vector<std::pair<QString, std::int64_t>> tracks;
+  for (int i = 0; i < 5; ++i) {
+    tracks.push_back({Track("t" + std::to_string(i) + ".mp3"), 180000});
+    playback->add(tracks.back().first);
+  }
+  playback->playEntry(0);
+  playback->load(tracks[4].first);
+  device->Advance(3157);
+  ASSERT_EQ(playback->fileIndex(), 0);
+  Restart(tracks);
+  EXPECT_EQ(Kept().Current, 4);
+  EXPECT_EQ(Kept().PositionMs, 3157);
+  EXPECT_EQ(Playing(), tracks[4].first);
+  EXPECT_EQ(device->Position(), 3157);
+  EXPECT_EQ(playback->current(), 4);
 }
 
 TEST_F(KeptTrackList, BrokenFileIsSaidAndTheBarShowsNoOldPlace) {
@@ -60,7 +80,7 @@ TEST_F(KeptTrackList, BrokenFileIsSaidAndTheBarShowsNoOldPlace) {
   f.write("\x01\x02 not a track list");
   f.close();
   window->RestoreTrackList();
-  ASSERT_EQ(messages.size(), 1);
+  ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Entries().isEmpty());
   EXPECT_EQ(window->positionBar()->Position(), 0);
 }
@@ -73,7 +93,7 @@ TEST_F(KeptTrackList, AListHandedOverMeanwhileStays) {
   std::string error;
   ASSERT_TRUE(SaveTrackListState(TrackListStatePath(QFile::encodeName(state).toStdString()), kept,
                                  error));
-  window->AddToList(b);
+  playback->add(b);
   window->RestoreTrackList();
   EXPECT_EQ(Entries(), QStringList({b}));
 }

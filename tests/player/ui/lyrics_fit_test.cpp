@@ -44,7 +44,7 @@ class LyricsFit : public WindowTest {
                           .toStdU16String());
     });
     window->textColourBox()->SetSelected(kText);
-    window->LoadFile(path);
+    playback->load(path);
     window->onTextColourChosen();
     QApplication::processEvents();
   }
@@ -182,7 +182,7 @@ TEST_F(LyricsFit, APausedRollShowsWholeRowsAtTheTop) {
     c->SetTop(top);
     window->slideshowCredits()->SetTop(top);
     cutBefore += cut();
-    window->mediaPlayer()->Click(btPause);
+    window->transportButtons()->Click(btPause);
     EXPECT_FALSE(cut());
     EXPECT_LE(std::abs(c->Top() - top), pitch / 2 + 1);
     EXPECT_EQ(window->slideshowCredits()->Top(), c->Top());
@@ -194,7 +194,7 @@ TEST_F(LyricsFit, APausedRollShowsWholeRowsAtTheTop) {
     ASSERT_GT(Area().top(), areaTop);
     EXPECT_FALSE(cut());
     // Playing on, the tick moves the text a pixel at a time again.
-    window->mediaPlayer()->Click(btPlay);
+    window->transportButtons()->Click(btPlay);
     const int playing = c->Top();
     window->onTick();
     EXPECT_EQ(c->Top(), playing - 1);
@@ -209,13 +209,13 @@ TEST_F(LyricsFit, AWrappedTimedLineIsOneLineForItsTimeAndHighlight) {
       dir.File("timed.lrc"),
       varlo::test::BytesOf(("[00:10.00]Short one\n[00:14.00]" + kEnglish.toStdString() +
                             "\n[00:18.00]" + kHebrew.toStdString() + "\n[00:22.00]Short again\n")));
-  window->LoadFile(track);
+  playback->load(track);
   ASSERT_TRUE(window->IsLyricsTimed());
   window->letterSizeBar()->SetPosition(30);
   ScrollLabel* c = window->credits();
   const qreal pitch = c->LinePitch();
   auto at = [&](std::int64_t ms) {
-    window->SeekBy(static_cast<int>(ms - device->Position()));
+    window->seekBy(static_cast<int>(ms - device->Position()));
     window->FollowLyrics();
   };
   at(10000);

@@ -41,7 +41,7 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
                                    "application/json"));
   const QString track = Song();
   const varlo::test::Bytes before = varlo::test::ReadFileBytes(Path(track));
-  window->LoadFile(track);
+  playback->load(track);
   QTRY_VERIFY_WITH_TIMEOUT(window->IsLyricsTimed(), 15000);
   EXPECT_TRUE(window->IsShowingOnlineLyrics());
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -50,7 +50,7 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
   EXPECT_EQ(varlo::test::ReadFileBytes(Path(track)), before) << "nothing written on its own";
 
   window->SaveLyricsIntoFile();
-  EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+  EXPECT_TRUE(Messages().isEmpty()) << Messages().join("\n").toStdString();
   tags::TID3v2 tag;
   tag.SetFileName(Path(track));
   tag.SetActive(true);
@@ -68,13 +68,13 @@ TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
                varlo::test::TReply(200, R"({"plainLyrics":"Only\nplain","syncedLyrics":null})",
                                    "application/json"));
   const QString track = Song();
-  window->LoadFile(track);
+  playback->load(track);
   QTRY_VERIFY_WITH_TIMEOUT(window->IsShowingOnlineLyrics(), 15000);
   EXPECT_FALSE(window->IsLyricsTimed());
   EXPECT_TRUE(window->speedBar()->isEnabled());
   EXPECT_TRUE(window->credits()->Caption().endsWith("\r\nOnly\r\nplain"));
   window->SaveLyricsIntoFile();
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
   EXPECT_FALSE(window->IsShowingOnlineLyrics());
   EXPECT_EQ(window->Lyrics(), u"\r\nOnly\nplain");
 }
@@ -84,7 +84,7 @@ TEST_F(OnlineLyricsView, SwitchedOffInTheSettingsNothingIsAsked) {
                varlo::test::TReply(200, R"({"plainLyrics":"Hello"})", "application/json"));
   varlo::test::WriteFileBytes(dir.File("VarloPlayer.ini"),
                               varlo::test::BytesOf("[frmMP3Player]\r\nOnlineLyrics=False\r\n"));
-  window->LoadFile(Song());
+  playback->load(Song());
   EXPECT_FALSE(server.WaitForRequests(1, 1000));
   QApplication::processEvents();
   EXPECT_FALSE(window->IsShowingOnlineLyrics());

@@ -56,7 +56,7 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
   wiki.ServeApi("en", ImagesReply({"File:One.jpg", "File:Logo.svg", "File:Two.jpg"}));
   wiki.ServePicture(u"File:One.jpg", {200, varlo::test::MakeJpeg(60), "image/jpeg"});
   wiki.ServePicture(u"File:Two.jpg", {200, varlo::test::MakeJpeg(90), "image/jpeg"});
-  window->LoadFile(BandTrack("band.mp3", u"Some Band"));
+  playback->load(BandTrack("band.mp3", u"Some Band"));
   // The tick is called by hand below; the running one would race it.
   window->tickTimer()->SetEnabled(false);
   ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages(); }))
@@ -84,7 +84,7 @@ TEST_F(PictureLoaderView, NoLoaderWhenTheOptionIsOff) {
   catalogue.ReadOptions();
   window->SetIsDisplayWikiImages(catalogue.IsDisplayWikiImages());
   ASSERT_FALSE(window->IsDisplayWikiImages());
-  window->LoadFile(BandTrack("a.mp3", u"Some Band"));
+  playback->load(BandTrack("a.mp3", u"Some Band"));
   EXPECT_FALSE(wiki.WaitForRequests(1, 1500)) << "no query while the option is off";
   EXPECT_FALSE(window->IsDownLoadingImages());
   EXPECT_FALSE(QDir(window->PictureCacheFolder()).exists()) << "no cache folder either";

@@ -1,6 +1,7 @@
 // The time readout beside the position bar, repeat and shuffle from their
 // buttons and keys, and both kept in the settings file.
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <set>
@@ -17,88 +18,83 @@ class PlayModes : public WindowTest {
     QStringList tracks;
     for (int i = 0; i < count; ++i) {
       tracks << Track("t" + std::to_string(i) + ".mp3", lengthMs);
-      window->AddToList(tracks.back());
+      playback->add(tracks.back());
     }
-    window->SetFileIndex(0);
-    window->LoadFile(tracks.front());
+    playback->playEntry(0);
     return tracks;
   }
   // Plays the current track to its end.
-  void RunOut() {
-    device->Advance(device->Length());
-    window->onTick();
-  }
+  void RunOut() { Advance(device->Length() - device->Position()); }
   QWidget* Focus() const {
     return QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
   }
-  // The window again, on the same folder and settings file.
-  void Restart() {
-    window.reset();
-    window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
-    window->FirstRun();
-  }
 };
 
-TEST_F(PlayModes, ReadoutFollowsTheTickToggledByAClickAndKept) {
+TEST_F(PlayModes, ReadoutFollowsThePlaybackToggledByAClickAndKept) {
   EXPECT_TRUE(window->timeReadout()->text().isEmpty());
   EXPECT_TRUE(window->bottomBar()->isAncestorOf(window->timeReadout()));
-  window->LoadFile(Track("a.mp3", 200000));
+  playback->load(Track("a.mp3", 200000));
   device->Advance(65000);
-  emit window->tickTimer()->Tick();
-  EXPECT_EQ(window->timeReadout()->text(), "1:05 / 3:20");
+  EXPECT_TRUE(varlo::test::WaitUntil(
+      [&] { return window->timeReadout()->text() == "1:05 / 3:20"; }, 30000,
+      [] { QApplication::processEvents(); }))
+      << window->timeReadout()->text();
   QTest::mouseClick(window->timeReadout(), Qt::LeftButton);
   EXPECT_EQ(window->timeReadout()->text(), "-2:15 / 3:20");
-  Restart();
+  Reopen();
   EXPECT_EQ(window->TimeReadoutMode(), trRemaining);
 }
 
 TEST_F(PlayModes, ButtonsAndKeysCycleWithTooltipsAndAreKept) {
   window->activateWindow();
   QApplication::processEvents();
-  int told = 0;
-  window->OnPlayModesChanged = [&] { ++told; };
+  QSignalSpy told(playback.get(), &Playback::modesChanged);
   QSet<QString> tips;
   for (TRepeatMode expected : {rmAll, rmOne, rmOff}) {
     QTest::keyClick(Focus(), Qt::Key_R);
-    EXPECT_EQ(window->RepeatMode(), expected);
+    EXPECT_EQ(playback->repeat(), expected);
     EXPECT_EQ(window->repeatButton()->isChecked(), expected != rmOff);
     tips << window->repeatButton()->toolTip();
   }
   EXPECT_EQ(tips.size(), 3);
   QTest::keyClick(Focus(), Qt::Key_S);
-  EXPECT_TRUE(window->ShuffleOn());
+  EXPECT_TRUE(playback->shuffle());
   EXPECT_FALSE(window->shuffleButton()->toolTip().isEmpty());
   window->repeatButton()->click();
-  EXPECT_EQ(told, 5);
+  EXPECT_EQ(told.count(), 5);
   // Typing a name in the track list keeps its letters.
   window->trackListBox()->lineEdit()->setFocus();
   QTest::keyClicks(window->trackListBox()->lineEdit(), "rs");
-  EXPECT_EQ(window->RepeatMode(), rmAll);
-  EXPECT_TRUE(window->ShuffleOn());
-  Restart();
-  EXPECT_EQ(window->RepeatMode(), rmAll);
-  EXPECT_TRUE(window->ShuffleOn());
+  EXPECT_EQ(playback->repeat(), rmAll);
+  EXPECT_TRUE(playback->shuffle());
+  // Changed elsewhere (MPRIS), the buttons show it and the file keeps it.
+  playback->setRepeat(rmOne);
+  EXPECT_TRUE(window->repeatButton()->isChecked());
+  Reopen();
+  EXPECT_EQ(playback->repeat(), rmOne);
+  EXPECT_TRUE(playback->shuffle());
   EXPECT_TRUE(window->shuffleButton()->isChecked());
 }
 
 TEST_F(PlayModes, RepeatOneReplaysAndRepeatAllWrapsRound) {
   const QStringList t = PlayList(2);
-  window->SetRepeatMode(rmOne);
+  playback->setRepeat(rmOne);
   RunOut();
   EXPECT_EQ(Playing(), t[0]);
-  EXPECT_EQ(window->FileIndex(), 0);
+  EXPECT_EQ(playback->fileIndex(), 0);
+  EXPECT_EQ(playback->state(), Playback::Playing);
   // A Next from the user moves on even so.
-  window->DoNext();
+  playback->next();
   EXPECT_EQ(Playing(), t[1]);
-  window->SetRepeatMode(rmAll);
+  playback->setRepeat(rmAll);
   RunOut();
   EXPECT_EQ(Playing(), t[0]);
-  EXPECT_TRUE(window->HasNextInOrder());
+  EXPECT_TRUE(playback->hasNext());
 }
 
 TEST_F(PlayModes, ShufflePlaysEachOnceAndPreviousWalksBack) {
   const QStringList t = PlayList(5);
-  window->SetShuffleOn(true);
+  playback->setShuffle(true);
   QStringList played{Playing()};
   for (int i = 0; i < 4; ++i) {
     RunOut();
@@ -109,7 +105,7 @@ TEST_F(PlayModes, ShufflePlaysEachOnceAndPreviousWalksBack) {
   RunOut();
   EXPECT_FALSE(window->tickTimer()->Enabled());
   for (int i = 3; i >= 0; --i) {
-    window->PreviousTrack();
+    QTest::keyClick(window.get(), Qt::Key_P);
     EXPECT_EQ(Playing(), played[i]);
   }
 }

@@ -27,32 +27,35 @@ TEST_F(Playlists, DropArgumentAndHandOffTakeTheEntriesAndCountTheSkippedOnce) {
   EXPECT_EQ(Entries(), QStringList({a, b}));
   EXPECT_EQ(Playing(), a);
   Settle();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains("3 entries")) << messages[0].toStdString();
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains("3 entries")) << Messages()[0];
 
   const QString c = Track("c.mp3");
-  window->ProcessArgument(List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n"));
+  playback->add(
+      window->ExpandPlaylists({List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n")}));
   EXPECT_EQ(Entries(), QStringList({a, b, c}));
-  window->onHandOffMessage("play*" + List("one.m3u", "c.mp3\r\n"));
+  playback->load(window->ExpandPlaylists({List("one.m3u", "c.mp3\r\n")}).value(0));
   EXPECT_EQ(Playing(), c);
   Settle();
-  EXPECT_EQ(messages.size(), 1);
+  EXPECT_EQ(Messages().size(), 1);
 }
 
 TEST_F(Playlists, AListThatCannotBeReadIsSaid) {
   window->onFilesDropped({Missing("gone.m3u")});
   EXPECT_TRUE(Entries().isEmpty());
   Settle();
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].contains("gone.m3u")) << messages[0].toStdString();
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains("gone.m3u")) << Messages()[0];
 }
 
 TEST_F(Playlists, SavedTrackListReadsBackTheSame) {
   const QString a = Track("a.mp3"), b = Track("sub dir b.mp3");
-  window->AddToList(a);
-  window->AddToList(b);
+  playback->add(a);
+  playback->add(b);
   const QString saved = QString::fromStdString(dir.File("saved"));
-  window->ChooseSaveName = [&] { return saved; };
+  OnFileDialog([&](QFileDialog* dialog) {
+    ChooseInFileDialog(dialog, QString::fromStdString(dir.Path()), "saved");
+  });
   window->SaveTrackListAs();
   ASSERT_TRUE(QFile::exists(saved + ".m3u8"));
   QFile f(saved + ".m3u8");
@@ -60,7 +63,7 @@ TEST_F(Playlists, SavedTrackListReadsBackTheSame) {
   EXPECT_TRUE(f.readAll().startsWith("#EXTM3U"));
   EXPECT_EQ(window->ExpandPlaylists({saved + ".m3u8"}), QStringList({a, b}));
   Settle();
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ class RealDevice : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    window->mediaPlayer()->SetDevice(std::make_unique<platform::TMpg123Device>());
-    device = nullptr;
+    ReopenOn(std::make_unique<platform::TMpg123Device>());
   }
 
   QString Mp3(const std::string& name, double seconds = 0.3) {
@@ -35,34 +34,33 @@ class RealDevice : public WindowTest {
     return QString::fromStdString(path);
   }
 
-  // Waits, without the window's own tick, until the track has played out; the
-  // bound only ends a failing test on a loaded machine.
-  bool PlayedOut() {
-    window->tickTimer()->SetEnabled(false);
-    QElapsedTimer clock;
-    clock.start();
-    auto& player = *window->mediaPlayer();
-    while (player.Position() != player.Length()) {
-      if (clock.elapsed() > 60000) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+  // Waits for the sound; the bound only ends a failing test on a loaded machine.
+  bool Until(const std::function<bool()>& done) {
+    return varlo::test::WaitUntil(done, 60000, [] { QApplication::processEvents(); });
   }
 };
 
-TEST_F(RealDevice, PositionReachesTheLengthAndAutoContinueLoadsTheNext) {
+// The end of a track is the playback's to find, whatever the scroll does: at
+// speed 100 the tick stops, and the next track still follows.
+TEST_F(RealDevice, TheNextTrackFollowsAtEverySpeed) {
   const QString a = Mp3("a.mp3"), b = Mp3("b b.mp3");
   if (a.isEmpty()) GTEST_SKIP() << "lame is missing";
-  window->onFilesDropped({a, b});
-  ASSERT_TRUE(messages.isEmpty()) << messages.join(",").toStdString();
-  ASSERT_TRUE(window->IsPlaying());
-  EXPECT_GT(window->positionBar()->Max(), 0);
-  ASSERT_TRUE(PlayedOut());
-  window->onTick();
-  EXPECT_EQ(window->FileIndex(), 1);
-  EXPECT_EQ(window->windowTitle(), "VarloPlayer - b b.mp3");
-  EXPECT_TRUE(window->IsPlaying());
-  EXPECT_EQ(window->positionBar()->Position(), 0);
+  for (int speed : {85, 100}) {
+    SCOPED_TRACE(speed);
+    window->speedBar()->SetPosition(speed);
+    window->onFilesDropped({a, b});
+    ASSERT_TRUE(Messages().isEmpty()) << Messages().join(",").toStdString();
+    ASSERT_EQ(playback->state(), Playback::Playing);
+    EXPECT_GT(window->positionBar()->Max(), 0);
+    EXPECT_EQ(window->tickTimer()->Running(), speed < 100);
+    ASSERT_TRUE(Until([&] { return playback->current() == 1; }));
+    EXPECT_EQ(window->windowTitle(), "VarloPlayer - b b.mp3");
+    EXPECT_EQ(playback->fileIndex(), 1);
+    // The last entry ends, and play stops there.
+    ASSERT_TRUE(Until([&] { return playback->state() == Playback::Stopped; }));
+    EXPECT_EQ(playback->position(), playback->length());
+    EXPECT_EQ(window->positionBar()->Position(), playback->length());
+  }
 }
 
 TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
@@ -83,19 +81,19 @@ TEST_F(RealDevice, BadInputIsRefusedOrPlayedNeverFatal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    messages.clear();
+    ClearMessages();
     const std::string path = dir.File(c.name);
     WriteFileBytes(path, c.bytes);
-    window->LoadFile(QString::fromStdString(path));
-    ASSERT_LE(messages.size(), 1);
-    if (c.mustFail || !messages.isEmpty()) {
-      ASSERT_EQ(messages.size(), 1);
+    playback->load(QString::fromStdString(path));
+    ASSERT_LE(Messages().size(), 1);
+    if (c.mustFail || !Messages().isEmpty()) {
+      ASSERT_EQ(Messages().size(), 1);
       EXPECT_TRUE(
-          messages.front().startsWith("Can not play file!\n" + QString::fromStdString(path)))
-          << messages.front().toStdString();
-      EXPECT_FALSE(window->IsPlaying());
+          Messages().front().startsWith("Can not play file!\n" + QString::fromStdString(path)))
+          << Messages().front();
+      EXPECT_FALSE((playback->state() == Playback::Playing));
     } else {
-      EXPECT_TRUE(window->IsPlaying());
+      EXPECT_TRUE((playback->state() == Playback::Playing));
     }
     // The tick copes with whatever state the load left.
     for (int i = 0; i < 3; ++i) window->onTick();
@@ -107,10 +105,10 @@ TEST_F(RealDevice, UnreadableFileCannotBePlayed) {
   const QString locked = Mp3("locked.mp3");
   if (locked.isEmpty()) GTEST_SKIP() << "lame is missing";
   std::filesystem::permissions(locked.toStdString(), std::filesystem::perms::none);
-  window->LoadFile(locked);
-  EXPECT_EQ(messages,
+  playback->load(locked);
+  EXPECT_EQ(Messages(),
             QStringList({"Can not play file!\nCannot open " + locked + ": Permission denied"}));
-  EXPECT_FALSE(window->IsPlaying());
+  EXPECT_FALSE((playback->state() == Playback::Playing));
 }
 
 // Three pictures (one empty) and an ID3v1 tag, written by mutagen.
@@ -132,17 +130,18 @@ TEST_F(RealDevice, DeleteImagesFramesStripsPicturesBeforePlaying) {
   if (RunCommand(std::string(varlo::test::kPython) + " -c " + ShellQuote(kPictures) + " " +
                  ShellQuote(withPictures.toStdString())) != 0)
     GTEST_SKIP() << "mutagen is missing";
+  StrippingAnsweredBefore();
   window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   ASSERT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
 
   const auto plainBefore = ReadFileBytes(plain.toStdString());
   const auto mtime = std::filesystem::last_write_time(plain.toStdString());
-  window->LoadFile(plain);
+  playback->load(plain);
   EXPECT_EQ(ReadFileBytes(plain.toStdString()), plainBefore);
   EXPECT_EQ(std::filesystem::last_write_time(plain.toStdString()), mtime);
 
-  window->LoadFile(withPictures);
-  EXPECT_TRUE(window->IsPlaying());
+  playback->load(withPictures);
+  EXPECT_TRUE((playback->state() == Playback::Playing));
   const auto bytes = ReadFileBytes(withPictures.toStdString());
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(text.find("APIC"), std::string::npos);

@@ -13,9 +13,9 @@ class Scroller : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     window->letterSizeBar()->SetPosition(20);
-    window->LoadFile(Track("s.mp3"));
+    playback->load(Track("s.mp3"));
     window->onTick();
-    ASSERT_TRUE(window->IsScroll() && window->IsPlaying());
+    ASSERT_TRUE(window->IsScroll() && (playback->state() == Playback::Playing));
   }
 
   // A point of the window that no control covers.
@@ -59,7 +59,10 @@ TEST_F(Scroller, TallTextScrollsUntilItsBottomPassesTheTop) {
 TEST_F(Scroller, NoStepWithoutScrollOrPlay) {
   for (auto [scroll, playing] : {std::pair{false, true}, std::pair{true, false}}) {
     window->SetIsScroll(scroll);
-    window->SetIsPlaying(playing);
+    if (playing)
+      playback->play();
+    else
+      playback->pause();
     window->credits()->SetTop(40);
     window->onTick();
     EXPECT_EQ(window->credits()->Top(), 40);
@@ -238,9 +241,9 @@ TEST_F(Scroller, LeavingAfterACatalogueEditRebuildsTheDetails) {
 }
 
 TEST_F(Scroller, LeavingAfterAnEditWhenTheLastOpenFailedRaisesNothing) {
-  window->LoadFile(Track("broken.mp3", -1));
-  ASSERT_EQ(messages.size(), 1);
-  ASSERT_TRUE(messages.front().startsWith("Can not play file!\n"));
+  playback->load(Track("broken.mp3", -1));
+  ASSERT_EQ(Messages().size(), 1);
+  ASSERT_TRUE(Messages().front().startsWith("Can not play file!\n"));
   const int max = window->positionBar()->Max();
   window->Catalogue().SetIsChanged(true);
   EXPECT_NO_THROW(window->onSurfaceMouseLeave());

@@ -39,7 +39,7 @@ TEST_F(SlideshowView, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
   Picture(InDir("f.Bmp"), "BMP");
   ASSERT_TRUE(QDir().mkpath(InDir("e.jpg")));
   window->SetIsDisplayWikiImages(false);
-  window->LoadFile(Track("s.mp3"));
+  playback->load(Track("s.mp3"));
   EXPECT_EQ(Names(), QStringList({"a.JPG", "b.png", "f.Bmp"}));
   EXPECT_TRUE(Show().Rotation());
   EXPECT_EQ(Show().RotationInterval(), 10000);
@@ -85,10 +85,10 @@ TEST_F(SlideshowView, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
     SCOPED_TRACE(c.name);
     const QString track = Track(c.name);
     varlo::test::WriteFileBytes(track.toStdString(), WithPicture(png, c.type));
-    window->LoadFile(track);
+    playback->load(track);
     ASSERT_EQ(Names(), c.expected);
   }
-  window->LoadFile(InDir("covered.mp3"));
+  playback->load(InDir("covered.mp3"));
   ASSERT_EQ(Show().ItemIndex(), 0);
   EXPECT_EQ(Show().DecodeCount(), 0);
   const QImage shown = Show().grab().toImage();
@@ -100,7 +100,7 @@ TEST_F(SlideshowView, TheRotationReadsEachPictureOnce) {
   Picture(InDir("a.png"), "PNG");
   Picture(InDir("b.jpg"), "JPG");
   window->SetIsDisplayWikiImages(false);
-  window->LoadFile(Track("rotating.mp3"));
+  playback->load(Track("rotating.mp3"));
   ASSERT_EQ(Show().Count(), 2);
   for (int turn = 0; turn < 6; ++turn) {
     Show().Next();
@@ -116,8 +116,8 @@ TEST_F(SlideshowView, EachTrackReplacesThePreviousPictures) {
   Picture(InDir("one/x.jpg"), "JPG");
   Picture(InDir("two/y.png"), "PNG");
   window->SetIsDisplayWikiImages(false);
-  window->LoadFile(Track("one/s.mp3"));
-  window->LoadFile(Track("two/t.mp3"));
+  playback->load(Track("one/s.mp3"));
+  playback->load(Track("two/t.mp3"));
   EXPECT_EQ(Names(), QStringList({"two/y.png"}));
 }
 
@@ -131,11 +131,11 @@ TEST_F(SlideshowView, TracksOfOneFolderSeeAPictureAddedBetweenThem) {
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("album").c_str(), old, 0), 0);
   window->SetIsDisplayWikiImages(false);
-  window->LoadFile(first);
-  window->LoadFile(second);
+  playback->load(first);
+  playback->load(second);
   EXPECT_EQ(Names(), QStringList({"album/a.png"}));
   Picture(InDir("album/b.jpg"), "JPG");
-  window->LoadFile(first);
+  playback->load(first);
   EXPECT_EQ(Names(), QStringList({"album/a.png", "album/b.jpg"}));
 }
 
@@ -146,33 +146,24 @@ TEST_F(SlideshowView, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
   } cases[] = {{true, true}, {false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wiki);
-    QString artist, cache;
-    int calls = 0;
-    window->StartPictureLoader = [&](const QString& a, const QString& f) {
-      ++calls;
-      artist = a;
-      cache = f;
-    };
+    window->PictureLoader.Stop();
     QDir(window->PictureCacheFolder()).removeRecursively();
     window->SetIsDisplayWikiImages(c.wiki);
     window->SetIsDownLoadingImages(true);
     window->SetEndIndex(7);
     window->FillSlideshow();
-    EXPECT_EQ(calls, c.started ? 1 : 0);
+    EXPECT_EQ(window->PictureLoader.Current() != nullptr, c.started);
     EXPECT_EQ(QDir(window->PictureCacheFolder()).exists(), c.started);
+    EXPECT_EQ(window->PictureCacheFolder(), InDir("Data"));
     EXPECT_EQ(window->EndIndex(), c.started ? -1 : 7);
     EXPECT_EQ(window->IsDownLoadingImages(), !c.started);
-    if (c.started) {
-      EXPECT_EQ(cache, InDir("Data"));
-      EXPECT_EQ(artist, QString::fromStdU16String(window->Artist()));
-    }
   }
 }
 
 TEST_F(SlideshowView, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
   Picture(InDir("a.jpg"), "JPG");
   window->SetIsDisplayWikiImages(true);
-  window->LoadFile(Track("s.mp3"));
+  playback->load(Track("s.mp3"));
   struct Case {
     int reported;
     QStringList added;
@@ -194,7 +185,7 @@ TEST_F(SlideshowView, StopPauseAndCloseStopTheRotationOnItsPicture) {
   Picture(InDir("a.jpg"), "JPG");
   Picture(InDir("b.jpg"), "JPG");
   for (TransportButton button : {btStop, btPause}) {
-    window->LoadFile(Track("s.mp3"));
+    playback->load(Track("s.mp3"));
     ASSERT_TRUE(Show().Rotation());
     Show().Next();
     const int shown = Show().ItemIndex();
@@ -202,7 +193,7 @@ TEST_F(SlideshowView, StopPauseAndCloseStopTheRotationOnItsPicture) {
     EXPECT_FALSE(Show().Rotation());
     EXPECT_EQ(Show().ItemIndex(), shown);
   }
-  window->LoadFile(Track("s.mp3"));
+  playback->load(Track("s.mp3"));
   window->close();
   EXPECT_FALSE(Show().Rotation());
 }
@@ -211,7 +202,7 @@ TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
   const QString red = Picture(InDir("a.jpg"), "JPG", Qt::red);
   varlo::test::WriteFileBytes(dir.File("b.jpg"), varlo::test::BytesOf("not a picture"));
   const QString blue = Picture(InDir("c.png"), "PNG", Qt::blue);
-  window->LoadFile(Track("s.mp3"));
+  playback->load(Track("s.mp3"));
   ASSERT_EQ(Show().Count(), 3);
   EXPECT_EQ(Show().ItemIndex(), 0);
   Show().Next();
@@ -232,8 +223,11 @@ TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
 }
 
 TEST_F(SlideshowView, AFolderThatCannotBeListedAddsNoPictures) {
-  window->trackListBox()->setEditText(InDir("gone/s.mp3"));
   window->SetIsDisplayWikiImages(false);
+  ASSERT_TRUE(QDir().mkpath(InDir("gone")));
+  playback->load(Track("gone/s.mp3"));
+  Picture(InDir("gone/a.jpg"), "JPG");
+  ASSERT_TRUE(QDir(InDir("gone")).removeRecursively());
   window->FillSlideshow();
   EXPECT_EQ(Show().Count(), 0);
   EXPECT_TRUE(Show().Rotation());
@@ -244,8 +238,7 @@ TEST_F(SlideshowView, AFolderThatCannotBeListedAddsNoPictures) {
 
 TEST_F(SlideshowView, AFileThatIsNotAPlainFileIsNeverRead) {
   ASSERT_EQ(varlo::test::RunCommand("mkfifo " + varlo::test::ShellQuote(dir.File("p.jpg"))), 0);
-  window->trackListBox()->setEditText(InDir("s.mp3"));
-  window->FillSlideshow();
+  playback->load(Track("s.mp3"));
   ASSERT_EQ(Show().Count(), 1);
   Show().grab();  // would block on the pipe if it were opened
   EXPECT_FALSE(Show().Readable(0));

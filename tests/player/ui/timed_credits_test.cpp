@@ -27,7 +27,7 @@ class TimedCreditsTest : public WindowTest {
                                                      "\xD7\xA9\xD7\xA0\xD7\x99\xD7\x99\xD7\x94\n"
                                                      "[00:18.00]Third line\n"
                                                      "[00:22.00]Fourth line\n"));
-    window->LoadFile(track);
+    playback->load(track);
     ASSERT_TRUE(window->IsLyricsTimed());
     first = FirstLyricsLine();
   }
@@ -40,7 +40,7 @@ class TimedCreditsTest : public WindowTest {
 
   // Plays from ms and puts the credits where that position has them.
   void At(std::int64_t ms) {
-    window->SeekBy(static_cast<int>(ms - device->Position()));
+    window->seekBy(static_cast<int>(ms - device->Position()));
     window->FollowLyrics();
   }
 
@@ -81,14 +81,14 @@ TEST_F(TimedCreditsTest, MovesSmoothlyBetweenLineTimesAndHoldsWhilePaused) {
   EXPECT_EQ(window->CurrentLyricsLine(), first + 1);
   // Pause: the device's position stands, and so does the text, settled on
   // whole rows at the top within half a row.
-  window->PlayPause();
+  playback->playPause();
   const int paused = window->credits()->Top();
   EXPECT_LE(std::abs(paused - halfway), window->credits()->LinePitch() / 2 + 1);
   device->Advance(3000);
   window->FollowLyrics();
   EXPECT_EQ(window->credits()->Top(), paused);
   // Playing on moves it with the device, not with the speed tick.
-  window->PlayPause();
+  playback->playPause();
   device->Advance(2000);
   window->onTick();
   window->FollowLyrics();
@@ -98,7 +98,7 @@ TEST_F(TimedCreditsTest, MovesSmoothlyBetweenLineTimesAndHoldsWhilePaused) {
 TEST_F(TimedCreditsTest, SpeedBarIsOffWhileTimedAndBackForUntimedLyrics) {
   EXPECT_FALSE(window->speedBar()->isEnabled());
   EXPECT_TRUE(window->speedBar()->toolTip().contains("timed"));
-  window->LoadFile(Track("plain.mp3"));
+  playback->load(Track("plain.mp3"));
   EXPECT_FALSE(window->IsLyricsTimed());
   EXPECT_TRUE(window->speedBar()->isEnabled());
   EXPECT_EQ(window->speedBar()->toolTip(), "Speed to scroll Text");
@@ -162,15 +162,15 @@ TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
   TLyricsShiftStore store(dir.Path());
   EXPECT_EQ(store.Shift(QFile::encodeName(track).toStdString()), -100);
   // Loaded again, the track keeps its shift.
-  window->LoadFile(Track("plain.mp3"));
-  window->LoadFile(track);
+  playback->load(Track("plain.mp3"));
+  playback->load(track);
   EXPECT_EQ(window->LyricsShift(), -100);
 }
 
 TEST_F(TimedCreditsTest, ALyricsFileWithoutTimedLinesIsSaidAndTheTextScrollsUntimed) {
   const QString other = Track("other.mp3");
   varlo::test::WriteFileBytes(dir.File("other.lrc"), varlo::test::BytesOf("just words\n"));
-  window->LoadFile(other);
+  playback->load(other);
   EXPECT_FALSE(window->IsLyricsTimed());
   ASSERT_NE(window->lyricsShiftNote(), nullptr);
   EXPECT_TRUE(window->lyricsShiftNote()->isVisible());

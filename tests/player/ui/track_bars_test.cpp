@@ -1,6 +1,7 @@
 // Every track bar takes the mouse as a slider does: a press beside the handle
 // jumps there, a drag carries the handle, the wheel moves by whole steps.
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -47,8 +48,8 @@ class TrackBars : public WindowTest {
     window->UpdatePanelsVisibility();
     window->onToolsClicked();  // the letter-size bar is part of the tool set
     QApplication::processEvents();
-    window->LoadFile(Track("a.mp3", 180000));
-    ASSERT_TRUE(window->IsPlaying());
+    playback->load(Track("a.mp3", 180000));
+    ASSERT_TRUE((playback->state() == Playback::Playing));
   }
 };
 
@@ -122,22 +123,24 @@ TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
   TrackSlider* bar = window->positionBar();
   bar->setFixedWidth(400);
   QApplication::processEvents();
+  QSignalSpy told(playback.get(), &Playback::positionChanged);
   device->Advance(30000);
-  window->onTick();
+  ASSERT_TRUE(told.wait(30000));
   ASSERT_EQ(bar->Position(), 30000);
   device->ClearCalls();
   const QPoint to(300, bar->height() / 2);
   Drag(bar, HandleCentre(bar), to, [&] {
-    // Playback and the tick go on under the held handle without moving it.
+    // Playback and its clock go on under the held handle without moving it.
     const int held = bar->sliderPosition();
     device->Advance(1000);
-    window->onTick();
+    told.clear();
+    ASSERT_TRUE(told.wait(30000));
     EXPECT_EQ(bar->sliderPosition(), held);
     EXPECT_TRUE(device->Calls().empty());
   });
   const std::int64_t target = bar->Position();
   EXPECT_NEAR(target, 180000 * 3 / 4, 180000 / 20);
-  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek " + std::to_string(target), "Play"}));
+  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek " + std::to_string(target)}));
   EXPECT_EQ(device->Position(), target);
 }
 
@@ -158,7 +161,6 @@ TEST_F(TrackBars, WheelAndPageStepsAreUseful) {
   EXPECT_EQ(device->Volume(), 600);
 
   // The wheel on the position bar seeks by five seconds a notch.
-  window->onTick();
   device->ClearCalls();
   Wheel(window->positionBar(), 120);
   EXPECT_EQ(device->Position(), 5000);

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "window_fixture.h"
@@ -13,9 +15,9 @@
 namespace varlo::player::ui::test {
 namespace {
 
-using TrackList = WindowTest;
+using TrackListTest = WindowTest;
 
-TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
+TEST_F(TrackListTest, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
   // Names that differ only in letter case, Hebrew names, and every later name
   // handed over twice more in other spellings.
   QStringList expected;
@@ -24,51 +26,50 @@ TEST_F(TrackList, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
         (i % 3 == 0 ? QStringLiteral("/m/\u05e9%1/T.mp3") : QStringLiteral("/Music/Track %1.mp3"))
             .arg(i);
     expected << name;
-    window->ProcessArgument(name);
+    playback->add(name);
     if (i % 2) {
-      EXPECT_EQ(window->AddToList(name.toUpper()), i);
+      EXPECT_EQ(playback->add(name.toUpper()), i);
     }
   }
-  for (int i = 2999; i >= 0; i -= 7) EXPECT_EQ(window->AddToList(expected[i].toLower()), i);
+  for (int i = 2999; i >= 0; i -= 7) EXPECT_EQ(playback->add(expected[i].toLower()), i);
   EXPECT_EQ(Entries(), expected);
-  // The list cleared behind AddToList, as start-up does, starts afresh.
-  window->trackListBox()->clear();
-  EXPECT_EQ(window->AddToList(expected[5]), 0);
-  EXPECT_EQ(window->AddToList(expected[0].toUpper()), 1);
-  EXPECT_EQ(window->AddToList(expected[5].toLower()), 0);
+  // Entries removed from the middle leave the others found by any spelling.
+  playback->remove({1, 2, 2998});
+  EXPECT_EQ(playback->add(expected[3].toUpper()), 1);
+  EXPECT_EQ(playback->add(expected[2999].toLower()), 2996);
+  EXPECT_EQ(playback->add(expected[1]), 2997);
+  playback->clear();
+  EXPECT_EQ(playback->add(expected[5]), 0);
+  EXPECT_EQ(playback->add(expected[0].toUpper()), 1);
+  EXPECT_EQ(playback->add(expected[5].toLower()), 0);
 }
 
-TEST_F(TrackList, UnplayableArgumentsAreNamedOnceAfterStartUp) {
-  std::vector<QString> shown;
-  const MessagePresenter previous =
-      SetErrorPresenter([&](QWidget*, const QString& text) { shown.push_back(text); });
+TEST_F(TrackListTest, UnplayableArgumentsAreNamedOnceAfterStartUp) {
   const QString good = Track("good.mp3"), text = Track("notes.txt");
   const QString folder = QString::fromStdString(dir.File("album.mp3"));
   std::filesystem::create_directory(folder.toStdString());
   const QString gone = Missing("gone.mp3");
-  PlayerWindow second(QString::fromStdString(dir.Path()));
-  second.SetParamStrs({good, folder, gone, text});
-  second.FirstRun();
-  EXPECT_TRUE(shown.empty());
-  QApplication::processEvents();
-  SetErrorPresenter(previous);
-  ASSERT_EQ(shown.size(), 1u);
-  const QStringList lines = shown[0].split(u'\n');
+  window->ReportUnplayableArguments({good, folder, gone, text});
+  ASSERT_EQ(Messages().size(), 1);
+  const QStringList lines = Messages()[0].split(u'\n');
   EXPECT_EQ(lines.mid(1), QStringList({folder + " is a folder", gone + " does not exist",
                                        text + " is not an MP3 file"}));
   EXPECT_TRUE(UnplayableArgumentsText({good}).isEmpty());
 }
 
-TEST_F(TrackList, AddToListIgnoresLetterCaseOfTheWholeText) {
-  EXPECT_EQ(window->AddToList("/music/a.mp3"), 0);
-  EXPECT_EQ(window->AddToList("/music/b.mp3"), 1);
-  EXPECT_EQ(window->AddToList("/MUSIC/A.MP3"), 0);
-  EXPECT_EQ(window->AddToList("/music/a.mp3x"), 2);
-  EXPECT_EQ(window->AddToList(QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3")), 3);
-  EXPECT_EQ(window->AddToList(QStringLiteral("/music/\u05e9\u05d9\u05e8.MP3")), 3);
+TEST_F(TrackListTest, AddIgnoresLetterCaseOfTheWholeText) {
+  EXPECT_EQ(playback->add("/music/a.mp3"), 0);
+  EXPECT_EQ(playback->add("/music/b.mp3"), 1);
+  EXPECT_EQ(playback->add("/MUSIC/A.MP3"), 0);
+  EXPECT_EQ(playback->add("/music/a.mp3x"), 2);
+  EXPECT_EQ(playback->add(QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3")), 3);
+  EXPECT_EQ(playback->add(QStringLiteral("/music/\u05e9\u05d9\u05e8.MP3")), 3);
   EXPECT_EQ(Entries(), QStringList({"/music/a.mp3", "/music/b.mp3", "/music/a.mp3x",
                                     QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3")}));
-  // The edit text stays as it was, even when the first entry arrives.
+  // The drop-down shows the list; the edit text stays as it was, even when
+  // the first entry arrives.
+  EXPECT_EQ(window->trackListBox()->count(), 4);
+  EXPECT_EQ(window->trackListBox()->itemText(1), "/music/b.mp3");
   EXPECT_EQ(window->trackListBox()->currentText(), "VarloPlayer");
 }
 
@@ -80,7 +81,7 @@ struct LoadCase {
   int messages;
 };
 
-TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
+TEST_F(TrackListTest, LoadAcceptsMp3InAnyCaseAndIgnoresTheRest) {
   const LoadCase cases[] = {
       {"song.MP3", true, true, true, 0},   {"song.mp4", true, true, false, 0},
       {"gone.mp3", false, true, false, 0}, {"bad.mp3", true, false, false, 1},
@@ -88,18 +89,19 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
   };
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.name);
-    messages.clear();
+    ClearMessages();
     device->ClearCalls();
     const QString path = c.exists ? Track(c.name, c.plays ? 1000 : -1) : Missing(c.name);
     const QString captionBefore = window->windowTitle();
-    const bool playingBefore = window->IsPlaying();
-    window->LoadFile(path);
-    EXPECT_EQ(messages.size(), c.messages);
+    const bool playingBefore = playback->state() == Playback::Playing;
+    EXPECT_EQ(playback->load(path), c.loaded);
+    EXPECT_EQ(Messages().size(), c.messages);
     if (c.messages) {
-      EXPECT_EQ(messages.front(), "Can not play file!\n" + path + " holds no MPEG audio");
+      EXPECT_EQ(Messages().front(), "Can not play file!\n" + path + " holds no MPEG audio");
     }
     // An ignored name leaves the previous track playing.
-    EXPECT_EQ(window->IsPlaying(), c.loaded || (playingBefore && c.messages == 0));
+    EXPECT_EQ(playback->state() == Playback::Playing,
+              c.loaded || (playingBefore && c.messages == 0));
     if (c.loaded) {
       EXPECT_EQ(Playing(), path);
       EXPECT_EQ(window->windowTitle(), "VarloPlayer - " + QString(c.name));
@@ -115,13 +117,11 @@ TEST_F(TrackList, LoadFileAcceptsMp3InAnyCaseAndIgnoresTheRest) {
   }
 }
 
-TEST_F(TrackList, LoadFileStepsAfterAnOpen) {
+TEST_F(TrackListTest, WhatTheWindowShowsOfALoadedTrack) {
   window->volumeBar()->SetPosition(300);
   window->speedBar()->SetPosition(40);
   const QString a = Track("a.mp3", 180000);
-  window->LoadFile(a);
-  EXPECT_TRUE(window->IsFileExists());
-  EXPECT_TRUE(window->IsFileLoaded());
+  playback->load(a);
   EXPECT_EQ(device->Volume(), 300);
   EXPECT_EQ(window->tickTimer()->Interval(), 120);
   EXPECT_TRUE(window->tickTimer()->Enabled());
@@ -129,42 +129,44 @@ TEST_F(TrackList, LoadFileStepsAfterAnOpen) {
   EXPECT_EQ(window->positionBar()->Max(), 180000);
   EXPECT_EQ(window->positionBar()->Position(), 0);
   EXPECT_EQ(window->trackListBox()->currentText(), a);
+  EXPECT_EQ(window->trackListBox()->currentIndex(), 0);
   // The default catalogue scrolls: the text starts just above the transport.
   ASSERT_TRUE(window->IsScroll());
   const int top = window->frameGeometry().height() - window->positionBar()->height() -
-                  window->mediaPlayer()->height();
+                  window->transportButtons()->height();
   EXPECT_EQ(window->credits()->Top(), top);
   EXPECT_EQ(window->slideshowCredits()->Top(), top);
 }
 
-TEST_F(TrackList, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
+TEST_F(TrackListTest, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
   const QString good = Track("good.mp3");
   const QString bad = Track("bad.mp3", -1);
-  window->LoadFile(good);
-  window->LoadFile(bad);
-  EXPECT_EQ(messages, QStringList({"Can not play file!\n" + bad + " holds no MPEG audio"}));
+  playback->load(good);
+  playback->load(bad);
+  EXPECT_EQ(Messages(), QStringList({"Can not play file!\n" + bad + " holds no MPEG audio"}));
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - good.mp3");
-  EXPECT_FALSE(window->IsPlaying());
+  EXPECT_EQ(playback->state(), Playback::Stopped);
   EXPECT_FALSE(device->IsOpen());
+  EXPECT_FALSE(window->tickTimer()->Enabled());
   EXPECT_EQ(window->trackListBox()->currentText(), bad);
   EXPECT_EQ(Entries(), QStringList({good, bad}));
 }
 
-TEST_F(TrackList, ChoiceFromTheDropDownDoesNotMoveFileIndex) {
-  for (int i = 0; i < 6; ++i) window->AddToList(Track("t" + std::to_string(i) + ".mp3"));
-  window->SetFileIndex(0);
+TEST_F(TrackListTest, ChoiceFromTheDropDownPlaysAndNextGoesOnFromWhereItStood) {
+  for (int i = 0; i < 6; ++i) playback->add(Track("t" + std::to_string(i) + ".mp3"));
+  ASSERT_EQ(playback->fileIndex(), 0);
   window->trackListBox()->showPopup();
   QAbstractItemView* list = window->trackListBox()->view();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(list->model()->index(5, 0)).center());
   EXPECT_EQ(Playing(), Entries()[5]);
-  EXPECT_EQ(window->FileIndex(), 0);
-  device->Advance(180000);
-  window->onTick();
+  EXPECT_EQ(playback->current(), 5);
+  EXPECT_EQ(playback->fileIndex(), 0);
+  Advance(180000);
   EXPECT_EQ(Playing(), Entries()[1]);
 }
 
-TEST_F(TrackList, TypedPathLoadsOnlyThroughTheOpenButton) {
+TEST_F(TrackListTest, TypedPathLoadsOnlyThroughTheOpenButton) {
   const QString a = Track("typed.mp3");
   window->trackListBox()->setEditText(a);
   QTest::keyClick(window->trackListBox()->lineEdit(), Qt::Key_Return);
@@ -172,13 +174,13 @@ TEST_F(TrackList, TypedPathLoadsOnlyThroughTheOpenButton) {
   EXPECT_TRUE(device->Calls().empty());
   QTest::mouseClick(window->openButton(), Qt::LeftButton);
   EXPECT_EQ(Playing(), a);
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
-TEST_F(TrackList, TypingAListedPathAndLeavingTheFieldLoadsNothing) {
+TEST_F(TrackListTest, TypingAListedPathAndLeavingTheFieldLoadsNothing) {
   const QString a = Track("a.mp3"), b = Track("b.mp3");
-  window->LoadFile(a);
-  window->AddToList(b);
+  playback->load(a);
+  playback->add(b);
   device->ClearCalls();
   window->trackListBox()->lineEdit()->setFocus();
   window->trackListBox()->setEditText(b);
@@ -188,17 +190,17 @@ TEST_F(TrackList, TypingAListedPathAndLeavingTheFieldLoadsNothing) {
   EXPECT_EQ(Playing(), a);
 }
 
-TEST_F(TrackList, OpenButtonOnAMissingFileSaysSo) {
+TEST_F(TrackListTest, OpenButtonOnAMissingFileSaysSo) {
   window->trackListBox()->setEditText(Missing("nothing.mp3"));
   window->onOpenClicked();
-  EXPECT_EQ(messages, QStringList({"File does not exist!"}));
+  EXPECT_EQ(Messages(), QStringList({"File does not exist!"}));
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_EQ(window->trackListBox()->count(), 0);
+  EXPECT_EQ(playback->tracks()->count(), 0);
 }
 
 // Nothing is opened, so a FIFO cannot block the window; both ends are held
 // open all the same, so that a regression fails here rather than hanging.
-TEST_F(TrackList, FoldersAndFifosNamedLikeTracksAreRefusedWithAMessage) {
+TEST_F(TrackListTest, FoldersAndFifosNamedLikeTracksAreRefusedWithAMessage) {
   const std::string folder = dir.File("album.mp3");
   const std::string fifo = dir.File("pipe.mp3");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -211,60 +213,58 @@ TEST_F(TrackList, FoldersAndFifosNamedLikeTracksAreRefusedWithAMessage) {
   for (const auto& c : cases) {
     const QString path = QString::fromStdString(c.path);
     for (bool openButton : {false, true}) {
-      messages.clear();
+      ClearMessages();
       if (openButton) {
         window->trackListBox()->setEditText(path);
         window->onOpenClicked();
       } else {
-        window->LoadFile(path);
+        playback->load(path);
       }
-      EXPECT_EQ(messages, QStringList({"Can not play file!\n" + path + ": " + c.reason}));
+      EXPECT_EQ(Messages(), QStringList({"Can not play file!\n" + path + ": " + c.reason}));
     }
   }
   close(ends);
   EXPECT_TRUE(device->Calls().empty());
 }
 
-TEST_F(TrackList, DropAppendsMp3FilesAndPlaysTheFirst) {
-  window->AddToList(Track("one.mp3"));
-  window->AddToList(Track("two.mp3"));
+TEST_F(TrackListTest, DropAppendsMp3FilesAndPlaysTheFirst) {
+  playback->add(Track("one.mp3"));
+  playback->add(Track("two.mp3"));
   const QString b = Track("b.mp3"), c = Track("c.MP3");
   window->onFilesDropped({Track("a.txt"), b, c});
   EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex(), 2);
+  EXPECT_EQ(playback->fileIndex(), 2);
   EXPECT_EQ(Playing(), b);
 }
 
-TEST_F(TrackList, DroppingAListedFilePlaysItAndNextContinuesAfterIt) {
+TEST_F(TrackListTest, DroppingAListedFilePlaysItAndNextContinuesAfterIt) {
   QStringList names;
   for (int i = 0; i < 5; ++i) names << Track("e" + std::to_string(i) + ".mp3");
-  for (const QString& n : names) window->AddToList(n);
-  window->SetFileIndex(3);
-  window->DoNext();
+  for (const QString& n : names) playback->add(n);
+  playback->playEntry(4);
   ASSERT_EQ(Playing(), names[4]);
   // The list's own spelling of the entry plays.
   window->onFilesDropped({names[0].toUpper()});
-  EXPECT_EQ(window->FileIndex(), 0);
+  EXPECT_EQ(playback->fileIndex(), 0);
   EXPECT_EQ(Playing(), names[0]);
-  window->DoNext();
+  playback->next();
   EXPECT_EQ(Playing(), names[1]);
 }
 
-TEST_F(TrackList, DropWithoutMp3PlaysTheFirstEntryOrStops) {
+TEST_F(TrackListTest, DropWithoutMp3PlaysTheFirstEntryOrStops) {
   window->onFilesDropped({Track("x.txt")});
-  EXPECT_EQ(window->FileIndex(), 0);
   EXPECT_FALSE(window->tickTimer()->Enabled());
   EXPECT_TRUE(device->Calls().empty());
 
   const QString first = Track("first.mp3");
-  window->AddToList(first);
-  window->AddToList(Track("second.mp3"));
+  playback->add(first);
+  playback->add(Track("second.mp3"));
   window->onFilesDropped({Track("y.wav")});
-  EXPECT_EQ(window->FileIndex(), 0);
+  EXPECT_EQ(playback->fileIndex(), 0);
   EXPECT_EQ(Playing(), first);
 }
 
-TEST_F(TrackList, DroppedLongNamesArriveWhole) {
+TEST_F(TrackListTest, DroppedLongNamesArriveWhole) {
   const std::string folder = dir.File(std::string(200, 'd'));
   std::filesystem::create_directory(folder);
   const std::string name = std::string(200, 'd') + "/" + std::string(120, 'n') + ".mp3";
@@ -275,17 +275,19 @@ TEST_F(TrackList, DroppedLongNamesArriveWhole) {
   EXPECT_EQ(Playing(), path);
 }
 
-// An ID3v2.3 tag with a title and one attached picture, before some audio.
-varlo::test::Bytes TaggedWithPicture() {
+// An ID3v2.3 tag with a title and one attached picture (or, in its place,
+// padding: nothing to strip), before some audio.
+varlo::test::Bytes TaggedWithPicture(bool picture = true) {
   auto frame = [](const std::string& id, const std::string& body) {
     const auto n = static_cast<std::uint32_t>(body.size());
     std::string f = id;
     for (int shift : {24, 16, 8, 0}) f += static_cast<char>((n >> shift) & 0xFF);
     return f + std::string(2, '\0') + body;
   };
+  const std::string apic = frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) +
+                                             "\xff\xd8\xff" + std::string(200, 'j'));
   const std::string frames = frame("TIT2", std::string("\0Title", 6)) +
-                             frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) +
-                                               "\xff\xd8\xff" + std::string(200, 'j'));
+                             (picture ? apic : std::string(apic.size(), '\0'));
   std::string tag = "ID3\x03";
   tag += std::string(2, '\0');
   const auto n = static_cast<std::uint32_t>(frames.size());
@@ -293,10 +295,8 @@ varlo::test::Bytes TaggedWithPicture() {
   return varlo::test::BytesOf(tag + frames + "audio after the tag");
 }
 
-TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
-  std::vector<std::string> shownErrors;
-  const MessagePresenter previous = SetErrorPresenter(
-      [&](QWidget*, const QString& text) { shownErrors.push_back(text.toStdString()); });
+TEST_F(TrackListTest, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
+  StrippingAnsweredBefore();
   window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   ASSERT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
   // A read-only folder, which another user's files or a disc give too.
@@ -315,7 +315,7 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
     if (asRoot) {
       ASSERT_EQ(::seteuid(65534), 0);
     }
-    window->LoadFile(q);
+    playback->load(q);
     if (asRoot) {
       ASSERT_EQ(::seteuid(0), 0);
     }
@@ -325,59 +325,115 @@ TEST_F(TrackList, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   load();
   QApplication::processEvents();
   ::chmod(folder.c_str(), 0755);
-  SetErrorPresenter(previous);
 
-  ASSERT_EQ(shownErrors.size(), 1u);
-  EXPECT_NE(shownErrors[0].find("pictured.mp3"), std::string::npos) << shownErrors[0];
+  ASSERT_EQ(Messages().size(), 1);
+  EXPECT_TRUE(Messages()[0].contains("pictured.mp3")) << Messages()[0];
   EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
   EXPECT_EQ(varlo::test::FolderEntries(folder), std::set<std::string>({"pictured.mp3"}));
-  EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(Playing(), q);
-  EXPECT_TRUE(window->IsPlaying());
+  EXPECT_EQ(playback->state(), Playback::Playing);
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - pictured.mp3");
 }
 
-TEST_F(TrackList, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGridDoes) {
-  StripAnswer answer;
-  int asked = 0;
-  SetStripQuestionPresenter([&](QWidget*, const QString& text, StripAnswer a) {
-    ++asked;
-    EXPECT_TRUE(text.contains("pictures")) << text.toStdString();
-    answer = std::move(a);
-  });
+QAbstractButton* ButtonOf(QMessageBox* box, const QString& text) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+TEST_F(TrackListTest, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGridDoes) {
   window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   const std::string path = dir.File("pictured.mp3");
   const auto before = TaggedWithPicture();
   varlo::test::WriteFileBytes(path, before);
   const QString q = QString::fromStdString(path);
   device->AddTrack(QFile::encodeName(q).toStdString(), 60000);
-  window->LoadFile(q);
-  window->LoadFile(q);
-  EXPECT_EQ(asked, 1);
+  playback->load(q);
+  playback->load(q);
+  QApplication::processEvents();
+  EXPECT_EQ(StripQuestions(), 1);
+  QMessageBox* question = window->stripQuestion();
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->text().contains("pictures")) << question->text();
   EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
   EXPECT_EQ(Playing(), q);
-  EXPECT_TRUE(window->IsPlaying());
+  EXPECT_EQ(playback->state(), Playback::Playing);
+  // It stands over its window, which it does not hold: the window takes input.
+  EXPECT_EQ(question->parentWidget(), window.get());
+  EXPECT_EQ(question->windowModality(), Qt::NonModal);
+  EXPECT_LE((question->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(),
+            4);
 
-  answer(false);
+  QTest::mouseClick(ButtonOf(question, "Leave my files alone"), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(window->stripQuestion(), nullptr);
   EXPECT_FALSE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
   const int row = window->Catalogue().Table().FindByName(kDeleteImagesFrames);
   EXPECT_EQ(window->catalogueModel()->index(row, ccChecked).data(Qt::CheckStateRole), Qt::Unchecked);
-  window->LoadFile(q);
+  playback->load(q);
   EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
 
   // Ticked again by the user, it strips without asking, in this start and the next.
   window->catalogueModel()->setData(window->catalogueModel()->index(row, ccChecked), Qt::Checked,
                                     Qt::CheckStateRole);
-  window->LoadFile(q);
-  EXPECT_EQ(asked, 1);
+  playback->load(q);
   EXPECT_NE(varlo::test::ReadFileBytes(path), before);
   window.reset();
-  window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
+  window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
   window->FirstRun();
   varlo::test::WriteFileBytes(path, before);
-  window->LoadFile(q);
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(stripQuestions, 0);
+  playback->load(q);
+  QApplication::processEvents();
+  EXPECT_EQ(StripQuestions(), 1);
+  EXPECT_NE(varlo::test::ReadFileBytes(path), before);
+}
+
+TEST_F(TrackListTest, NothingToStripAsksNothing) {
+  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  const std::string bare = dir.File("bare.mp3");
+  const auto before = TaggedWithPicture(false);
+  varlo::test::WriteFileBytes(bare, before);
+  const QString q = QString::fromStdString(bare);
+  device->AddTrack(QFile::encodeName(q).toStdString(), 60000);
+  playback->load(q);
+  QApplication::processEvents();
+  EXPECT_EQ(StripQuestions(), 0);
+  EXPECT_EQ(window->stripQuestion(), nullptr);
+  EXPECT_EQ(varlo::test::ReadFileBytes(bare), before);
+  EXPECT_EQ(Playing(), q);
+}
+
+TEST_F(TrackListTest, ClosingTheWindowWhileAskedLeavesTheFilesAloneAndAsksAgainNextStart) {
+  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  const std::string path = dir.File("pictured.mp3");
+  const auto before = TaggedWithPicture();
+  varlo::test::WriteFileBytes(path, before);
+  const QString q = QString::fromStdString(path);
+  device->AddTrack(QFile::encodeName(q).toStdString(), 60000);
+  playback->load(q);
+  QApplication::processEvents();
+  ASSERT_NE(window->stripQuestion(), nullptr);
+  // As the desktop asks: a close request to the window itself.
+  QCloseEvent close;
+  QApplication::sendEvent(window.get(), &close);
+  EXPECT_TRUE(close.isAccepted());
+  window->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(window->stripQuestion(), nullptr);
+  const QWidgetList shown = QApplication::topLevelWidgets();
+  EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](QWidget* w) { return w->isVisible(); }));
+  EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
+  EXPECT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
+
+  window.reset();
+  window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
+  window->FirstRun();
+  window->show();
+  playback->load(q);
+  EXPECT_TRUE(varlo::test::WaitUntil([&] { return StripQuestions() == 2; }, 30000,
+                                     [] { QApplication::processEvents(); }));
+  EXPECT_NE(window->stripQuestion(), nullptr);
+  EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The transport, the position and volume bars, auto-continue and the tick,
-// on the fake device's manual clock.
+// The transport buttons, the position and volume bars, auto-continue and the
+// tick, on the fake device's manual clock: the window hands presses to the
+// playback and shows what it does.
 #include <QTest>
 #include <QToolButton>
 
@@ -10,74 +11,76 @@ namespace {
 
 class Transport : public WindowTest {
  protected:
-  // Two tracks listed, the first playing, one tick done.
+  // Two tracks listed, the first playing.
   void PlayTwo(std::int64_t lengthMs = 180000) {
     a = Track("a.mp3", lengthMs);
     b = Track("b.mp3", lengthMs);
-    window->AddToList(a);
-    window->AddToList(b);
-    window->SetFileIndex(-1);
-    window->DoNext();
+    playback->add(a);
+    playback->add(b);
+    playback->playEntry(0);
     ASSERT_EQ(Playing(), a);
-    window->onTick();
   }
+
+  // Lets the playback's clock tell the position.
+  bool BarShows(int position) {
+    return varlo::test::WaitUntil([&] { return window->positionBar()->Position() == position; },
+                                  30000, [] { QApplication::processEvents(); });
+  }
+
+  void Click(TransportButton button) {
+    QTest::mouseClick(window->transportButtons()->Button(button), Qt::LeftButton);
+  }
+
   QString a, b;
 };
 
 TEST_F(Transport, NextPastTheEndStopsThenLoadsNothing) {
   PlayTwo();
-  window->DoNext();
+  Click(btNext);
   ASSERT_EQ(Playing(), b);
   device->ClearCalls();
-  window->DoNext();
-  EXPECT_EQ(window->FileIndex(), 2);
+  Click(btNext);
+  EXPECT_EQ(playback->state(), Playback::Stopped);
   EXPECT_FALSE(window->tickTimer()->Enabled());
-  window->DoNext();
-  EXPECT_EQ(window->FileIndex(), 3);
-  EXPECT_TRUE(device->Calls().empty());
+  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Stop"}));
+  device->ClearCalls();
+  Click(btNext);
+  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Stop"}));
   EXPECT_EQ(Playing(), b);
+  // Previous from past the end plays the last entry.
+  Click(btPrev);
+  EXPECT_EQ(Playing(), b);
+  EXPECT_EQ(playback->state(), Playback::Playing);
 }
 
-TEST_F(Transport, TickDuringFirstRunDoesNothing) {
-  window->SetFirstRunTag(1);
-  window->SetIsDownLoadingImages(true);
-  window->SetEndIndex(3);
-  CursorInside(false);
-  const bool panel = window->topBar()->isVisible();
-  window->onTick();
-  EXPECT_EQ(window->EndIndex(), 3);
-  EXPECT_EQ(window->topBar()->isVisible(), panel);
-}
-
-TEST_F(Transport, TickBeforeAnyTrackHandsPicturesAppliesHoverAndSwitchesOff) {
+TEST_F(Transport, TickHandsPicturesOverAndAppliesTheHoverRule) {
   window->SetIsDownLoadingImages(true);
   window->SetEndIndex(2);
-  window->tickTimer()->SetEnabled(true);
   CursorInside(true);
   window->UpdatePanelsVisibility();
   QCursor::setPos(window->mapToGlobal(QPoint(-40, -40)));
   window->onTick();
   EXPECT_EQ(window->EndIndex(), -1);
   EXPECT_FALSE(window->topBar()->isVisible());
-  EXPECT_FALSE(window->tickTimer()->Enabled());
-  EXPECT_EQ(device->StatusQueries(), 0);
 }
 
-TEST_F(Transport, TickOrderScrollThenPositionWithThreeStatusQueries) {
+TEST_F(Transport, TickScrollsOnePixelAndLeavesTheDeviceAlone) {
   PlayTwo();
   device->Advance(5000);
   window->credits()->SetTop(50);
   window->slideshowCredits()->SetTop(60);
   device->ClearCalls();
   const int queries = device->StatusQueries();
+  const int bar = window->positionBar()->Position();
   window->onTick();
   EXPECT_EQ(window->credits()->Top(), 49);
   EXPECT_EQ(window->slideshowCredits()->Top(), 59);
-  EXPECT_EQ(window->positionBar()->Position(), 5000);
-  EXPECT_EQ(device->StatusQueries() - queries, 3);
-  // The bar's move came from the tick, so it did not seek.
+  EXPECT_EQ(device->StatusQueries(), queries);
+  EXPECT_EQ(window->positionBar()->Position(), bar);
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_FALSE(window->IsInTimer());
+  // The playback's own clock moves the bar, without seeking.
+  EXPECT_TRUE(BarShows(5000));
+  EXPECT_TRUE(device->Calls().empty());
 }
 
 TEST_F(Transport, TickRefreshesDriftedColours) {
@@ -97,137 +100,146 @@ TEST_P(EndOfTrack, NextTrackWhenAutoContinueIsOnElseStop) {
   PlayTwo(1000);
   if (!on) QTest::mouseClick(window->autoContinueButton(), Qt::LeftButton);
   ASSERT_EQ(window->AutoContinueIndex(), on ? 1 : 0);
-  bool inTimerAtNext = false;
-  window->FOnNotifyNext = [&](QObject*) { inTimerAtNext = window->IsInTimer(); };
-  device->Advance(1000);
-  window->onTick();
+  Advance(1000);
   EXPECT_EQ(Playing(), on ? b : a);
+  EXPECT_EQ(playback->state(), on ? Playback::Playing : Playback::Stopped);
   EXPECT_EQ(window->tickTimer()->Enabled(), on);
-  EXPECT_EQ(window->FileIndex(), on ? 1 : 0);
-  EXPECT_EQ(inTimerAtNext, on);
-  EXPECT_FALSE(window->IsInTimer());
+  EXPECT_EQ(playback->fileIndex(), on ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoContinue, EndOfTrack, ::testing::Bool());
 
 TEST_F(Transport, AutoContinueButtonToggles) {
-  const int cases[][2] = {{1, 0}, {0, 1}, {5, 0}};
+  const int cases[][2] = {{1, 0}, {0, 1}};
   for (const auto& c : cases) {
     window->SetAutoContinueIndex(c[0]);
     window->onAutoContinueClicked();
     EXPECT_EQ(window->AutoContinueIndex(), c[1]);
+    EXPECT_EQ(playback->autoContinue(), c[1] == 1);
   }
 }
 
 TEST_F(Transport, LastEntryEndsAndNextLoadsNothing) {
   PlayTwo(1000);
-  window->DoNext();
-  window->onTick();
-  device->Advance(1000);
-  window->onTick();
-  EXPECT_EQ(window->FileIndex(), 2);
+  playback->next();
+  Advance(1000);
+  EXPECT_EQ(playback->state(), Playback::Stopped);
   EXPECT_FALSE(window->tickTimer()->Enabled());
   device->ClearCalls();
-  window->mediaPlayer()->Click(btNext);
-  EXPECT_EQ(window->FileIndex(), 3);
-  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek 1000"}));
+  Click(btNext);
+  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Stop"}));
+  EXPECT_EQ(Playing(), b);
 }
 
-TEST_F(Transport, ClickAtHalfTheBarSeeksToHalfTheTrack) {
+TEST_F(Transport, ClickAtHalfTheBarSeeksToHalfTheTrackAndPlays) {
   PlayTwo(180000);
   window->positionBar()->setFixedWidth(400);
   QApplication::processEvents();
   ASSERT_EQ(window->positionBar()->width(), 400);
-  device->ClearCalls();
-  QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(200, 5));
-  EXPECT_EQ(window->positionBar()->Position(), 90000);
-  // The bar's own change seeks, then the handler seeks once more.
-  EXPECT_EQ(device->Calls(),
-            std::vector<std::string>({"Seek 90000", "Play", "Seek 90000", "Play"}));
-  EXPECT_EQ(device->Position(), 90000);
-  EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_TRUE(window->IsPlaying());
+  const struct {
+    bool paused;
+    int x;
+    std::vector<std::string> calls;
+  } cases[] = {{false, 200, {"Seek 90000"}}, {true, 100, {"Seek 45000", "Resume"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paused);
+    if (c.paused) Click(btPause);
+    device->ClearCalls();
+    QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(c.x, 5));
+    // One seek, and a paused track plays from there.
+    const int target = 180000 * c.x / 400;
+    EXPECT_EQ(window->positionBar()->Position(), target);
+    EXPECT_EQ(device->Calls(), c.calls);
+    EXPECT_EQ(device->Position(), target);
+    EXPECT_EQ(device->Mode(), platform::mpPlaying);
+  }
 }
 
-TEST_F(Transport, PositionBarIsInertInsideTheTickAndBeforeAnyTrack) {
-  window->SetIsInTimer(false);
+TEST_F(Transport, OnlyTheUserMovesThePositionBarToSeek) {
   window->positionBar()->SetMax(1000);
   window->positionBar()->SetPosition(500);
   EXPECT_TRUE(device->Calls().empty());
   PlayTwo();
   device->ClearCalls();
-  window->SetIsInTimer(true);
   window->positionBar()->SetPosition(700);
   EXPECT_TRUE(device->Calls().empty());
+  window->positionBar()->setFocus();
+  QTest::keyClick(window->positionBar(), Qt::Key_PageUp);
+  EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek 30700"}));
 }
 
-TEST_F(Transport, PausePressedTwiceResumesButTheTickStaysOff) {
+TEST_F(Transport, PausePressedTwiceTakesTheTrackUpAgain) {
   PlayTwo();
-  window->mediaPlayer()->Click(btPause);
+  Click(btPause);
   EXPECT_EQ(device->Mode(), platform::mpPaused);
+  EXPECT_EQ(playback->state(), Playback::Paused);
   EXPECT_FALSE(window->tickTimer()->Enabled());
-  window->mediaPlayer()->Click(btPause);
+  Click(btPause);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_FALSE(window->tickTimer()->Enabled());
-  window->mediaPlayer()->Click(btPlay);
+  EXPECT_EQ(playback->state(), Playback::Playing);
   EXPECT_TRUE(window->tickTimer()->Enabled());
 }
 
-TEST_F(Transport, EveryButtonCallsItsHookAndLeavesTheTickAsListed) {
+TEST_F(Transport, EveryButtonDoesWhatAFilePlayersButtonDoes) {
+  PlayTwo();
+  device->Advance(20000);
   struct Case {
     TransportButton button;
-    TNotifyEvent PlayerWindow::*hook;
-    bool tick;
+    Playback::State state;
+    std::int64_t position;
+    const char* playing;
   };
   const Case cases[] = {
-      {btPlay, &PlayerWindow::FOnNotifyPlay, true},
-      {btPause, &PlayerWindow::FOnNotifyPause, false},
-      {btStop, &PlayerWindow::FOnNotifyStop, false},
-      {btPrev, &PlayerWindow::FOnNotifyPrev, false},
-      {btStep, &PlayerWindow::FOnNotifyStep, false},
-      {btBack, &PlayerWindow::FOnNotifyBack, false},
-      {btRecord, &PlayerWindow::FOnNotifyRecord, false},
-      {btEject, &PlayerWindow::FOnNotifyEject, false},
-      {btNext, &PlayerWindow::FOnNotifyNext, true},
+      {btStep, Playback::Playing, 25000, "a"},   {btBack, Playback::Playing, 20000, "a"},
+      {btPause, Playback::Paused, 20000, "a"},   {btBack, Playback::Playing, 15000, "a"},
+      {btStop, Playback::Stopped, 15000, "a"},   {btPlay, Playback::Playing, 15000, "a"},
+      {btPrev, Playback::Playing, 0, "a"},       {btNext, Playback::Playing, 0, "b"},
+      {btPrev, Playback::Playing, 0, "a"},
   };
-  PlayTwo();
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.button));
-    QObject* sender = nullptr;
-    window.get()->*c.hook = [&](QObject* s) { sender = s; };
-    window->tickTimer()->SetEnabled(!c.tick);
-    window->SetIsInTimer(true);
-    window->onTransportClicked(c.button);
-    EXPECT_EQ(sender, window.get());
-    EXPECT_EQ(window->tickTimer()->Enabled(), c.tick);
-    EXPECT_FALSE(window->IsInTimer());
+    Click(c.button);
+    EXPECT_EQ(playback->state(), c.state);
+    EXPECT_EQ(device->Position(), c.position);
+    EXPECT_EQ(Playing(), QString(c.playing) == "a" ? a : b);
+    EXPECT_EQ(window->tickTimer()->Enabled(), c.state == Playback::Playing);
   }
+  // Eject opens the Open dialog.
+  bool asked = false;
+  OnFileDialog([&](QFileDialog* dialog) {
+    asked = true;
+    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+  });
+  Click(btEject);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Playing(), a);
+  for (TransportButton button : {btStep, btBack, btEject})
+    EXPECT_FALSE(window->transportButtons()->Button(button)->toolTip().isEmpty());
 }
 
 TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
   PlayTwo();
   const QString bad = Track("bad.mp3", -1);
-  window->LoadFile(bad);
+  playback->load(bad);
   // The message names the reason on its second line.
-  ASSERT_EQ(messages.size(), 1);
-  ASSERT_TRUE(messages[0].startsWith("Can not play file!\n")) << messages[0].toStdString();
+  ASSERT_EQ(Messages().size(), 1);
+  ASSERT_TRUE(Messages()[0].startsWith("Can not play file!\n")) << Messages()[0];
   ASSERT_FALSE(device->IsOpen());
-  messages.clear();
+  ClearMessages();
   device->ClearCalls();
   window->positionBar()->setFixedWidth(300);
   QApplication::processEvents();
-  for (TransportButton b : {btPlay, btPause, btStop, btPrev}) {
-    SCOPED_TRACE(static_cast<int>(b));
-    EXPECT_NO_THROW(QTest::mouseClick(window->mediaPlayer()->Button(b), Qt::LeftButton));
+  for (TransportButton button : {btPause, btStop, btStep, btBack}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    EXPECT_NO_THROW(Click(button));
   }
   EXPECT_NO_THROW(QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(150, 5)));
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(window->onTick());
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_TRUE(messages.isEmpty());
-  EXPECT_FALSE(window->IsPlaying());
-  // Next still leaves the broken entry for the one after it.
-  window->SetFileIndex(0);
-  EXPECT_NO_THROW(QTest::mouseClick(window->mediaPlayer()->Button(btNext), Qt::LeftButton));
+  EXPECT_TRUE(Messages().isEmpty());
+  EXPECT_EQ(playback->state(), Playback::Stopped);
+  // Next leaves the broken entry for the one after it.
+  EXPECT_NO_THROW(Click(btNext));
   EXPECT_EQ(Playing(), b);
 }
 
@@ -237,20 +249,32 @@ TEST_F(Transport, VolumeGoesToTheOpenDeviceAndCarriesOver) {
   EXPECT_EQ(device->Volume(), 250);
   window->volumeBar()->SetPosition(600);
   EXPECT_EQ(device->Volume(), 600);
-  window->DoNext();
+  playback->next();
   EXPECT_EQ(device->Volume(), 600);
+  // Set elsewhere (MPRIS), the bar shows it.
+  playback->setVolume(120);
+  EXPECT_EQ(window->volumeBar()->Position(), 120);
+  EXPECT_EQ(device->Volume(), 120);
 }
 
-TEST_F(Transport, SpeedHundredStopsTheTickWithoutSpinning) {
-  PlayTwo();
+// The tick only scrolls: at speed 100 it stops, and the track plays on, ends
+// and is followed by the next; the bar keeps moving.
+TEST_F(Transport, SpeedHundredStopsTheScrollNotThePlayback) {
+  PlayTwo(4000);
   const int cases[][2] = {{0, 200}, {40, 120}, {99, 2}, {100, 0}};
   for (const auto& c : cases) {
     window->speedBar()->SetPosition(c[0]);
-    window->onSpeedChanged();
     EXPECT_EQ(window->tickTimer()->Interval(), c[1]);
-    EXPECT_TRUE(window->tickTimer()->Enabled());
     EXPECT_EQ(window->tickTimer()->Running(), c[1] > 0);
   }
+  device->Advance(2500);
+  EXPECT_TRUE(BarShows(2500));
+  Advance(1500);
+  EXPECT_EQ(Playing(), b);
+  EXPECT_EQ(playback->state(), Playback::Playing);
+  EXPECT_FALSE(window->tickTimer()->Running());
+  device->Advance(1000);
+  EXPECT_TRUE(BarShows(1000));
 }
 
 // The buttons' pictures come from resources inside Qt, not from the desktop's
@@ -258,7 +282,7 @@ TEST_F(Transport, SpeedHundredStopsTheTickWithoutSpinning) {
 TEST_F(Transport, EveryShownButtonHasAPicture) {
   for (TransportButton b : {btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btEject}) {
     SCOPED_TRACE(static_cast<int>(b));
-    EXPECT_FALSE(window->mediaPlayer()->Button(b)->icon().pixmap(16, 16).isNull());
+    EXPECT_FALSE(window->transportButtons()->Button(b)->icon().pixmap(16, 16).isNull());
   }
   EXPECT_FALSE(window->repeatButton()->icon().pixmap(16, 16).isNull());
   EXPECT_FALSE(window->shuffleButton()->icon().pixmap(16, 16).isNull());
@@ -266,4 +290,3 @@ TEST_F(Transport, EveryShownButtonHasAPicture) {
 
 }  // namespace
 }  // namespace varlo::player::ui::test
-

@@ -25,7 +25,6 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   const QString a = Track("a.mp3", 60000), b = Track("b.mp3", 60000), c = Track("c.mp3", 60000);
   window->onFilesDropped({a, b, c});
   ASSERT_EQ(Playing(), a);
-  window->onTick();
 
   Key(Qt::Key_Space);
   EXPECT_EQ(device->Mode(), platform::mpPaused);
@@ -55,7 +54,12 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   EXPECT_EQ(Playing(), c);
   Key(Qt::Key_P);
   EXPECT_EQ(Playing(), b);
-  EXPECT_EQ(window->FileIndex(), 1);
+  EXPECT_EQ(playback->fileIndex(), 1);
+  // Three seconds into a track, P goes back to its start.
+  device->Advance(4000);
+  Key(Qt::Key_P);
+  EXPECT_EQ(Playing(), b);
+  EXPECT_EQ(device->Position(), 0);
 
   ASSERT_TRUE(window->catalogueGrid()->isHidden());
   Key(Qt::Key_F11);
@@ -64,14 +68,14 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   EXPECT_TRUE(window->catalogueGrid()->isHidden());
   Key(Qt::Key_Escape);
   EXPECT_TRUE(window->catalogueGrid()->isHidden());
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(WindowKeys, KeysWithoutATrackRaiseNothing) {
   for (int key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_N, Qt::Key_P})
     EXPECT_NO_THROW(Key(key));
   EXPECT_TRUE(device->Calls().empty());
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(WindowKeys, TypingInTheTrackListKeepsItsKeys) {
@@ -83,38 +87,42 @@ TEST_F(WindowKeys, TypingInTheTrackListKeepsItsKeys) {
 }
 
 TEST_F(WindowKeys, OpenDialogFilesGoThroughTheDropPath) {
-  window->AddToList(Track("one.mp3"));
-  window->AddToList(Track("two.mp3"));
+  playback->add(Track("one.mp3"));
+  playback->add(Track("two.mp3"));
   const QString b = Track("b.mp3"), c = Track("c.mp3");
   int asked = 0;
-  window->ChooseFiles = [&] {
+  OnFileDialog([&](QFileDialog* dialog) {
     ++asked;
-    return QStringList({b, c});
-  };
+    // As a user picks two files in the dialog.
+    ChooseInFileDialog(dialog, QString::fromStdString(dir.Path()), "\"b.mp3\" \"c.mp3\"");
+  });
   // The open button offers the dialog while no file is named.
   ASSERT_EQ(window->trackListBox()->currentText(), "VarloPlayer");
   QTest::mouseClick(window->openButton(), Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Entries().mid(2), QStringList({b, c}));
-  EXPECT_EQ(window->FileIndex(), 2);
+  EXPECT_EQ(playback->fileIndex(), 2);
   EXPECT_EQ(Playing(), b);
 
   // Ctrl+O, and a dialog given up, which changes nothing.
-  window->ChooseFiles = [&] {
+  OnFileDialog([&](QFileDialog* dialog) {
     ++asked;
-    return QStringList();
-  };
+    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+  });
+  // The dialog gone, the window is the active one again.
+  window->activateWindow();
+  QApplication::processEvents();
   QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(Playing(), b);
-  EXPECT_TRUE(messages.isEmpty());
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(WindowKeys, HintsNameTheKeys) {
   EXPECT_TRUE(window->positionBar()->toolTip().startsWith("Current track playing position"));
   EXPECT_TRUE(window->positionBar()->toolTip().contains("Left"));
   EXPECT_TRUE(window->volumeBar()->toolTip().startsWith("Change Music Volume"));
-  EXPECT_TRUE(window->mediaPlayer()->Button(btPlay)->toolTip().contains("Space"));
+  EXPECT_TRUE(window->transportButtons()->Button(btPlay)->toolTip().contains("Space"));
   EXPECT_TRUE(window->toolsButton()->toolTip().contains("F11"));
   EXPECT_TRUE(window->openButton()->toolTip().contains("Ctrl+O"));
   EXPECT_EQ(window->openAction()->shortcut(), QKeySequence(QKeySequence::Open));

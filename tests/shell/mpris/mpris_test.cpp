@@ -190,36 +190,88 @@ TEST_F(Mpris, TheTagsFrontCoverIsTheArt) {
   EXPECT_EQ(player.Close(), 0);
 }
 
-TEST_F(Mpris, PlayPauseTogglesTheDevice) {
+// A client listening for changes, as the desktop's media widget does.
+class MprisMonitor {
+ public:
+  MprisMonitor(const std::string& log) : log_(log) {
+    RunCommand("(timeout 120 gdbus monitor" + kDest + " > " + ShellQuote(log_) + " 2>&1 &)");
+  }
+  std::string Text() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The monitor names the player's owner once its watch is set up: its match
+  // rule went to the bus before that question did.
+  bool Ready() const {
+    return WaitUntil([&] { return Text().find("is owned by") != std::string::npos; });
+  }
+  bool Shows(const std::string& text) const {
+    return WaitUntil([&] { return Text().find(text) != std::string::npos; });
+  }
+  std::size_t Count(const std::string& text) const {
+    const std::string all = Text();
+    std::size_t n = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  }
+
+ private:
+  std::string log_;
+};
+
+TEST_F(Mpris, PlayPauseTogglesThePlayback) {
   const std::string a = Mp3("a.mp3");
   Start({a});
   ASSERT_TRUE(
       WaitUntil([] { return Get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
-  // A client listening for changes, as the desktop's media widget does.
-  const std::string log = dir.File("monitor.txt");
-  RunCommand("(timeout 60 gdbus monitor" + kDest + " > " + ShellQuote(log) + " 2>&1 &)");
-  const auto logText = [&] {
-    std::ifstream in(log);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  // The monitor names the player's owner once its watch is set up: its match
-  // rule went to the bus before that question did.
-  ASSERT_TRUE(WaitUntil([&] { return logText().find("is owned by") != std::string::npos; }))
-      << logText();
+  MprisMonitor monitor(dir.File("monitor.txt"));
+  ASSERT_TRUE(monitor.Ready()) << monitor.Text();
   Call("Player.PlayPause");
   EXPECT_NE(Get("PlaybackStatus").find("'Paused'"), std::string::npos);
-  EXPECT_EQ(QueryState()->Int("mode"), 5);  // paused
+  EXPECT_EQ(QueryState()->Int("state"), 2);  // paused
   const long long paused = PositionUs();
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(PositionUs(), paused);
   Call("Player.PlayPause");
   EXPECT_NE(Get("PlaybackStatus").find("'Playing'"), std::string::npos);
-  EXPECT_EQ(QueryState()->Int("mode"), 2);  // playing
-  EXPECT_TRUE(WaitUntil([&] {
-    return logText().find("'PlaybackStatus': <'Paused'>") != std::string::npos;
-  })) << "no PropertiesChanged for the pause";
+  EXPECT_EQ(QueryState()->Int("state"), 1);  // playing
+  EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Paused'>")) << "no PropertiesChanged for the pause";
+  EXPECT_EQ(player.Close(), 0);
+}
+
+// Clients hear of each change as it happens, and of nothing else: no poll
+// sends PropertiesChanged while a track plays, Seeked comes after a seek and
+// only then, and a seek keeps a paused track paused.
+TEST_F(Mpris, SignalsFollowTheChangesThemselves) {
+  const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3");
+  ASSERT_EQ(RunCommand("mid3v2 -t " + ShellQuote("Second Song") + " " + ShellQuote(b)), 0);
+  Start({a, b});
+  ASSERT_TRUE(
+      WaitUntil([] { return Get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+  MprisMonitor monitor(dir.File("monitor.txt"));
+  ASSERT_TRUE(monitor.Ready()) << monitor.Text();
+  // A track plays on: the position moves, and nothing is sent about it.
+  const long long start = PositionUs();
+  ASSERT_TRUE(WaitUntil([&] { return PositionUs() > start + 1500000; }));
+  EXPECT_EQ(monitor.Count("PropertiesChanged"), 0u) << monitor.Text();
+  EXPECT_EQ(monitor.Count("Seeked"), 0u) << monitor.Text();
+
+  Call("Player.Pause");
+  EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Paused'>")) << monitor.Text();
+  Call("Player.SetPosition", "/org/varloplayer/VarloPlayer/track/0 3000000");
+  EXPECT_TRUE(monitor.Shows("Seeked (int64 3000000,)")) << monitor.Text();
+  EXPECT_NE(Get("PlaybackStatus").find("'Paused'"), std::string::npos);
+  EXPECT_EQ(PositionUs(), 3000000);
+  Call("Player.Play");
+  EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Playing'>")) << monitor.Text();
+  Call("Player.Stop");
+  EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Stopped'>")) << monitor.Text();
+  Call("Player.Next");
+  EXPECT_TRUE(monitor.Shows("'xesam:title': <'Second Song'>")) << monitor.Text();
+  EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Playing'>")) << monitor.Text();
+  EXPECT_EQ(monitor.Count("Seeked"), 1u) << monitor.Text();
   EXPECT_EQ(player.Close(), 0);
 }
 

@@ -1,6 +1,5 @@
 // The player as the shell's tests run it: the program itself, plus the probe
 // requests and the start-up hold of player_probes.h.
-#include <QComboBox>
 #include <QFile>
 #include <QThread>
 #include <chrono>
@@ -20,24 +19,26 @@ using varlo::shell::HandOffReceiver;
 using namespace varlo::shell::test;
 
 QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
+  const varlo::player::Playback& p = *w.playback();
   QString out;
-  for (int i = 0; i < w.trackListBox()->count(); ++i)
-    out += QStringLiteral("entry\t") + w.trackListBox()->itemText(i) + u'\n';
-  out += QStringLiteral("file\t") + w.mediaPlayer()->FileName() + u'\n';
-  out += QStringLiteral("playing\t%1\n").arg(w.IsPlaying() ? 1 : 0);
-  out += QStringLiteral("fileIndex\t%1\n").arg(w.FileIndex());
+  for (int i = 0; i < p.tracks()->count(); ++i)
+    out += QStringLiteral("entry\t") + p.tracks()->text(i) + u'\n';
+  out += QStringLiteral("file\t") + p.currentFile() + u'\n';
+  out += QStringLiteral("playing\t%1\n").arg(p.state() == varlo::player::Playback::Playing ? 1 : 0);
+  out += QStringLiteral("fileIndex\t%1\n").arg(p.fileIndex());
+  out += QStringLiteral("current\t%1\n").arg(p.current());
   out += QStringLiteral("texts\t%1\n").arg(receiver.TextMessages());
   out += QStringLiteral("front\t%1\n").arg(receiver.FrontRequests());
   out += QStringLiteral("minimized\t%1\n").arg(w.isMinimized() ? 1 : 0);
   out += QStringLiteral("speed\t%1\n").arg(w.speedBar()->Position());
   out += QStringLiteral("volume\t%1\n").arg(w.volumeBar()->Position());
-  const bool open = w.mediaPlayer()->IsOpen();
-  out += QStringLiteral("mode\t%1\n").arg(open ? int(w.mediaPlayer()->Device().Mode()) : 0);
-  out += QStringLiteral("position\t%1\n").arg(open ? w.mediaPlayer()->Position() : 0);
+  out += QStringLiteral("state\t%1\n").arg(int(p.state()));
+  out += QStringLiteral("position\t%1\n").arg(p.position());
+  out += QStringLiteral("question\t%1\n").arg(w.stripQuestion() ? 1 : 0);
   // 0 while start-up still runs (it takes requests in before the event loop).
   out += QStringLiteral("started\t%1\n").arg(QThread::currentThread()->loopLevel() > 0 ? 1 : 0);
   // File names as the bytes they are.
-  return QByteArray::fromStdString(varlo::player::ui::FileNameBytes(out));
+  return QByteArray::fromStdString(varlo::player::FileNameBytes(out));
 }
 
 void holdStartup() {

@@ -1,33 +1,29 @@
 // LoopStatus and Shuffle of the MPRIS service, read and written through the
-// bus, bound to a play order as the window binds its own.
+// bus: they are the playback's.
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
 #include <QDBusVariant>
 
 #include "bus_fakes.h"
-#include "player/play_order.h"
-#include "player/ui/player_window.h"
+#include "player/playback.h"
 #include "private_bus.h"
 #include "shell/mpris_service.h"
+#include "support/fake_media_device.h"
 #include "support/test_files.h"
 
 namespace varlo::shell::test {
 namespace {
 
-using player::TPlayOrder;
-using player::ui::PlayerWindow;
+using player::Playback;
 
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 class MprisPlayModes : public ::testing::Test {
  protected:
   void SetUp() override {
-    window = std::make_unique<PlayerWindow>(QString::fromStdString(dir.Path()));
-    mpris = std::make_unique<MprisService>(window.get());
-    mpris->SetPlayModes(
-        {[this] { return order.Repeat(); }, [this](player::TRepeatMode m) { order.SetRepeat(m); },
-         [this] { return order.Shuffle(); }, [this](bool on) { order.SetShuffle(on); }});
+    playback = std::make_unique<Playback>(std::make_unique<platform::TFakeMediaDevice>());
+    mpris = std::make_unique<MprisService>(playback.get());
     ASSERT_TRUE(mpris->Register());
     client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
     listener = std::make_unique<PropertiesListener>(client);
@@ -36,7 +32,7 @@ class MprisPlayModes : public ::testing::Test {
     listener.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     mpris.reset();
-    window.reset();
+    playback.reset();
   }
 
   QVariant Get(const QString& property) {
@@ -64,9 +60,7 @@ class MprisPlayModes : public ::testing::Test {
     });
   }
 
-  varlo::test::TempDir dir;
-  TPlayOrder order;
-  std::unique_ptr<PlayerWindow> window;
+  std::unique_ptr<Playback> playback;
   std::unique_ptr<MprisService> mpris;
   QDBusConnection client{QString()};
   std::unique_ptr<PropertiesListener> listener;
@@ -80,27 +74,26 @@ TEST_F(MprisPlayModes, LoopStatusReadAndWritten) {
   } cases[] = {{"Playlist", player::rmAll}, {"Track", player::rmOne}, {"None", player::rmOff}};
   for (const auto& c : cases) {
     Set(QStringLiteral("LoopStatus"), QString::fromLatin1(c.name));
-    EXPECT_EQ(order.Repeat(), c.mode) << c.name;
+    EXPECT_EQ(playback->repeat(), c.mode) << c.name;
     EXPECT_EQ(Get(QStringLiteral("LoopStatus")).toString(), QString::fromLatin1(c.name));
     EXPECT_TRUE(Announced(QStringLiteral("LoopStatus"), QString::fromLatin1(c.name))) << c.name;
   }
   // A name the interface does not know changes nothing.
   Set(QStringLiteral("LoopStatus"), QStringLiteral("Sometimes"));
-  EXPECT_EQ(order.Repeat(), player::rmOff);
-  // A change made in the window is announced too.
-  order.SetRepeat(player::rmOne);
-  mpris->PlayModesChanged();
+  EXPECT_EQ(playback->repeat(), player::rmOff);
+  // A change made elsewhere (the window's key) is announced too.
+  playback->setRepeat(player::rmOne);
   EXPECT_TRUE(Announced(QStringLiteral("LoopStatus"), QStringLiteral("Track")));
 }
 
 TEST_F(MprisPlayModes, ShuffleReadAndWritten) {
   EXPECT_EQ(Get(QStringLiteral("Shuffle")).toBool(), false);
   Set(QStringLiteral("Shuffle"), true);
-  EXPECT_TRUE(order.Shuffle());
+  EXPECT_TRUE(playback->shuffle());
   EXPECT_EQ(Get(QStringLiteral("Shuffle")).toBool(), true);
   EXPECT_TRUE(Announced(QStringLiteral("Shuffle"), true));
   Set(QStringLiteral("Shuffle"), false);
-  EXPECT_FALSE(order.Shuffle());
+  EXPECT_FALSE(playback->shuffle());
   EXPECT_TRUE(Announced(QStringLiteral("Shuffle"), false));
 }
 
