@@ -47,8 +47,8 @@ class TID3CustomTextFrame : public TID3Frame {
   virtual std::u16string GetText() const = 0;
   virtual void SetText(const std::u16string& text) = 0;
   std::u16string Text() const { return GetText(); }
-  // Every value of the frame: the text, then those a 2.4 text frame holds
-  // after it, each ended by a null.
+  // Every value of the frame: the text, then those a text frame holds after
+  // it, each after a null.
   std::vector<std::u16string> Values() const;
   void SetValues(const std::vector<std::u16string>& values);
 

@@ -379,7 +379,7 @@ TEST(TextFrames, VersionConversionOfDates) {
   old.tag.ChangeToVersion(ive2_4);
   EXPECT_EQ(old.Names(), (std::vector<std::string>{"TDOR", "TDRC"}));
   EXPECT_EQ(TID3TimestampFrame::Find(&old.tag, fiRecordingTime)->Text(), u"1999-12-25T18:30:00");
-  EXPECT_EQ(TID3TimestampFrame::Find(&old.tag, fiOrigReleaseTime)->Text(), u"1987-01-01");
+  EXPECT_EQ(TID3TimestampFrame::Find(&old.tag, fiOrigReleaseTime)->Text(), u"1987");
 
   OpenedTag now(Tag(4, Concat({Frame(4, "TDRC", Latin1Text("2014-12-03T09:02:56")),
                                Frame(4, "TDOR", Latin1Text("1987"))})));
@@ -392,14 +392,10 @@ TEST(TextFrames, VersionConversionOfDates) {
 }
 
 TEST(TextFrames, VersionConversionEdgeCases) {
-  // A date without a year takes the current one.
+  // A day without a year is no date: no year is made up for it.
   OpenedTag noYear(Tag(3, Frame(3, "TDAT", Latin1Text("0102"))));
   noYear.tag.ChangeToVersion(ive2_4);
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  EXPECT_EQ(TID3TimestampFrame::Find(&noYear.tag, fiRecordingTime)->Value(),
-            Date(local.tm_year + 1900, 2, 1));
+  EXPECT_TRUE(noYear.Names().empty());
 
   // An existing TDRC wins; the old frames are dropped all the same.
   OpenedTag both(

@@ -37,7 +37,7 @@ Commands:
                             10-byte header; 0 without one), has_id3v1, frames, and error
                             (only when the tag cannot be read). Each frame has its id as in
                             the file and a class with the fields of that class:
-                              text            text, and values (every value) when a 2.4
+                              text            text, and values (every value) when the
                                               frame holds several
                               list            items
                               pairs           pairs: [[name, value], ...]
@@ -51,6 +51,7 @@ Commands:
                               picture         mime, picture_type, description, data_size
                               general_object  mime, filename, description, data_size
                               counter         counter
+                              flag            value (PCST, which marks a podcast)
                               popularimeter   email, rating, counter
                               ownership       price, date, seller
                               terms_of_use    language, text
@@ -69,7 +70,8 @@ Commands:
                             ...) as Unicode frames: --from CP, or a guess per file; --force,
                             --dry-run, --json, --v1, -r (see varlo-tag recode --help).
   set OPTION... FILE...   Set common frames: --title, --artist, --album, --year, --track,
-                            --genre, --comment, --lyrics FILE, --picture FILE, --remove-frame ID.
+                            --genre, --comment, --lyrics FILE, --picture FILE, --frame ID=VALUE,
+                            --remove-frame ID.
   get [OPTION]... FILE... Print common frames (the same names; --json; --picture OUT).
   apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
   lyrics ACTION ...       Timed lyrics as LRC: show FILE, export FILE [-o OUT.lrc], import

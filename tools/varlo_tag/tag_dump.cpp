@@ -111,6 +111,10 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
     j["preview_start"] = a->PreviewStart();
     j["preview_length"] = a->PreviewLength();
     j["data_size"] = a->DataSize();
+  } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f); pc && f->FrameID() == fiPodcast) {
+    // Its presence is what counts; iTunes writes four zero bytes.
+    j["class"] = "flag";
+    j["value"] = pc->Counter();
   } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f)) {
     j["class"] = "counter";
     j["counter"] = pc->Counter();
