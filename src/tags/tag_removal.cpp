@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "atomic_file.h"
+#include "header.h"
 #include "id3_error.h"
 
 namespace varlo::tags {
@@ -281,9 +282,8 @@ std::int32_t StripTrailingID3v1Tag(const std::string& fileName) {
     if (size < 128 || !seekTo(*file, size - 128) || !readExact(*file, mark, 3) ||
         std::memcmp(mark, "TAG", 3) != 0)
       return kStripFailed;
-    // A file that is nothing but the tag is rewritten as it is.
-    const std::int64_t keep = size > 128 ? size - 128 : size;
-    return replaceWithRange(fileName, *file, 0, keep, kStripV1CannotOpen, kStripV1CopyFailed);
+    // A file that is nothing but the tag is left empty, as the tag is all it held.
+    return replaceWithRange(fileName, *file, 0, size - 128, kStripV1CannotOpen, kStripV1CopyFailed);
   } catch (...) {
     return kStripFailed;
   }
@@ -325,7 +325,47 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
       if (FindAiffID3Chunk(*file) > 0) strip = StripAiffID3Chunk;
     }
     file.reset();
-    return strip ? strip(fileName) : kStripNoTag;
+    if (strip) return strip(fileName);
+    if (same(h, "RIFF") || same(h, "RF64") || same(h, "FORM")) return kStripNoTag;
+    return StripAppendedID3v2Tag(fileName);
+  } catch (...) {
+    return kStripFailed;
+  }
+}
+
+std::int32_t StripAppendedID3v2Tag(const std::string& fileName) {
+  try {
+    if (!isRegularFile(fileName)) return kStripFailed;
+    std::unique_ptr<TFileStream> file;
+    try {
+      file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
+    } catch (const EID3Error& e) {
+      noteFailure(e);
+      return kStripCannotOpen;
+    }
+    // A tag at the start with a footer would pass for one at the end too.
+    file->SetPosition(0);
+    if (MeasureExistingTag(*file) > 0) return kStripNoTag;
+    const TAppendedTag tag = LocateAppendedTag(*file);
+    if (!tag.found) return kStripNoTag;
+    std::unique_ptr<AtomicFile> temp;
+    try {
+      temp = std::make_unique<AtomicFile>(fileName);
+    } catch (const EID3Error& e) {
+      noteFailure(e);
+      return kStripCannotOpen;
+    }
+    try {
+      copyRange(*file, temp->Stream(), 0, tag.start);
+      const std::int64_t after = tag.start + tag.size;
+      copyRange(*file, temp->Stream(), after, file->Size() - after);
+    } catch (const EID3Error& e) {
+      noteFailure(e);
+      return kStripFailed;
+    }
+    const int err = temp->Commit();
+    noteFailure(err);
+    return err;
   } catch (...) {
     return kStripFailed;
   }

@@ -1,6 +1,6 @@
 // varlo-tag on files other programs made: WAVE and AIFF files with their tag
-// in a chunk, multi-value frames, iTunes and podcast frames, tag-only sidecars
-// and version conversion.
+// in a chunk, multi-value frames, iTunes and podcast frames, tags appended to
+// the end of a file, tag-only files and version conversion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,6 +379,87 @@ TEST(ForeignFilesTool, SetWritesAnyTextOrLinkFrame) {
     EXPECT_EQ(ReadFileBytes(mp3), before) << c.option;
   }
   EXPECT_EQ(RunVarloTag("set --frame TCMP " + ShellQuote(mp3), dir).status, 2);
+}
+
+// A version 2.4 tag that some encoders append after the audio, with a footer,
+// before or without an ID3v1 tag.
+TEST(ForeignFilesTool, ATagAtTheEndIsReadMovedToTheStartAndRemoved) {
+  const Bytes tag = TagWithFooter(Concat(
+      {Frame(4, "TIT2", Latin1Text("Song")), Frame(4, "TPE1", Latin1Text("Band")),
+       Frame(4, "APIC", Concat({Bytes{0}, BytesOf("image/png"), Bytes{0, 3, 0}, Bytes(64, 7)}))}));
+  for (const bool withID3v1 : {true, false}) {
+    TempDir dir;
+    const std::string mp3 = dir.File("e.mp3");
+    if (!MakeMp3(mp3)) GTEST_SKIP() << "lame is missing";
+    const Bytes audio = ReadFileBytes(mp3);
+    const Bytes v1 = withID3v1 ? ID3v1Block("v1 title") : Bytes();
+    const Bytes file = Concat({audio, tag, v1});
+    const std::string name = withID3v1 ? "with ID3v1" : "without ID3v1";
+
+    WriteFileBytes(mp3, file);
+    const json d = json::parse(RunVarloTag("dump " + ShellQuote(mp3), dir).out)[0];
+    EXPECT_EQ(d["version"], "2.4") << name;
+    EXPECT_EQ(d["tag_size"], tag.size()) << name;
+    EXPECT_EQ(d["tag_at_end"], true) << name;
+    EXPECT_EQ(d["has_id3v1"], withID3v1) << name;
+    EXPECT_EQ(d["frames"].size(), 3u) << name;
+
+    // An edit writes one tag, at the start, with every frame; the end loses it.
+    ToolResult r = RunVarloTag("set --title New " + ShellQuote(mp3), dir);
+    ASSERT_EQ(r.status, 0) << name << r.err;
+    const json m = run(kPrintFrames, mp3);
+    EXPECT_EQ(m["TIT2"], "TIT2=New") << name;
+    EXPECT_EQ(m["TPE1"], "TPE1=Band") << name;
+    EXPECT_TRUE(m.contains("APIC:")) << name;
+    const Bytes edited = ReadFileBytes(mp3);
+    ASSERT_GT(edited.size(), audio.size() + v1.size());
+    const std::size_t area = edited.size() - audio.size() - v1.size();
+    EXPECT_EQ(Bytes(edited.begin() + static_cast<long>(area), edited.end()), Concat({audio, v1}))
+        << name;
+    const json again = json::parse(RunVarloTag("dump " + ShellQuote(mp3), dir).out)[0];
+    EXPECT_EQ(again["tag_size"], area) << name;
+    EXPECT_FALSE(again.contains("tag_at_end")) << name;
+
+    // remove takes it, with the ID3v1 tag, and leaves the audio.
+    WriteFileBytes(mp3, file);
+    r = RunVarloTag("remove " + ShellQuote(mp3), dir);
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(ReadFileBytes(mp3), audio) << name;
+
+    // strip-pictures writes the rest of it at the start, as it does any tag.
+    WriteFileBytes(mp3, file);
+    r = RunVarloTag("strip-pictures " + ShellQuote(mp3), dir);
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    const json stripped = run(kPrintFrames, mp3);
+    EXPECT_EQ(stripped["TIT2"], "TIT2=Song") << name;
+    EXPECT_FALSE(stripped.contains("APIC:")) << name;
+    const Bytes after = ReadFileBytes(mp3);
+    EXPECT_TRUE(after.size() > audio.size() &&
+                Bytes(after.end() - static_cast<long>(audio.size()), after.end()) == audio)
+        << name;
+  }
+}
+
+// A file that holds nothing but an ID3v1 tag, as id3v2 --id3v1-only makes
+// one of an empty file, is left empty, as mutagen leaves it.
+TEST(ForeignFilesTool, RemoveEmptiesAFileThatIsOnlyAnID3v1Tag) {
+  TempDir dir;
+  const std::string ours = dir.File("v1.mp3"), theirs = dir.File("v1-mutagen.mp3");
+  WriteFileBytes(ours, {});
+  if (RunCommand("id3v2 --id3v1-only -t Title -a Band " + ShellQuote(ours) + " >/dev/null") != 0)
+    GTEST_SKIP() << "id3v2 is missing";
+  ASSERT_EQ(ReadFileBytes(ours).size(), 128u);
+  WriteFileBytes(theirs, ReadFileBytes(ours));
+  const ToolResult r = RunVarloTag("remove " + ShellQuote(ours), dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " +
+                       ShellQuote("import sys, mutagen.id3\nmutagen.id3.delete(sys.argv[1])") +
+                       " " + ShellQuote(theirs)),
+            0);
+  EXPECT_EQ(ReadFileBytes(ours), Bytes());
+  EXPECT_EQ(ReadFileBytes(theirs), Bytes());
 }
 
 }  // namespace

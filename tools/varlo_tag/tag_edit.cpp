@@ -95,7 +95,7 @@ is removed. Every other frame stays byte for byte. Changeable: the text of text,
 list and pairs frames, description and value of user_text, url and user_url,
 language, description and text of content frames, every field of synced_lyrics,
 counters and flags, popularimeter fields and a picture's description.
-"version", "tag_size" and "has_id3v1" are ignored.
+"version", "tag_size", "tag_at_end" and "has_id3v1" are ignored.
 A name that is not UTF-8 is taken from "file_bytes", where dump keeps its bytes
 (%XX for each byte that is not printable ASCII, and for '%').
 
