@@ -77,6 +77,15 @@ bool Committed(const std::string& path, const std::function<void(TID3Controller&
   }
 }
 
+bool StrippedPictures(const std::string& path) {
+  try {
+    TID3Controller tag;
+    return StripPictureFrames(tag, path);
+  } catch (const EID3Error&) {
+    return false;
+  }
+}
+
 struct Rewrite {
   const char* name;
   std::function<bool(const std::string&)> run;
@@ -86,15 +95,7 @@ struct Rewrite {
 const Rewrite kRewrites[] = {
     {"StripID3v1", [](const std::string& p) { return StripTrailingID3v1Tag(p) == kStripDone; }},
     {"StripID3v2", [](const std::string& p) { return StripID3v2Tag(p) == kStripDone; }},
-    {"StripPictures",
-     [](const std::string& p) {
-       try {
-         TID3Controller tag;
-         return StripPictureFrames(tag, p);
-       } catch (const EID3Error&) {
-         return false;
-       }
-     }},
+    {"StripPictures", StrippedPictures},
     {"GrowingCommit",
      [](const std::string& p) {
        return Committed(p, [](TID3Controller& t) { SetTitle(t, 200000); });
@@ -116,16 +117,7 @@ const Rewrite kRewrites[] = {
     {"CommitOfATagAtTheEnd",
      [](const std::string& p) { return Committed(p, [](TID3Controller& t) { SetTitle(t, 3); }); },
      SongWithTagAtTheEnd},
-    {"StripPicturesOfATagAtTheEnd",
-     [](const std::string& p) {
-       try {
-         TID3Controller tag;
-         return StripPictureFrames(tag, p);
-       } catch (const EID3Error&) {
-         return false;
-       }
-     },
-     SongWithTagAtTheEnd},
+    {"StripPicturesOfATagAtTheEnd", StrippedPictures, SongWithTagAtTheEnd},
     {"StripID3v2AtTheEnd", [](const std::string& p) { return StripID3v2Tag(p) == kStripDone; },
      SongWithTagAtTheEnd},
 };

@@ -125,6 +125,25 @@ Bytes ITunes22() {
       64);
 }
 
+// What the iTunes tag above holds in 2.3 or 2.4, its year in yearID.
+json ITunesFrames(const char* yearID) {
+  return {
+      {"TIT2", {"Song"}},
+      {"TPE1", {"Band"}},
+      {"TALB", {"Album"}},
+      {yearID, {"2004"}},
+      {"TCMP", {"1"}},
+      {"TSOT", {"Song, The"}},
+      {"TSOA", {"Album, The"}},
+      {"TSOP", {"Band, The"}},
+      {"TSO2", {"Various"}},
+      {"TSOC", {"Writer"}},
+      {"GRP1", {"Live"}},
+      {"COMM:iTunNORM:eng",
+       {{"desc", "iTunNORM"}, {"lang", "eng"}, {"text", {" 0000020C 0000021E"}}}},
+      {"APIC:", {{"data", "ffd8ffe001020304"}, {"desc", ""}, {"mime", "image/jpeg"}, {"type", 3}}}};
+}
+
 // Shaped as TagLib writes several artists in a version 2.3 tag: each value
 // after a null.
 Bytes TagLib23() {
@@ -253,45 +272,14 @@ const ConvertCase kCases[] = {
     {"ITunes22To23",
      Crafted(ITunes22()),
      3,
-     {{"TIT2", {"Song"}},
-      {"TPE1", {"Band"}},
-      {"TALB", {"Album"}},
-      {"TYER", {"2004"}},
-      {"TCMP", {"1"}},
-      {"TSOT", {"Song, The"}},
-      {"TSOA", {"Album, The"}},
-      {"TSOP", {"Band, The"}},
-      {"TSO2", {"Various"}},
-      {"TSOC", {"Writer"}},
-      {"GRP1", {"Live"}},
-      {"COMM:iTunNORM:eng",
-       {{"desc", "iTunNORM"}, {"lang", "eng"}, {"text", {" 0000020C 0000021E"}}}},
-      {"APIC:", {{"data", "ffd8ffe001020304"}, {"desc", ""}, {"mime", "image/jpeg"}, {"type", 3}}}},
+     ITunesFrames("TYER"),
      "ZZZ",
      {{"TSOT",
        "iTunes writes its sort orders in 2.2 and 2.3 tags alike; mutagen drops them as "
        "frames new in 2.4"},
       {"TSOA", "as TSOT"},
       {"TSOP", "as TSOT"}}},
-    {"ITunes22To24",
-     Crafted(ITunes22()),
-     4,
-     {{"TIT2", {"Song"}},
-      {"TPE1", {"Band"}},
-      {"TALB", {"Album"}},
-      {"TDRC", {"2004"}},
-      {"TCMP", {"1"}},
-      {"TSOT", {"Song, The"}},
-      {"TSOA", {"Album, The"}},
-      {"TSOP", {"Band, The"}},
-      {"TSO2", {"Various"}},
-      {"TSOC", {"Writer"}},
-      {"GRP1", {"Live"}},
-      {"COMM:iTunNORM:eng",
-       {{"desc", "iTunNORM"}, {"lang", "eng"}, {"text", {" 0000020C 0000021E"}}}},
-      {"APIC:", {{"data", "ffd8ffe001020304"}, {"desc", ""}, {"mime", "image/jpeg"}, {"type", 3}}}},
-     "ZZZ",
-     {}},
+    {"ITunes22To24", Crafted(ITunes22()), 4, ITunesFrames("TDRC"), "ZZZ", {}},
 };
 
 class ConvertTest : public ::testing::TestWithParam<ConvertCase> {};
