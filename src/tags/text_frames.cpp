@@ -109,26 +109,6 @@ bool EncodeCalendarDate(std::int64_t year, int month, int day, TDateTime& out) {
   return true;
 }
 
-TDateTime ParseDDMMDate(const std::u16string& text, std::int64_t year) {
-  int day = 1, month = 1;
-  if (text.size() == 4) {
-    if (!TryTextToInt(text.substr(0, 2), day)) day = 1;
-    if (!TryTextToInt(text.substr(2, 2), month)) month = 1;
-  }
-  TDateTime date = 0;
-  return EncodeCalendarDate(year, month, day, date) ? date : 0;
-}
-
-TDateTime ParseHHMMTime(const std::u16string& text) {
-  int hour = 0, minute = 0;
-  if (text.size() == 4) {
-    if (!TryTextToInt(text.substr(0, 2), hour)) hour = 0;
-    if (!TryTextToInt(text.substr(2, 2), minute)) minute = 0;
-  }
-  TDateTime time = 0;
-  return TryEncodeTime(hour, minute, 0, 0, time) ? time : 0;
-}
-
 void DecodeTimestamp(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
                      int& second) {
   int millisecond = 0;

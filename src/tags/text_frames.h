@@ -17,10 +17,6 @@ bool TryTextToInt(const std::u16string& text, int& out);
 // The calendar date for years 1..9999 (false on a bad month or day); for any
 // other year an approximate day count that never fails.
 bool EncodeCalendarDate(std::int64_t year, int month, int day, TDateTime& out);
-// "DDMM" of the year (1 for a part that does not convert), 0 when invalid.
-TDateTime ParseDDMMDate(const std::u16string& text, std::int64_t year);
-// "HHMM" as a time of day (0 for a part that does not convert), 0 when invalid.
-TDateTime ParseHHMMTime(const std::u16string& text);
 // Year to second of a value; years past 9999 are decoded too.
 void DecodeTimestamp(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
                      int& second);

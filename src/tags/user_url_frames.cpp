@@ -134,7 +134,7 @@ TID3UserFrame* TID3UserFrame::FindOrCreate(TID3Controller* controller, int index
 // ---- TID3URLFrame ----------------------------------------------------------
 
 // iTunes writes the podcast feed as a text frame, an encoding byte first, and
-// TagLib and eyeD3 read it so; other taggers write a plain link. A feed is
+// eyeD3 reads and writes it so; mutagen writes a plain link. A feed is
 // written back the way it was read, a new one as iTunes writes it.
 bool TID3URLFrame::hasEncodingByte() const { return FFrameID == fiPodcastFeed && !FPlainLink; }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "opened_tag.h"
 #include "tags/id3_error.h"
@@ -128,14 +127,6 @@ TEST(TextFrames, EncodeCalendarDate) {
   int y, m, d, hh, mm, ss;
   DecodeTimestamp(3689136, y, m, d, hh, mm, ss);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({12000, 7, 4}));
-
-  EXPECT_EQ(ParseDDMMDate(u"2512", 1999), Date(1999, 12, 25));
-  EXPECT_EQ(ParseDDMMDate(u"xx12", 1999), Date(1999, 12, 1));
-  EXPECT_EQ(ParseDDMMDate(u"251", 1999), Date(1999, 1, 1));
-  EXPECT_EQ(ParseDDMMDate(u"3102", 1999), 0);
-  EXPECT_EQ(ParseHHMMTime(u"1830"), Date(1899, 12, 30, 18, 30));
-  EXPECT_EQ(ParseHHMMTime(u"18xx"), Date(1899, 12, 30, 18, 0));
-  EXPECT_EQ(ParseHHMMTime(u"2460"), 0);
 }
 
 TEST(TextFrames, NumberText) {
