@@ -143,7 +143,14 @@ void TID3Controller::readPass(TStream& file) {
     // WAVE and AIFF files keep the tag in a chunk of their own.
     const TTagChunkPlace chunk = LocateTagChunk(file);
     FTagInChunk = chunk.container;
-    const std::int64_t tagStart = chunk.found ? chunk.start + 8 : chunk.container ? fileSize : 0;
+    std::int64_t tagStart = chunk.found ? chunk.start + 8 : chunk.container ? fileSize : 0;
+    // Without a tag at the start, one may have been appended to the file.
+    FAppendedTag = TAppendedTag();
+    if (!chunk.container) {
+      file.SetPosition(0);
+      if (MeasureExistingTag(file) == 0) FAppendedTag = LocateAppendedTag(file);
+      if (FAppendedTag.found) tagStart = FAppendedTag.start;
+    }
     if (fileSize - tagStart >= 10) {
       file.SetPosition(tagStart);
       FStream->ReadFromStream(file, 10);
@@ -540,13 +547,18 @@ bool endsWithID3v1(TFileStream& file, std::int64_t from) {
 
 // Writes the file anew beside itself: tag bytes (or zeros) for the first
 // areaSize bytes, then everything after the old tag (without a trailing ID3v1
-// tag when asked); one rename replaces it.
+// tag when asked, and without a tag appended to the file when the tag written
+// is the one read from there); one rename replaces it.
 void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemoryStream* tag,
-                 bool dropID3v1 = false) {
+                 bool dropID3v1 = false, bool dropAppended = false) {
   TFileStream source(path, TFileStream::fmOpenRead);
   const std::int64_t oldSize = tagAreaIn(source);
-  std::int64_t audio = std::max<std::int64_t>(source.Size() - oldSize, 0);
-  if (dropID3v1 && endsWithID3v1(source, oldSize)) audio -= 128;
+  std::int64_t end = source.Size();
+  if (dropID3v1 && endsWithID3v1(source, oldSize)) end -= 128;
+  const TAppendedTag appended =
+      dropAppended && oldSize == 0 ? LocateAppendedTag(source) : TAppendedTag();
+  const std::int64_t cutFrom = appended.found ? std::min(appended.start, end) : end;
+  const std::int64_t cutTo = appended.found ? appended.start + appended.size : end;
   AtomicFile out(path);
   TFileStream& dest = out.Stream();
   if (tag) {
@@ -556,7 +568,11 @@ void rebuildFile(const std::string& path, std::int64_t areaSize, const TMemorySt
     dest.SetPosition(areaSize);
   }
   source.SetPosition(oldSize);
-  if (audio > 0) dest.CopyFrom(source, audio);
+  if (cutFrom > oldSize) dest.CopyFrom(source, cutFrom - oldSize);
+  if (end > cutTo) {
+    source.SetPosition(cutTo);
+    dest.CopyFrom(source, end - cutTo);
+  }
   if (int e = out.Commit()) {
     throw EID3Error("Cannot replace file \"" + path + "\". " + std::strerror(e));
   }
@@ -722,7 +738,11 @@ void TID3Controller::placeTag(TWriteMode mode, TID3Version w, const TEncodedTag&
   if (chunk.container) {
     WriteTagChunk(FFileName, FStream->Memory(), total);
   } else if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
-    rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1);
+    // A tag read from the end of the file is written at its start, where
+    // every reader looks, and leaves its old place.
+    rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1,
+                FAppendedTag.found);
+    FAppendedTag = TAppendedTag();
   } else {
     TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
     file.SetPosition(0);

@@ -66,6 +66,9 @@ class TID3Controller {
   std::uint32_t TagSize() const { return FActive ? FHeader->Size() : 0; }
   // True when the file is a WAVE or AIFF file, whose tag lives in a chunk.
   bool TagInChunk() const { return FTagInChunk; }
+  // Where the tag read lies when it was appended to the file, none at its
+  // start; a commit then writes it at the start and removes it from the end.
+  const TAppendedTag& AppendedTag() const { return FAppendedTag; }
   bool Modified() const { return FModified; }
   void SetModified(bool value) { FModified = value; }
   TID3ControllerOptions Options() const { return FOptions; }
@@ -177,6 +180,7 @@ class TID3Controller {
   bool FModified = false;
   std::string FUnreadableRest;
   bool FTagInChunk = false;
+  TAppendedTag FAppendedTag;
   TID3ControllerOptions FOptions{coAutoCorrect, coRemoveEmptyFrames};
   TID3ForceEncoding FWriteEncodingAs = ifeAuto;
   bool FKeepUnicodeEncodings = false;

@@ -49,8 +49,10 @@ std::uint32_t TID3PlayCounterFrame::GetFrameSize(TID3Encoding) const {
   return counterSize(FCounterBytes);
 }
 
+// One play counter and one podcast mark (PCST, laid out as a counter) per tag.
 bool TID3PlayCounterFrame::IsDuplicateOf(const TID3Frame* later) const {
-  return later && later->FrameID() == fiPlayCounter && FFrameID == fiPlayCounter;
+  return later && later->FrameID() == FFrameID &&
+         (FFrameID == fiPlayCounter || FFrameID == fiPodcast);
 }
 
 void TID3PlayCounterFrame::Clear() {
@@ -76,7 +78,7 @@ void TID3PlayCounterFrame::SetCounter(std::uint32_t value) {
 }
 
 bool TID3PlayCounterFrame::CanAddFrame(TID3Controller& controller, TID3FrameID member) {
-  return member == fiPlayCounter && !controller.HasFrame(fiPlayCounter);
+  return (member == fiPlayCounter || member == fiPodcast) && !controller.HasFrame(member);
 }
 
 TID3PlayCounterFrame* TID3PlayCounterFrame::Find(TID3Controller* controller) {

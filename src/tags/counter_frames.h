@@ -1,4 +1,5 @@
-// Frames that count the listening: play counter (PCNT) and popularimeter (POPM).
+// Frames that count the listening: play counter (PCNT) and popularimeter (POPM);
+// iTunes's podcast mark (PCST) has the play counter's layout.
 #pragma once
 
 #include <cstdint>

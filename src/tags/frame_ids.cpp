@@ -41,7 +41,8 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiReverb, "fiReverb", "REV", "RVRB", TID3FrameClass::fcSkip, true, true, true},
     {fiSeekFrame, "fiSeekFrame", "", "SEEK", TID3FrameClass::fcSkip, true, true, true},
     {fiSignature, "fiSignature", "", "SIGN", TID3FrameClass::fcSkip, true, true, true},
-    {fiSyncedLyrics, "fiSyncedLyrics", "SLT", "SYLT", TID3FrameClass::fcSyncedLyrics, true, true, true},
+    {fiSyncedLyrics, "fiSyncedLyrics", "SLT", "SYLT", TID3FrameClass::fcSyncedLyrics, true, true,
+     true},
     {fiSyncedTempo, "fiSyncedTempo", "STC", "SYTC", TID3FrameClass::fcSkip, true, true, true},
     {fiAlbum, "fiAlbum", "TAL", "TALB", TID3FrameClass::fcText, true, true, true},
     {fiBPM, "fiBPM", "TBP", "TBPM", TID3FrameClass::fcText, true, true, true},
@@ -94,10 +95,11 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
      true},
     {fiNetRadioOwner, "fiNetRadioOwner", "TRO", "TRSO", TID3FrameClass::fcText, true, true, true},
     {fiSize, "fiSize", "TSI", "TSIZ", TID3FrameClass::fcNumber, true, true, false},
-    {fiAlbumSortOrder, "fiAlbumSortOrder", "", "TSOA", TID3FrameClass::fcText, false, false, true},
-    {fiPerformerSortOrder, "fiPerformerSortOrder", "", "TSOP", TID3FrameClass::fcText, false, false,
-     true},
-    {fiTitleSortOrder, "fiTitleSortOrder", "", "TSOT", TID3FrameClass::fcText, false, false, true},
+    // The sort orders came from iTunes, which writes them in every version.
+    {fiAlbumSortOrder, "fiAlbumSortOrder", "TSA", "TSOA", TID3FrameClass::fcText, true, true, true},
+    {fiPerformerSortOrder, "fiPerformerSortOrder", "TSP", "TSOP", TID3FrameClass::fcText, true,
+     true, true},
+    {fiTitleSortOrder, "fiTitleSortOrder", "TST", "TSOT", TID3FrameClass::fcText, true, true, true},
     {fiISRC, "fiISRC", "TRC", "TSRC", TID3FrameClass::fcText, true, true, true},
     {fiEncoderSettings, "fiEncoderSettings", "", "TSSE", TID3FrameClass::fcText, false, true, true},
     {fiSetSubTitle, "fiSetSubTitle", "TSS", "TSST", TID3FrameClass::fcText, false, false, true},
@@ -119,6 +121,20 @@ const TID3FrameIDInfo kTable[kFrameIDCount] = {
     {fiWWWUser, "fiWWWUser", "WXX", "WXXX", TID3FrameClass::fcURLUser, true, true, true},
     {fiMetaCrypto, "fiMetaCrypto", "CRM", "", TID3FrameClass::fcSkip, true, true, true},
     {fiMetaCompression, "fiMetaCompression", "CDM", "", TID3FrameClass::fcSkip, true, true, true},
+    {fiCompilation, "fiCompilation", "TCP", "TCMP", TID3FrameClass::fcText, true, true, true},
+    {fiBandSortOrder, "fiBandSortOrder", "TS2", "TSO2", TID3FrameClass::fcText, true, true, true},
+    {fiComposerSortOrder, "fiComposerSortOrder", "TSC", "TSOC", TID3FrameClass::fcText, true, true,
+     true},
+    {fiGrouping, "fiGrouping", "GP1", "GRP1", TID3FrameClass::fcText, true, true, true},
+    {fiMovementName, "fiMovementName", "MVN", "MVNM", TID3FrameClass::fcText, true, true, true},
+    {fiMovementNumber, "fiMovementNumber", "MVI", "MVIN", TID3FrameClass::fcText, true, true, true},
+    {fiPodcastDescription, "fiPodcastDescription", "", "TDES", TID3FrameClass::fcText, false, true,
+     true},
+    {fiPodcastID, "fiPodcastID", "", "TGID", TID3FrameClass::fcText, false, true, true},
+    // iTunes writes the feed with an encoding byte, other taggers as a plain link.
+    {fiPodcastFeed, "fiPodcastFeed", "", "WFED", TID3FrameClass::fcURL, false, true, true},
+    // Four bytes, as a play counter's: the frame's presence marks a podcast.
+    {fiPodcast, "fiPodcast", "", "PCST", TID3FrameClass::fcPlayCounter, false, true, true},
 };
 
 bool allZero(const std::string& s) {

@@ -270,4 +270,49 @@ std::int64_t MeasureExistingTag(TStream& stream) {
   return static_cast<std::int64_t>(DecodeSyncSafe(b + 6, 4)) + 10 + footer;
 }
 
+namespace {
+
+// The appended tag whose footer ends at end, if one does.
+TAppendedTag appendedTagEndingAt(TStream& stream, std::int64_t end) {
+  TAppendedTag place;
+  if (end < 20) return place;
+  std::uint8_t footer[10], header[10];
+  stream.SetPosition(end - 10);
+  if (stream.Read(footer, 10) != 10 || std::memcmp(footer, "3DI", 3) != 0 || footer[3] != 4)
+    return place;
+  if ((footer[6] | footer[7] | footer[8] | footer[9]) & 0x80) return place;
+  const auto body = static_cast<std::int64_t>(DecodeSyncSafe(footer + 6, 4));
+  const std::int64_t start = end - 20 - body;
+  if (start < 0) return place;
+  stream.SetPosition(start);
+  // The footer repeats the header, version, flags and size alike.
+  if (stream.Read(header, 10) != 10 || std::memcmp(header, "ID3", 3) != 0 ||
+      std::memcmp(header + 3, footer + 3, 7) != 0)
+    return place;
+  place.found = true;
+  place.start = start;
+  place.size = end - start;
+  return place;
+}
+
+}  // namespace
+
+TAppendedTag LocateAppendedTag(TStream& stream) noexcept {
+  try {
+    const std::int64_t size = stream.Size();
+    if (size >= 128) {
+      char mark[3] = {};
+      stream.SetPosition(size - 128);
+      if (stream.Read(mark, 3) == 3 && std::memcmp(mark, "TAG", 3) == 0) {
+        const TAppendedTag beforeID3v1 = appendedTagEndingAt(stream, size - 128);
+        if (beforeID3v1.found) return beforeID3v1;
+      }
+    }
+    // Also when the last 128 bytes only look like an ID3v1 tag.
+    return appendedTagEndingAt(stream, size);
+  } catch (...) {
+    return TAppendedTag();
+  }
+}
+
 }  // namespace varlo::tags

@@ -97,4 +97,17 @@ class TID3ExtendedHeader : public TID3Base {
 // Bytes the tag at the stream's position occupies (header included), or 0.
 std::int64_t MeasureExistingTag(TStream& stream);
 
+// A tag appended to the file rather than put at its start: a version 2.4 tag
+// whose footer (its header again, "3DI" for "ID3") ends the file or comes
+// right before an ID3v1 tag. Some encoders write tags so.
+struct TAppendedTag {
+  bool found = false;
+  std::int64_t start = 0;  // of its header
+  std::int64_t size = 0;   // header, body and footer
+};
+
+// Looks for it from the end of the stream; never raises. The caller makes
+// sure no tag starts the file: a tag there with a footer would be found too.
+TAppendedTag LocateAppendedTag(TStream& stream) noexcept;
+
 }  // namespace varlo::tags

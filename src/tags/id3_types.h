@@ -128,7 +128,7 @@ enum TID3FrameHeaderFlag : std::uint8_t {
 };
 using TID3FrameHeaderFlags = TSet<TID3FrameHeaderFlag, 8>;
 
-// The 97 frame members. The ordinals are stored in the player's catalogue file.
+// The frame members. The ordinals are stored in the player's catalogue file.
 enum TID3FrameID : std::uint8_t {
   fiErrorFrame = 0,
   fiPaddingFrame,
@@ -227,8 +227,20 @@ enum TID3FrameID : std::uint8_t {
   fiWWWUser,
   fiMetaCrypto,
   fiMetaCompression,  // 96
+  // Frames iTunes introduced, which other taggers read and write too; after
+  // the 97 of the design so that no stored ordinal moves.
+  fiCompilation,         // 97
+  fiBandSortOrder,       // 98
+  fiComposerSortOrder,   // 99
+  fiGrouping,            // 100
+  fiMovementName,        // 101
+  fiMovementNumber,      // 102
+  fiPodcastDescription,  // 103
+  fiPodcastID,           // 104
+  fiPodcastFeed,         // 105
+  fiPodcast,             // 106
 };
-constexpr int kFrameIDCount = 97;
+constexpr int kFrameIDCount = 107;
 using TID3FrameIDs = TSet<TID3FrameID, kFrameIDCount>;
 
 }  // namespace varlo::tags

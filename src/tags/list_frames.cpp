@@ -87,6 +87,7 @@ void TID3SimpleListFrame::ReadFrame() {
     return;
   }
   // Version 2.4 separates several values with terminators: each is part of the list.
+  FSeparateValues = strings.size() > 1;
   const char16_t sep = Separator();
   std::u16string text;
   for (std::size_t i = 0; i < strings.size(); ++i) {
@@ -97,25 +98,37 @@ void TID3SimpleListFrame::ReadFrame() {
 }
 
 void TID3SimpleListFrame::WriteFrame() {
-  if (!IsNullSeparator()) {
+  if (!IsNullSeparator() && !SeparateValues()) {
     TID3CustomTextFrame::WriteFrame();
     return;
   }
   WriteEncoding();
   TID3Stream& s = Stream();
+  // TCON ends every item; separate values have a null between each two.
   for (int i = 0; i < FList.Count(); ++i) {
+    if (i > 0 && SeparateValues()) s.WriteTerminatorEnc();
     s.WriteStringEnc(FList.Strings(i));
-    s.WriteTerminatorEnc();
+    if (IsNullSeparator()) s.WriteTerminatorEnc();
   }
 }
 
 std::uint32_t TID3SimpleListFrame::GetFrameSize(TID3Encoding encoding) const {
-  if (!IsNullSeparator()) return TID3CustomTextFrame::GetFrameSize(encoding);
+  if (!IsNullSeparator() && !SeparateValues()) return TID3CustomTextFrame::GetFrameSize(encoding);
   std::uint32_t size = 1;
   for (int i = 0; i < FList.Count(); ++i)
-    size += static_cast<std::uint32_t>(EncodedTextLength(FList.Strings(i), encoding) +
-                                       TerminatorLength(encoding));
+    size +=
+        static_cast<std::uint32_t>(EncodedTextLength(FList.Strings(i), encoding) +
+                                   (IsNullSeparator() || i > 0 ? TerminatorLength(encoding) : 0));
   return size;
+}
+
+void TID3SimpleListFrame::ChangeToVersion(TID3Version version) {
+  // The versions before 2.4 hold one value: the items go into it, "/" between
+  // people and codes one after the other, as those versions write them.
+  if ((version == ive2_2 || version == ive2_3) && SeparateValues()) {
+    FSeparateValues = false;
+    UpdateFrameSize();
+  }
 }
 
 bool TID3SimpleListFrame::CheckFrame(TID3HandleError mode) {
@@ -160,6 +173,7 @@ bool TID3SimpleListFrame::CheckFrame(TID3HandleError mode) {
 void TID3SimpleListFrame::Assign(const TID3Frame* source) {
   // The items themselves: through the text a TCON's items would run together.
   if (source && source->InheritsFrom(TID3FrameClass::fcSimpleList)) {
+    FSeparateValues = static_cast<const TID3SimpleListFrame*>(source)->FSeparateValues;
     FList.Assign(static_cast<const TID3SimpleListFrame*>(source)->FList);
     TID3Frame::Assign(source);
     return;
@@ -239,13 +253,32 @@ std::uint32_t TID3DoubleListFrame::GetFrameSize(TID3Encoding encoding) const {
   return size;
 }
 
+namespace {
+
+// The entries of first, then those of second it lacks.
+TStringList mergedEntries(const TStringList& first, const TStringList& second) {
+  TStringList merged;
+  for (const TStringList* part : {&first, &second})
+    for (int i = 0; i < part->Count(); ++i)
+      if (merged.IndexOf(part->Strings(i)) < 0) merged.Add(part->Strings(i));
+  return merged;
+}
+
+}  // namespace
+
 void TID3DoubleListFrame::ChangeToVersion(TID3Version version) {
   if (!FController || GetIsEmpty()) return;
   const bool toOld = version == ive2_2 || version == ive2_3;
-  if (toOld && (FFrameID == fiInvolvedPeople2 || FFrameID == fiMusicianCreditList))
-    FindOrCreate(FController, fiInvolvedPeople)->SetList(FList);
-  else if (version == ive2_4 && FFrameID == fiInvolvedPeople)
-    FindOrCreate(FController, fiInvolvedPeople2)->SetList(FList);
+  if (toOld && (FFrameID == fiInvolvedPeople2 || FFrameID == fiMusicianCreditList)) {
+    // One IPLS holds both lists, the people of TIPL first, then the
+    // musicians of TMCL, whichever is converted first.
+    TID3DoubleListFrame* ipls = FindOrCreate(FController, fiInvolvedPeople);
+    ipls->SetList(FFrameID == fiInvolvedPeople2 ? mergedEntries(FList, ipls->List())
+                                                : mergedEntries(ipls->List(), FList));
+  } else if (version == ive2_4 && FFrameID == fiInvolvedPeople) {
+    TID3DoubleListFrame* tipl = FindOrCreate(FController, fiInvolvedPeople2);
+    tipl->SetList(mergedEntries(tipl->List(), FList));
+  }
 }
 
 bool TID3DoubleListFrame::SupportsVersion(TID3Version version) const {

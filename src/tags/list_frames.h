@@ -24,6 +24,7 @@ class TID3SimpleListFrame : public TID3CustomTextFrame {
 
   void ReadFrame() override;
   void WriteFrame() override;
+  void ChangeToVersion(TID3Version version) override;
   std::uint32_t GetFrameSize(TID3Encoding encoding) const override;
   bool CheckFrame(TID3HandleError mode) override;
   void Assign(const TID3Frame* source) override;
@@ -39,12 +40,16 @@ class TID3SimpleListFrame : public TID3CustomTextFrame {
   char16_t Separator() const;
   // TCON only: each item is written with its own terminator.
   bool IsNullSeparator() const { return FixedStringLength() < 0 && Separator() == 0; }
+  // The items are written as separate values, a null between each two, as
+  // they were read: version 2.4 does so, and taggers do in older tags too.
+  bool SeparateValues() const { return FSeparateValues && !IsNullSeparator(); }
 
   static TID3SimpleListFrame* Find(TID3Controller* controller, TID3FrameID member);
   static TID3SimpleListFrame* FindOrCreate(TID3Controller* controller, TID3FrameID member);
 
  private:
   TID3StringList FList;
+  bool FSeparateValues = false;
 };
 
 class TID3DoubleListFrame : public TID3Frame {

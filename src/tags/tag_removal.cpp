@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "atomic_file.h"
+#include "header.h"
 #include "id3_error.h"
 
 namespace varlo::tags {
@@ -163,10 +164,20 @@ void copyRange(TStream& from, TStream& to, std::int64_t offset, std::int64_t cou
   to.CopyFrom(from, count);
 }
 
-// Replaces the file by count bytes of it from offset.
-std::int32_t replaceWithRange(const std::string& fileName, TFileStream& file, std::int64_t offset,
-                              std::int64_t count, std::int32_t createFailed,
-                              std::int32_t copyFailed) {
+// The file opened for reading, or null with the system's reason noted.
+std::unique_ptr<TFileStream> openToRead(const std::string& fileName) {
+  try {
+    return std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
+  } catch (const EID3Error& e) {
+    noteFailure(e);
+    return nullptr;
+  }
+}
+
+// Replaces the file by itself without the bytes from cutFrom to cutTo.
+std::int32_t replaceWithout(const std::string& fileName, TFileStream& file, std::int64_t cutFrom,
+                            std::int64_t cutTo, std::int32_t createFailed,
+                            std::int32_t copyFailed) {
   std::unique_ptr<AtomicFile> temp;
   try {
     temp = std::make_unique<AtomicFile>(fileName);
@@ -175,7 +186,8 @@ std::int32_t replaceWithRange(const std::string& fileName, TFileStream& file, st
     return createFailed;
   }
   try {
-    copyRange(file, temp->Stream(), offset, count);
+    copyRange(file, temp->Stream(), 0, cutFrom);
+    copyRange(file, temp->Stream(), cutTo, file.Size() - cutTo);
   } catch (const EID3Error& e) {
     noteFailure(e);
     return copyFailed;
@@ -269,21 +281,16 @@ int StripSystemError() { return lastSystemError; }
 std::int32_t StripTrailingID3v1Tag(const std::string& fileName) {
   try {
     if (!isRegularFile(fileName)) return kStripFailed;
-    std::unique_ptr<TFileStream> file;
-    try {
-      file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
-    } catch (const EID3Error& e) {
-      noteFailure(e);
-      return kStripV1CannotOpen;
-    }
+    const std::unique_ptr<TFileStream> file = openToRead(fileName);
+    if (!file) return kStripV1CannotOpen;
     const std::int64_t size = file->Size();
     std::uint8_t mark[3];
     if (size < 128 || !seekTo(*file, size - 128) || !readExact(*file, mark, 3) ||
         std::memcmp(mark, "TAG", 3) != 0)
       return kStripFailed;
-    // A file that is nothing but the tag is rewritten as it is.
-    const std::int64_t keep = size > 128 ? size - 128 : size;
-    return replaceWithRange(fileName, *file, 0, keep, kStripV1CannotOpen, kStripV1CopyFailed);
+    // A file that is nothing but the tag is left empty, as the tag is all it held.
+    return replaceWithout(fileName, *file, size - 128, size, kStripV1CannotOpen,
+                          kStripV1CopyFailed);
   } catch (...) {
     return kStripFailed;
   }
@@ -292,13 +299,8 @@ std::int32_t StripTrailingID3v1Tag(const std::string& fileName) {
 std::int32_t StripID3v2Tag(const std::string& fileName) {
   try {
     if (!isRegularFile(fileName)) return kStripFailed;
-    std::unique_ptr<TFileStream> file;
-    try {
-      file = std::make_unique<TFileStream>(fileName, TFileStream::fmOpenRead);
-    } catch (const EID3Error& e) {
-      noteFailure(e);
-      return kStripCannotOpen;
-    }
+    std::unique_ptr<TFileStream> file = openToRead(fileName);
+    if (!file) return kStripCannotOpen;
     std::uint8_t h[10];
     const std::int64_t got = file->Read(h, sizeof h);
     if (got >= 3 && std::memcmp(h, "ID3", 3) == 0) {
@@ -311,8 +313,7 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
       // A tag that fills the file (an .id3 sidecar) leaves it empty; one that
       // overruns it may be a cut-off copy, whose end the caller must hear about.
       if (length <= size)
-        return replaceWithRange(fileName, *file, length, size - length, kStripCannotOpen,
-                                kStripFailed);
+        return replaceWithout(fileName, *file, 0, length, kStripCannotOpen, kStripFailed);
       return kStripTagPastEnd;
     }
     if (got < 4 || !seekTo(*file, 4)) return kStripNoTag;
@@ -325,7 +326,25 @@ std::int32_t StripID3v2Tag(const std::string& fileName) {
       if (FindAiffID3Chunk(*file) > 0) strip = StripAiffID3Chunk;
     }
     file.reset();
-    return strip ? strip(fileName) : kStripNoTag;
+    if (strip) return strip(fileName);
+    if (same(h, "RIFF") || same(h, "RF64") || same(h, "FORM")) return kStripNoTag;
+    return StripAppendedID3v2Tag(fileName);
+  } catch (...) {
+    return kStripFailed;
+  }
+}
+
+std::int32_t StripAppendedID3v2Tag(const std::string& fileName) {
+  try {
+    if (!isRegularFile(fileName)) return kStripFailed;
+    const std::unique_ptr<TFileStream> file = openToRead(fileName);
+    if (!file) return kStripCannotOpen;
+    // A tag at the start with a footer would pass for one at the end too.
+    if (MeasureExistingTag(*file) > 0) return kStripNoTag;
+    const TAppendedTag tag = LocateAppendedTag(*file);
+    if (!tag.found) return kStripNoTag;
+    return replaceWithout(fileName, *file, tag.start, tag.start + tag.size, kStripCannotOpen,
+                          kStripFailed);
   } catch (...) {
     return kStripFailed;
   }

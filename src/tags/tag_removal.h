@@ -33,12 +33,19 @@ int StripSystemError();
 // 65535 (no such file, no ID3v1 tag, unexpected error), or errno.
 std::int32_t StripTrailingID3v1Tag(const std::string& fileName);
 
-// Removes the ID3v2 tag at the start of an MPEG file, or the tag chunk of a
-// RIFF WAVE, RF64 WAVE or AIFF/AIFC file (the chunk routine's code then).
+// Removes the ID3v2 tag at the start of an MPEG file (without one, the tag
+// appended to its end: StripAppendedID3v2Tag), or the tag chunk of a RIFF
+// WAVE, RF64 WAVE or AIFF/AIFC file (the chunk routine's code then).
 // 0, 2 (no tag), 4 (cannot open the file or create the temporary file),
 // 10 (an ID3v2 tag that claims more bytes than the file holds: the file is
 // left as it is), 65535 (no such file, unexpected error), or errno.
 std::int32_t StripID3v2Tag(const std::string& fileName);
+
+// Removes a version 2.4 tag appended to a file that has none at its start
+// (see LocateAppendedTag), with its footer; an ID3v1 tag after it stays.
+// 0, 2 (no such tag), 4 (cannot open the file or create the temporary file),
+// 65535 (no such file, unexpected error), or errno.
+std::int32_t StripAppendedID3v2Tag(const std::string& fileName);
 
 // Remove the first "id3 " (RIFF, RF64) or "ID3 " (FORM) chunk and shrink the
 // container size by what was removed. 0, 1 (no tag chunk), 4 (cannot open for

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "controller.h"
 #include "frame_lookup.h"
@@ -28,23 +27,49 @@ bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 bool isYearMember(TID3FrameID id) { return id == fiYear || id == fiOrigYear; }
 
-int currentYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
+// Two digits of "DDMM" or "HHMM".
+bool twoDigits(const std::u16string& text, std::size_t at, int& out) {
+  if (text.size() != 4) return false;
+  const char16_t a = text[at], b = text[at + 1];
+  if (a < u'0' || a > u'9' || b < u'0' || b > u'9') return false;
+  out = (a - u'0') * 10 + (b - u'0');
+  return true;
 }
 
-// TDRC from the version 2.3 date frames, for the conversion to 2.4.
+// TDRC from the version 2.3 date frames, for the conversion to 2.4: only the
+// parts they hold, so a year alone stays a year. A day or a time that is no
+// day or time is not carried.
 void makeRecordingTime(TID3Controller* controller, std::int64_t year) {
+  if (year < 1 || year > 9999) return;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4d", static_cast<int>(year));
+  std::string text = buf;
+  const TID3TextFrame* tdat = TID3TextFrame::Find(controller, fiDate);
+  int day = 0, month = 0;
   TDateTime date = 0;
-  if (TID3TextFrame* tdat = TID3TextFrame::Find(controller, fiDate))
-    date = ParseDDMMDate(tdat->Text(), year);
-  else if (!EncodeCalendarDate(year, 1, 1, date))
-    date = 0;
-  if (TID3TextFrame* time = TID3TextFrame::Find(controller, fiTime))
-    date += ParseHHMMTime(time->Text());
-  TID3TimestampFrame::FindOrCreate(controller, fiRecordingTime)->SetValue(date);
+  if (tdat && twoDigits(tdat->Text(), 0, day) && twoDigits(tdat->Text(), 2, month) &&
+      EncodeCalendarDate(year, month, day, date)) {
+    std::snprintf(buf, sizeof buf, "-%.2d-%.2d", month, day);
+    text += buf;
+    const TID3TextFrame* time = TID3TextFrame::Find(controller, fiTime);
+    int hour = 0, minute = 0;
+    if (time && twoDigits(time->Text(), 0, hour) && twoDigits(time->Text(), 2, minute) &&
+        hour <= 23 && minute <= 59) {
+      std::snprintf(buf, sizeof buf, "T%.2d:%.2d:00", hour, minute);
+      text += buf;
+    }
+  }
+  TID3TimestampFrame* tdrc = TID3TimestampFrame::FindOrCreate(controller, fiRecordingTime);
+  tdrc->SetText(fromAscii(text.c_str()));
+  tdrc->UpdateFrameSize();
+}
+
+// "/" joins the values of a 2.4 frame for the versions that hold one value,
+// as players read it there.
+std::u16string joinedValues(const std::u16string& first, const std::vector<std::u16string>& more) {
+  std::u16string all = first;
+  for (const std::u16string& value : more) all += u"/" + value;
+  return all;
 }
 
 std::u16string twoByTwo(int a, int b) {
@@ -84,26 +109,6 @@ bool EncodeCalendarDate(std::int64_t year, int month, int day, TDateTime& out) {
   return true;
 }
 
-TDateTime ParseDDMMDate(const std::u16string& text, std::int64_t year) {
-  int day = 1, month = 1;
-  if (text.size() == 4) {
-    if (!TryTextToInt(text.substr(0, 2), day)) day = 1;
-    if (!TryTextToInt(text.substr(2, 2), month)) month = 1;
-  }
-  TDateTime date = 0;
-  return EncodeCalendarDate(year, month, day, date) ? date : 0;
-}
-
-TDateTime ParseHHMMTime(const std::u16string& text) {
-  int hour = 0, minute = 0;
-  if (text.size() == 4) {
-    if (!TryTextToInt(text.substr(0, 2), hour)) hour = 0;
-    if (!TryTextToInt(text.substr(2, 2), minute)) minute = 0;
-  }
-  TDateTime time = 0;
-  return TryEncodeTime(hour, minute, 0, 0, time) ? time : 0;
-}
-
 void DecodeTimestamp(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
                      int& second) {
   int millisecond = 0;
@@ -130,10 +135,11 @@ void TID3CustomTextFrame::ReadFrame() {
   std::u16string text;
   Stream().ReadStringEnc(text);
   SetText(text);
-  // Version 2.4 lets a text frame hold several values; a trailing null ends
-  // the last one rather than adding an empty one.
+  // Version 2.4 lets a text frame hold several values, and taggers write them
+  // so in older tags too; a trailing null ends the last one rather than
+  // adding an empty one.
   std::vector<std::u16string> more;
-  if (FrameClass() == TID3FrameClass::fcText && FController && FController->Version() == ive2_4) {
+  if (FrameClass() == TID3FrameClass::fcText) {
     while (Stream().BytesTillEndOfFrame() > 0) {
       const std::int64_t at = Stream().Position();
       more.emplace_back();
@@ -183,13 +189,12 @@ bool TID3CustomTextFrame::SupportsVersion(TID3Version version) const {
     case fiTaggingTime:
     case fiMood:
     case fiProducedNotice:
-    case fiAlbumSortOrder:
-    case fiPerformerSortOrder:
-    case fiTitleSortOrder:
     case fiSetSubTitle:
       return version == ive2_4;
     case fiFileOwner:
     case fiEncoderSettings:
+    case fiPodcastDescription:
+    case fiPodcastID:
       return version == ive2_3 || version == ive2_4;
     default:
       return TID3Frame::SupportsVersion(version);
@@ -286,14 +291,13 @@ bool TID3TextFrame::CheckFrame(TID3HandleError mode) {
 }
 
 void TID3TextFrame::ChangeToVersion(TID3Version version) {
-  if (version != ive2_4 || (FFrameID != fiDate && FFrameID != fiTime) || !FController) return;
-  // An empty frame holds no date to carry over.
-  if (FText.empty()) return;
-  if (FController->Frames().GetFrameIDs().Contains(fiRecordingTime)) return;
-  std::int64_t year = currentYear();
-  if (TID3NumberFrame* tyer = TID3NumberFrame::Find(FController, fiYear))
-    year = tyer->Value() & 0xFFFF;
-  makeRecordingTime(FController, year);
+  // TDAT and TIME go into TDRC with the year, which TYER brings (see
+  // TID3NumberFrame); without a year they hold no date to carry over.
+  if ((version == ive2_2 || version == ive2_3) && !FMoreValues.empty()) {
+    FText = joinedValues(FText, FMoreValues);
+    FMoreValues.clear();
+    UpdateFrameSize();
+  }
 }
 
 TID3TextFrame* TID3TextFrame::Find(TID3Controller* controller, TID3FrameID member) {
@@ -356,10 +360,13 @@ void TID3NumberFrame::ChangeToVersion(TID3Version version) {
   const TID3FrameIDs present = FController->Frames().GetFrameIDs();
   if (FFrameID == fiYear && !present.Contains(fiRecordingTime)) {
     makeRecordingTime(FController, FValue & 0xFFFF);
-  } else if (FFrameID == fiOrigYear && !present.Contains(fiOrigReleaseTime)) {
-    TDateTime date = 0;
-    if (!EncodeCalendarDate(FValue, 1, 1, date)) date = 0;
-    TID3TimestampFrame::FindOrCreate(FController, fiOrigReleaseTime)->SetValue(date);
+  } else if (FFrameID == fiOrigYear && !present.Contains(fiOrigReleaseTime) && FValue <= 9999) {
+    // The year, as TORY holds no more.
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.4d", static_cast<int>(FValue));
+    TID3TimestampFrame* tdor = TID3TimestampFrame::FindOrCreate(FController, fiOrigReleaseTime);
+    tdor->SetText(fromAscii(buf));
+    tdor->UpdateFrameSize();
   }
 }
 
@@ -465,9 +472,13 @@ void TID3TimestampFrame::ChangeToVersion(TID3Version version) {
   DecodeTimestamp(FValue, year, month, day, hour, minute, second);
   if (FFrameID == fiRecordingTime && !present.Contains(fiYear) && !present.Contains(fiDate) &&
       !present.Contains(fiTime)) {
+    // Only the parts the timestamp holds: yyyy, yyyy-MM-dd, yyyy-MM-ddTHH:mm...
+    const std::size_t precision = GetText().size();
     TID3NumberFrame::FindOrCreate(FController, fiYear)->SetValue(static_cast<std::uint32_t>(year));
-    TID3TextFrame::FindOrCreate(FController, fiDate)->SetText(twoByTwo(day, month));
-    TID3TextFrame::FindOrCreate(FController, fiTime)->SetText(twoByTwo(hour, minute));
+    if (precision >= 10)
+      TID3TextFrame::FindOrCreate(FController, fiDate)->SetText(twoByTwo(day, month));
+    if (precision >= 16)
+      TID3TextFrame::FindOrCreate(FController, fiTime)->SetText(twoByTwo(hour, minute));
   } else if (FFrameID == fiOrigReleaseTime && !present.Contains(fiOrigYear)) {
     TID3NumberFrame::FindOrCreate(FController, fiOrigYear)
         ->SetValue(static_cast<std::uint32_t>(year));

@@ -17,10 +17,6 @@ bool TryTextToInt(const std::u16string& text, int& out);
 // The calendar date for years 1..9999 (false on a bad month or day); for any
 // other year an approximate day count that never fails.
 bool EncodeCalendarDate(std::int64_t year, int month, int day, TDateTime& out);
-// "DDMM" of the year (1 for a part that does not convert), 0 when invalid.
-TDateTime ParseDDMMDate(const std::u16string& text, std::int64_t year);
-// "HHMM" as a time of day (0 for a part that does not convert), 0 when invalid.
-TDateTime ParseHHMMTime(const std::u16string& text);
 // Year to second of a value; years past 9999 are decoded too.
 void DecodeTimestamp(TDateTime value, int& year, int& month, int& day, int& hour, int& minute,
                      int& second);
@@ -47,8 +43,8 @@ class TID3CustomTextFrame : public TID3Frame {
   virtual std::u16string GetText() const = 0;
   virtual void SetText(const std::u16string& text) = 0;
   std::u16string Text() const { return GetText(); }
-  // Every value of the frame: the text, then those a 2.4 text frame holds
-  // after it, each ended by a null.
+  // Every value of the frame: the text, then those a text frame holds after
+  // it, each after a null.
   std::vector<std::u16string> Values() const;
   void SetValues(const std::vector<std::u16string>& values);
 

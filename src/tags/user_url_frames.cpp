@@ -39,18 +39,26 @@ void TID3UserFrame::ReadFrame() {
   if (Stream().BytesTillEndOfFrame() <= 0) return;
   ReadEncoding();
   Stream().ReadUserString(FDescription, FValue);
-  // Version 2.4 lets the value be followed by more, each after a null; a
-  // trailing null ends the last one rather than adding an empty one.
+  // Version 2.4 lets the value be followed by more, each after a null, and
+  // taggers write them so in older tags too; a trailing null ends the last
+  // one rather than adding an empty one.
   FMoreValues.clear();
-  if (FController && FController->Version() == ive2_4) {
-    while (Stream().BytesTillEndOfFrame() > 0) {
-      const std::int64_t at = Stream().Position();
-      FMoreValues.emplace_back();
-      Stream().ReadStringEnc(FMoreValues.back());
-      if (Stream().Position() == at) break;  // a stray byte no string can hold
-    }
-    while (!FMoreValues.empty() && FMoreValues.back().empty()) FMoreValues.pop_back();
+  while (Stream().BytesTillEndOfFrame() > 0) {
+    const std::int64_t at = Stream().Position();
+    FMoreValues.emplace_back();
+    Stream().ReadStringEnc(FMoreValues.back());
+    if (Stream().Position() == at) break;  // a stray byte no string can hold
   }
+  while (!FMoreValues.empty() && FMoreValues.back().empty()) FMoreValues.pop_back();
+}
+
+void TID3UserFrame::ChangeToVersion(TID3Version version) {
+  // One value in the versions before 2.4, "/" between the values, as players
+  // read it there.
+  if ((version != ive2_2 && version != ive2_3) || FMoreValues.empty()) return;
+  for (const std::u16string& value : FMoreValues) FValue += u"/" + value;
+  FMoreValues.clear();
+  UpdateFrameSize();
 }
 
 void TID3UserFrame::WriteFrame() {
@@ -125,9 +133,45 @@ TID3UserFrame* TID3UserFrame::FindOrCreate(TID3Controller* controller, int index
 
 // ---- TID3URLFrame ----------------------------------------------------------
 
-void TID3URLFrame::ReadFrame() { Stream().ReadAnsiString(FURL); }
+// iTunes writes the podcast feed as a text frame, an encoding byte first, and
+// eyeD3 reads and writes it so; mutagen writes a plain link. A feed is
+// written back the way it was read, a new one as iTunes writes it.
+bool TID3URLFrame::hasEncodingByte() const { return FFrameID == fiPodcastFeed && !FPlainLink; }
 
-void TID3URLFrame::WriteFrame() { Stream().WriteAnsiString(FURL); }
+void TID3URLFrame::ReadFrame() {
+  TID3Stream& s = Stream();
+  FPlainLink = false;
+  if (FFrameID == fiPodcastFeed && s.BytesTillEndOfFrame() > 0) {
+    const std::int64_t at = s.Position();
+    std::uint8_t first = 0;
+    s.ReadByte(first);
+    s.SetPosition(at);
+    FPlainLink = first > ienUTF_8;
+    if (!FPlainLink) {
+      ReadEncoding();
+      std::u16string text;
+      s.ReadStringEnc(text);
+      FURL = UnicodeToAnsi(text);
+      return;
+    }
+  }
+  s.ReadAnsiString(FURL);
+}
+
+void TID3URLFrame::WriteFrame() {
+  if (hasEncodingByte()) {
+    WriteEncoding();
+    Stream().WriteStringEnc(AnsiToUnicode(FURL));
+    return;
+  }
+  Stream().WriteAnsiString(FURL);
+}
+
+std::uint32_t TID3URLFrame::GetFrameSize(TID3Encoding encoding) const {
+  if (hasEncodingByte())
+    return 1 + static_cast<std::uint32_t>(EncodedTextLength(AnsiToUnicode(FURL), encoding));
+  return static_cast<std::uint32_t>(FURL.size());
+}
 
 bool TID3URLFrame::IsDuplicateOf(const TID3Frame* later) const {
   if (!later || later->FrameID() != FFrameID || !later->InheritsFrom(TID3FrameClass::fcURL))
@@ -144,8 +188,10 @@ void TID3URLFrame::Clear() {
 }
 
 void TID3URLFrame::Assign(const TID3Frame* source) {
-  if (source && source->InheritsFrom(TID3FrameClass::fcURL))
+  if (source && source->InheritsFrom(TID3FrameClass::fcURL)) {
     FURL = static_cast<const TID3URLFrame*>(source)->FURL;
+    FPlainLink = static_cast<const TID3URLFrame*>(source)->FPlainLink;
+  }
   TID3Frame::Assign(source);
 }
 
@@ -162,6 +208,7 @@ bool TID3URLFrame::CanAddFrame(TID3Controller& controller, TID3FrameID member) {
     case fiWWWRadioPage:
     case fiWWWPayment:
     case fiWWWPublisher:
+    case fiPodcastFeed:
       return !controller.HasFrame(member);
     default:
       return false;

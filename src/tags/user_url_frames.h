@@ -18,6 +18,7 @@ class TID3UserFrame : public TID3Frame {
 
   void ReadFrame() override;
   void WriteFrame() override;
+  void ChangeToVersion(TID3Version version) override;
   bool GetIsEmpty() const override { return FDescription.empty() && FValue.empty(); }
   bool NeedsUnicode() const override;
   std::uint32_t GetFrameSize(TID3Encoding encoding) const override;
@@ -30,7 +31,7 @@ class TID3UserFrame : public TID3Frame {
   const std::u16string& Value() const { return FValue; }
   // Sets the one value: any further value goes.
   void SetValue(const std::u16string& value);
-  // Every value: the first, then those a 2.4 frame holds after it.
+  // Every value: the first, then those the frame holds after it, each after a null.
   std::vector<std::u16string> Values() const;
   void SetValues(const std::vector<std::u16string>& values);
 
@@ -57,9 +58,7 @@ class TID3URLFrame : public TID3Frame {
   void WriteFrame() override;
   bool GetIsEmpty() const override { return FURL.empty(); }
   bool IsDuplicateOf(const TID3Frame* later) const override;
-  std::uint32_t GetFrameSize(TID3Encoding) const override {
-    return static_cast<std::uint32_t>(FURL.size());
-  }
+  std::uint32_t GetFrameSize(TID3Encoding encoding) const override;
   bool CheckFrame(TID3HandleError) override { return true; }
   void Clear() override;
   void Assign(const TID3Frame* source) override;
@@ -73,7 +72,11 @@ class TID3URLFrame : public TID3Frame {
   static TID3URLFrame* FindOrCreate(TID3Controller* controller, TID3FrameID member);
 
  private:
+  bool hasEncodingByte() const;
+
   std::string FURL;
+  // A podcast feed read without the encoding byte iTunes writes.
+  bool FPlainLink = false;
 };
 
 class TID3URLUserFrame : public TID3Frame {

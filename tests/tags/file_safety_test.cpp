@@ -49,6 +49,14 @@ Bytes Song(std::size_t titleLength = 5, std::size_t pictureBytes = 80 * 1024) {
   return Concat({test::Tag(3, body, 100), test::FakeAudio(5000), test::ID3v1Block()});
 }
 
+// The same song with its tag appended after the audio, before the ID3v1 tag,
+// as some encoders write it.
+Bytes SongWithTagAtTheEnd() {
+  const Bytes body = Concat({test::Frame(4, "TIT2", test::Latin1Text("ttttt")),
+                             test::Frame(4, "APIC", PictureBody(80 * 1024))});
+  return Concat({test::FakeAudio(5000), test::TagWithFooter(body), test::ID3v1Block()});
+}
+
 void SetTitle(TID3Controller& tag, std::size_t length) {
   TID3Frame* f = nullptr;
   tag.FindFirstFrame(fiTitle, f);
@@ -69,23 +77,25 @@ bool Committed(const std::string& path, const std::function<void(TID3Controller&
   }
 }
 
+bool StrippedPictures(const std::string& path) {
+  try {
+    TID3Controller tag;
+    return StripPictureFrames(tag, path);
+  } catch (const EID3Error&) {
+    return false;
+  }
+}
+
 struct Rewrite {
   const char* name;
   std::function<bool(const std::string&)> run;
+  Bytes (*song)() = [] { return Song(); };
 };
 
 const Rewrite kRewrites[] = {
     {"StripID3v1", [](const std::string& p) { return StripTrailingID3v1Tag(p) == kStripDone; }},
     {"StripID3v2", [](const std::string& p) { return StripID3v2Tag(p) == kStripDone; }},
-    {"StripPictures",
-     [](const std::string& p) {
-       try {
-         TID3Controller tag;
-         return StripPictureFrames(tag, p);
-       } catch (const EID3Error&) {
-         return false;
-       }
-     }},
+    {"StripPictures", StrippedPictures},
     {"GrowingCommit",
      [](const std::string& p) {
        return Committed(p, [](TID3Controller& t) { SetTitle(t, 200000); });
@@ -103,6 +113,13 @@ const Rewrite kRewrites[] = {
          return false;
        }
      }},
+    // A tag read from the end of the file moves to its start.
+    {"CommitOfATagAtTheEnd",
+     [](const std::string& p) { return Committed(p, [](TID3Controller& t) { SetTitle(t, 3); }); },
+     SongWithTagAtTheEnd},
+    {"StripPicturesOfATagAtTheEnd", StrippedPictures, SongWithTagAtTheEnd},
+    {"StripID3v2AtTheEnd", [](const std::string& p) { return StripID3v2Tag(p) == kStripDone; },
+     SongWithTagAtTheEnd},
 };
 
 void PrintTo(const Rewrite& r, std::ostream* os) { *os << r.name; }
@@ -136,7 +153,7 @@ class FileRightsTest : public ::testing::TestWithParam<Rewrite> {
   std::string PutSong(uid_t owner, unsigned mode) {
     EXPECT_EQ(chmod(dir_.Path().c_str(), 0777), 0);
     const std::string path = dir_.File("song.mp3");
-    WriteFileBytes(path, Song());
+    WriteFileBytes(path, GetParam().song());
     if (test::CanActAsAnyUser()) {
       EXPECT_EQ(chown(path.c_str(), owner, owner), 0);
     }
@@ -235,7 +252,7 @@ class FileIdentityTest : public ::testing::TestWithParam<Rewrite> {};
 TEST_P(FileIdentityTest, AttributesAndAclStayAndNoBitWidens) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  WriteFileBytes(path, Song());
+  WriteFileBytes(path, GetParam().song());
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   const std::string acl = AclGrantingAnotherUser();
   if (setxattr(path.c_str(), "user.note", "mine", 4, 0) != 0 ||
@@ -259,7 +276,7 @@ TEST_P(FileIdentityTest, AttributesAndAclStayAndNoBitWidens) {
 TEST_P(FileIdentityTest, FolderDefaultAclDoesNotReachTheFile) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  WriteFileBytes(path, Song());
+  WriteFileBytes(path, GetParam().song());
   const std::string acl = AclGrantingAnotherUser();
   // Files made in the folder from now on inherit it; the song has none.
   if (setxattr(dir.Path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
@@ -274,7 +291,7 @@ TEST_P(FileIdentityTest, HardLinksStayOneFile) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
   const std::string other = dir.File("other name.mp3");
-  WriteFileBytes(path, Song());
+  WriteFileBytes(path, GetParam().song());
   ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
   const FileState before = StateOf(path);
   EXPECT_TRUE(GetParam().run(path));
@@ -318,7 +335,7 @@ class LeftoverTest : public ::testing::TestWithParam<Rewrite> {};
 TEST_P(LeftoverTest, NextRewriteRemovesOnlyItsSongsUnlockedCopies) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  WriteFileBytes(path, Song());
+  WriteFileBytes(path, GetParam().song());
   const std::string stale = ".song.mp3.Ab12Cd.varlo-tmp";
   const std::set<std::string> kept = {
       "song.mp3",

@@ -108,6 +108,72 @@ TEST(Header, MeasureExistingTag) {
   }
 }
 
+// A tag appended to the file is found by its footer, at the very end or
+// before an ID3v1 tag; a footer that does not repeat its header finds nothing.
+TEST(Header, LocateAppendedTag) {
+  const Bytes tag = TagWithFooter(Frame(4, "TIT2", Latin1Text("end")));
+  const auto tagSize = static_cast<std::int64_t>(tag.size());
+  Bytes wrongFooter = tag;
+  wrongFooter[wrongFooter.size() - 1] ^= 1;  // another size than the header's
+  const Bytes padded = TagWithFooter(Frame(4, "TIT2", Latin1Text(std::string(200, 'x'))));
+  Bytes tagLookingLikeV1 = padded;
+  const std::size_t at = padded.size() - 128;
+  tagLookingLikeV1[at] = 'T', tagLookingLikeV1[at + 1] = 'A', tagLookingLikeV1[at + 2] = 'G';
+  const struct {
+    const char* name;
+    Bytes file;
+    bool found;
+    std::int64_t start, size;
+  } cases[] = {
+      {"at the end", Concat({FakeAudio(), tag}), true, 1000, tagSize},
+      {"before ID3v1", Concat({FakeAudio(), tag, ID3v1Block()}), true, 1000, tagSize},
+      {"the whole file", tag, true, 0, tagSize},
+      {"footer unlike header", Concat({FakeAudio(), wrongFooter}), false, 0, 0},
+      {"TAG inside the tag", Concat({FakeAudio(), tagLookingLikeV1}), true, 1000,
+       static_cast<std::int64_t>(padded.size())},
+      {"no footer", Concat({FakeAudio(), Tag(4, Frame(4, "TIT2", Latin1Text("end")))}), false, 0,
+       0},
+      {"audio only", FakeAudio(), false, 0, 0},
+      {"shorter than a footer", {'3', 'D', 'I', 4, 0}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream s;
+    s.Write(c.file.data(), static_cast<std::int64_t>(c.file.size()));
+    const TAppendedTag found = LocateAppendedTag(s);
+    EXPECT_EQ(found.found, c.found) << c.name;
+    EXPECT_EQ(found.start, c.start) << c.name;
+    EXPECT_EQ(found.size, c.size) << c.name;
+  }
+}
+
+// Read from the end of the file, the tag is written at its start and leaves
+// the end; the audio and the ID3v1 tag stay as they were.
+TEST(Header, TagAtTheEndMovesToTheStartOnCommit) {
+  const Bytes audio = FakeAudio(3000), v1 = ID3v1Block();
+  Opened o(Concat({audio,
+                   TagWithFooter(Concat({Frame(4, "TIT2", Latin1Text("Song")),
+                                         Frame(4, "TPE1", Latin1Text("Band"))})),
+                   v1}));
+  ASSERT_EQ(o.tag.FrameCount(), 2);
+  EXPECT_TRUE(o.tag.AppendedTag().found);
+  EXPECT_EQ(o.tag.FileInfo().HeaderFoundAt(), 0) << "the audio still starts the file";
+  dynamic_cast<TID3CustomTextFrame&>(*o.tag.Frames()[0]).SetText(u"New");
+  const Bytes written = o.Commit();
+  ASSERT_GE(written.size(), audio.size() + 128);
+  TFileStream f(o.path, TFileStream::fmOpenRead);
+  const std::int64_t area = MeasureExistingTag(f);
+  ASSERT_GT(area, 0);
+  EXPECT_EQ(written.size(), static_cast<std::size_t>(area) + audio.size() + v1.size());
+  EXPECT_EQ(Bytes(written.begin() + area, written.end()), Concat({audio, v1}));
+  EXPECT_FALSE(LocateAppendedTag(f).found);
+  TID3Controller again;
+  again.SetFileName(o.path);
+  again.Open();
+  ASSERT_EQ(again.FrameCount(), 2);
+  EXPECT_EQ(dynamic_cast<TID3CustomTextFrame&>(*again.Frames()[0]).Text(), u"New");
+  EXPECT_EQ(dynamic_cast<TID3CustomTextFrame&>(*again.Frames()[1]).Text(), u"Band");
+}
+
 TEST(ExtendedHeader, Version24WithEveryFlagRoundTrips) {
   // Size 15: count byte, flags $70, update (0), CRC (5 + five bytes), restrictions (1 + $D5).
   Bytes ext = {0, 0, 0, 15, 1, 0x70, 0, 5, 0x01, 0x02, 0x03, 0x04, 0x05, 1, 0xD5};

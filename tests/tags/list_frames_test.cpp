@@ -225,6 +225,34 @@ TEST(ListFrames, SizeEqualsWhatIsWritten) {
   }
 }
 
+// Items read as separate values (2.4, or TagLib's older tags) are written so,
+// edited or in 2.4; a tag brought to 2.3 joins them with "/".
+TEST(ListFrames, SeparateValuesStaySeparateUntilAVersionJoinsThem) {
+  struct Case {
+    const char* name;
+    int version;
+    Bytes body;
+    TID3Version to;  // the version converted to; the one read when the same
+    Bytes written;   // after the items became A, C
+  } cases[] = {
+      {"2.4 values edited", 4, Raw("\0A\0B", 4), ive2_4, Raw("\0A\0C", 4)},
+      {"2.3 values edited", 3, Raw("\0A\0B", 4), ive2_3, Raw("\0A\0C", 4)},
+      {"2.3 values to 2.4", 3, Raw("\0A\0B", 4), ive2_4, Raw("\0A\0C", 4)},
+      {"2.4 values to 2.3", 4, Raw("\0A\0B", 4), ive2_3, Raw("\0A/C", 4)},
+      {"slash to 2.4", 3, Raw("\0A/B", 4), ive2_4, Raw("\0A/C", 4)},
+  };
+  for (const auto& c : cases) {
+    OpenedTag o(Tag(c.version, Frame(c.version, "TPE1", c.body), 64));
+    if (c.to != o.tag.Version()) o.tag.ChangeToVersion(c.to);
+    TID3SimpleListFrame* f = TID3SimpleListFrame::Find(&o.tag, fiLeadArtist);
+    ASSERT_NE(f, nullptr) << c.name;
+    EXPECT_EQ(ItemsOf(f->List()), (Items{u"A", u"B"})) << c.name;
+    f->List().SetString(1, u"C");
+    o.tag.Commit();
+    EXPECT_EQ(BodyInFile(o.path, "TPE1"), c.written) << c.name;
+  }
+}
+
 TEST(ListFrames, EmptyGenreListIsEmptyInEveryEncoding) {
   OpenedTag o(Tag(4, {}, 64));
   TID3SimpleListFrame* genres = TID3SimpleListFrame::FindOrCreate(&o.tag, fiContentType);
@@ -409,8 +437,9 @@ TEST(DoubleListFrames, VersionConversion) {
                                Frame(4, "TIPL", Raw("\0producer\0Joe\0mix\0Bo", 20))})));
   now.tag.ChangeToVersion(ive2_3);
   ASSERT_EQ(now.Names(), (std::vector<std::string>{"IPLS"}));
-  EXPECT_EQ(ItemsOf(now.At<TID3DoubleListFrame>(0)->List()), (Items{u"guitar=Ann"}))
-      << "the earlier of TMCL and TIPL wins";
+  EXPECT_EQ(ItemsOf(now.At<TID3DoubleListFrame>(0)->List()),
+            (Items{u"producer=Joe", u"mix=Bo", u"guitar=Ann"}))
+      << "both lists, the people of TIPL first, whichever comes first in the tag";
 
   OpenedTag people(Tag(4, Frame(4, "TIPL", Raw("\0producer\0Joe\0mix\0Bo", 20))));
   people.tag.ChangeToVersion(ive2_3);

@@ -41,6 +41,17 @@ inline Bytes Tag(int version, const Bytes& body, std::size_t padding = 0, std::u
                  SyncSafe4(static_cast<std::uint32_t>(all.size())), all});
 }
 
+// A version 2.4 tag followed by its footer, "3DI" and the header's other nine
+// bytes, as encoders write a tag they append to the end of a file.
+inline Bytes TagWithFooter(const Bytes& body) {
+  const Bytes tag = Tag(4, body, 0, 0x10);
+  Bytes footer(tag.begin(), tag.begin() + 10);
+  footer[0] = '3';
+  footer[1] = 'D';
+  footer[2] = 'I';
+  return Concat({tag, footer});
+}
+
 // Audio-like bytes that hold no tag: an MPEG frame sync and filler.
 inline Bytes FakeAudio(std::size_t n = 1000) {
   Bytes a(n);

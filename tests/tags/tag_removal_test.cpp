@@ -95,14 +95,25 @@ TEST_P(StripCodeTest, GivesCodeAndFileContent) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"track.bin"});
 }
 
-// A tag-only file (an .id3 sidecar) is left empty, as other taggers leave it.
+// A file that is only the tag (an .id3 sidecar, a 128-byte ID3v1 file) is
+// left empty, as other taggers leave it.
 TEST(StripCodeTest, ATagThatFillsTheFileLeavesItEmpty) {
-  TempDir dir;
-  const std::string path = dir.File("track.id3");
-  WriteFileBytes(path, Concat({Id3v2Header(0, 0, 0, 20), Fill(20, 1)}));
-  EXPECT_EQ(StripID3v2Tag(path), 0);
-  EXPECT_EQ(ReadFileBytes(path), Bytes{});
-  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"track.id3"});
+  const struct {
+    const char* name;
+    Routine routine;
+    Bytes input;
+  } cases[] = {
+      {"ID3v2", StripID3v2Tag, Concat({Id3v2Header(0, 0, 0, 20), Fill(20, 1)})},
+      {"ID3v1", StripTrailingID3v1Tag, kV1},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("track.id3");
+    WriteFileBytes(path, c.input);
+    EXPECT_EQ(c.routine(path), 0) << c.name;
+    EXPECT_EQ(ReadFileBytes(path), Bytes{}) << c.name;
+    EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"track.id3"}) << c.name;
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
@@ -111,7 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
     Id3v1, StripCodeTest,
     ::testing::Values(
         Case{"TagAtEnd", StripTrailingID3v1Tag, Concat({kV1Body, kV1}), 0, kV1Body},
-        Case{"FileIsOnlyTheTag", StripTrailingID3v1Tag, kV1, 0, kV1},
         Case{"TaxIsNoTag",
              StripTrailingID3v1Tag,
              Concat({kV1Body, BytesOf("TAX"), Fill(125, 9)}),

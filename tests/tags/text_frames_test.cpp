@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 
 #include "opened_tag.h"
 #include "tags/id3_error.h"
@@ -128,14 +127,6 @@ TEST(TextFrames, EncodeCalendarDate) {
   int y, m, d, hh, mm, ss;
   DecodeTimestamp(3689136, y, m, d, hh, mm, ss);
   EXPECT_EQ(std::vector<int>({y, m, d}), std::vector<int>({12000, 7, 4}));
-
-  EXPECT_EQ(ParseDDMMDate(u"2512", 1999), Date(1999, 12, 25));
-  EXPECT_EQ(ParseDDMMDate(u"xx12", 1999), Date(1999, 12, 1));
-  EXPECT_EQ(ParseDDMMDate(u"251", 1999), Date(1999, 1, 1));
-  EXPECT_EQ(ParseDDMMDate(u"3102", 1999), 0);
-  EXPECT_EQ(ParseHHMMTime(u"1830"), Date(1899, 12, 30, 18, 30));
-  EXPECT_EQ(ParseHHMMTime(u"18xx"), Date(1899, 12, 30, 18, 0));
-  EXPECT_EQ(ParseHHMMTime(u"2460"), 0);
 }
 
 TEST(TextFrames, NumberText) {
@@ -379,7 +370,7 @@ TEST(TextFrames, VersionConversionOfDates) {
   old.tag.ChangeToVersion(ive2_4);
   EXPECT_EQ(old.Names(), (std::vector<std::string>{"TDOR", "TDRC"}));
   EXPECT_EQ(TID3TimestampFrame::Find(&old.tag, fiRecordingTime)->Text(), u"1999-12-25T18:30:00");
-  EXPECT_EQ(TID3TimestampFrame::Find(&old.tag, fiOrigReleaseTime)->Text(), u"1987-01-01");
+  EXPECT_EQ(TID3TimestampFrame::Find(&old.tag, fiOrigReleaseTime)->Text(), u"1987");
 
   OpenedTag now(Tag(4, Concat({Frame(4, "TDRC", Latin1Text("2014-12-03T09:02:56")),
                                Frame(4, "TDOR", Latin1Text("1987"))})));
@@ -392,14 +383,10 @@ TEST(TextFrames, VersionConversionOfDates) {
 }
 
 TEST(TextFrames, VersionConversionEdgeCases) {
-  // A date without a year takes the current one.
+  // A day without a year is no date: no year is made up for it.
   OpenedTag noYear(Tag(3, Frame(3, "TDAT", Latin1Text("0102"))));
   noYear.tag.ChangeToVersion(ive2_4);
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  EXPECT_EQ(TID3TimestampFrame::Find(&noYear.tag, fiRecordingTime)->Value(),
-            Date(local.tm_year + 1900, 2, 1));
+  EXPECT_TRUE(noYear.Names().empty());
 
   // An existing TDRC wins; the old frames are dropped all the same.
   OpenedTag both(

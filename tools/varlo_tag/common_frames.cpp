@@ -8,6 +8,7 @@
 #include "tags/picture_frame.h"
 #include "tags/text_codec.h"
 #include "tags/text_frames.h"
+#include "tags/user_url_frames.h"
 
 using namespace varlo::tags;
 
@@ -155,6 +156,46 @@ std::string FrontCoverBytes(TID3Controller& tag) {
   TID3PictureFrame* f = TID3PictureFrame::Find(&tag, ptCoverFront);
   if (!f) return "";
   return std::string(f->Data().begin(), f->Data().end());
+}
+
+void WriteFrameByID(TID3Controller& tag, const std::string& id, const std::string& utf8) {
+  const TID3FrameID member = FrameIDFromText(id);
+  if (member == fiErrorFrame || member == fiPaddingFrame || member == fiUnknownFrame)
+    throw EID3Error("no frame has the id \"" + id + "\"");
+  const std::u16string text = FromUtf8(utf8);
+  if (text.empty()) {
+    removeMember(tag, member);
+    return;
+  }
+  const TID3Version v = tag.WriteVersion();
+  const std::string versionName = v == ive2_2 ? "2.2" : v == ive2_3 ? "2.3" : "2.4";
+  if (FrameIDToText(member, v == ive2_2 ? 3 : 4).empty())
+    throw EID3Error("a version " + versionName + " tag has no " + id + " frame");
+  const TID3FrameClass cls = TID3Controller::GetFrameClass(member);
+  if (cls != TID3FrameClass::fcURL && cls != TID3FrameClass::fcPlayCounter &&
+      cls != TID3FrameClass::fcText && cls != TID3FrameClass::fcNumber &&
+      cls != TID3FrameClass::fcTimestamp && cls != TID3FrameClass::fcSimpleList)
+    throw EID3Error(id + " holds more than a text; change it with apply");
+  if (cls == TID3FrameClass::fcPlayCounter && (member != fiPodcast || utf8 != "1"))
+    throw EID3Error(member == fiPodcast ? "PCST takes 1 (a podcast), or nothing to remove it"
+                                        : id + " holds more than a text; change it with apply");
+  TID3Frame* f = nullptr;
+  const bool existed = tag.FindFirstFrame(member, f);
+  if (!existed) f = tag.AddFrame(member);
+  if (!f->SupportsVersion(v)) {
+    if (!existed) tag.DestroyFrame(f);
+    throw EID3Error("a version " + versionName + " tag cannot hold " + id);
+  }
+  if (auto* url = dynamic_cast<TID3URLFrame*>(f)) {
+    url->SetURL(UnicodeToAnsi(text));
+  } else if (auto* t = dynamic_cast<TID3CustomTextFrame*>(f)) {
+    t->SetText(text);
+    if (t->Text() != text) {
+      if (!existed) tag.DestroyFrame(f);
+      throw EID3Error(id + " cannot hold \"" + utf8 + "\"");
+    }
+    ChooseEncodingFor(f, text);
+  }
 }
 
 int RemoveFramesNamed(TID3Controller& tag, const std::string& id) {

@@ -37,6 +37,15 @@ void WriteFrontCover(varlo::tags::TID3Controller& tag, const std::string& bytes)
 // The front cover's bytes, or empty.
 std::string FrontCoverBytes(varlo::tags::TID3Controller& tag);
 
+// Sets the frame with this identifier (4 letters, or 3 in a 2.2 tag) to a
+// text (text, number, date and list frames; a list takes "/" between items)
+// or a link (URL frames), making it when the tag has none; PCST takes "1", as
+// it only marks a podcast. An empty value removes the frames. Raises EID3Error
+// with the reason for an unknown identifier, a frame of another kind, a frame
+// the tag's version cannot hold, or a value the frame cannot hold.
+void WriteFrameByID(varlo::tags::TID3Controller& tag, const std::string& id,
+                    const std::string& utf8);
+
 // Removes every frame whose identifier is id (3 or 4 letters as in the
 // file); the number removed.
 int RemoveFramesNamed(varlo::tags::TID3Controller& tag, const std::string& id);

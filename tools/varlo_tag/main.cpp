@@ -32,12 +32,14 @@ Commands:
                             file, file_bytes (only for a name that is not UTF-8: its bytes,
                             %XX for each that is not printable ASCII, and for '%'),
                             version ("2.2", "2.3", "2.4", or null without an ID3v2 tag
-                            at the start of the file or in the ID3 chunk of a WAVE or AIFF
-                            file), tag_size (bytes of the tag with its
-                            10-byte header; 0 without one), has_id3v1, frames, and error
-                            (only when the tag cannot be read). Each frame has its id as in
-                            the file and a class with the fields of that class:
-                              text            text, and values (every value) when a 2.4
+                            at the start of the file, appended to its end, or in the ID3
+                            chunk of a WAVE or AIFF file), tag_size (bytes of the tag with
+                            its 10-byte header, and its footer when appended; 0 without
+                            one), tag_at_end (only for an appended tag: true), has_id3v1,
+                            frames, and error (only when the tag cannot be read). Each frame
+                            has its id as in the file and a class with the fields of that
+                            class:
+                              text            text, and values (every value) when the
                                               frame holds several
                               list            items
                               pairs           pairs: [[name, value], ...]
@@ -51,6 +53,7 @@ Commands:
                               picture         mime, picture_type, description, data_size
                               general_object  mime, filename, description, data_size
                               counter         counter
+                              flag            value (PCST, which marks a podcast)
                               popularimeter   email, rating, counter
                               ownership       price, date, seller
                               terms_of_use    language, text
@@ -60,16 +63,18 @@ Commands:
   strip-pictures FILE...  Remove every attached picture from the ID3v2 tag of each MP3 file,
                             and its ID3v1 tag; every other frame stays. A file without an
                             ID3v2 tag or without pictures is left as it is, and says so.
-  remove FILE...          Remove the ID3v1 tag, then the ID3v2 tag, of MPEG files, and the
-                            ID3 chunk of WAVE, RF64 and AIFF/AIFC files. A file that holds
-                            only an ID3v2 tag (an .id3 file) is left empty. A file without any
-                            of them is left as it is, and says so.
+  remove FILE...          Remove the ID3v1 tag, then the ID3v2 tags (at the start, and one
+                            appended to the end with a footer) of MPEG files, and the ID3 chunk
+                            of WAVE, RF64 and AIFF/AIFC files. A file that holds only tags (an
+                            .id3 file) is left empty. A file without any of them is left as it
+                            is, and says so.
   recode [OPTION]... PATH...
                           Rewrite 8-bit text written in a Windows code page (Hebrew, Cyrillic,
                             ...) as Unicode frames: --from CP, or a guess per file; --force,
                             --dry-run, --json, --v1, -r (see varlo-tag recode --help).
   set OPTION... FILE...   Set common frames: --title, --artist, --album, --year, --track,
-                            --genre, --comment, --lyrics FILE, --picture FILE, --remove-frame ID.
+                            --genre, --comment, --lyrics FILE, --picture FILE, --frame ID=VALUE,
+                            --remove-frame ID.
   get [OPTION]... FILE... Print common frames (the same names; --json; --picture OUT).
   apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
   lyrics ACTION ...       Timed lyrics as LRC: show FILE, export FILE [-o OUT.lrc], import
@@ -242,6 +247,11 @@ int removeTags(const std::vector<std::string>& files) {
       if (!hadID3v1) note(f, "no ID3 tag; left as it is");
     } else if (v2 != kStripDone) {
       fail(f, "removing the ID3v2 tag: " + removalError(v2));
+      ok = false;
+    } else if (const std::int32_t end = StripAppendedID3v2Tag(f);
+               end != kStripDone && end != kStripNoTag) {
+      // A tag at the start and another appended to the end: both go.
+      fail(f, "the tag at the start was removed, but not the one at the end: " + removalError(end));
       ok = false;
     }
   }

@@ -111,6 +111,10 @@ json DescribeFrame(TID3Frame* f, TID3Version version) {
     j["preview_start"] = a->PreviewStart();
     j["preview_length"] = a->PreviewLength();
     j["data_size"] = a->DataSize();
+  } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f); pc && f->FrameID() == fiPodcast) {
+    // Its presence is what counts; iTunes writes four zero bytes.
+    j["class"] = "flag";
+    j["value"] = pc->Counter();
   } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f)) {
     j["class"] = "counter";
     j["counter"] = pc->Counter();
@@ -218,6 +222,8 @@ json DumpFile(const std::string& path) {
     j["has_id3v1"] = hasID3v1(*file);
     if (h.HasTag() && tag.TagInChunk()) {
       j["tag_size"] = std::int64_t{h.Size()} + 10;
+    } else if (h.HasTag() && tag.AppendedTag().found) {
+      j["tag_size"] = tag.AppendedTag().size;
     } else if (h.HasTag()) {
       file->SetPosition(0);
       j["tag_size"] = std::min(MeasureExistingTag(*file), file->Size());
@@ -227,7 +233,14 @@ json DumpFile(const std::string& path) {
   const TID3Version v = h.Version() == ive2_2 ? ive2_2 : h.Version() == ive2_3 ? ive2_3 : ive2_4;
   for (int i = 0; i < tag.FrameCount(); ++i)
     j["frames"].push_back(DescribeFrame(tag.Frames()[i], v));
-  return j;
+  if (!h.HasTag() || !tag.AppendedTag().found) return j;
+  // Said beside the size, which then counts the footer too.
+  json placed;
+  for (auto& [key, value] : j.items()) {
+    placed[key] = std::move(value);
+    if (key == "tag_size") placed["tag_at_end"] = true;
+  }
+  return placed;
 }
 
 }  // namespace varlo::tools

@@ -43,6 +43,9 @@ Options (an empty VALUE removes the frame):
   --comment VALUE       the first COMM (language "eng" when new)
   --lyrics FILE         the first USLT, from a UTF-8 text file ("-": standard input)
   --picture FILE        the front cover (APIC type 3) from a JPEG, PNG or GIF file
+  --frame ID=VALUE      set the text or link of any frame that holds one: TPE2,
+                        TCMP (1 for a compilation), GRP1, MVNM, MVIN, TSOP, WFED,
+                        ...; PCST=1 marks a podcast; may be given more than once
   --remove-frame ID     remove every frame with this identifier (TXXX, PRIV, ...);
                         may be given more than once
   --help                show this text
@@ -91,8 +94,8 @@ is rewritten; a frame added to the list is created; a frame removed from the lis
 is removed. Every other frame stays byte for byte. Changeable: the text of text,
 list and pairs frames, description and value of user_text, url and user_url,
 language, description and text of content frames, every field of synced_lyrics,
-counters, popularimeter fields and a picture's description. "version",
-"tag_size" and "has_id3v1" are ignored.
+counters and flags, popularimeter fields and a picture's description.
+"version", "tag_size", "tag_at_end" and "has_id3v1" are ignored.
 A name that is not UTF-8 is taken from "file_bytes", where dump keeps its bytes
 (%XX for each byte that is not printable ASCII, and for '%').
 
@@ -145,6 +148,7 @@ void commitTag(TID3Controller& tag) {
 
 int SetCommand(const std::vector<std::string>& args) {
   std::vector<std::pair<TCommonField, std::string>> edits;
+  std::vector<std::pair<std::string, std::string>> frameEdits;
   std::vector<std::string> removals, files;
   std::string lyricsFile, pictureFile;
   bool lyrics = false, picture = false;
@@ -172,6 +176,11 @@ int SetCommand(const std::vector<std::string>& args) {
     if (takeValue(args, i, "remove-frame", value, missing)) {
       if (missing || value.empty()) return UsageError("set", "--remove-frame needs a frame id");
       removals.push_back(value);
+    } else if (takeValue(args, i, "frame", value, missing)) {
+      const std::size_t equals = value.find('=');
+      if (missing || equals == std::string::npos || equals == 0)
+        return UsageError("set", "--frame needs ID=VALUE");
+      frameEdits.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (a == "--") {
       files.insert(files.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
@@ -182,7 +191,7 @@ int SetCommand(const std::vector<std::string>& args) {
     }
   }
   if (files.empty()) return UsageError("set", "no file given");
-  if (edits.empty() && removals.empty() && !lyrics && !picture)
+  if (edits.empty() && frameEdits.empty() && removals.empty() && !lyrics && !picture)
     return UsageError("set", "nothing to set");
 
   // The lyrics and the picture are read once, before any file changes.
@@ -212,6 +221,7 @@ int SetCommand(const std::vector<std::string>& args) {
       openTag(tag, file);
       for (const std::string& id : removals) RemoveFramesNamed(tag, id);
       for (const auto& [field, value] : edits) WriteCommonField(tag, field, value);
+      for (const auto& [id, value] : frameEdits) WriteFrameByID(tag, id, value);
       if (lyrics) WriteCommonField(tag, TCommonField::Lyrics, lyricsText);
       if (picture) {
         if (pictureFile.empty()) {
@@ -415,7 +425,7 @@ void applyFrame(TID3Frame* f, const json& jf, bool isNew) {
     sl->SetLines(lines);
     ChooseEncodingFor(f, all);
   } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f)) {
-    pc->SetCounter(jf.value("counter", 0u));
+    pc->SetCounter(jf.value(f->FrameID() == fiPodcast ? "value" : "counter", 0u));
   } else if (auto* pm = dynamic_cast<TID3PopularimeterFrame*>(f)) {
     pm->SetEMailAddress(ansi(jf, "email"));
     pm->SetRating(static_cast<std::uint8_t>(jf.value("rating", 0u)));

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "command_line.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
+#include "tags/text_frames.h"
 
 using namespace varlo::tags;
 
@@ -20,9 +22,13 @@ const char* const kConvertHelp = R"(Usage: varlo-tag convert --to 2.3|2.4 [--dry
 
 Rewrite the ID3v2 tag of each file in another version, for players that read
 only one. For each file a line says what happens, then which frames are
-translated (the 2.4 recording time TDRC from or into TYER, TDAT and TIME; the
-original release time TDOR from or into TORY) and which frames the new version
-cannot hold and so are left out. Every other frame keeps its content.
+translated and which frames the new version cannot hold and so are left out.
+Translated are: the 2.4 recording time TDRC from or into TYER, TDAT and TIME,
+as far as the date goes (a year alone stays a year; no day or time is made up);
+the original release time TDOR from or into TORY; the people lists TIPL and
+TMCL into one IPLS, and IPLS into TIPL. Every other frame keeps its content; a
+frame that holds several values keeps them in 2.4 and joins them with "/" in
+2.3.
 
 Options:
   --to VERSION   2.3 or 2.4
@@ -42,8 +48,18 @@ namespace {
 // What a frame of one version becomes in the other.
 const std::set<std::pair<std::string, std::string>> kTranslations = {
     {"TYER", "TDRC"}, {"TDAT", "TDRC"}, {"TIME", "TDRC"}, {"TORY", "TDOR"},
+    {"TYE", "TDRC"},  {"TDA", "TDRC"},  {"TIM", "TDRC"},  {"TOR", "TDOR"},
     {"TDRC", "TYER"}, {"TDRC", "TDAT"}, {"TDRC", "TIME"}, {"TDOR", "TORY"},
+    {"TIPL", "IPLS"}, {"TMCL", "IPLS"}, {"IPLS", "TIPL"}, {"IPL", "TIPL"},
 };
+
+// How much of a timestamp TDAT and TIME need to have gone into it: the day,
+// then the minute.
+std::size_t precisionNeeded(const std::string& id) {
+  if (id == "TDAT" || id == "TDA") return 10;
+  if (id == "TIME" || id == "TIM") return 16;
+  return 0;
+}
 
 std::string joined(const std::vector<std::string>& ids) {
   std::string all;
@@ -81,27 +97,45 @@ void convertFile(const std::string& path, TID3Version target, bool dryRun) {
     beforeIds.push_back(tag.Frames()[i]->FrameIDTextFor(from));
   }
   tag.ChangeToVersion(target);
-  std::set<std::string> added, present;
+  // The frames the conversion made, and the lists of people it merged into
+  // one that was there.
+  std::map<std::string, TID3Frame*> added;
+  std::set<std::string> present;
   for (int i = 0; i < tag.FrameCount(); ++i) {
     TID3Frame* f = tag.Frames()[i];
     present.insert(f->FrameIDTextFor(target));
     if (std::find(before.begin(), before.end(), f) == before.end())
-      added.insert(f->FrameIDTextFor(target));
+      added.emplace(f->FrameIDTextFor(target), f);
   }
+  const auto carriedInto = [&](const std::string& from, const std::string& to) {
+    if (!kTranslations.count({from, to})) return false;
+    if (to == "IPLS" || to == "TIPL") return present.count(to) > 0;
+    auto it = added.find(to);
+    if (it == added.end()) return false;
+    auto* text = dynamic_cast<TID3CustomTextFrame*>(it->second);
+    return !text || text->Text().size() >= precisionNeeded(from);
+  };
   std::vector<std::string> translated, leftOut;
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (tag.Frames().IndexOf(before[i]) >= 0) continue;  // kept, pointer still listed
+    if (tag.Frames().IndexOf(before[i]) >= 0) {
+      // Kept, but without an identifier in the new version it is not written.
+      if (before[i]->FrameIDTextFor(target).size() != 4 || before[i]->FlagsBroken())
+        leftOut.push_back(beforeIds[i]);
+      continue;
+    }
     bool counterpart = false;
-    for (const std::string& id : present) counterpart |= kTranslations.count({beforeIds[i], id}) > 0;
+    for (const std::string& id : present) counterpart |= carriedInto(beforeIds[i], id);
     (counterpart ? translated : leftOut).push_back(beforeIds[i]);
   }
+  std::vector<std::string> addedIds;
+  for (const auto& [id, frame] : added) addedIds.push_back(id);
   // Said once the file is written: a failed commit has converted nothing.
   if (!dryRun) tag.Commit();
   std::cout << path << ": " << (dryRun ? "would convert" : "converted") << " version 2."
             << (from == ive2_2 ? 2 : from == ive2_3 ? 3 : 4) << " to " << name << "\n";
-  if (!translated.empty() || !added.empty())
+  if (!translated.empty() || !addedIds.empty())
     std::cout << "  translated: " << (translated.empty() ? "-" : joined(translated)) << " -> "
-              << joined(std::vector<std::string>(added.begin(), added.end())) << "\n";
+              << (addedIds.empty() ? "-" : joined(addedIds)) << "\n";
   if (!leftOut.empty()) std::cout << "  left out: " << joined(leftOut) << "\n";
 }
 
