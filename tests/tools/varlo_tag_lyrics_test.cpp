@@ -13,14 +13,19 @@ using nlohmann::json;
 
 namespace {
 
-const char* kTag = R"(
+// The frames every test file has, as mutagen writes them.
+const std::string kTagBase = R"(
 import sys
-from mutagen.id3 import ID3, APIC, TIT2, TPE1, PRIV, USLT
+from mutagen.id3 import ID3, APIC, TIT2, TPE1, PRIV, USLT, SYLT
 t = ID3()
 t.add(TIT2(encoding=3, text=["Song"]))
 t.add(TPE1(encoding=1, text=["Band"]))
 t.add(PRIV(owner="example.org", data=b"\x00\x01\x02"))
 t.add(APIC(encoding=0, mime="image/png", type=3, desc="cover", data=b"\x89PNG\r\n\x1a\n" + b"p" * 300))
+)";
+
+// With the USLT text given after the file, if any.
+const std::string kTag = kTagBase + R"(
 if len(sys.argv) > 2: t.add(USLT(encoding=1, lang="eng", desc="", text=sys.argv[2]))
 t.save(sys.argv[1], v2_version=4)
 )";
@@ -37,19 +42,11 @@ for f in t.getall("USLT"):
 )";
 
 const std::string kShalom = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
-const std::string kOlam = "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D";
 
 // A song with lyrics in three languages, as a karaoke tagger leaves it: a
 // Spanish plain text, a Hebrew SYLT timed by line, an English one timed by
 // syllable (entries without a line feed continue the line), and English chords.
-const char* kTagKaraoke = R"(
-import sys
-from mutagen.id3 import ID3, APIC, TIT2, TPE1, PRIV, USLT, SYLT
-t = ID3()
-t.add(TIT2(encoding=3, text=["Song"]))
-t.add(TPE1(encoding=1, text=["Band"]))
-t.add(PRIV(owner="example.org", data=b"\x00\x01\x02"))
-t.add(APIC(encoding=0, mime="image/png", type=3, desc="cover", data=b"\x89PNG\r\n\x1a\n" + b"p" * 300))
+const std::string kTagKaraoke = kTagBase + R"(
 t.add(USLT(encoding=1, lang="spa", desc="", text="la letra"))
 t.add(SYLT(encoding=3, lang="heb", format=2, type=1, desc="",
            text=[("\u05e9\u05dc\u05d5\u05dd", 1000), ("\n\u05e2\u05d5\u05dc\u05dd", 2000)]))
