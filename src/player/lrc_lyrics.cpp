@@ -78,11 +78,13 @@ bool isTagName(TView name) {
   return true;
 }
 
-// Removes "<mm:ss.xx>" word timings; any other angle bracket stays. A timing
-// that the removal of another brings together ("<<00:01.00>00:02.00>") goes
-// too, so that the result holds none and a second pass changes nothing.
-// Returns s itself when it holds no '<', else the result, kept in out.
-TView withoutWordTimings(TView s, std::u16string& out) {
+// Takes "<mm:ss.xx>" word times out of the text, each kept as a stamp at its
+// place in the result; any other angle bracket stays. A time that the removal
+// of another brings together ("<<00:01.00>00:02.00>") goes too, so that the
+// result holds none and a second pass changes nothing. Returns s itself when
+// it holds no '<', else the result, kept in out.
+TView withoutWordTimes(TView s, std::u16string& out, std::vector<TWordStamp>& stamps) {
+  stamps.clear();
   std::size_t at = s.find(u'<');
   if (at == TView::npos) return s;
   out.assign(s.substr(0, at));
@@ -96,6 +98,9 @@ TView withoutWordTimings(TView s, std::u16string& out) {
       if (out.size() - open <= 16 && parseTime(TView(out).substr(open + 1), ms)) {
         out.erase(open);
         opens.pop_back();
+        // A stamp inside the time just removed now stands where it began.
+        for (TWordStamp& stamp : stamps) stamp.Pos = std::min(stamp.Pos, open);
+        stamps.push_back({open, ms});
         continue;
       }
     }
@@ -106,6 +111,10 @@ TView withoutWordTimings(TView s, std::u16string& out) {
     out.append(s.substr(at, next - at));
     at = next;
   }
+  // A time that enclosed earlier ones was stamped after them; by place they
+  // come first.
+  std::stable_sort(stamps.begin(), stamps.end(),
+                   [](const TWordStamp& a, const TWordStamp& b) { return a.Pos < b.Pos; });
   return out;
 }
 
@@ -115,14 +124,16 @@ enum class LineKind { Blank, Timed, Header, Other };
 struct TLineRead {
   std::vector<std::int64_t> Times;
   std::u16string Text, TagName, TagValue;
-  std::u16string Stripped;  // the line without word timings, when it had some
+  std::u16string Stripped;         // the line without word times, when it had some
+  std::vector<TWordStamp> Stamps;  // the word times, at their places in Text
 };
 
 // Splits a line into its leading time tags and its text, or reads it as a
 // header tag.
 LineKind readLine(TView raw, TLineRead& r) {
   r.Times.clear();
-  const TView line = trimmed(withoutWordTimings(raw, r.Stripped));
+  const TView stripped = withoutWordTimes(raw, r.Stripped, r.Stamps);
+  const TView line = trimmed(stripped);
   if (line.empty()) return LineKind::Blank;
   std::size_t p = 0;
   while (p < line.size() && line[p] == u'[') {
@@ -151,7 +162,12 @@ LineKind readLine(TView raw, TLineRead& r) {
     return LineKind::Other;
   }
   if (r.Times.empty()) return LineKind::Other;
-  r.Text = trimmed(line.substr(p));
+  const TView text = trimmed(line.substr(p));
+  r.Text = text;
+  // Stamps among the time tags stand at the text's start, after it at its end.
+  const std::size_t textAt = static_cast<std::size_t>(text.data() - stripped.data());
+  for (TWordStamp& stamp : r.Stamps)
+    stamp.Pos = std::min(stamp.Pos - std::min(stamp.Pos, textAt), text.size());
   return LineKind::Timed;
 }
 
@@ -195,9 +211,11 @@ void appendDecimal(std::u16string& out, std::int64_t v) {
   out.append(static_cast<const char*>(digits), end);  // ASCII
 }
 
-void appendTimeTag(std::u16string& out, std::int64_t ms) {
+// "[mm:ss.xx]", or "<mm:ss.xx>" for a word.
+void appendTimeTag(std::u16string& out, std::int64_t ms, char16_t open = u'[',
+                   char16_t close = u']') {
   const std::int64_t minutes = ms / 60000, seconds = ms / 1000 % 60, rest = ms % 1000;
-  out += u'[';
+  out += open;
   if (minutes < 10) out += u'0';
   appendDecimal(out, minutes);
   out += u':';
@@ -211,7 +229,26 @@ void appendTimeTag(std::u16string& out, std::int64_t ms) {
     if (rest < 100) out += rest < 10 ? u"00" : u"0";
     appendDecimal(out, rest);
   }
-  out += u']';
+  out += close;
+}
+
+// The words of a timed line, with times for the line's copy at the first of
+// its time tags: the word times count from the time tag they follow, the
+// latest not after the first word time (else the earliest), so that every
+// copy of a repeated line is sung the same way.
+std::int64_t wordsOfLine(const TLineRead& r, std::vector<TTimedWord>& words) {
+  words.clear();
+  if (r.Stamps.empty()) return 0;
+  const std::int64_t first = r.Stamps.front().TimeMs;
+  std::int64_t base = *std::min_element(r.Times.begin(), r.Times.end());
+  for (std::int64_t t : r.Times)
+    if (t <= first && t > base) base = t;
+  words = WordsFromStamps(r.Text, r.Stamps, base);
+  return base;
+}
+
+void applyOffset(std::int64_t& ms, std::int64_t offset) {
+  ms = std::max<std::int64_t>(0, ms - offset);
 }
 
 }  // namespace
@@ -219,16 +256,22 @@ void appendTimeTag(std::u16string& out, std::int64_t ms) {
 TTimedLyrics ParseLrc(const std::u16string& text) {
   TTimedLyrics out;
   TLineRead r;
+  std::vector<TTimedWord> words;
   std::size_t units = 0;
   forEachLine(text, [&](TView line) {
     switch (readLine(line, r)) {
-      case LineKind::Timed:
+      case LineKind::Timed: {
+        const std::int64_t base = wordsOfLine(r, words);
+        // A word takes about as much memory as a dozen units of text.
+        const std::size_t lineUnits = r.Text.size() + words.size() * 12;
         for (std::int64_t t : r.Times) {
-          units += r.Text.size();
+          units += lineUnits;
           if (out.Lines.size() >= kMaxLrcLines || units > kMaxLrcTextUnits) break;
-          out.Lines.push_back({t, r.Text});
+          out.Lines.push_back({t, r.Text, words});
+          for (TTimedWord& w : out.Lines.back().Words) w.TimeMs += t - base;
         }
         break;
+      }
       case LineKind::Header: {
         const std::u16string& name = r.TagName;
         const std::u16string& value = r.TagValue;
@@ -236,6 +279,7 @@ TTimedLyrics ParseLrc(const std::u16string& text) {
         if (name == u"ti") out.Title = value;
         if (name == u"al") out.Album = value;
         if (name == u"by") out.By = value;
+        if (name == u"la") out.Language = value;
         if (name == u"length") parseTime(value, out.LengthMs);
         if (name == u"offset" && parseSigned(value, out.OffsetMs))
           out.OffsetMs = std::clamp<std::int64_t>(out.OffsetMs, -kMaxLrcOffsetMs, kMaxLrcOffsetMs);
@@ -246,7 +290,15 @@ TTimedLyrics ParseLrc(const std::u16string& text) {
         break;
     }
   });
-  for (TTimedLine& l : out.Lines) l.TimeMs = std::max<std::int64_t>(0, l.TimeMs - out.OffsetMs);
+  for (TTimedLine& l : out.Lines) {
+    applyOffset(l.TimeMs, out.OffsetMs);
+    for (TTimedWord& w : l.Words) {
+      std::int64_t end = w.TimeMs + w.DurationMs;
+      applyOffset(w.TimeMs, out.OffsetMs);
+      applyOffset(end, out.OffsetMs);
+      w.DurationMs = end - w.TimeMs;
+    }
+  }
   // By time, lines of the same time in file order. Files mostly come in order;
   // otherwise the times are sorted and each line moved once.
   const auto earlier = [](const TTimedLine& a, const TTimedLine& b) { return a.TimeMs < b.TimeMs; };
@@ -259,6 +311,7 @@ TTimedLyrics ParseLrc(const std::u16string& text) {
     for (const auto& o : order) sorted.push_back(std::move(out.Lines[o.second]));
     out.Lines = std::move(sorted);
   }
+  SetWordDurations(out.Lines);
   return out;
 }
 
@@ -304,6 +357,7 @@ std::u16string LrcText(const TTimedLyrics& lyrics) {
   header(u"ti", lyrics.Title);
   header(u"al", lyrics.Album);
   header(u"by", lyrics.By);
+  header(u"la", lyrics.Language);
   if (lyrics.LengthMs > 0) {
     std::u16string t;
     appendTimeTag(t, lyrics.LengthMs);
@@ -311,7 +365,10 @@ std::u16string LrcText(const TTimedLyrics& lyrics) {
   }
   for (const TTimedLine& l : lyrics.Lines) {
     appendTimeTag(out, l.TimeMs);
-    out += l.Text;
+    for (const TStampedPiece& piece : StampedPieces(l)) {
+      if (piece.Stamped) appendTimeTag(out, piece.TimeMs, u'<', u'>');
+      out += piece.Text;
+    }
     out += u'\n';
   }
   return out;

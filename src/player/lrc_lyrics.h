@@ -1,7 +1,7 @@
 // Timed lyrics in the LRC form found in the wild: "[mm:ss.xx]text" lines,
 // several time tags on a line, lines out of order, "[offset:±ms]", header
-// tags that are not shown, word timings "<mm:ss.xx>" that are stripped, and
-// files in UTF-8, UTF-16 or the user's 8-bit code page.
+// tags that are not shown, word times "<mm:ss.xx>" (enhanced LRC), and files
+// in UTF-8, UTF-16 or the user's 8-bit code page.
 #pragma once
 
 #include <cstddef>
@@ -9,20 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace varlo::player {
+#include "player/timed_lines.h"
 
-// One line and the playback time at which it starts. An empty text is a
-// pause: the previous line is over.
-struct TTimedLine {
-  std::int64_t TimeMs = 0;
-  std::u16string Text;
-  bool operator==(const TTimedLine& o) const { return TimeMs == o.TimeMs && Text == o.Text; }
-};
+namespace varlo::player {
 
 struct TTimedLyrics {
   std::vector<TTimedLine> Lines;  // by time; lines of the same time in file order
-  // The header tags "ar", "ti", "al", "by"; "length" in milliseconds (0 when absent).
-  std::u16string Artist, Title, Album, By;
+  // The header tags "ar", "ti", "al", "by", "la" (the language, as written);
+  // "length" in milliseconds (0 when absent).
+  std::u16string Artist, Title, Album, By, Language;
   std::int64_t LengthMs = 0;
   // "[offset:±ms]" as found; already applied to Lines (a positive offset
   // shows the lines sooner).
@@ -38,7 +33,9 @@ inline constexpr std::int64_t kMaxLrcOffsetMs = 86400000;
 
 // Parses LRC text. A line that is neither timed nor a header tag, or whose
 // time tag is malformed, is skipped; nothing is fatal. Lines past the caps
-// above are dropped.
+// above are dropped. Word times are taken off the text into the line's words;
+// on a line with several time tags they keep their distance from the line's
+// time in every copy.
 TTimedLyrics ParseLrc(const std::u16string& text);
 
 // The text of an LRC file: a UTF-8 or UTF-16 byte-order mark decides; without
@@ -52,7 +49,9 @@ std::u16string DecodeLyricsBytes(const std::string& bytes);
 bool IsLrcText(const std::u16string& text);
 
 // LRC text of the lines, one "[mm:ss.xx]text" per line (".xxx" where the time
-// needs milliseconds), with the header tags that are set, "\n" line ends.
+// needs milliseconds), a "<mm:ss.xx>" before each word of a line that has
+// word times and after a word whose end is stamped, with the header tags that
+// are set, "\n" line ends.
 std::u16string LrcText(const TTimedLyrics& lyrics);
 
 // The lines' texts joined with line feeds, for a plain lyrics frame.

@@ -34,6 +34,30 @@ std::string lowerName(const std::string& name) {
 
 }  // namespace
 
+int ChooseLyricsVersion(const std::vector<TLyricsFrameKey>& versions,
+                        const TLyricsPreference& preference) {
+  if (versions.empty()) return -1;
+  const auto first = [&versions](auto matches) {
+    const auto at = std::find_if(versions.begin(), versions.end(), matches);
+    return at == versions.end() ? -1 : static_cast<int>(at - versions.begin());
+  };
+  const auto inLanguage = [](const std::string& language) {
+    return [language](const TLyricsFrameKey& v) { return SameLanguage(v.Language, language); };
+  };
+  const TLyricsFrameKey& pick = preference.Pick;
+  int chosen = -1;
+  if (!pick.Language.empty()) {
+    chosen = first([&pick](const TLyricsFrameKey& v) {
+      return SameLanguage(v.Language, pick.Language) && v.Description == pick.Description;
+    });
+    if (chosen < 0) chosen = first(inLanguage(pick.Language));
+  }
+  if (chosen < 0 && !preference.UserLanguage.empty())
+    chosen = first(inLanguage(preference.UserLanguage));
+  if (chosen < 0) chosen = first(inLanguage("eng"));
+  return chosen < 0 ? 0 : chosen;
+}
+
 double MillisecondsPerMpegFrame(const tags::TID3FileInfo& info) {
   if (!info.IsValid() || info.SamplingRateFrequency() <= 0) return 0;
   int samples = 1152;
@@ -50,18 +74,36 @@ std::vector<TTimedLine> SyncedLyricsLines(const tags::TID3SyncedLyricsFrame& fra
   const bool marked = std::any_of(entries.begin(), entries.end(),
                                   [](const tags::TID3SyncedText& e) { return startsLine(e.Text); });
   std::vector<TTimedLine> lines;
+  // Where each line's entries begin in its text, and when.
+  std::vector<std::vector<TWordStamp>> stamps;
+  bool syllables = false;
   for (const tags::TID3SyncedText& e : entries) {
     const std::int64_t ms = frame.TimestampFormat() == tags::tfMPEGFrames
                                 ? static_cast<std::int64_t>(e.Time * msPerMpegFrame + 0.5)
                                 : static_cast<std::int64_t>(e.Time);
-    if (!marked || startsLine(e.Text) || lines.empty())
-      lines.push_back({ms, withoutLineStart(e.Text)});
-    else
+    if (!marked || startsLine(e.Text) || lines.empty()) {
+      lines.push_back({ms, withoutLineStart(e.Text), {}});
+      stamps.push_back({{0, ms}});
+    } else {
+      syllables = true;
+      stamps.back().push_back({lines.back().Text.size(), ms});
       lines.back().Text += e.Text;
+    }
   }
+  if (syllables)
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      lines[i].Words = WordsFromStamps(lines[i].Text, stamps[i], lines[i].TimeMs);
   std::stable_sort(lines.begin(), lines.end(),
                    [](const TTimedLine& a, const TTimedLine& b) { return a.TimeMs < b.TimeMs; });
+  SetWordDurations(lines);
   return lines;
+}
+
+std::vector<TLyricsFrameKey> TTimedLyricsFound::Others() const {
+  std::vector<TLyricsFrameKey> others;
+  for (std::size_t i = 0; i < Versions.size(); ++i)
+    if (static_cast<int>(i) != Chosen) others.push_back(Versions[i]);
+  return others;
 }
 
 std::string FindLrcBeside(const std::string& trackPath) {
@@ -97,33 +139,47 @@ bool ReadLyricsFile(const std::string& path, std::string& bytes, std::string& er
   return read.Ok();
 }
 
-TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag) {
+TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag, const TLyricsPreference& preference) {
   TTimedLyricsFound found;
-  if (auto* sylt = tags::TID3SyncedLyricsFrame::Find(&tag, tags::sctLyrics)) {
-    found.Lyrics.Lines = SyncedLyricsLines(*sylt, MillisecondsPerMpegFrame(tag.FileInfo()));
-    if (!found.Lyrics.Lines.empty()) {
-      found.Origin = tloSyncedFrame;
-      return found;
-    }
-  }
-  if (!tag.Active()) return {};
+  if (!tag.Active()) return found;
+  std::vector<const tags::TID3SyncedLyricsFrame*> synced;
+  std::vector<const tags::TID3ContentFrame*> plain;
   tags::TID3Frames& frames = tag.Frames();
   for (int i = 0; i < frames.Count(); ++i) {
-    if (!frames.MayBe(i, tags::fiUnsyncedLyrics)) continue;  // left undecoded
-    tags::TID3Frame* f = frames[i];
-    if (f->FrameID() != tags::fiUnsyncedLyrics || !f->InheritsFrom(tags::TID3FrameClass::fcContent))
-      continue;
-    const auto* uslt = static_cast<tags::TID3ContentFrame*>(f);
-    if (!IsLrcText(uslt->Text())) continue;
-    found.Lyrics = ParseLrc(uslt->Text());
-    found.Origin = tloLyricsFrame;
-    return found;
+    if (frames.MayBe(i, tags::fiSyncedLyrics)) {
+      const tags::TID3Frame* f = frames[i];
+      if (f->FrameID() != tags::fiSyncedLyrics ||
+          !f->InheritsFrom(tags::TID3FrameClass::fcSyncedLyrics))
+        continue;
+      const auto* sylt = static_cast<const tags::TID3SyncedLyricsFrame*>(f);
+      if (sylt->ContentType() == tags::sctLyrics && !sylt->Lines().empty()) synced.push_back(sylt);
+    } else if (frames.MayBe(i, tags::fiUnsyncedLyrics)) {
+      const tags::TID3Frame* f = frames[i];
+      if (f->FrameID() != tags::fiUnsyncedLyrics ||
+          !f->InheritsFrom(tags::TID3FrameClass::fcContent))
+        continue;
+      const auto* uslt = static_cast<const tags::TID3ContentFrame*>(f);
+      if (IsLrcText(uslt->Text())) plain.push_back(uslt);
+    }
   }
-  return {};
+  if (!synced.empty()) {
+    for (const auto* f : synced) found.Versions.push_back({f->Language(), f->Description()});
+    found.Chosen = ChooseLyricsVersion(found.Versions, preference);
+    found.Lyrics.Lines =
+        SyncedLyricsLines(*synced[found.Chosen], MillisecondsPerMpegFrame(tag.FileInfo()));
+    found.Origin = tloSyncedFrame;
+  } else if (!plain.empty()) {
+    for (const auto* f : plain) found.Versions.push_back({f->Language(), f->Description()});
+    found.Chosen = ChooseLyricsVersion(found.Versions, preference);
+    found.Lyrics = ParseLrc(plain[found.Chosen]->Text());
+    found.Origin = tloLyricsFrame;
+  }
+  return found;
 }
 
-TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath) {
-  TTimedLyricsFound inTag = TimedLyricsInTag(tag);
+TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath,
+                                  const TLyricsPreference& preference) {
+  TTimedLyricsFound inTag = TimedLyricsInTag(tag, preference);
   if (inTag.Origin == tloSyncedFrame) return inTag;
   TTimedLyricsFound found;
   found.LrcPath = FindLrcBeside(trackPath);
@@ -142,6 +198,8 @@ TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& 
   }
   found.Origin = inTag.Origin;
   found.Lyrics = std::move(inTag.Lyrics);
+  found.Versions = std::move(inTag.Versions);
+  found.Chosen = inTag.Chosen;
   return found;
 }
 

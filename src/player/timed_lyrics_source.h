@@ -1,6 +1,8 @@
 // Where a track's timed lyrics come from, first found wins: a synchronised
 // lyrics frame of content type lyrics, an ".lrc" file beside the track with
 // the same base name (any letter case), a plain lyrics frame holding LRC.
+// Among frames of several languages: the one the user picked, else the one in
+// the user's language, else English, else the first.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "player/lrc_lyrics.h"
+#include "player/lyrics_language.h"
 
 namespace varlo::tags {
 class TID3Controller;
@@ -31,6 +34,23 @@ struct TTimedLyricsFound {
   std::string LrcPath;  // the ".lrc" file found beside the track, read or not
   // Why that file could not be used (empty when it was, or when there was none).
   std::string Message;
+  // With lyrics from the tag: every frame of the origin's kind that holds timed
+  // lyrics, in the tag's order, and which of them Lyrics holds (-1: none).
+  std::vector<TLyricsFrameKey> Versions;
+  int Chosen = -1;
+  // The versions not shown, to offer instead.
+  std::vector<TLyricsFrameKey> Others() const;
+};
+
+// What decides among timed lyrics frames of several languages.
+struct TLyricsPreference {
+  // The user's language as a frame code; empty: none (only English is
+  // preferred then). UserLyricsLanguage() gives the locale's.
+  std::string UserLanguage = UserLyricsLanguage();
+  // A version the user picked: the frame of this language and description
+  // when the tag has it, else the first of this language. Ignored when the
+  // language is empty or the tag has neither.
+  TLyricsFrameKey Pick;
 };
 
 // 16 MiB: lyrics of any real song are a few KiB; the cap keeps a wrong file
@@ -39,15 +59,24 @@ inline constexpr std::size_t kMaxLyricsFileBytes = 16u << 20;
 
 // The timed lyrics of the track whose tag is open in tag (an inactive tag has
 // no frames; the ".lrc" is still looked for beside trackPath).
-TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath);
+TTimedLyricsFound FindTimedLyrics(tags::TID3Controller& tag, const std::string& trackPath,
+                                  const TLyricsPreference& preference = {});
 
-// The tag's own timed lyrics: the synchronised lyrics frame of content type
-// lyrics, else the first plain lyrics frame whose text is LRC.
-TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag);
+// The tag's own timed lyrics: a synchronised lyrics frame of content type
+// lyrics, else a plain lyrics frame whose text is LRC; the preference chooses
+// among several.
+TTimedLyricsFound TimedLyricsInTag(tags::TID3Controller& tag,
+                                   const TLyricsPreference& preference = {});
+
+// Which of the versions the preference chooses: the pick, the user's
+// language, English, the first; -1 when there are none.
+int ChooseLyricsVersion(const std::vector<TLyricsFrameKey>& versions,
+                        const TLyricsPreference& preference);
 
 // The lines of a synchronised lyrics frame in milliseconds. Entries that start
 // with a line feed start a line; when some do, the others continue the line
-// before them (syllables). msPerMpegFrame converts MPEG-frame times.
+// before them as its syllables, and then every line of the frame has its
+// entries as words. msPerMpegFrame converts MPEG-frame times.
 std::vector<TTimedLine> SyncedLyricsLines(const tags::TID3SyncedLyricsFrame& frame,
                                           double msPerMpegFrame);
 

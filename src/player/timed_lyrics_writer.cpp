@@ -4,28 +4,84 @@
 
 #include "tags/content_frames.h"
 #include "tags/controller.h"
+#include "tags/frame_lookup.h"
 #include "tags/synced_lyrics_frame.h"
 
 namespace varlo::player {
 
-tags::TID3SyncedLyricsFrame* PutTimedLyrics(tags::TID3Controller& tag,
-                                            const std::vector<TTimedLine>& lines) {
+namespace {
+
+std::uint32_t frameTime(std::int64_t ms) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, 0xFFFFFFFF));
+}
+
+std::string languageOf(const TLyricsFrameKey& key) {
+  return key.Language.empty() ? DefaultLyricsLanguage() : key.Language;
+}
+
+}  // namespace
+
+std::vector<tags::TID3SyncedText> SyncedEntries(const std::vector<TTimedLine>& lines) {
+  // Without word times the first line needs no line feed; with them every
+  // line does, or a one-line song would read back as a line per word.
+  const bool words =
+      std::any_of(lines.begin(), lines.end(), [](const TTimedLine& l) { return !l.Words.empty(); });
   std::vector<tags::TID3SyncedText> entries;
   for (const TTimedLine& l : lines) {
-    const auto ms = static_cast<std::uint32_t>(std::clamp<std::int64_t>(l.TimeMs, 0, 0xFFFFFFFF));
-    entries.push_back({(entries.empty() ? u"" : u"\n") + l.Text, ms});
+    const std::u16string start = entries.empty() && !words ? u"" : u"\n";
+    const std::vector<TStampedPiece> pieces = StampedPieces(l);
+    std::size_t next = 0;
+    // The line's own entry: the first word's when it is sung at the line's
+    // time, else the text before it.
+    if (!pieces.empty() && (!pieces[0].Stamped || pieces[0].TimeMs == l.TimeMs)) {
+      entries.push_back({start + std::u16string(pieces[0].Text), frameTime(l.TimeMs)});
+      next = 1;
+    } else {
+      entries.push_back({start, frameTime(l.TimeMs)});
+    }
+    for (; next < pieces.size(); ++next)
+      entries.push_back({std::u16string(pieces[next].Text), frameTime(pieces[next].TimeMs)});
   }
-  auto* sylt = tags::TID3SyncedLyricsFrame::FindOrCreate(&tag, tags::sctLyrics);
-  if (sylt->Language().size() != 3) sylt->SetLanguage("eng");
+  return entries;
+}
+
+tags::TID3SyncedLyricsFrame* PutTimedLyrics(tags::TID3Controller& tag,
+                                            const std::vector<TTimedLine>& lines,
+                                            const TLyricsFrameKey& key) {
+  const std::string language = languageOf(key);
+  auto* sylt = tags::FindFrameOf<tags::TID3SyncedLyricsFrame>(
+      &tag, tags::fiSyncedLyrics, tags::TID3FrameClass::fcSyncedLyrics,
+      [&](const tags::TID3SyncedLyricsFrame& f) {
+        return f.ContentType() == tags::sctLyrics && SameLanguage(f.Language(), language) &&
+               f.Description() == key.Description;
+      });
+  if (!sylt) {
+    sylt = tags::AddFrameOf<tags::TID3SyncedLyricsFrame>(&tag, tags::fiSyncedLyrics,
+                                                         tags::TID3FrameClass::fcSyncedLyrics);
+    sylt->SetContentType(tags::sctLyrics);
+    sylt->SetLanguage(language);
+    sylt->SetDescription(key.Description);
+  }
   sylt->SetTimestampFormat(tags::tfMilliseconds);
-  sylt->SetLines(entries);
-  PutPlainLyrics(tag, PlainText(lines));
+  sylt->SetLines(SyncedEntries(lines));
+  PutPlainLyrics(tag, PlainText(lines), {language, key.Description});
   return sylt;
 }
 
-tags::TID3ContentFrame* PutPlainLyrics(tags::TID3Controller& tag, const std::u16string& text) {
-  auto* uslt = tags::TID3ContentFrame::FindOrCreate(&tag, tags::fiUnsyncedLyrics);
-  if (uslt->Language().size() != 3) uslt->SetLanguage("eng");
+tags::TID3ContentFrame* PutPlainLyrics(tags::TID3Controller& tag, const std::u16string& text,
+                                       const TLyricsFrameKey& key) {
+  const std::string language = languageOf(key);
+  auto* uslt = tags::FindFrameOf<tags::TID3ContentFrame>(
+      &tag, tags::fiUnsyncedLyrics, tags::TID3FrameClass::fcContent,
+      [&](const tags::TID3ContentFrame& f) {
+        return SameLanguage(f.Language(), language) && f.Description() == key.Description;
+      });
+  if (!uslt) {
+    uslt = tags::AddFrameOf<tags::TID3ContentFrame>(&tag, tags::fiUnsyncedLyrics,
+                                                    tags::TID3FrameClass::fcContent);
+    uslt->SetLanguage(language);
+    uslt->SetDescription(key.Description);
+  }
   uslt->SetText(text);
   return uslt;
 }

@@ -10,6 +10,9 @@ using namespace varlo::player;
 namespace varlo::player {
 void PrintTo(const TTimedLine& l, std::ostream* os) {
   *os << l.TimeMs << " \"" << tags::ToUtf8(l.Text) << "\"";
+  for (const TTimedWord& w : l.Words)
+    *os << " [" << w.TimeMs << "+" << w.DurationMs << (w.Ended ? " ended" : "") << " \""
+        << tags::ToUtf8(l.Text.substr(w.Start, w.Length)) << "\"]";
 }
 }  // namespace varlo::player
 
@@ -42,12 +45,24 @@ TEST(LrcLyrics, ParsesTheFormsFoundInTheWild) {
        {{0, u"b"}, {1500, u"a"}}},
       {"negative offset shows them later", u"[00:02.00]a\n[offset:-250]", {{2250, u"a"}}},
       {"header tags are not shown",
-       u"[ar:Band]\n[ti:Song]\n[al:Album]\n[by:me]\n[length: 03:25]\n[re:tool]\n[00:01.00]a",
+       u"[ar:Band]\n[ti:Song]\n[al:Album]\n[by:me]\n[la:en]\n[length: 03:25]\n[re:tool]\n"
+       u"[00:01.00]a",
        {{1000, u"a"}}},
-      {"word timings stripped", u"[00:01.00]<00:01.00>la <00:01.50>li <b>", {{1000, u"la li <b>"}}},
-      {"word timings that stripping brings together",
-       u"[00:01.00]<<00:01.00>00:02.00>a <x<00:03.00>>", {{1000, u"a <x>"}}},
-      {"a time tag made whole by stripping", u"[00:01.00][00:02.00<00:01.50>5]",
+      {"word times taken off the text",
+       u"[00:01.00]<00:01.00>la <00:01.50>li <b>",
+       {{1000, u"la li <b>", {{1000, 500, 0, 2}, {1500, kMaxOpenWordMs, 3, 6}}}}},
+      {"word times that taking others off brings together",
+       u"[00:01.00]<<00:01.00>00:02.00>a <x<00:03.00>>",
+       {{1000, u"a <x>", {{2000, 1000, 0, 4}, {3000, kMaxOpenWordMs, 4, 1}}}}},
+      {"several time tags: the words follow each copy",
+       u"[00:10.00][00:01.00]<00:01.00>a <00:01.50>b",
+       {{1000, u"a b", {{1000, 500, 0, 1}, {1500, kMaxOpenWordMs, 2, 1}}},
+        {10000, u"a b", {{10000, 500, 0, 1}, {10500, kMaxOpenWordMs, 2, 1}}}}},
+      {"the offset moves the words too",
+       u"[offset:+500]\n[00:02.00]<00:02.00>a <00:02.20>b<00:02.60>",
+       {{1500, u"a b", {{1500, 200, 0, 1}, {1700, 400, 2, 1, true}}}}},
+      {"a time tag made whole by stripping",
+       u"[00:01.00][00:02.00<00:01.50>5]",
        {{1000, u""}, {2005, u""}}},
       {"blank timed line is a pause",
        u"[00:01.00]a\n[00:04.00]\n[00:09.00]b",
@@ -55,7 +70,8 @@ TEST(LrcLyrics, ParsesTheFormsFoundInTheWild) {
       {"CR LF and spaces", u"  [00:01.00] a b \r\n\r\n", {{1000, u"a b"}}},
       {"bracket in the text after the times", u"[00:01.00][Chorus] la", {{1000, u"[Chorus] la"}}},
       {"spaces between time tags", u"[00:02.00] [00:01.00] x", {{1000, u"x"}, {2000, u"x"}}},
-      {"an absurd offset is cut to a day", u"[offset:-999999999999]\n[00:01.00]a",
+      {"an absurd offset is cut to a day",
+       u"[offset:-999999999999]\n[00:01.00]a",
        {{86401000, u"a"}}},
       {"malformed lines skipped",
        u"[00:61.00]bad seconds\n[0a:01.00]letters\n[00:01.0000]long fraction\n"
@@ -136,15 +152,21 @@ TEST(LrcLyrics, TellsLrcInAPlainLyricsFrame) {
 TEST(LrcLyrics, WritesLrcThatReadsBackTheSame) {
   TTimedLyrics l;
   l.Artist = u"Band";
+  l.Language = u"he";
   l.LengthMs = 65000;
-  l.Lines = {{0, u"a"}, {1230, u""}, {61005, u"\u05D0"}, {600000, u"b"}};
+  l.Lines = {{0, u"a"},
+             {1230, u""},
+             {2000, u"x y", {{2000, 300, 0, 1}, {2300, 205, 2, 1, true}}},
+             {61005, u"\u05D0"},
+             {600000, u"b"}};
   const std::u16string text = LrcText(l);
   EXPECT_EQ(text,
-            u"[ar:Band]\n[length:01:05.00]\n[00:00.00]a\n[00:01.23]\n[01:01.005]\u05D0\n"
-            u"[10:00.00]b\n");
+            u"[ar:Band]\n[la:he]\n[length:01:05.00]\n[00:00.00]a\n[00:01.23]\n"
+            u"[00:02.00]<00:02.00>x <00:02.30>y<00:02.505>\n[01:01.005]\u05D0\n[10:00.00]b\n");
   const TTimedLyrics back = ParseLrc(text);
   EXPECT_EQ(back.Lines, l.Lines);
   EXPECT_EQ(back.Artist, u"Band");
+  EXPECT_EQ(back.Language, u"he");
   EXPECT_EQ(back.LengthMs, 65000);
-  EXPECT_EQ(PlainText(l.Lines), u"a\n\n\u05D0\nb");
+  EXPECT_EQ(PlainText(l.Lines), u"a\n\nx y\n\u05D0\nb");
 }

@@ -16,6 +16,10 @@ using namespace varlo::player;
 using namespace varlo::tags;
 using namespace varlo::test;
 
+namespace varlo::player {
+void PrintTo(const TTimedLine& l, std::ostream* os);  // in lrc_lyrics_test.cpp
+}  // namespace varlo::player
+
 namespace {
 
 using Lines = std::vector<TTimedLine>;
@@ -144,10 +148,12 @@ TEST(TimedLyricsSource, SyncedFrameLinesInMillisecondsFromEitherFormat) {
        tfMilliseconds,
        {{u"b", 2000}, {u"a", 1000}},
        {{1000, u"a"}, {2000, u"b"}}},
-      {"syllables joined to their line",
+      {"syllables joined to their line as its words",
        tfMilliseconds,
        {{u"\nla ", 1000}, {u"li", 1500}, {u"\r\nlo", 3000}, {u"\n", 4000}},
-       {{1000, u"la li"}, {3000, u"lo"}, {4000, u""}}},
+       {{1000, u"la li", {{1000, 500, 0, 2}, {1500, 1500, 3, 2}}},
+        {3000, u"lo", {{3000, 1000, 0, 2}}},
+        {4000, u""}}},
       {"MPEG frames", tfMPEGFrames, {{u"x", 38}}, {{993, u"x"}}},
   };
   for (const auto& c : cases) {
@@ -166,7 +172,7 @@ TEST(TimedLyricsWriter, SavedLyricsAreFoundAgainAndPlainCopyMatches) {
     TID3Controller tag;
     tag.SetFileName(path);
     tag.Open();
-    PutTimedLyrics(tag, lines);
+    PutTimedLyrics(tag, lines, {"eng", u""});
     tag.Commit();
   }
   TID3Controller tag;
@@ -178,4 +184,78 @@ TEST(TimedLyricsWriter, SavedLyricsAreFoundAgainAndPlainCopyMatches) {
   EXPECT_EQ(TID3SyncedLyricsFrame::Find(&tag, sctLyrics)->Lines()[2].Text, u"\n\u05D0\u05D1");
   EXPECT_EQ(TID3ContentFrame::Find(&tag, fiUnsyncedLyrics)->Text(), u"a\n\n\u05D0\u05D1");
   EXPECT_EQ(TID3ContentFrame::Find(&tag, fiUnsyncedLyrics)->Language(), "eng");
+}
+
+TEST(TimedLyricsSource, OfSeveralVersionsThePickTheUsersLanguageEnglishTheFirst) {
+  const std::vector<TLyricsFrameKey> versions = {
+      {"heb", u""}, {"ENG", u""}, {"eng", u"karaoke"}, {"deu", u""}};
+  const std::vector<TLyricsFrameKey> noEnglish = {{"heb", u""}, {"spa", u""}};
+  struct Case {
+    const char* name;
+    const std::vector<TLyricsFrameKey>& versions;
+    TLyricsPreference preference;
+    int chosen;
+  } cases[] = {
+      {"no language of the user's: English", versions, {"", {}}, 1},
+      {"the user's language", versions, {"heb", {}}, 0},
+      {"the user's language in another code", versions, {"ger", {}}, 3},
+      {"the user's language missing: English", versions, {"fre", {}}, 1},
+      {"no English: the first", noEnglish, {"fre", {}}, 0},
+      {"the pick", versions, {"heb", {"eng", u"karaoke"}}, 2},
+      {"a pick whose description is gone: its language", versions, {"heb", {"eng", u"x"}}, 1},
+      {"a pick whose language is gone: the rule", versions, {"heb", {"fre", u""}}, 0},
+      {"none", {}, {"heb", {}}, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ChooseLyricsVersion(c.versions, c.preference), c.chosen) << c.name;
+}
+
+TEST(TimedLyricsSource, TheTagOffersItsOtherTimedVersions) {
+  TempDir dir;
+  const std::string path = dir.File("s.mp3");
+  if (!MakeMp3(path)) GTEST_SKIP() << "lame is missing";
+  {
+    TID3Controller tag;
+    tag.SetFileName(path);
+    tag.Open();
+    // Hebrew first, as the file that showed only Hebrew had it; chords are
+    // not lyrics.
+    PutTimedLyrics(tag, {{1000, u"\u05E9\u05DC\u05D5\u05DD"}}, {"heb", u""});
+    PutTimedLyrics(tag, {{1000, u"Hello"}}, {"eng", u""});
+    auto* chords = static_cast<TID3SyncedLyricsFrame*>(tag.AddFrame(fiSyncedLyrics));
+    chords->SetContentType(sctChord);
+    chords->SetLanguage("spa");
+    chords->SetLines({{u"Am", 10}});
+    tag.Commit();
+  }
+  TID3Controller tag;
+  tag.SetFileName(path);
+  tag.Open();
+  TTimedLyricsFound found = FindTimedLyrics(tag, path, {"", {}});
+  EXPECT_EQ(found.Lyrics.Lines, (Lines{{1000, u"Hello"}}));
+  EXPECT_EQ(found.Versions, (std::vector<TLyricsFrameKey>{{"heb", u""}, {"eng", u""}}));
+  EXPECT_EQ(found.Others(), (std::vector<TLyricsFrameKey>{{"heb", u""}}));
+  found = FindTimedLyrics(tag, path, {"", found.Others()[0]});
+  EXPECT_EQ(found.Lyrics.Lines, (Lines{{1000, u"\u05E9\u05DC\u05D5\u05DD"}}));
+  EXPECT_EQ(found.Others(), (std::vector<TLyricsFrameKey>{{"eng", u""}}));
+}
+
+TEST(TimedLyricsWriter, WritesTheFramesOfItsLanguageAndLeavesTheOthers) {
+  TempDir dir;
+  const std::string path = dir.File("w.mp3");
+  if (!MakeMp3(path)) GTEST_SKIP() << "lame is missing";
+  TID3Controller tag;
+  tag.SetFileName(path);
+  tag.Open();
+  auto* spanish = TID3ContentFrame::FindOrCreate(&tag, fiUnsyncedLyrics);
+  spanish->SetLanguage("spa");
+  spanish->SetText(u"la letra");
+  auto* german = PutTimedLyrics(tag, {{0, u"alt"}}, {"deu", u""});
+  EXPECT_EQ(PutTimedLyrics(tag, {{0, u"neu"}}, {"de", u""}), german) << "one language, two codes";
+  EXPECT_EQ(german->Language(), "deu");
+  auto* english = PutTimedLyrics(tag, {{0, u"new"}}, {"eng", u""});
+  EXPECT_NE(english, german);
+  EXPECT_EQ(spanish->Text(), u"la letra");
+  EXPECT_EQ(german->Lines(), (std::vector<TID3SyncedText>{{u"neu", 0}}));
+  EXPECT_EQ(PutPlainLyrics(tag, u"x", {})->Language(), DefaultLyricsLanguage());
 }

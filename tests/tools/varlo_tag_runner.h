@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/test_files.h"
 
@@ -21,9 +22,10 @@ inline ToolResult RunVarloTag(const std::string& args, const TempDir& dir,
                               const std::string& env = "LANG=C") {
   ToolResult r;
   const std::string errFile = dir.File("stderr.txt");
-  r.status = RunCommand("env -u LC_ALL -u LC_CTYPE -u VARLO_CODEPAGE " + env + " " +
-                            std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile),
-                        &r.out);
+  r.status =
+      RunCommand("env -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE -u VARLO_CODEPAGE " + env +
+                     " " + std::string(VARLO_TAG_BIN) + " " + args + " 2>" + ShellQuote(errFile),
+                 &r.out);
   const Bytes e = ReadFileBytes(errFile);
   r.err.assign(e.begin(), e.end());
   return r;
@@ -58,8 +60,9 @@ print(json.dumps(out))
 // identifier -> header flags and body. The rest of the file after the tag area.
 struct StoredTag {
   int version = 0;
-  std::map<std::string, Bytes> frames;
-  Bytes audio;  // everything after the tag area
+  std::map<std::string, Bytes> frames;                 // the last of each identifier
+  std::vector<std::pair<std::string, Bytes>> inOrder;  // every frame, in the tag's order
+  Bytes audio;                                         // everything after the tag area
 };
 
 inline StoredTag ReadStoredTag(const std::string& path) {
@@ -82,6 +85,7 @@ inline StoredTag ReadStoredTag(const std::string& path) {
     if (p + 10 + n > end) break;
     t.frames[id] =
         Bytes(b.begin() + static_cast<long>(p) + 8, b.begin() + static_cast<long>(p + 10 + n));
+    t.inOrder.emplace_back(id, t.frames[id]);
     p += 10 + n;
   }
   t.audio.assign(b.begin() + static_cast<long>(std::min(b.size(), 10 + size)), b.end());
