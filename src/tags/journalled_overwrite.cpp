@@ -154,7 +154,22 @@ void OverwriteInPlace(const std::string& path, std::int64_t offset, const std::u
   const std::string folder = FolderOf(target);
   const std::string journal = HiddenPathOf(target, st.st_ino, kJournalSuffix);
   std::string temp;
-  const Descriptor copy(CreateLockedCopy(folder, TempNameStem(target), 0600, temp));
+  int made = -1;
+  try {
+    made = CreateLockedCopy(folder, TempNameStem(target), 0600, temp);
+  } catch (const EID3Error& e) {
+    // A folder only its owner may add to, holding a file others may write (a
+    // shared collection): the change goes as one write, synced at once, as
+    // nothing can be kept beside the file. A kill cannot tear it; a power cut can.
+    if (e.SystemError() != EACCES && e.SystemError() != EPERM) throw;
+    const int err = writeAndSync(file, bytes, length, offset);
+    if (err) {
+      (void)writeAndSync(file, oldBytes, length, offset);
+      RaiseFileError("Cannot write file", path, err);
+    }
+    return;
+  }
+  const Descriptor copy(made);
   int err = writeAndSync(copy, record.data(), record.size(), 0);
   if (!err && ::rename(temp.c_str(), journal.c_str()) != 0) err = errno;
   if (err) {

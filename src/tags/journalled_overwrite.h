@@ -18,8 +18,9 @@ inline constexpr std::int64_t kMaxOverwriteBytes = 64 * 1024;
 
 // Writes size bytes (at most kMaxOverwriteBytes) over the file's bytes from
 // offset, which must lie within the file; a symbolic link's file is meant.
-// The record is ("." + name + "." + inode + ".varlo-jnl"). The file keeps its
-// inode, its names and its attributes. Raises EID3Error ("Cannot open file",
+// The record is ("." + name + "." + inode + ".varlo-jnl"); in a folder where
+// the caller may not make it, the change goes without one, synced at once.
+// The file keeps its inode, its names and its attributes. Raises EID3Error ("Cannot open file",
 // "Cannot write file", "Cannot create file" with the system's reason) with
 // the file as it was; if even putting the old bytes back fails, the record
 // stays for the next reader.

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "support/other_user.h"
 #include "support/test_files.h"
 #include "tags/atomic_file.h"
 #include "tags/id3_error.h"
@@ -118,6 +119,33 @@ TEST(OverwriteInPlaceTest, WhatCannotBeWrittenInPlaceIsRefusedWithTheFileAsItWas
     EXPECT_NE(std::string(e.what()).find("Not a regular file"), std::string::npos) << e.what();
   }
   EXPECT_EQ(FolderEntries(dir.Path()), (std::set<std::string>{"song.mp3", "fifo.mp3"}));
+}
+
+// A song others may write in a folder only its owner may add to: the
+// change is still made, without its record.
+TEST(OverwriteInPlaceTest, AWritableFileInAFolderThatTakesNoRecordIsStillChanged) {
+  TempDir dir;
+  const uid_t user = test::PlainUser();
+  if (!test::CanReach(user, dir.Path())) GTEST_SKIP() << "a plain user cannot reach the folder";
+  const std::string path = dir.File("song.mp3");
+  WriteFileBytes(path, Numbered(5000, 1));
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), test::CanActAsAnyUser() ? 0755 : 0555), 0);
+  const Bytes change = Numbered(3000, 9);
+  const int changed = test::RunAsUser(user, [&] {
+    try {
+      OverwriteInPlace(path, 0, change.data(), std::int64_t(change.size()));
+      return 1;
+    } catch (const EID3Error&) {
+      return 0;
+    }
+  });
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+  EXPECT_EQ(changed, 1);
+  Bytes expected = Numbered(5000, 1);
+  std::copy(change.begin(), change.end(), expected.begin());
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
 }
 
 // The file as a cut left it beside a record of old and new bytes: what the
