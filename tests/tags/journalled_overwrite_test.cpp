@@ -184,32 +184,37 @@ TEST(InterruptedOverwriteTest, NextReaderPutsBackATornChangeAndOnlyThat) {
   }
 }
 
+// A 100-byte song whose first half a cut left new.
+struct TornSong {
+  Bytes old = Numbered(100, 1);
+  Bytes now = Numbered(100, 2);
+  Bytes torn;
+  explicit TornSong(const std::string& path) : torn(old) {
+    std::copy(now.begin(), now.begin() + 50, torn.begin());
+    WriteFileBytes(path, torn);
+  }
+};
+
 TEST(InterruptedOverwriteTest, ARewriteAfterATornChangeSaysSoAndChangesNothing) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  const Bytes old = Numbered(100, 1), now = Numbered(100, 2);
-  Bytes torn = old;
-  std::copy(now.begin(), now.begin() + 50, torn.begin());
-  WriteFileBytes(path, torn);
-  WriteFileBytes(RecordPath(dir, path), Record(100, 0, old, now));
+  const TornSong song(path);
+  WriteFileBytes(RecordPath(dir, path), Record(100, 0, song.old, song.now));
   try {
     RecoverInterruptedRewrite(path);
     ADD_FAILURE() << "no word of the torn change";
   } catch (const EID3Error& e) {
     EXPECT_NE(std::string(e.what()).find("was cut short"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(ReadFileBytes(path), song.old);
 }
 
 TEST(InterruptedOverwriteTest, ADamagedOrBusyRecordLeavesFileAndRecordAlone) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  const Bytes old = Numbered(100, 1), now = Numbered(100, 2);
-  Bytes torn = old;
-  std::copy(now.begin(), now.begin() + 50, torn.begin());
-  WriteFileBytes(path, torn);
+  const TornSong song(path);
   const std::string record = RecordPath(dir, path);
-  Bytes damaged = Record(100, 0, old, now);
+  Bytes damaged = Record(100, 0, song.old, song.now);
   damaged[40] ^= 1;
   WriteFileBytes(record, damaged);
   try {
@@ -218,18 +223,18 @@ TEST(InterruptedOverwriteTest, ADamagedOrBusyRecordLeavesFileAndRecordAlone) {
   } catch (const EID3Error& e) {
     EXPECT_NE(std::string(e.what()).find(record), std::string::npos) << e.what();
   }
-  EXPECT_EQ(ReadFileBytes(path), torn);
+  EXPECT_EQ(ReadFileBytes(path), song.torn);
   EXPECT_EQ(ReadFileBytes(record), damaged);
 
   // A change still running holds its record locked.
-  WriteFileBytes(record, Record(100, 0, old, now));
+  WriteFileBytes(record, Record(100, 0, song.old, song.now));
   const int busy = open(record.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(busy, LOCK_EX), 0);
   EXPECT_FALSE(RestoreInterruptedRewrite(path));
   close(busy);
-  EXPECT_EQ(ReadFileBytes(path), torn);
+  EXPECT_EQ(ReadFileBytes(path), song.torn);
   EXPECT_TRUE(RestoreInterruptedRewrite(path));
-  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(ReadFileBytes(path), song.old);
 }
 
 }  // namespace
