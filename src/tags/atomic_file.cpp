@@ -21,8 +21,6 @@ namespace varlo::tags {
 
 namespace {
 
-constexpr std::size_t kUniqueChars = 6;
-
 // Writes the whole of from over to, through to's own inode, and syncs it.
 int copyContent(int from, int to) noexcept {
   int err = 0;
@@ -204,7 +202,7 @@ bool restoreBackup(const std::string& target, const struct stat& st) {
 // What a killed or cut-off change in place left of target (links resolved),
 // put back.
 bool restoreTarget(const std::string& target) {
-  // Asked before every read of a tag: a plain file costs three calls and two
+  // Asked before every read of a tag: a plain file costs two calls and two
   // failed opens.
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -213,10 +211,6 @@ bool restoreTarget(const std::string& target) {
 }
 
 }  // namespace
-
-std::string TempNameStem(const std::string& path) {
-  return HiddenStem(path, kUniqueChars + (sizeof kTempSuffix - 1));
-}
 
 void RemoveLeftoverCopies(const std::string& path) noexcept {
   try {
@@ -249,15 +243,8 @@ void RecoverInterruptedRewrite(const std::string& path) {
                     "changed now; try again.");
 }
 
-AtomicFile::AtomicFile(const std::string& target) : target_(target) {
-  // Replacing a link would cut it from its file; the file itself is meant.
-  struct stat lst {};
-  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-  }
+// Replacing a link would cut it from its file; the file itself is meant.
+AtomicFile::AtomicFile(const std::string& target) : target_(ResolveLinks(target)) {
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists) {

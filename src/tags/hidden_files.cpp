@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "atomic_file.h"
 #include "id3_error.h"
 
 namespace varlo::tags {
@@ -210,6 +211,10 @@ std::string HiddenStem(const std::string& path, std::size_t tail) {
     name.resize(cut);
   }
   return "." + name + ".";
+}
+
+std::string TempNameStem(const std::string& path) {
+  return HiddenStem(path, kUniqueChars + kTempSuffixLength);
 }
 
 std::string HiddenPathOf(const std::string& target, ino_t inode, const char* suffix) {
