@@ -147,22 +147,21 @@ bool sweep(const std::string& folder) noexcept {
   const int dfd = ::dirfd(d);
   bool allGone = true;
   std::vector<std::pair<std::string, ino_t>> records;
-  std::vector<std::string> others;
+  ino_t number = 0;
   while (const dirent* e = ::readdir(d)) {
-    ino_t inode = 0;
     if (isAnyCopyName(e->d_name))
       allGone = removeUnlocked(dfd, e->d_name) && allGone;
-    else if (isJournalName(e->d_name, inode))
-      records.emplace_back(e->d_name, inode);
-    else
-      others.push_back(e->d_name);
+    else if (isJournalName(e->d_name, number))
+      records.emplace_back(e->d_name, number);
   }
   // Rare, so only then is every file looked at.
   if (!records.empty()) {
     std::vector<ino_t> inodes;
-    for (const std::string& name : others) {
+    ::rewinddir(d);
+    while (const dirent* e = ::readdir(d)) {
       struct stat st {};
-      if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      if (!isJournalName(e->d_name, number) &&
+          ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
         inodes.push_back(st.st_ino);
     }
     for (const auto& [name, inode] : records)
