@@ -107,6 +107,10 @@ const std::string& TrackList::searchKey(int index) const {
   return e.SearchKey;
 }
 
+bool TrackList::isRead(int index) const {
+  return index >= 0 && index < count() && entries_[static_cast<std::size_t>(index)].Read;
+}
+
 std::uint32_t TrackList::id(int index) const {
   return index < 0 || index >= count() ? 0 : entries_[static_cast<std::size_t>(index)].Id;
 }

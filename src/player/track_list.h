@@ -56,6 +56,8 @@ class TrackList : public QAbstractListModel {
   // What a search looks in, folded for it (see search_text.h), UTF-8.
   const std::string& searchKey(int index) const;
   std::uint32_t id(int index) const;
+  // Whether the entry's tag has been read (or found unreadable).
+  bool isRead(int index) const;
   // The entry of an id; -1 when it is not listed.
   int indexOfId(std::uint32_t id) const;
   // The first entry equal to name when letter case is ignored; -1 for none.

@@ -164,6 +164,11 @@ QWidget* PlayerWindow::buildTopBar() {
   auto* entries = new TrackListView(playback_->tracks(), trackListBox_);
   trackListBox_->setView(entries);
   trackListBox_->setModel(playback_->tracks());
+  // Tags read for the list change its entries' titles, never their files:
+  // the edit keeps what it names (a path being typed too), and only the
+  // drop-down repaints.
+  QObject::disconnect(playback_->tracks(), &QAbstractItemModel::dataChanged, trackListBox_,
+                      nullptr);
   connect(entries, &TrackListView::deleteRequested, this, [this, entries] {
     const QModelIndex chosen = entries->currentIndex();
     if (chosen.isValid()) playback_->remove({chosen.row()});

@@ -50,6 +50,8 @@ void PlayerWindow::jumpToTrack() {
   jumpDialog_ = new JumpToTrack(playback_, this);
   jumpDialog_->setAttribute(Qt::WA_DeleteOnClose);
   jumpDialog_->show();
+  jumpDialog_->raise();
+  jumpDialog_->activateWindow();
 }
 
 void PlayerWindow::removeChosenEntry() {

@@ -275,6 +275,43 @@ TEST_F(Mpris, SignalsFollowTheChangesThemselves) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+// The track list as desktop tools see and edit it.
+TEST_F(Mpris, TheTrackListInterface) {
+  const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3"), c = Mp3("c c.mp3");
+  ASSERT_EQ(RunCommand("mid3v2 -t " + ShellQuote("Song B") + " -a " + ShellQuote("Band") + " " +
+                       ShellQuote(b)),
+            0);
+  Start({a, b});
+  EXPECT_NE(Get("HasTrackList", "").find("true"), std::string::npos);
+  EXPECT_NE(Get("CanEditTracks", "TrackList").find("true"), std::string::npos);
+  const std::string track0 = "/org/varloplayer/VarloPlayer/track/0";
+  const std::string track1 = "/org/varloplayer/VarloPlayer/track/1";
+  const std::string tracks = Get("Tracks", "TrackList");
+  EXPECT_NE(tracks.find("[objectpath '" + track0 + "', '" + track1 + "']"), std::string::npos)
+      << tracks;
+  std::string meta;
+  EXPECT_TRUE(WaitUntil([&] {
+    meta = Call("TrackList.GetTracksMetadata", "\"['" + track1 + "']\"");
+    return meta.find("'xesam:title': <'Song B'>") != std::string::npos;
+  })) << meta;
+  EXPECT_NE(meta.find("'xesam:artist': <['Band']>"), std::string::npos) << meta;
+
+  MprisMonitor monitor(dir.File("monitor.txt"));
+  ASSERT_TRUE(monitor.Ready()) << monitor.Text();
+  Call("TrackList.AddTrack", ShellQuote("file://" + dir.File("c%20c.mp3")) + " " + track0 + " false");
+  EXPECT_EQ(QueryState()->Entries, (Entries{a, c, b}));
+  EXPECT_TRUE(monitor.Shows("TrackAdded")) << monitor.Text();
+  Call("TrackList.GoTo", track1);
+  EXPECT_EQ(QueryState()->Values["file"], b);
+  Call("TrackList.RemoveTrack", track0);
+  EXPECT_EQ(QueryState()->Entries, (Entries{c, b}));
+  EXPECT_TRUE(monitor.Shows("TrackRemoved (objectpath '" + track0 + "',)")) << monitor.Text();
+  // What plays is named by its entry's id, which stays while it is listed.
+  EXPECT_NE(Get("Metadata").find("'mpris:trackid': <objectpath '" + track1 + "'>"),
+            std::string::npos);
+  EXPECT_EQ(player.Close(), 0);
+}
+
 TEST_F(Mpris, NextPreviousOpenUri) {
   const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3"), c = Mp3("c d.mp3");
   Start({a, b});
