@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "player/file_names.h"
+#include "tags/atomic_file.h"
 
 namespace varlo::player {
 
@@ -239,6 +240,12 @@ Playback::LoadResult Playback::open(const QString& fileName, bool start) {
   const bool wasOpen = isOpen();
   ++generation_;
   try {
+    // A file a change cut short is whole again before a byte of it is played.
+    try {
+      tags::RepairInterruptedRewrites(FileNameBytes(fileName));
+    } catch (const std::exception&) {
+      // What cannot be put back is the tag's to say; the audio may still play.
+    }
     device_->Open(FileNameBytes(fileName));
   } catch (const std::exception& e) {
     // The track before is closed by now.

@@ -1,6 +1,7 @@
 // The player's MPRIS service on a private session bus (this program runs
 // under dbus-run-session), driven by gdbus and busctl as desktop tools do.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -330,6 +331,27 @@ TEST_F(Mpris, NextPreviousOpenUri) {
   EXPECT_EQ(state->Values["file"], c);
   Call("Player.OpenUri", "'http://example.org/x.mp3'");  // only local files
   EXPECT_EQ(QueryState()->Entries.size(), 3u);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+// A call never waits on the window: a file that cannot be played is said
+// in a box that holds no one, after the answer has gone.
+TEST_F(Mpris, OpenUriOfAPipeAnswersAtOnce) {
+  const std::string a = Mp3("a.mp3");
+  const std::string pipe = dir.File("pipe.mp3");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Start({a});
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(RunCommand("gdbus call --timeout 5" + kDest +
+                             " --method org.mpris.MediaPlayer2.Player.OpenUri " +
+                             ShellQuote("file://" + pipe) + " 2>&1",
+                         &out),
+              0)
+        << out;
+  }
+  EXPECT_NE(Get("PlaybackStatus").find("'"), std::string::npos);
+  EXPECT_TRUE(QueryState(5000).has_value());
   EXPECT_EQ(player.Close(), 0);
 }
 
