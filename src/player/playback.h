@@ -29,8 +29,9 @@ class Playback : public QObject {
   // Previous within this much of a track's start goes to the track before;
   // later it goes back to the start.
   static constexpr std::int64_t kRestartAfterMs = 3000;
-  // How often the position is told while playing.
-  static constexpr int kClockMs = 100;
+  // How often the position is told while playing: the bar's handle and the
+  // readout's second move little faster, and each wake-up costs a playing player.
+  static constexpr int kClockMs = 200;
 
   explicit Playback(std::unique_ptr<platform::TMediaDevice> device, QObject* parent = nullptr);
   ~Playback() override;
