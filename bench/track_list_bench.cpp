@@ -13,6 +13,7 @@
 
 #include "platform/hand_off_protocol.h"
 #include "bench_window.h"
+#include "player/file_names.h"
 #include "player/ui/player_window.h"
 #include "support/fake_media_device.h"
 
@@ -49,12 +50,12 @@ void handOver(varlo::bench::BenchWindow& window, const QString& text) {
                                      decoded);
   const QString got = QString::fromStdU16String(decoded);
   if (got.startsWith(QStringLiteral("play*"))) {
-    const QStringList files = window->ExpandPlaylists({got.mid(5)});
+    const std::vector<varlo::player::TPlaylistEntry> files = window->ExpandSources({got.mid(5)});
     window.playback->add(files);
-    if (!files.isEmpty()) window.playback->load(files.front());
+    if (!files.empty()) window.playback->load(varlo::player::FileNameText(files.front().Path));
     return;
   }
-  window.playback->add(window->ExpandPlaylists({got}));
+  window.playback->add(window->ExpandSources({got}));
   window->BringToFront();
 }
 

@@ -1,12 +1,7 @@
 #include "catalogue_file.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +9,7 @@
 #include "tags/id3_error.h"
 #include "tags/streams.h"
 #include "tags/text_codec.h"
+#include "whole_file.h"
 
 namespace varlo::player {
 
@@ -385,23 +381,10 @@ void WriteCatalogueFile(const std::string& path, const std::vector<TCatalogueRow
 }
 
 std::string KeepAsideCatalogueFile(const std::string& path) {
-  for (int i = 1; i <= 1000; ++i) {
-    std::string target = path + ".bad";
-    if (i > 1) target += "." + std::to_string(i);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-      return target;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS)
-      throw ECatalogueError("Cannot rename file \"" + path + "\". " + std::strerror(errno));
-    // Without RENAME_NOREPLACE a hard link still refuses to replace.
-    if (::link(path.c_str(), target.c_str()) == 0) {
-      ::unlink(path.c_str());
-      return target;
-    }
-    if (errno == EEXIST) continue;
-    throw ECatalogueError("Cannot rename file \"" + path + "\". " + std::strerror(errno));
-  }
-  throw ECatalogueError("Cannot rename file \"" + path + "\". " + std::strerror(EEXIST));
+  std::string error;
+  const std::string kept = KeepAsideFile(path, ".bad", error);
+  if (kept.empty()) throw ECatalogueError("Cannot rename file \"" + path + "\". " + error);
+  return kept;
 }
 
 }  // namespace varlo::player

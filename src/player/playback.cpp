@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "player/file_names.h"
+#include "tags/atomic_file.h"
 
 namespace varlo::player {
 
@@ -106,6 +107,7 @@ void Playback::setShuffle(bool on) {
 
 bool Playback::hasNext() const {
   const int count = tracks_.count();
+  if (!tracks_.queue().empty()) return true;
   // Repeat all and shuffle always find one more (shuffle starts a new round).
   if (!playsInListOrder() && order_.Repeat() != rmOne) return count > 0;
   return fileIndex_ + 1 < count;
@@ -123,9 +125,76 @@ int Playback::add(const QString& fileName) {
 }
 
 void Playback::add(const QStringList& fileNames) {
+  std::vector<TPlaylistEntry> files;
+  files.reserve(static_cast<std::size_t>(fileNames.size()));
+  for (const QString& name : fileNames) {
+    TPlaylistEntry file;
+    file.Path = FileNameBytes(name);
+    files.push_back(std::move(file));
+  }
+  add(files);
+}
+
+std::vector<int> Playback::add(const std::vector<TPlaylistEntry>& files) {
   const int before = tracks_.count();
-  for (const QString& name : fileNames) tracks_.add(name);
+  std::vector<int> at = tracks_.add(files);
   if (tracks_.count() != before) listEdited();
+  return at;
+}
+
+int Playback::removeMissing() {
+  std::vector<int> gone;
+  for (int i = 0; i < tracks_.count(); ++i) {
+    std::error_code error;
+    if (!std::filesystem::exists(tracks_.bytes(i), error)) gone.push_back(i);
+  }
+  remove(gone);
+  return static_cast<int>(gone.size());
+}
+
+void Playback::sortBy(TTrackSortKey key) {
+  if (tracks_.count() < 2) return;
+  const std::vector<int> moved = tracks_.sort(key);
+  if (current_ >= 0) current_ = moved[static_cast<std::size_t>(current_)];
+  if (fileIndex_ >= 0 && fileIndex_ < tracks_.count())
+    fileIndex_ = moved[static_cast<std::size_t>(fileIndex_)];
+  orderEdited();
+  listEdited();
+}
+
+void Playback::toggleQueued(const std::vector<int>& indices) {
+  std::vector<std::uint32_t> queue = tracks_.queue();
+  for (int i : indices) {
+    if (i < 0 || i >= tracks_.count()) continue;
+    const std::uint32_t id = tracks_.id(i);
+    const auto at = std::find(queue.begin(), queue.end(), id);
+    if (at == queue.end())
+      queue.push_back(id);
+    else
+      queue.erase(at);
+  }
+  tracks_.setQueue(std::move(queue));
+  // Next and MPRIS's CanGoNext may answer otherwise now.
+  listEdited();
+}
+
+int Playback::takeQueued() {
+  std::vector<std::uint32_t> queue = tracks_.queue();
+  while (!queue.empty()) {
+    const int at = tracks_.indexOfId(queue.front());
+    queue.erase(queue.begin());
+    if (at >= 0) {
+      tracks_.setQueue(std::move(queue));
+      return at;
+    }
+  }
+  tracks_.setQueue({});
+  return -1;
+}
+
+void Playback::orderEdited() {
+  // A shuffled round holds indices of the order before.
+  order_.SetCount(0);
 }
 
 void Playback::remove(const std::vector<int>& indices) {
@@ -153,6 +222,7 @@ bool Playback::move(int from, int to) {
   if (!tracks_.move(from, to)) return false;
   if (current_ >= 0) current_ = afterMove(current_, from, to);
   if (fileIndex_ >= 0 && fileIndex_ < tracks_.count()) fileIndex_ = afterMove(fileIndex_, from, to);
+  orderEdited();
   listEdited();
   return true;
 }
@@ -197,6 +267,12 @@ Playback::LoadResult Playback::open(const QString& fileName, bool start) {
   next_.reset();
   followedSeen_ = 0;
   try {
+    // A file a change cut short is whole again before a byte of it is played.
+    try {
+      tags::RepairInterruptedRewrites(FileNameBytes(fileName));
+    } catch (const std::exception&) {
+      // What cannot be put back is the tag's to say; the audio may still play.
+    }
     device_->Open(FileNameBytes(fileName));
   } catch (const std::exception& e) {
     // The track before is closed by now.
@@ -381,6 +457,16 @@ void Playback::syncOrder() {
 
 void Playback::advance(bool trackEnded) {
   const int count = tracks_.count();
+  // The queue comes first, whatever the order; the list then goes on from
+  // the queued entry. Auto-continue off still stops at a track's end.
+  if (!(trackEnded && playsInListOrder() && !autoContinue_)) {
+    for (int queued = takeQueued(); queued >= 0; queued = takeQueued()) {
+      fileIndex_ = queued;
+      syncOrder();
+      order_.NotePlayed(queued);
+      if (open(tracks_.text(queued), true) != lrPassedOver) return;
+    }
+  }
   if (!playsInListOrder()) {
     syncOrder();
     const int next = order_.Next(trackEnded);

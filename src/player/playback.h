@@ -90,10 +90,19 @@ class Playback : public QObject {
   // Appends the file unless it is listed (letter case ignored); its index.
   int add(const QString& fileName);
   void add(const QStringList& fileNames);
+  // Files with what a playlist said of them; the index of each one's entry.
+  std::vector<int> add(const std::vector<TPlaylistEntry>& files);
   // Removes entries; the one playing plays on.
   void remove(const std::vector<int>& indices);
+  // Removes the entries whose file is gone; how many went.
+  int removeMissing();
   bool move(int from, int to);
   void clear();
+  // Orders the list; what plays and where the list goes on stay with their entries.
+  void sortBy(TTrackSortKey key);
+  // Play next: each entry joins the queue of tracks played before the list
+  // goes on, or leaves it when it is there already.
+  void toggleQueued(const std::vector<int>& indices);
 
   // ---- loading ----
   // Plays a file by its name, adding it to the list: a missing file or one
@@ -164,6 +173,10 @@ class Playback : public QObject {
   void playFromOrder(int first, bool trackEnded);
   void restart();
   void listEdited();
+  // The list's order changed: a shuffled round starts afresh.
+  void orderEdited();
+  // The first entry of the queue, taken out of it; -1 when it is empty.
+  int takeQueued();
 
   // ---- the track that follows (playback_next.cpp) ----
   // The entry that plays when the track ends by itself, -1 when none or when

@@ -19,6 +19,9 @@ bool hasLineBreak(const std::u16string& s) {
   return false;
 }
 
+// A NUL would make the file read back as no text file at all.
+bool hasNul(const std::u16string& s) { return s.find(u'\0') != std::u16string::npos; }
+
 bool hasOuterBlank(const std::u16string& s) {
   return !s.empty() && (isBlank(s.front()) || isBlank(s.back()));
 }
@@ -62,13 +65,28 @@ std::string encodeUTF16(const std::u16string& text, bool bigEndian) {
 
 void TSettingsIniFile::CheckEntry(const std::u16string& section, const std::u16string& key,
                                   const std::u16string& value) {
-  if (hasLineBreak(section) || hasOuterBlank(section)) raiseName("section", section);
+  if (hasLineBreak(section) || hasNul(section) || hasOuterBlank(section))
+    raiseName("section", section);
   // Each of these would read back as something else: a comment, a section or another key.
-  if (key.empty() || hasLineBreak(key) || hasOuterBlank(key) || key.find(u'=') != key.npos ||
-      key.front() == u';' || key.front() == u'[')
+  if (key.empty() || hasLineBreak(key) || hasNul(key) || hasOuterBlank(key) ||
+      key.find(u'=') != key.npos || key.front() == u';' || key.front() == u'[')
     raiseName("key", key);
   if (hasLineBreak(value))
     throw ESettingsError("The settings value of \"" + tags::ToUtf8(key) + "\" holds a line break");
+  if (hasNul(value))
+    throw ESettingsError("The settings value of \"" + tags::ToUtf8(key) +
+                         "\" holds a NUL character");
+}
+
+bool TSettingsIniFile::IsText(const std::string& bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const bool le = n >= 2 && p[0] == 0xFF && p[1] == 0xFE;
+  const bool be = n >= 2 && p[0] == 0xFE && p[1] == 0xFF;
+  if (!le && !be) return bytes.find('\0') == std::string::npos;
+  for (std::size_t i = 2; i + 1 < n; i += 2)
+    if (p[i] == 0 && p[i + 1] == 0) return false;
+  return true;
 }
 
 void TSettingsIniFile::LoadFromBytes(const std::string& bytes) {

@@ -44,6 +44,9 @@ class TSettingsIniFile {
   // skipped, as are comments (";") and repeats of a key (the first one counts).
   void LoadFromBytes(const std::uint8_t* data, std::size_t size);
   void LoadFromBytes(const std::string& bytes);
+  // False for bytes that no INI file holds: a NUL character, in the encoding
+  // the bytes name. Such a file is some other file, not one to overwrite.
+  static bool IsText(const std::string& bytes);
   // The file's bytes in Encoding(). Text that the code page cannot hold makes
   // the file UTF-8 with a byte-order mark instead, so that nothing turns into "?".
   std::string SaveToBytes() const;
@@ -64,8 +67,8 @@ class TSettingsIniFile {
                             const std::u16string& dflt) const;
   // A new key goes to the end of its section, a new section to the end of the
   // file. Raises ESettingsError for a name or value that the text form cannot
-  // hold (a line break, a key with "=" or starting with ";" or "[", blanks
-  // around a name); nothing changes then. Blanks around a value are kept in
+  // hold (a line break or a NUL, a key with "=" or starting with ";" or "[",
+  // blanks around a name); nothing changes then. Blanks around a value are kept in
   // memory but do not survive the file.
   void WriteString(const std::u16string& section, const std::u16string& key,
                    const std::u16string& value);

@@ -12,6 +12,8 @@
 #include "settings_lock.h"
 #include "settings_paths.h"
 #include "tags/atomic_file.h"
+#include "tags/bounded_read.h"
+#include "whole_file.h"
 
 namespace varlo::player {
 
@@ -99,23 +101,35 @@ void TSettingsStorage::load() {
     raiseFile("Cannot open file", FFileName, "Not a regular file");
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      raiseFile("Cannot read file", FFileName, std::strerror(err));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  // The same limit as every text the program takes in: far above any settings
+  // file, and a file above it is no settings file.
+  tags::TBoundedRead read;
+  if (static_cast<std::uint64_t>(st.st_size) > tags::kMaxTextInputBytes)
+    read = {"it is larger than the limit of " + tags::ByteLimitText(tags::kMaxTextInputBytes),
+            EFBIG};
+  else
+    read = tags::ReadBoundedStream(fd, tags::kMaxTextInputBytes, bytes);
   ::close(fd);
+  if (read.SystemError == EFBIG) return setAside(read.Reason);
+  if (!read.Ok()) raiseFile("Cannot read file", FFileName, read.Reason.c_str());
+  if (!TSettingsIniFile::IsText(bytes)) return setAside("it holds binary data, not text");
   FIni.LoadFromBytes(bytes);
   FStamp = stampOf(st);
   FReadOnly = isReadOnly(FFileName, st);
   FLoaded = true;
+}
+
+void TSettingsStorage::setAside(const std::string& reason) {
+  std::string error;
+  const std::string kept = KeepAsideFile(FFileName, ".bad", error);
+  const std::string what =
+      "The settings file \"" + FFileName + "\" cannot be read (" + reason + ")";
+  // Without a copy kept, writing would lose the file: nothing is written then.
+  if (kept.empty())
+    throw ESettingsError(what + " and cannot be set aside (" + error +
+                         "); the settings are not saved.");
+  FLoadProblem = what + "; it was set aside as \"" + kept + "\" and the settings start afresh.";
+  setEmpty();
 }
 
 void TSettingsStorage::flush() noexcept {

@@ -32,6 +32,12 @@ class TSettingsStorage {
   // The system's error code of the last failed write, 0 after a good one. A
   // failed write leaves the file as it was and raises nothing.
   int LastWriteError() const { return FLastWriteError; }
+  // A file that is no settings file (binary data, or larger than 16 MiB) is
+  // set aside as "<name>.bad" (".bad.2", ... when taken) and the settings
+  // start afresh; this says so, for the window to show once. Empty when none.
+  // When it cannot be set aside, reads raise ESettingsError and nothing is written.
+  const std::string& LoadProblem() const { return FLoadProblem; }
+  void ClearLoadProblem() { FLoadProblem.clear(); }
 
   // An update bracket: opening the outermost one reloads the file if it
   // changed; closing it writes the file once if anything changed. Changes
@@ -96,6 +102,7 @@ class TSettingsStorage {
   static TStamp stampOf(const struct stat& st);
   void refresh();
   void load();
+  void setAside(const std::string& reason);
   void setEmpty();
   void flush() noexcept;
   const std::u16string* find(const std::u16string& path);
@@ -111,6 +118,7 @@ class TSettingsStorage {
   bool FModified = false;
   int FUpdateCount = 0;
   int FLastWriteError = 0;
+  std::string FLoadProblem;
 };
 
 // Holds an update bracket open for its lifetime.

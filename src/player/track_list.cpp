@@ -1,12 +1,36 @@
 #include "player/track_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 
 #include "player/file_names.h"
+#include "player/folder_scan.h"
+#include "player/search_text.h"
 
 namespace varlo::player {
 
-TrackList::TrackList(QObject* parent) : QAbstractListModel(parent) {}
+namespace {
+
+QString fileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return FileNameText(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// The name without its ".mp3", as a title stands in for it.
+QString bareName(const std::string& path) {
+  QString name = fileNameOf(path);
+  if (name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) name.chop(4);
+  return name;
+}
+
+}  // namespace
+
+TrackList::TrackList(QObject* parent, int readerThreads)
+    : QAbstractListModel(parent), reader_(readerThreads) {
+  connect(&reader_, &TrackInfoReader::infoRead, this,
+          [this](const std::vector<TTrackInfo>& infos) { applyInfo(infos); });
+}
 
 int TrackList::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count();
@@ -14,47 +38,234 @@ int TrackList::rowCount(const QModelIndex& parent) const {
 
 QVariant TrackList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= count()) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return text(index.row());
-  return {};
+  const int row = index.row();
+  switch (role) {
+    case Qt::DisplayRole:
+      return shownTitle(row);
+    case Qt::EditRole:
+      return text(row);
+    case Qt::ToolTipRole:
+      return ShownFileName(text(row));
+    case LengthRole:
+      return static_cast<qlonglong>(lengthMs(row));
+    case QueueRole: {
+      const auto at = std::find(queue_.begin(), queue_.end(), id(row));
+      return at == queue_.end() ? 0 : static_cast<int>(at - queue_.begin()) + 1;
+    }
+    case IdRole:
+      return id(row);
+    default:
+      return {};
+  }
 }
 
 QString TrackList::text(int index) const {
   if (index < 0 || index >= count()) return {};
-  return FileNameText(entries_[static_cast<std::size_t>(index)]);
+  return FileNameText(entries_[static_cast<std::size_t>(index)].Path);
 }
 
 std::string TrackList::bytes(int index) const {
   if (index < 0 || index >= count()) return {};
-  return entries_[static_cast<std::size_t>(index)];
+  return entries_[static_cast<std::size_t>(index)].Path;
 }
 
-const std::unordered_map<QString, int>& TrackList::index() const {
-  if (indexed_) return index_;
-  index_.clear();
-  index_.reserve(entries_.size());
-  // The first of equal entries is the one found, as a scan from the top finds it.
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    index_.try_emplace(FileNameText(entries_[i]).toCaseFolded(), static_cast<int>(i));
+QString TrackList::shownTitle(int index) const {
+  if (index < 0 || index >= count()) return {};
+  const TEntry& e = entries_[static_cast<std::size_t>(index)];
+  if (!e.Title.isEmpty())
+    return e.Artist.isEmpty() ? e.Title : e.Title + QStringLiteral(" \u2014 ") + e.Artist;
+  if (!e.ListTitle.isEmpty()) return e.ListTitle;
+  return ShownFileName(bareName(e.Path));
+}
+
+QString TrackList::title(int index) const {
+  if (index < 0 || index >= count()) return {};
+  const TEntry& e = entries_[static_cast<std::size_t>(index)];
+  return e.Title.isEmpty() ? (e.ListTitle.isEmpty() ? bareName(e.Path) : e.ListTitle) : e.Title;
+}
+
+QString TrackList::artist(int index) const {
+  return index < 0 || index >= count() ? QString() : entries_[static_cast<std::size_t>(index)].Artist;
+}
+
+QString TrackList::album(int index) const {
+  return index < 0 || index >= count() ? QString() : entries_[static_cast<std::size_t>(index)].Album;
+}
+
+std::int64_t TrackList::lengthMs(int index) const {
+  return index < 0 || index >= count() ? -1 : entries_[static_cast<std::size_t>(index)].LengthMs;
+}
+
+const std::string& TrackList::searchKey(int index) const {
+  static const std::string none;
+  if (index < 0 || index >= count()) return none;
+  const TEntry& e = entries_[static_cast<std::size_t>(index)];
+  // Until the tag is read, what the entry shows and its file's name.
+  if (e.SearchKey.empty())
+    const_cast<TEntry&>(e).SearchKey =
+        SearchFolded(e.ListTitle + u'\n' + fileNameOf(e.Path)).toStdString();
+  return e.SearchKey;
+}
+
+bool TrackList::isRead(int index) const {
+  return index >= 0 && index < count() && entries_[static_cast<std::size_t>(index)].Read;
+}
+
+std::uint32_t TrackList::id(int index) const {
+  return index < 0 || index >= count() ? 0 : entries_[static_cast<std::size_t>(index)].Id;
+}
+
+std::size_t TrackList::nameHash(const QString& name) const {
+  return qHash(name.toCaseFolded());
+}
+
+void TrackList::reindex() const {
+  if (indexed_) return;
+  names_.clear();
+  ids_.clear();
+  names_.reserve(entries_.size());
+  ids_.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    names_.emplace(nameHash(FileNameText(entries_[i].Path)), static_cast<int>(i));
+    ids_.emplace(entries_[i].Id, static_cast<int>(i));
+  }
   indexed_ = true;
-  return index_;
+}
+
+int TrackList::indexOfId(std::uint32_t id) const {
+  reindex();
+  const auto found = ids_.find(id);
+  return found == ids_.end() ? -1 : found->second;
 }
 
 int TrackList::indexOf(const QString& name) const {
-  const auto& known = index();
-  const auto found = known.find(name.toCaseFolded());
-  return found == known.end() ? -1 : found->second;
+  const QString folded = name.toCaseFolded();
+  return indexOfFolded(folded, qHash(folded));
+}
+
+int TrackList::indexOfFolded(const QString& folded, std::size_t hash) const {
+  reindex();
+  // The first of equal entries is the one found, as a scan from the top finds it.
+  int first = -1;
+  const auto range = names_.equal_range(hash);
+  for (auto it = range.first; it != range.second; ++it)
+    if ((first < 0 || it->second < first) && text(it->second).toCaseFolded() == folded)
+      first = it->second;
+  return first;
+}
+
+TrackList::TEntry TrackList::entryOf(const TPlaylistEntry& file) {
+  TEntry entry;
+  entry.Path = file.Path;
+  entry.ListTitle = QString::fromStdU16String(file.Title).trimmed();
+  entry.LengthMs = file.DurationMs > 0 && file.DurationMs < INT32_MAX
+                       ? static_cast<std::int32_t>(file.DurationMs)
+                       : -1;
+  return entry;
+}
+
+void TrackList::fillIn(int index, const TEntry& entry) {
+  TEntry& known = entries_[static_cast<std::size_t>(index)];
+  bool changed = false;
+  if (known.ListTitle.isEmpty() && !entry.ListTitle.isEmpty()) {
+    known.ListTitle = entry.ListTitle;
+    known.SearchKey.clear();
+    changed = true;
+  }
+  if (known.LengthMs < 0 && entry.LengthMs > 0) {
+    known.LengthMs = entry.LengthMs;
+    changed = true;
+  }
+  if (changed) entriesChanged(index, index);
 }
 
 int TrackList::add(const QString& name) {
-  const QString key = name.toCaseFolded();
-  const auto& known = index();
-  if (const auto found = known.find(key); found != known.end()) return found->second;
-  const int at = count();
-  beginInsertRows(QModelIndex(), at, at);
-  entries_.push_back(FileNameBytes(name));
-  index_.emplace(key, at);
+  TPlaylistEntry file;
+  file.Path = FileNameBytes(name);
+  return add(file);
+}
+
+int TrackList::add(const TPlaylistEntry& file) { return add(std::vector<TPlaylistEntry>{file}).front(); }
+
+std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
+  std::vector<int> at;
+  at.reserve(files.size());
+  std::vector<TEntry> fresh;
+  // The new files of this call, by their names' hashes, so that one named
+  // twice is listed once.
+  std::unordered_multimap<std::size_t, int> freshNames;
+  std::vector<std::size_t> freshHashes;
+  for (const TPlaylistEntry& file : files) {
+    TEntry entry = entryOf(file);
+    const QString folded = FileNameText(entry.Path).toCaseFolded();
+    const std::size_t hash = qHash(folded);
+    const int listed = indexOfFolded(folded, hash);
+    if (listed >= 0) {
+      fillIn(listed, entry);
+      at.push_back(listed);
+      continue;
+    }
+    int staged = -1;
+    const auto range = freshNames.equal_range(hash);
+    for (auto it = range.first; it != range.second && staged < 0; ++it)
+      if (FileNameText(fresh[static_cast<std::size_t>(it->second)].Path).toCaseFolded() == folded)
+        staged = it->second;
+    if (staged >= 0) {
+      at.push_back(count() + staged);
+      continue;
+    }
+    freshNames.emplace(hash, static_cast<int>(fresh.size()));
+    freshHashes.push_back(hash);
+    at.push_back(count() + static_cast<int>(fresh.size()));
+    fresh.push_back(std::move(entry));
+  }
+  if (fresh.empty()) return at;
+  const int first = count();
+  std::vector<std::pair<std::uint32_t, std::string>> toRead;
+  toRead.reserve(fresh.size());
+  reindex();
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
+  entries_.reserve(entries_.size() + fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    TEntry& entry = fresh[i];
+    const int row = count();
+    entry.Id = nextId_++;
+    names_.emplace(freshHashes[i], row);
+    ids_.emplace(entry.Id, row);
+    toRead.emplace_back(entry.Id, entry.Path);
+    entries_.push_back(std::move(entry));
+  }
   endInsertRows();
+  reader_.read(std::move(toRead));
   return at;
+}
+
+void TrackList::entriesChanged(int first, int last) {
+  emit dataChanged(index(first), index(last));
+}
+
+void TrackList::applyInfo(const std::vector<TTrackInfo>& infos) {
+  int first = count(), last = -1;
+  for (const TTrackInfo& info : infos) {
+    const int at = indexOfId(info.Id);
+    if (at < 0) continue;
+    TEntry& e = entries_[static_cast<std::size_t>(at)];
+    e.Read = true;
+    if (info.Read) {
+      e.Title = info.Title;
+      e.Artist = info.Artist;
+      e.Album = info.Album;
+      e.TrackNumber = info.TrackNumber;
+      if (info.LengthMs > 0) e.LengthMs = info.LengthMs;
+      // A playlist's title stays searchable beside the tag's.
+      e.SearchKey = e.ListTitle.isEmpty()
+                        ? info.SearchKey
+                        : info.SearchKey + '\n' + SearchFolded(e.ListTitle).toStdString();
+    }
+    first = std::min(first, at);
+    last = std::max(last, at);
+  }
+  if (last >= 0) entriesChanged(first, last);
 }
 
 void TrackList::remove(std::vector<int> indices) {
@@ -64,6 +275,10 @@ void TrackList::remove(std::vector<int> indices) {
                                [this](int i) { return i < 0 || i >= count(); }),
                 indices.end());
   if (indices.empty()) return;
+  std::vector<std::uint32_t> gone;
+  gone.reserve(indices.size());
+  for (int i : indices) gone.push_back(entries_[static_cast<std::size_t>(i)].Id);
+  std::sort(gone.begin(), gone.end());
   // Runs of neighbours go in one step each, from the end so the indices hold.
   for (std::size_t end = indices.size(); end > 0;) {
     std::size_t first = end - 1;
@@ -75,6 +290,11 @@ void TrackList::remove(std::vector<int> indices) {
     endRemoveRows();
     end = first;
   }
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                              [&gone](std::uint32_t id) {
+                                return std::binary_search(gone.begin(), gone.end(), id);
+                              }),
+               queue_.end());
 }
 
 bool TrackList::move(int from, int to) {
@@ -82,7 +302,7 @@ bool TrackList::move(int from, int to) {
   if (from == to) return true;
   // The model counts the destination before the move takes the row out.
   beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
-  std::string entry = std::move(entries_[static_cast<std::size_t>(from)]);
+  TEntry entry = std::move(entries_[static_cast<std::size_t>(from)]);
   entries_.erase(entries_.begin() + from);
   entries_.insert(entries_.begin() + to, std::move(entry));
   indexed_ = false;
@@ -92,11 +312,78 @@ bool TrackList::move(int from, int to) {
 
 void TrackList::clear() {
   if (entries_.empty()) return;
+  reader_.clear();
   beginResetModel();
   entries_.clear();
-  index_.clear();
+  queue_.clear();
+  names_.clear();
+  ids_.clear();
   indexed_ = true;
   endResetModel();
+}
+
+std::vector<int> TrackList::sort(TTrackSortKey key) {
+  const int n = count();
+  // The keys once, folded as a search folds them, then compared naturally.
+  std::vector<std::string> keys(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const TEntry& e = entries_[static_cast<std::size_t>(i)];
+    QString k;
+    switch (key) {
+      case tsTitle:
+        k = title(i);
+        break;
+      case tsArtist:
+        k = e.Artist + u'\n' + title(i);
+        break;
+      case tsAlbum:
+        k = e.Album + u'\n' + QString::number(e.TrackNumber).rightJustified(5, u'0') + u'\n' +
+            title(i);
+        break;
+      case tsFileName:
+        k = fileNameOf(e.Path);
+        break;
+      case tsTrackNumber:
+        k = QString::number(e.TrackNumber).rightJustified(5, u'0') + u'\n' + title(i);
+        break;
+    }
+    keys[static_cast<std::size_t>(i)] = SearchFolded(k).toStdString();
+  }
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+    return NaturalLess(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
+  });
+  std::vector<int> moved(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) moved[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = i;
+  emit layoutAboutToBeChanged();
+  std::vector<TEntry> sorted;
+  sorted.reserve(entries_.size());
+  for (int i : order) sorted.push_back(std::move(entries_[static_cast<std::size_t>(i)]));
+  entries_.swap(sorted);
+  indexed_ = false;
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& i : before) after << index(moved[static_cast<std::size_t>(i.row())]);
+  changePersistentIndexList(before, after);
+  emit layoutChanged();
+  return moved;
+}
+
+void TrackList::setQueue(std::vector<std::uint32_t> ids) {
+  if (ids == queue_) return;
+  const std::vector<std::uint32_t> before = std::move(queue_);
+  queue_ = std::move(ids);
+  // The entries whose place in the queue changed show it.
+  for (std::uint32_t id : before) {
+    const int at = indexOfId(id);
+    if (at >= 0) entriesChanged(at, at);
+  }
+  for (std::uint32_t id : queue_) {
+    const int at = indexOfId(id);
+    if (at >= 0) entriesChanged(at, at);
+  }
 }
 
 }  // namespace varlo::player

@@ -206,12 +206,13 @@ TTrackListState LoadTrackListState(const std::string& path, std::string& message
     if (out.Current < 0) out.PositionMs = 0;
     return out;
   }
-  const std::string aside = path + kBrokenSuffix;
   message = "The saved track list \"" + path + "\" cannot be read (" + error + ")";
-  if (::rename(path.c_str(), aside.c_str()) == 0)
+  std::string why;
+  const std::string aside = KeepAsideFile(path, kBrokenSuffix, why);
+  if (!aside.empty())
     message += "; it was set aside as \"" + aside + "\".";
   else
-    message += "; it could not be set aside either (" + std::string(std::strerror(errno)) + ").";
+    message += "; it could not be set aside either (" + why + ").";
   return {};
 }
 

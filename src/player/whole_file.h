@@ -22,6 +22,11 @@ enum TReadFileStatus : std::uint8_t { rfRead = 0, rfMissing = 1, rfFailed = 2 };
 TReadFileStatus ReadBoundedFile(const std::string& path, std::string& out, std::string& error,
                                 std::size_t maxBytes = kMaxListFileBytes);
 
+// Renames path to path + suffix, or suffix + ".2", ".3", ... when taken, never
+// over another file: a broken file of the program's own is set aside, not
+// lost. Returns the new path; empty, with the reason in error, when it cannot.
+std::string KeepAsideFile(const std::string& path, const std::string& suffix, std::string& error);
+
 // Replaces path with bytes (temporary file beside it, then one rename). False
 // with the reason in error; the old file then stays as it was.
 bool ReplaceWholeFile(const std::string& path, const std::string& bytes, std::string& error);

@@ -4,6 +4,7 @@
 
 #include "platform/hand_off_protocol.h"
 #include "platform/hand_off_sender.h"
+#include "player/file_names.h"
 #include "player/playback.h"
 #include "player/ui/player_window.h"
 #include "shell/associations.h"
@@ -56,12 +57,12 @@ void HandOffReceiver::onText(const QString& text) {
   if (text.startsWith(QStringLiteral("play*"))) {
     // Playlists stand for the files they list; the first of them plays, and
     // the list goes on from where it stood.
-    const QStringList files = window_->ExpandPlaylists({text.mid(5)});
+    const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({text.mid(5)});
     playback_->add(files);
-    if (!files.isEmpty()) playback_->load(files.front());
+    if (!files.empty()) playback_->load(player::FileNameText(files.front().Path));
     return;
   }
-  playback_->add(window_->ExpandPlaylists({text}));
+  playback_->add(window_->ExpandSources({text}));
   window_->BringToFront();
 }
 

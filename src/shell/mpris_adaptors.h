@@ -29,7 +29,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
   bool CanRaise() const { return true; }
   bool Fullscreen() const { return false; }
   bool CanSetFullscreen() const { return false; }
-  bool HasTrackList() const { return false; }
+  bool HasTrackList() const { return true; }
   QString Identity() const { return QStringLiteral("VarloPlayer"); }
   QString DesktopEntry() const { return QStringLiteral("org.varloplayer.VarloPlayer"); }
   QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }

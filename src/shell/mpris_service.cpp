@@ -22,6 +22,7 @@
 #include "player/ui/player_window.h"
 #include "shell/mpris_adaptors.h"
 #include "shell/mpris_metadata.h"
+#include "shell/mpris_track_list.h"
 #include "tags/tag_facade.h"
 
 namespace varlo::shell {
@@ -74,6 +75,7 @@ MprisService::MprisService(player::Playback* playback, QObject* parent)
     : QObject(parent), playback_(playback) {
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
+  new MprisTrackListAdaptor(this, playback_);
   using player::Playback;
   // A track loaded again (repeat one) is a new track to the clients too.
   connect(playback_, &Playback::trackChanged, this, [this] {
@@ -182,9 +184,25 @@ QString MprisService::PlaybackStatus() const {
 
 QDBusObjectPath MprisService::TrackId() const {
   const int index = playback_->current();
-  if (!playback_->isOpen() || index < 0)
-    return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
-  return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(index));
+  if (!playback_->isOpen() || index < 0) return NoTrackPath();
+  return TrackPath(playback_->tracks()->id(index));
+}
+
+QDBusObjectPath TrackPath(std::uint32_t id) {
+  return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(id));
+}
+
+QDBusObjectPath NoTrackPath() {
+  return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+}
+
+bool TrackPathId(const QDBusObjectPath& path, std::uint32_t& id) {
+  static const QString prefix = QStringLiteral("/org/varloplayer/VarloPlayer/track/");
+  const QString text = path.path();
+  if (!text.startsWith(prefix)) return false;
+  bool ok = false;
+  id = text.mid(prefix.size()).toUInt(&ok);
+  return ok;
 }
 
 QVariantMap MprisService::Metadata() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <cstdint>
 
 #include "player/play_order.h"
 
@@ -20,6 +21,12 @@ namespace varlo::shell {
 
 inline constexpr char kMprisServiceName[] = "org.mpris.MediaPlayer2.VarloPlayer";
 inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
+
+// The object path of a track list entry, by its id; the path for no track;
+// and the id in a path (false for a path of no entry).
+QDBusObjectPath TrackPath(std::uint32_t id);
+QDBusObjectPath NoTrackPath();
+bool TrackPathId(const QDBusObjectPath& path, std::uint32_t& id);
 
 // MPRIS LoopStatus names: "None", "Track", "Playlist".
 QString LoopStatusName(player::TRepeatMode mode);

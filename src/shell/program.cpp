@@ -12,6 +12,7 @@
 #include "platform/app_folders.h"
 #include "platform/hand_off_sender.h"
 #include "platform/mpg123_device.h"
+#include "player/file_names.h"
 #include "player/playback.h"
 #include "player/ui/about_box.h"
 #include "player/ui/player_window.h"
@@ -100,9 +101,11 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, programFolder);
-    // Playlists on the command line stand for the files they list.
-    const QStringList tracks = window.ExpandPlaylists(args);
-    window.ReportUnplayableArguments(tracks);
+    // Playlists and folders on the command line stand for the files they hold.
+    const std::vector<player::TPlaylistEntry> tracks = window.ExpandSources(args);
+    QStringList names;
+    for (const player::TPlaylistEntry& t : tracks) names << player::FileNameText(t.Path);
+    window.ReportUnplayableArguments(names);
     window.FirstRun();
     shell::ListStartupTracks(playback, tracks);
     window.show();

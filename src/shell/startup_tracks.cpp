@@ -4,11 +4,12 @@
 
 namespace varlo::shell {
 
-void ListStartupTracks(player::Playback& playback, const QStringList& arguments) {
+void ListStartupTracks(player::Playback& playback,
+                       const std::vector<player::TPlaylistEntry>& arguments) {
   // Files a later start handed over during start-up are listed already, ahead
   // of the command line's.
   playback.add(arguments);
-  if (arguments.isEmpty() || playback.tracks()->count() == 0) return;
+  if (arguments.empty() || playback.tracks()->count() == 0) return;
   playback.playEntry(0);
 }
 

@@ -3,7 +3,9 @@
 // when the command line named any.
 #pragma once
 
-#include <QStringList>
+#include <vector>
+
+#include "player/playlist_file.h"
 
 namespace varlo::player {
 class Playback;
@@ -12,6 +14,7 @@ class Playback;
 namespace varlo::shell {
 
 // arguments: the command line's file paths, in order.
-void ListStartupTracks(player::Playback& playback, const QStringList& arguments);
+void ListStartupTracks(player::Playback& playback,
+                       const std::vector<player::TPlaylistEntry>& arguments);
 
 }  // namespace varlo::shell

@@ -1,136 +1,25 @@
 #include "atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "hidden_files.h"
 #include "id3_error.h"
+#include "journalled_overwrite.h"
 
 namespace varlo::tags {
 
 namespace {
-
-constexpr char kTempSuffix[] = ".varlo-tmp";
-constexpr char kBackupSuffix[] = ".varlo-bak";
-constexpr std::size_t kUniqueChars = 6;
-constexpr std::size_t kMaxNameBytes = 255;
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// "." + the file's name + ".", cut to leave room for tail more bytes.
-std::string hiddenStem(const std::string& path, std::size_t tail) {
-  std::string name = nameOf(path);
-  for (char& c : name)
-    if (c == '/') c = '_';
-  // Cut at a UTF-8 character boundary so the name stays valid text.
-  const std::size_t room = kMaxNameBytes - 2 - tail;
-  if (name.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  return "." + name + ".";
-}
-
-// The copy a change in place keeps of the file until it is done: named after
-// the file and its inode, so that it is never put back over another file
-// that took the name since.
-std::string backupPathOf(const std::string& target, ino_t inode) {
-  const std::string id = std::to_string(static_cast<unsigned long long>(inode));
-  return folderOf(target) + "/" + hiddenStem(target, id.size() + sizeof kBackupSuffix - 1) + id +
-         kBackupSuffix;
-}
-
-bool isUniqueChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-std::string uniquePart() {
-  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::atomic<std::uint64_t> counter{0};
-  std::uint64_t bits = 0;
-  // Without entropy (an old kernel) O_EXCL still keeps names apart; retries differ.
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits))
-    bits = (static_cast<std::uint64_t>(::getpid()) << 32) ^
-           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  bits ^= counter.fetch_add(0x9E3779B97F4A7C15u);
-  std::string s(kUniqueChars, ' ');
-  for (char& c : s) {
-    c = kChars[bits % (sizeof kChars - 1)];
-    bits /= sizeof kChars - 1;
-  }
-  return s;
-}
-
-// Exactly what this class names a copy of the file with the given stem; a
-// name with anything more or less belongs to someone else.
-bool isCopyName(const char* name, const std::string& stem) {
-  const std::size_t suffix = sizeof kTempSuffix - 1;
-  const std::size_t length = std::strlen(name);
-  if (length != stem.size() + kUniqueChars + suffix ||
-      stem.compare(0, stem.size(), name, stem.size()) != 0)
-    return false;
-  for (std::size_t i = stem.size(); i < stem.size() + kUniqueChars; ++i)
-    if (!isUniqueChar(name[i])) return false;
-  return std::strcmp(name + stem.size() + kUniqueChars, kTempSuffix) == 0;
-}
-
-bool cannotLock(int err) { return err == ENOLCK || err == EINVAL || err == EOPNOTSUPP; }
-
-// A copy nobody holds locked was left by a rewrite that died. A symbolic link,
-// a file with a second name or one this user may not open is left alone.
-void removeLeftovers(const std::string& folder, const std::string& stem) noexcept {
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return;
-  const int dfd = ::dirfd(d);
-  while (const dirent* e = ::readdir(d)) {
-    if (!isCopyName(e->d_name, stem)) continue;
-    const int fd =
-        ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      ::unlinkat(dfd, e->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(d);
-}
-
-void syncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  // The rename has happened; a failure here only weakens crash safety.
-  (void)::fsync(fd);
-  ::close(fd);
-}
 
 // Writes the whole of from over to, through to's own inode, and syncs it.
 int copyContent(int from, int to) noexcept {
@@ -224,40 +113,6 @@ bool giveIdentity(int to, int from, const struct stat& old) {
          (own.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-[[noreturn]] void raise(const char* what, const std::string& path, int err) {
-  throw EID3Error(std::string(what) + " \"" + path + "\". " + std::strerror(err), err);
-}
-
-// Creates a new file folder/stem + 6 letters or digits + kTempSuffix, locked
-// so that no other rewrite takes it for a leftover; raises when it cannot.
-int createLocked(const std::string& folder, const std::string& stem, mode_t mode,
-                 std::string& path) {
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    path = folder + "/" + stem + uniquePart() + kTempSuffix;
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno != EEXIST || attempt >= 100) raise("Cannot create file", path, errno);
-      continue;
-    }
-    // Another rewrite of the same file may have taken it for a leftover in
-    // the moment before the lock; then it has no name any more.
-    struct stat made {};
-    if (::flock(fd, LOCK_EX) != 0 && !cannotLock(errno)) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      raise("Cannot create file", path, err);
-    }
-    if (::fstat(fd, &made) == 0 && made.st_nlink == 0) {
-      ::close(fd);
-      fd = -1;
-      if (attempt >= 100) raise("Cannot create file", path, EEXIST);
-    }
-  }
-  return fd;
-}
-
 // Writes from over target in place, so that its inode, links and everything
 // else it has stay: first a synced backup copy beside it, under a name that
 // appears whole or not at all, then the new content, synced, then the copy
@@ -269,17 +124,17 @@ int rewriteInPlace(int from, const std::string& target, const std::string& spent
   if (to < 0) return errno;
   // One change in place at a time: a second would back up a half-written file.
   struct stat st {};
-  if ((::flock(to, LOCK_EX) != 0 && !cannotLock(errno)) || ::fstat(to, &st) != 0) {
+  if ((::flock(to, LOCK_EX) != 0 && !CannotLock(errno)) || ::fstat(to, &st) != 0) {
     const int err = errno;
     ::close(to);
     return err;
   }
-  const std::string folder = folderOf(target);
-  const std::string backup = backupPathOf(target, st.st_ino);
+  const std::string folder = FolderOf(target);
+  const std::string backup = HiddenPathOf(target, st.st_ino, kBackupSuffix);
   std::string temp;
   int copy = -1;
   try {
-    copy = createLocked(folder, TempNameStem(target), 0600, temp);
+    copy = CreateLockedCopy(folder, TempNameStem(target), 0600, temp);
   } catch (const EID3Error& e) {
     ::close(to);
     return e.SystemError() ? e.SystemError() : EIO;
@@ -294,13 +149,13 @@ int rewriteInPlace(int from, const std::string& target, const std::string& spent
     ::close(to);
     return err;
   }
-  syncFolder(folder);
+  SyncFolder(folder);
   err = copyContent(from, to);
   if (!err) ::unlink(spent.c_str());
   // A failed write is undone at once; if even that fails, the copy stays.
   if (!err || copyContent(copy, to) == 0) {
     ::unlink(backup.c_str());
-    syncFolder(folder);
+    SyncFolder(folder);
   }
   ::close(copy);
   ::close(to);
@@ -309,15 +164,13 @@ int rewriteInPlace(int from, const std::string& target, const std::string& spent
 
 // The backup a killed change in place left of target, put back; false when
 // there is none or another run holds it.
-bool restoreBackup(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const std::string backup = backupPathOf(target, st.st_ino);
+bool restoreBackup(const std::string& target, const struct stat& st) {
+  const std::string backup = HiddenPathOf(target, st.st_ino, kBackupSuffix);
   const int copy =
       ::open(backup.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (copy < 0) {
     if (errno == ENOENT) return false;
-    raise("Cannot open file", backup, errno);
+    RaiseFileError("Cannot open file", backup, errno);
   }
   struct stat held {};
   struct stat named {};
@@ -330,12 +183,12 @@ bool restoreBackup(const std::string& target) {
   int err = 0;
   const int to = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (to < 0) err = errno;
-  if (!err && ::flock(to, LOCK_EX) != 0 && !cannotLock(errno)) err = errno;
+  if (!err && ::flock(to, LOCK_EX) != 0 && !CannotLock(errno)) err = errno;
   if (!err) err = copyContent(copy, to);
   if (to >= 0) ::close(to);
   if (!err) {
     ::unlink(backup.c_str());
-    syncFolder(folderOf(target));
+    SyncFolder(FolderOf(target));
   }
   ::close(copy);
   if (err)
@@ -346,11 +199,18 @@ bool restoreBackup(const std::string& target) {
   return true;
 }
 
-}  // namespace
-
-std::string TempNameStem(const std::string& path) {
-  return hiddenStem(path, kUniqueChars + (sizeof kTempSuffix - 1));
+// What a killed or cut-off change in place left of target (links resolved),
+// put back.
+bool restoreTarget(const std::string& target) {
+  // Asked before every read of a tag: a plain file costs two calls and two
+  // failed opens.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const bool copied = restoreBackup(target, st);
+  return UndoInterruptedOverwrite(target, st) || copied;
 }
+
+}  // namespace
 
 void RemoveLeftoverCopies(const std::string& path) noexcept {
   try {
@@ -359,24 +219,20 @@ void RemoveLeftoverCopies(const std::string& path) noexcept {
       target = real;
       std::free(real);
     }
-    removeLeftovers(folderOf(target), TempNameStem(target));
+    RemoveLeftovers(FolderOf(target), TempNameStem(target));
   } catch (...) {
   }
 }
 
 bool RestoreInterruptedRewrite(const std::string& path) {
-  // Asked before every read of a tag: a plain file costs two calls and a
-  // failed open.
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  std::string target = path;
-  if (S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-  return restoreBackup(target);
+  return restoreTarget(ResolveLinks(path));
+}
+
+bool RepairInterruptedRewrites(const std::string& path) {
+  const std::string target = ResolveLinks(path);
+  const bool restored = restoreTarget(target);
+  SweepLeftovers(FolderOf(target));
+  return restored;
 }
 
 void RecoverInterruptedRewrite(const std::string& path) {
@@ -387,33 +243,26 @@ void RecoverInterruptedRewrite(const std::string& path) {
                     "changed now; try again.");
 }
 
-AtomicFile::AtomicFile(const std::string& target) : target_(target) {
-  // Replacing a link would cut it from its file; the file itself is meant.
-  struct stat lst {};
-  if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      target_ = real;
-      std::free(real);
-    }
-  }
+// Replacing a link would cut it from its file; the file itself is meant.
+AtomicFile::AtomicFile(const std::string& target) : target_(ResolveLinks(target)) {
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   if (exists) {
     // The folder's rights would let a rename replace a file that the caller
     // may not change; the file's own rights decide, as for a write in place.
-    if (S_ISDIR(st.st_mode)) raise("Cannot open file", target_, EISDIR);
-    if (!S_ISREG(st.st_mode)) raise("Cannot open file", target_, EINVAL);
+    if (S_ISDIR(st.st_mode)) RaiseFileError("Cannot open file", target_, EISDIR);
+    if (!S_ISREG(st.st_mode)) RaiseFileError("Cannot open file", target_, EINVAL);
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-      raise("Cannot open file", target_, errno);
+      RaiseFileError("Cannot open file", target_, errno);
   }
   // Private until Commit gives it the target's mode; a new file gets the umask's.
   const mode_t mode = exists ? 0600 : 0666;
-  const std::string folder = folderOf(target_);
+  const std::string folder = FolderOf(target_);
   const std::string stem = TempNameStem(target_);
   if (exists) RecoverInterruptedRewrite(target_);
-  removeLeftovers(folder, stem);
+  RemoveLeftovers(folder, stem);
 
-  const int fd = createLocked(folder, stem, mode, tempPath_);
+  const int fd = CreateLockedCopy(folder, stem, mode, tempPath_);
   lockFd_ = fd;
   struct stat made {};
   ::fstat(fd, &made);
@@ -429,7 +278,7 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
   if (::fstat(stream_->Handle(), &opened) != 0 || opened.st_dev != made.st_dev ||
       opened.st_ino != made.st_ino) {
     release();
-    raise("Cannot create file", tempPath_, EEXIST);
+    RaiseFileError("Cannot create file", tempPath_, EEXIST);
   }
 }
 
@@ -478,7 +327,7 @@ int AtomicFile::Commit() noexcept {
   }
   if (!renamed) ::unlink(tempPath_.c_str());
   release();
-  if (renamed) syncFolder(folderOf(target_));
+  if (renamed) SyncFolder(FolderOf(target_));
   return err;
 }
 

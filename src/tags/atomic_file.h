@@ -66,10 +66,17 @@ class AtomicFile {
 // rewrite holds locked); for a change made in place, which needs no copy.
 void RemoveLeftoverCopies(const std::string& path) noexcept;
 
-// A change in place that was killed leaves its copy of the file as it was
-// before; this puts it back. True when it did; false when there is none (or a
-// running change holds it); raises EID3Error, naming the copy, when it cannot.
+// A change in place that was killed, or cut off by a power cut, leaves its
+// copy of the file as it was before, or its record of the bytes it changed;
+// this puts the old file back. True when it did; false when there is none, a
+// running change holds it, or the file is whole (then the record goes);
+// raises EID3Error, naming the copy or record, when it cannot.
 bool RestoreInterruptedRewrite(const std::string& path);
+// What every reading of a file does first: RestoreInterruptedRewrite, then
+// what killed rewrites left in its folder goes: temporary copies, and records
+// of changes in place whose file has gone (the folder is looked through only
+// when it has changed since the last look).
+bool RepairInterruptedRewrites(const std::string& path);
 // As RestoreInterruptedRewrite, but raises EID3Error when it put a copy back,
 // as what the caller read from the file before may be torn.
 void RecoverInterruptedRewrite(const std::string& path);

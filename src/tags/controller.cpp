@@ -12,6 +12,7 @@
 #include "file_reader.h"
 #include "frame_factory.h"
 #include "id3_error.h"
+#include "journalled_overwrite.h"
 #include "tag_chunk_writing.h"
 #include "tag_removal.h"
 
@@ -84,9 +85,9 @@ void TID3Controller::DoOpen() {
   if (FOpenFrom) {
     readPass(*FOpenFrom);
   } else {
-    // A file that a killed change in place may have torn is whole again
-    // once the copy it left is back.
-    RestoreInterruptedRewrite(FFileName);
+    // A file that a killed or cut-off change in place may have torn is
+    // whole again once what it left is put back.
+    RepairInterruptedRewrites(FFileName);
     // One descriptor and one pass: header, tag and audio information.
     TFileReader file(FFileName);
     readPass(file);
@@ -529,8 +530,6 @@ std::int64_t PaddingFor(std::int64_t oldSize, std::int64_t dataSize) {
 
 namespace {
 
-constexpr std::int64_t kMaxInPlaceTagArea = 64 * 1024;
-
 // A tag cannot occupy more than the file holds, whatever its header declares.
 std::int64_t tagAreaIn(TFileStream& file) {
   file.SetPosition(0);
@@ -733,22 +732,19 @@ void TID3Controller::placeTag(TWriteMode mode, TID3Version w, const TEncodedTag&
   }
   const std::int64_t total = padTag(w, encoded.Extended, encoded.Crc, oldSize);
 
-  // A small area is one write over the old one. A larger one is rebuilt
-  // like a growing tag, as a kill during a long write would tear it.
+  // A small area is written over the old one, behind a record of its bytes
+  // that undoes a write a power cut tore. A larger one is rebuilt like a
+  // growing tag, so that the record, which holds the bytes twice, stays small.
   if (chunk.container) {
     WriteTagChunk(FFileName, FStream->Memory(), total);
-  } else if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxInPlaceTagArea) {
+  } else if (mode != TWriteMode::wmFit || total > oldSize || total > kMaxOverwriteBytes) {
     // A tag read from the end of the file is written at its start, where
     // every reader looks, and leaves its old place.
     rebuildFile(FFileName, total, FStream.get(), mode == TWriteMode::wmNewTagWithoutID3v1,
                 FAppendedTag.found);
     FAppendedTag = TAppendedTag();
   } else {
-    TFileStream file(FFileName, TFileStream::fmOpenReadWrite);
-    file.SetPosition(0);
-    file.WriteBuffer(FStream->Memory(), total);
-    // One write: a kill cannot tear it, but a power cut before the disk has it can.
-    file.Flush();
+    OverwriteInPlace(FFileName, 0, FStream->Memory(), total);
     RemoveLeftoverCopies(FFileName);
   }
 }

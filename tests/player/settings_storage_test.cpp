@@ -12,12 +12,14 @@
 
 #include "player/settings_lock.h"
 #include "settings_test_support.h"
+#include "support/other_user.h"
 #include "support/test_files.h"
 #include "tags/text_codec.h"
 
 namespace varlo::player {
 namespace {
 
+using test::Bytes;
 using test::BytesOf;
 using test::ReadFileBytes;
 using test::TempDir;
@@ -244,12 +246,83 @@ TEST(SettingsStorageTest, SomethingOtherThanAFileIsReportedAndLeftAlone) {
   }
 }
 
+// A file that holds no settings text (a picture saved under its name, a
+// damaged disk's block) is kept aside, not overwritten by the next save.
+TEST(SettingsStorageTest, AFileThatIsNoSettingsFileIsSetAsideNotOverwritten) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"binary data", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR[frmMP3Player]\nA=1\n", 31)},
+      {"binary data", std::string("\xFF\xFE[\0a\0]\0\0\0", 10)},
+      {"larger than the limit of 16 MiB", std::string()},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.File("VarloPlayer.ini");
+    if (c.bytes.empty()) {
+      // A sparse file: large to the reader, nothing on the disk.
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+      ASSERT_EQ(::ftruncate(fd, (std::int64_t{16} << 20) + 1), 0);
+      ::close(fd);
+    } else {
+      WriteFileBytes(path, BytesOf(c.bytes));
+    }
+    WriteFileBytes(path + ".bad", BytesOf("an older one"));
+    const Bytes kept = ReadFileBytes(path);
+    TSettingsStorage st(path);
+    EXPECT_TRUE(st.ReadBoolean(P(u"Panel1_Visible"), true)) << c.what;
+    EXPECT_NE(st.LoadProblem().find(c.what), std::string::npos) << st.LoadProblem();
+    EXPECT_NE(st.LoadProblem().find(path + ".bad.2"), std::string::npos) << st.LoadProblem();
+    Save(st, false);
+    EXPECT_EQ(ReadFileBytes(path), BytesOf(kSavedFile)) << c.what;
+    EXPECT_EQ(ReadFileBytes(path + ".bad.2"), kept) << c.what;
+    EXPECT_EQ(ReadFileBytes(path + ".bad"), BytesOf("an older one")) << c.what;
+    st.ClearLoadProblem();
+    EXPECT_TRUE(st.LoadProblem().empty());
+  }
+}
+
+TEST(SettingsStorageTest, AFileThatIsNoSettingsFileAndCannotBeSetAsideIsNeverWritten) {
+  TempDir dir;
+  const uid_t user = test::PlainUser();
+  if (!test::CanReach(user, dir.Path())) GTEST_SKIP() << "a plain user cannot reach the folder";
+  const std::string path = dir.File("VarloPlayer.ini");
+  const std::string binary("\0\x01\x02[frmMP3Player]\n", 18);
+  WriteFileBytes(path, BytesOf(binary));
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  // A folder the user may read but not change: the file cannot be renamed.
+  ASSERT_EQ(chmod(dir.Path().c_str(), test::CanActAsAnyUser() ? 0755 : 0555), 0);
+  const int status = test::RunAsUser(user, [&] {
+    TSettingsStorage st(path);
+    int raised = 0;
+    try {
+      st.ReadBoolean(P(u"Panel1_Visible"), true);
+    } catch (const ESettingsError& e) {
+      if (std::string(e.what()).find("cannot be set aside") != std::string::npos) ++raised;
+    }
+    try {
+      Save(st, true);
+    } catch (const ESettingsError&) {
+      ++raised;
+    }
+    return raised;
+  });
+  EXPECT_EQ(status, 2);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+  EXPECT_EQ(ReadFileBytes(path), BytesOf(binary));
+  EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"VarloPlayer.ini"});
+}
+
 TEST(SettingsStorageTest, ValuesTheFileCannotHoldAreRefusedWithoutWriting) {
   TempDir dir;
   const std::string path = dir.File("VarloPlayer.ini");
   WriteFileBytes(path, BytesOf("[frmMP3Player]\nA=1\n"));
   TSettingsStorage st(path);
   EXPECT_THROW(st.WriteString(P(u"A"), u"1\n[frmMP3Player]\nPanel1_Visible=FALSE"), ESettingsError);
+  // A NUL would make the file read back as no text at all.
+  EXPECT_THROW(st.WriteString(P(u"A"), std::u16string(u"a\0b", 3)), ESettingsError);
+  EXPECT_THROW(st.WriteString(P(std::u16string(u"K\0", 2)), u"1"), ESettingsError);
   TFontRecord font;
   font.Name = u"Bad\r\nName";
   EXPECT_THROW(st.WriteFont(P(u"LabelPropertiesForm_Font"), font), ESettingsError);

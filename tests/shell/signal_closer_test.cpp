@@ -4,7 +4,11 @@
 
 #include <QCloseEvent>
 #include <QWidget>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "shell_test_support.h"
 
@@ -56,6 +60,34 @@ TEST(SignalCloser, PlayerSaves) {
     player.Signal(signal);
     EXPECT_EQ(player.Wait(), 0) << signal;
     EXPECT_TRUE(std::filesystem::exists(settings)) << signal;
+  }
+}
+
+// A settings file that cannot be written (a link to /dev/zero, a FIFO, a
+// folder) does not hold the player: a termination request never waits on a
+// box, what could not be kept goes to standard error, and the player ends.
+TEST(SignalCloser, UnsavableSettingsNeverHoldTheEnd) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    varlo::test::TempDir dir;
+    RuntimeFolder runtime(dir);
+    PlayerProcess player(dir);
+    std::filesystem::create_directories(player.ConfigFolder());
+    c.make(player.ConfigFolder() + "/VarloPlayer.ini");
+    player.Start({});
+    ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !player.Running(); }));
+    ASSERT_TRUE(player.Running());
+    player.Signal(SIGTERM);
+    // A second request would end it by force; one must be enough.
+    EXPECT_EQ(player.Wait(), std::optional<int>(0));
   }
 }
 

@@ -89,19 +89,22 @@ bool StrippedPictures(const std::string& path) {
 struct Rewrite {
   const char* name;
   std::function<bool(const std::string&)> run;
+  bool readsFirst = false;  // reads the tag before it rewrites the file
   Bytes (*song)() = [] { return Song(); };
 };
 
 const Rewrite kRewrites[] = {
     {"StripID3v1", [](const std::string& p) { return StripTrailingID3v1Tag(p) == kStripDone; }},
     {"StripID3v2", [](const std::string& p) { return StripID3v2Tag(p) == kStripDone; }},
-    {"StripPictures", StrippedPictures},
+    {"StripPictures", StrippedPictures, true},
     {"GrowingCommit",
      [](const std::string& p) {
        return Committed(p, [](TID3Controller& t) { SetTitle(t, 200000); });
-     }},
+     },
+     true},
     {"LargeTagCommit",
-     [](const std::string& p) { return Committed(p, [](TID3Controller& t) { SetTitle(t, 3); }); }},
+     [](const std::string& p) { return Committed(p, [](TID3Controller& t) { SetTitle(t, 3); }); },
+     true},
     {"Erase",
      [](const std::string& p) {
        try {
@@ -116,10 +119,10 @@ const Rewrite kRewrites[] = {
     // A tag read from the end of the file moves to its start.
     {"CommitOfATagAtTheEnd",
      [](const std::string& p) { return Committed(p, [](TID3Controller& t) { SetTitle(t, 3); }); },
-     SongWithTagAtTheEnd},
-    {"StripPicturesOfATagAtTheEnd", StrippedPictures, SongWithTagAtTheEnd},
+     true, SongWithTagAtTheEnd},
+    {"StripPicturesOfATagAtTheEnd", StrippedPictures, true, SongWithTagAtTheEnd},
     {"StripID3v2AtTheEnd", [](const std::string& p) { return StripID3v2Tag(p) == kStripDone; },
-     SongWithTagAtTheEnd},
+     false, SongWithTagAtTheEnd},
 };
 
 void PrintTo(const Rewrite& r, std::ostream* os) { *os << r.name; }
@@ -330,8 +333,8 @@ TEST(InterruptedChangeTest, TornFileIsPutBackWhenItIsRead) {
 class LeftoverTest : public ::testing::TestWithParam<Rewrite> {};
 
 // A killed rewrite leaves its hidden copy; the next rewrite of the same song
-// takes it away, but never a copy still being written, another song's, or a
-// file that only looks alike.
+// takes it away, but never a copy still being written or a file that only
+// looks alike; another song's copy goes only with a read of the folder's songs.
 TEST_P(LeftoverTest, NextRewriteRemovesOnlyItsSongsUnlockedCopies) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
@@ -358,7 +361,9 @@ TEST_P(LeftoverTest, NextRewriteRemovesOnlyItsSongsUnlockedCopies) {
 
   EXPECT_TRUE(GetParam().run(path));
   close(busy);
-  EXPECT_EQ(FolderEntries(dir.Path()), kept);
+  std::set<std::string> left = kept;
+  if (GetParam().readsFirst) left.erase(".other.mp3.Ab12Cd.varlo-tmp");
+  EXPECT_EQ(FolderEntries(dir.Path()), left);
   EXPECT_EQ(ReadFileBytes(dir.File("song.tmp")), BytesOf("mine"));
 }
 
@@ -373,6 +378,43 @@ TEST(LeftoverInPlaceTest, CommitInPlaceRemovesThemToo) {
   EXPECT_TRUE(Committed(path, [](TID3Controller& t) { SetTitle(t, 3); }));
   EXPECT_EQ(StateOf(path).inode, inode);
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"song.mp3"});
+}
+
+// A read of any song clears what killed rewrites left in its folder: copies
+// nobody holds, and records of changes in place whose file is gone. What a
+// running rewrite holds, another file's record and look-alikes stay. The
+// folder is looked through again once it has changed.
+TEST(LeftoverReadTest, ReadingASongClearsWhatKilledRewritesLeftInItsFolder) {
+  TempDir dir;
+  const std::string path = dir.File("song.mp3");
+  WriteFileBytes(path, Song(5, 1000));
+  WriteFileBytes(dir.File("other.mp3"), Song(5, 1000));
+  const std::string otherRecord =
+      ".other.mp3." + std::to_string(StateOf(dir.File("other.mp3")).inode) + ".varlo-jnl";
+  const std::set<std::string> kept = {"song.mp3",
+                                      "other.mp3",
+                                      ".song.mp3.Zz99Yy.varlo-tmp",
+                                      otherRecord,
+                                      "song.tmp",
+                                      ".song.mp3.Ab1.varlo-tmp",
+                                      ".song.mp3.1.varlo-bak"};
+  for (const std::string& name : kept)
+    if (name.front() == '.' || name == "song.tmp") WriteFileBytes(dir.File(name), BytesOf("x"));
+  for (const char* gone :
+       {".song.mp3.Ab12Cd.varlo-tmp", ".other.mp3.Ab12Cd.varlo-tmp", ".gone.mp3.1.varlo-jnl"})
+    WriteFileBytes(dir.File(gone), BytesOf("x"));
+  const int busy = open(dir.File(".song.mp3.Zz99Yy.varlo-tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(busy, LOCK_EX), 0);
+  TID3Controller tag;
+  tag.SetFileName(path);
+  ASSERT_NO_THROW(tag.Open());
+  EXPECT_EQ(FolderEntries(dir.Path()), kept);
+
+  tag.Close();
+  WriteFileBytes(dir.File(".other.mp3.Qq11Ww.varlo-tmp"), BytesOf("x"));
+  ASSERT_NO_THROW(tag.Open());
+  close(busy);
+  EXPECT_EQ(FolderEntries(dir.Path()), kept);
 }
 
 // ---- Messages ----

@@ -102,4 +102,39 @@ INSTANTIATE_TEST_SUITE_P(All, VarloTagRefusal, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+// A change of a file with two names, killed mid-write, leaves the file torn
+// and a whole copy of it beside it, and maybe a temporary copy. Every command
+// that reads the file first puts the copy back and clears the rest.
+TEST(VarloTagReadRepair, EveryReadingCommandPutsBackATornFileFirst) {
+  for (const char* command : {"dump", "get", "remove"}) {
+    TempDir dir;
+    const std::string song = dir.File("song.mp3");
+    const Bytes whole = Song();
+    WriteFileBytes(song, Bytes(whole.begin(), whole.begin() + whole.size() / 2));
+    ASSERT_EQ(link(song.c_str(), dir.File("second name.mp3").c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(song.c_str(), &st), 0);
+    WriteFileBytes(dir.File(".song.mp3." + std::to_string(st.st_ino) + ".varlo-bak"), whole);
+    WriteFileBytes(dir.File(".song.mp3.Ab12Cd.varlo-tmp"), BytesOf("half a copy"));
+
+    std::string out;
+    const int status = RunCommand(
+        std::string(VARLO_TAG_BIN) + " " + command + " " + ShellQuote(song) + " 2>/dev/null", &out);
+    EXPECT_EQ(status, 0) << command;
+    const Bytes now = ReadFileBytes(song);
+    // remove takes the tags off the whole file, not off the torn one.
+    if (std::string(command) == "remove") {
+      EXPECT_EQ(now, Bytes(whole.end() - 128 - 20000, whole.end() - 128)) << command;
+    } else {
+      EXPECT_EQ(now, whole) << command;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("second name.mp3")), now) << command;
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::set<std::string>{"song.mp3", "second name.mp3"}))
+        << command;
+    if (std::string(command) == "dump") {
+      EXPECT_NE(out.find(std::string(8000, 't')), std::string::npos) << "the whole title";
+    }
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tag_dump.h"
 #include "tag_edit.h"
 #include "version_convert.h"
+#include "tags/atomic_file.h"
 #include "tags/controller.h"
 #include "tags/file_reader.h"
 #include "tags/id3_error.h"
@@ -234,7 +235,14 @@ int removeTags(const std::vector<std::string>& files) {
       continue;
     }
     // The routine answers "no ID3v1 tag" with the code of an unexpected
-    // error, so the tag is looked for first.
+    // error, so the tag is looked for first, in the file as it really is.
+    try {
+      RepairInterruptedRewrites(f);
+    } catch (const std::exception& e) {
+      fail(f, e.what());
+      ok = false;
+      continue;
+    }
     const bool hadID3v1 = endsWithID3v1(f);
     if (hadID3v1) {
       const std::int32_t v1 = StripTrailingID3v1Tag(f);

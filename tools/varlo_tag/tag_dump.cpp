@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "tags/atomic_file.h"
 #include "tags/binary_frames.h"
+#include "tags/commerce_frames.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
 #include "tags/counter_frames.h"
-#include "tags/commerce_frames.h"
 #include "tags/file_reader.h"
 #include "tags/id3_error.h"
 #include "tags/list_frames.h"
@@ -212,6 +213,8 @@ json DumpFile(const std::string& path) {
   // One descriptor serves the tag, the audio information and the checks below.
   std::unique_ptr<TFileReader> file;
   try {
+    // As every reader does: a file that a cut-short change tore is put back first.
+    RepairInterruptedRewrites(path);
     file = std::make_unique<TFileReader>(path);
     tag.Open(*file);
   } catch (const EID3Error& e) {

@@ -114,6 +114,11 @@ void PlayerWindow::ReportCatalogueSaveProblem() {
 }
 
 void PlayerWindow::ShowCatalogueLoadProblem() {
+  // A settings file that was no settings file is set aside like the catalogue.
+  if (!settingsStorage_->LoadProblem().empty()) {
+    ShowMessage(this, QString::fromStdString(settingsStorage_->LoadProblem()));
+    settingsStorage_->ClearLoadProblem();
+  }
   if (catalogue_.LoadProblem().empty()) return;
   const QString text = QString::fromStdU16String(catalogue_.LoadProblem());
   catalogue_.ClearLoadProblem();

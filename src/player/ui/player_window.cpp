@@ -30,6 +30,7 @@
 #include "player/file_names.h"
 #include "player/ui/message_box.h"
 #include "player/ui/scroller_surface.h"
+#include "player/ui/track_list_view.h"
 
 namespace varlo::player::ui {
 
@@ -156,15 +157,23 @@ QWidget* PlayerWindow::buildTopBar() {
   trackListBox_ = new QComboBox(topBar_);
   trackListBox_->setEditable(true);
   trackListBox_->setInsertPolicy(QComboBox::NoInsert);
-  // The drop-down shows the playback's list; the edit names the file at hand.
-  // With a placeholder the first entry added does not become the edit's text.
+  // The drop-down shows the playback's list, each entry as a listener reads
+  // it; the edit names the file at hand. With a placeholder the first entry
+  // added does not become the edit's text.
   trackListBox_->setPlaceholderText(QStringLiteral("VarloPlayer"));
+  auto* entries = new TrackListView(playback_->tracks(), trackListBox_);
+  trackListBox_->setView(entries);
   trackListBox_->setModel(playback_->tracks());
+  // Tags read for the list change its entries' titles, never their files:
+  // the edit keeps what it names (a path being typed too), and only the
+  // drop-down repaints.
+  QObject::disconnect(playback_->tracks(), &QAbstractItemModel::dataChanged, trackListBox_,
+                      nullptr);
+  connect(entries, &TrackListView::deleteRequested, this, [this, entries] {
+    const QModelIndex chosen = entries->currentIndex();
+    if (chosen.isValid()) playback_->remove({chosen.row()});
+  });
   trackListBox_->setEditText(QStringLiteral("VarloPlayer"));
-  // Every entry is one line of text: the drop-down of a long list opens at
-  // once instead of measuring each entry first.
-  if (auto* entries = qobject_cast<QListView*>(trackListBox_->view()))
-    entries->setUniformItemSizes(true);
   // Only a choice from the drop-down loads a file; Enter or leaving the field
   // must not.
   QObject::disconnect(trackListBox_->lineEdit(), &QLineEdit::editingFinished, trackListBox_,

@@ -24,6 +24,7 @@
 #include "player/track_details.h"
 #include "player/ui/catalogue_grid.h"
 #include "player/ui/form_storage.h"
+#include "player/ui/jump_to_track.h"
 #include "player/ui/scroll_label.h"
 #include "player/ui/slideshow.h"
 #include "player/ui/timed_credits.h"
@@ -432,13 +433,27 @@ class PlayerWindow : public QWidget {
   void ReportUnsaved(const QStringList& problems);
   QString stateFolder_;
 
-  // ---- playlists (playlists.cpp) ----
+  // ---- playlists, folders and editing the list (playlists.cpp) ----
  public:
-  // The files with each playlist among them replaced by its entries; what a
-  // playlist skipped, or why it could not be read, is said in one message.
-  QStringList ExpandPlaylists(const QStringList& files);
-  // Writes the track list as an M3U8 playlist the user names.
+  // The files with each playlist among them replaced by its entries (with
+  // their titles) and each folder by the MP3 files under it; what was
+  // skipped, or could not be read, is said in one message.
+  std::vector<TPlaylistEntry> ExpandSources(const QStringList& sources);
+  // Writes the track list as an M3U8 playlist the user names, each entry
+  // with its length and "Artist - Title".
   void SaveTrackListAs();
+  // Chooses a folder and hands it over as a drop does (Ctrl+Shift+O).
+  void openFolderDialog();
+  // "Jump to track" (Ctrl+J, J); the dialog while it is open.
+  void jumpToTrack();
+  JumpToTrack* jumpDialog() const { return jumpDialog_; }
+  // The entry the drop-down shows chosen: removed, or queued to play next.
+  void removeChosenEntry();
+  void queueChosenEntry();
+
+ private:
+  void addListMenuItems(QMenu& menu);
+  QPointer<JumpToTrack> jumpDialog_;
 
   // ---- the credits fit the scroll area (credits_fit.cpp) ----
  public:

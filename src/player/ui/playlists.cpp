@@ -1,40 +1,98 @@
-// Playlists open wherever MP3 files do, as the files they list; the track
-// list can be saved as one.
+// Playlists and folders open wherever MP3 files do, as the files they hold;
+// the track list can be searched, edited and saved as a playlist.
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "player/list_sources.h"
 #include "player/playlist_file.h"
 #include "player/file_names.h"
 #include "player/ui/message_box.h"
+#include "player/ui/jump_to_track.h"
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
 
-QStringList PlayerWindow::ExpandPlaylists(const QStringList& files) {
-  QStringList out, said;
-  for (const QString& file : files) {
-    const std::string path = FileNameBytes(file);
-    if (!IsPlaylistName(path)) {
-      out << file;
-      continue;
-    }
-    const TPlaylist list = ReadPlaylist(path);
-    if (!list.Error.empty()) {
-      said << QStringLiteral("%1 could not be read: %2")
-                  .arg(ShownFileName(file), QString::fromStdString(list.Error));
-      continue;
-    }
-    for (const TPlaylistEntry& entry : list.Entries) out << FileNameText(entry.Path);
-    const std::string skipped = SkippedEntriesMessage(path, list);
-    if (!skipped.empty()) said << QString::fromStdString(skipped);
-  }
+std::vector<TPlaylistEntry> PlayerWindow::ExpandSources(const QStringList& sources) {
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<std::size_t>(sources.size()));
+  for (const QString& source : sources) paths.push_back(FileNameBytes(source));
+  TListSources found = ExpandListSources(paths);
+  QStringList said;
+  for (const std::string& line : found.Messages) said << ShownFileName(FileNameText(line));
   // After the handler, so that a start or a drop is not held by the box.
   if (!said.isEmpty())
     QTimer::singleShot(0, this, [this, text = said.join(u'\n')] { ShowMessage(this, text); });
-  return out;
+  return std::move(found.Files);
+}
+
+void PlayerWindow::openFolderDialog() {
+  const QFileInfo current(playback_->currentFile());
+  const QString start = !playback_->currentFile().isEmpty() && current.isFile()
+                            ? current.absolutePath()
+                            : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  const QUrl folder =
+      QFileDialog::getExistingDirectoryUrl(this, tr("Open folder"), LocalFileUrl(start));
+  if (folder.isLocalFile()) onFilesDropped({LocalFileName(folder)});
+}
+
+void PlayerWindow::jumpToTrack() {
+  if (jumpDialog_) {
+    jumpDialog_->raise();
+    jumpDialog_->activateWindow();
+    return;
+  }
+  jumpDialog_ = new JumpToTrack(playback_, this);
+  jumpDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  jumpDialog_->show();
+  jumpDialog_->raise();
+  jumpDialog_->activateWindow();
+}
+
+void PlayerWindow::removeChosenEntry() {
+  const int chosen = trackListBox_->currentIndex();
+  if (chosen >= 0) playback_->remove({chosen});
+}
+
+void PlayerWindow::queueChosenEntry() {
+  const int chosen = trackListBox_->currentIndex();
+  if (chosen >= 0) playback_->toggleQueued({chosen});
+}
+
+void PlayerWindow::addListMenuItems(QMenu& menu) {
+  menu.addSeparator();
+  const bool any = playback_->tracks()->count() > 0;
+  const bool chosen = trackListBox_->currentIndex() >= 0;
+  menu.addAction(tr("Jump to track\u2026"), this, [this] { jumpToTrack(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+  menu.addAction(tr("Open folder\u2026"), this, [this] { openFolderDialog(); })
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  const bool queued =
+      chosen && trackListBox_->view()->model()->index(trackListBox_->currentIndex(), 0)
+                        .data(TrackList::QueueRole)
+                        .toInt() > 0;
+  menu.addAction(queued ? tr("Do not play next") : tr("Play next"), this,
+                 [this] { queueChosenEntry(); })
+      ->setEnabled(chosen);
+  menu.addAction(tr("Remove from list"), this, [this] { removeChosenEntry(); })->setEnabled(chosen);
+  menu.addAction(tr("Remove missing files"), this, [this] { playback_->removeMissing(); })
+      ->setEnabled(any);
+  menu.addAction(tr("Clear list"), this, [this] { playback_->clear(); })->setEnabled(any);
+  QMenu* sort = menu.addMenu(tr("Sort by"));
+  sort->setEnabled(any);
+  const std::pair<const char*, TTrackSortKey> keys[] = {{"Title", tsTitle},
+                                                         {"Artist", tsArtist},
+                                                         {"Album", tsAlbum},
+                                                         {"File name", tsFileName},
+                                                         {"Track number", tsTrackNumber}};
+  for (const auto& [name, key] : keys)
+    sort->addAction(tr(name), this, [this, key = key] { playback_->sortBy(key); });
+  menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); })->setEnabled(any);
 }
 
 void PlayerWindow::SaveTrackListAs() {
@@ -54,6 +112,10 @@ void PlayerWindow::SaveTrackListAs() {
   for (int i = 0; i < tracks.count(); ++i) {
     TPlaylistEntry entry;
     entry.Path = tracks.bytes(i);
+    entry.DurationMs = tracks.lengthMs(i);
+    const QString artist = tracks.artist(i);
+    const QString title = tracks.title(i);
+    entry.Title = (artist.isEmpty() ? title : artist + QStringLiteral(" - ") + title).toStdU16String();
     entries.push_back(std::move(entry));
   }
   std::string error;

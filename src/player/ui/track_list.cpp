@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "player/file_names.h"
@@ -70,13 +71,15 @@ void PlayerWindow::onOpenClicked() {
 }
 
 void PlayerWindow::onFilesDropped(const QStringList& dropped) {
-  const QStringList files = ExpandPlaylists(dropped);
-  int first = -1;
-  for (const QString& name : files) {
-    if (!name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) continue;
-    const int index = playback_->add(name);
-    if (first == -1) first = index;
-  }
+  std::vector<TPlaylistEntry> files = ExpandSources(dropped);
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [](const TPlaylistEntry& f) {
+                               return !FileNameText(f.Path).endsWith(QStringLiteral(".mp3"),
+                                                                    Qt::CaseInsensitive);
+                             }),
+              files.end());
+  const std::vector<int> at = playback_->add(files);
+  const int first = at.empty() ? -1 : at.front();
   // The first dropped file plays and the list goes on from it; with none,
   // the list plays from its start.
   if (first >= 0)

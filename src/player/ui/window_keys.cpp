@@ -41,6 +41,10 @@ void PlayerWindow::SetUpKeys() {
   connect(nextAction_, &QAction::triggered, this, [this] { playback_->next(); });
   previousAction_ = action(this, tr("Previous track"), {Qt::Key_P});
   connect(previousAction_, &QAction::triggered, this, [this] { playback_->previous(); });
+  auto* jump = action(this, tr("Jump to track"), {QKeySequence(Qt::CTRL | Qt::Key_J), Qt::Key_J});
+  connect(jump, &QAction::triggered, this, [this] { jumpToTrack(); });
+  auto* folder = action(this, tr("Open folder"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
+  connect(folder, &QAction::triggered, this, [this] { openFolderDialog(); });
   toolsAction_ = action(this, tr("Show or hide the tools"), {Qt::Key_F11});
   connect(toolsAction_, &QAction::triggered, this, [this] { onToolsClicked(); });
   // Escape only puts the tools away.
@@ -107,7 +111,8 @@ void PlayerWindow::showContextMenu(const QPoint& globalPos) {
   menu.addAction(previousAction_);
   menu.addSeparator();
   menu.addAction(toolsAction_);
-  menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); });
+  addListMenuItems(menu);
+  menu.addSeparator();
   QAction* notify = menu.addAction(tr("Notify when a track starts"), this,
                                    [this](bool on) { SetNotificationsOn(on); });
   notify->setCheckable(true);

@@ -225,5 +225,17 @@ TEST_F(FormStorage, ColourNamesReadAsWordsStoredAsBeforeAndAMissingFontFallsBack
   EXPECT_EQ(window->textColourBox()->currentText(), "Navy");
 }
 
+// A settings file that is no settings file is set aside, not overwritten,
+// and the window says so once.
+TEST_F(FormStorage, ABinarySettingsFileIsSetAsideAndSaid) {
+  const std::string binary("\x7f" "ELF\0\x01\x02 not settings", 21);
+  ReopenWith(binary);
+  ASSERT_EQ(Messages().size(), 1) << Messages().join(u'\n').toStdString();
+  EXPECT_TRUE(Messages()[0].contains(".bad")) << Messages()[0].toStdString();
+  EXPECT_EQ(varlo::test::ReadFileBytes(IniPath() + ".bad"), varlo::test::BytesOf(binary));
+  Reopen();
+  EXPECT_EQ(Messages().size(), 1);
+}
+
 }  // namespace
 }  // namespace varlo::player::ui::test

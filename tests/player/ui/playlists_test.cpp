@@ -1,6 +1,7 @@
 // Playlists open wherever MP3 files do, and the track list saves as M3U8.
 #include <QTest>
 
+#include "player/file_names.h"
 #include "window_fixture.h"
 
 namespace varlo::player::ui::test {
@@ -32,9 +33,9 @@ TEST_F(Playlists, DropArgumentAndHandOffTakeTheEntriesAndCountTheSkippedOnce) {
 
   const QString c = Track("c.mp3");
   playback->add(
-      window->ExpandPlaylists({List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n")}));
+      window->ExpandSources({List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n")}));
   EXPECT_EQ(Entries(), QStringList({a, b, c}));
-  playback->load(window->ExpandPlaylists({List("one.m3u", "c.mp3\r\n")}).value(0));
+  playback->load(FileNameText(window->ExpandSources({List("one.m3u", "c.mp3\r\n")}).at(0).Path));
   EXPECT_EQ(Playing(), c);
   Settle();
   EXPECT_EQ(Messages().size(), 1);
@@ -61,7 +62,10 @@ TEST_F(Playlists, SavedTrackListReadsBackTheSame) {
   QFile f(saved + ".m3u8");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().startsWith("#EXTM3U"));
-  EXPECT_EQ(window->ExpandPlaylists({saved + ".m3u8"}), QStringList({a, b}));
+  const std::vector<TPlaylistEntry> back = window->ExpandSources({saved + ".m3u8"});
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(FileNameText(back[0].Path), a);
+  EXPECT_EQ(FileNameText(back[1].Path), b);
   Settle();
   EXPECT_TRUE(Messages().isEmpty());
 }

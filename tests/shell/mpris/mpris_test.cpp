@@ -1,6 +1,7 @@
 // The player's MPRIS service on a private session bus (this program runs
 // under dbus-run-session), driven by gdbus and busctl as desktop tools do.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -275,6 +276,43 @@ TEST_F(Mpris, SignalsFollowTheChangesThemselves) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+// The track list as desktop tools see and edit it.
+TEST_F(Mpris, TheTrackListInterface) {
+  const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3"), c = Mp3("c c.mp3");
+  ASSERT_EQ(RunCommand("mid3v2 -t " + ShellQuote("Song B") + " -a " + ShellQuote("Band") + " " +
+                       ShellQuote(b)),
+            0);
+  Start({a, b});
+  EXPECT_NE(Get("HasTrackList", "").find("true"), std::string::npos);
+  EXPECT_NE(Get("CanEditTracks", "TrackList").find("true"), std::string::npos);
+  const std::string track0 = "/org/varloplayer/VarloPlayer/track/0";
+  const std::string track1 = "/org/varloplayer/VarloPlayer/track/1";
+  const std::string tracks = Get("Tracks", "TrackList");
+  EXPECT_NE(tracks.find("[objectpath '" + track0 + "', '" + track1 + "']"), std::string::npos)
+      << tracks;
+  std::string meta;
+  EXPECT_TRUE(WaitUntil([&] {
+    meta = Call("TrackList.GetTracksMetadata", "\"['" + track1 + "']\"");
+    return meta.find("'xesam:title': <'Song B'>") != std::string::npos;
+  })) << meta;
+  EXPECT_NE(meta.find("'xesam:artist': <['Band']>"), std::string::npos) << meta;
+
+  MprisMonitor monitor(dir.File("monitor.txt"));
+  ASSERT_TRUE(monitor.Ready()) << monitor.Text();
+  Call("TrackList.AddTrack", ShellQuote("file://" + dir.File("c%20c.mp3")) + " " + track0 + " false");
+  EXPECT_EQ(QueryState()->Entries, (Entries{a, c, b}));
+  EXPECT_TRUE(monitor.Shows("TrackAdded")) << monitor.Text();
+  Call("TrackList.GoTo", track1);
+  EXPECT_EQ(QueryState()->Values["file"], b);
+  Call("TrackList.RemoveTrack", track0);
+  EXPECT_EQ(QueryState()->Entries, (Entries{c, b}));
+  EXPECT_TRUE(monitor.Shows("TrackRemoved (objectpath '" + track0 + "',)")) << monitor.Text();
+  // What plays is named by its entry's id, which stays while it is listed.
+  EXPECT_NE(Get("Metadata").find("'mpris:trackid': <objectpath '" + track1 + "'>"),
+            std::string::npos);
+  EXPECT_EQ(player.Close(), 0);
+}
+
 TEST_F(Mpris, NextPreviousOpenUri) {
   const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3"), c = Mp3("c d.mp3");
   Start({a, b});
@@ -293,6 +331,27 @@ TEST_F(Mpris, NextPreviousOpenUri) {
   EXPECT_EQ(state->Values["file"], c);
   Call("Player.OpenUri", "'http://example.org/x.mp3'");  // only local files
   EXPECT_EQ(QueryState()->Entries.size(), 3u);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+// A call never waits on the window: a file that cannot be played is said
+// in a box that holds no one, after the answer has gone.
+TEST_F(Mpris, OpenUriOfAPipeAnswersAtOnce) {
+  const std::string a = Mp3("a.mp3");
+  const std::string pipe = dir.File("pipe.mp3");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Start({a});
+  std::string out;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(RunCommand("gdbus call --timeout 5" + kDest +
+                             " --method org.mpris.MediaPlayer2.Player.OpenUri " +
+                             ShellQuote("file://" + pipe) + " 2>&1",
+                         &out),
+              0)
+        << out;
+  }
+  EXPECT_NE(Get("PlaybackStatus").find("'"), std::string::npos);
+  EXPECT_TRUE(QueryState(5000).has_value());
   EXPECT_EQ(player.Close(), 0);
 }
 

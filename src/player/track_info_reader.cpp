@@ -1,0 +1,123 @@
+#include "player/track_info_reader.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <exception>
+
+#include "player/file_names.h"
+#include "player/search_text.h"
+#include "tags/file_reader.h"
+#include "tags/tag_facade.h"
+
+namespace varlo::player {
+
+namespace {
+
+QString text(const std::u16string& s) { return QString::fromStdU16String(s).trimmed(); }
+
+// Files a thread takes at once: few enough that the threads share a short list evenly.
+constexpr std::size_t kTakeAtOnce = 8;
+
+}  // namespace
+
+TTrackInfo ReadTrackInfo(std::uint32_t id, const std::string& path) {
+  TTrackInfo info;
+  info.Id = id;
+  try {
+    // Opened here, read only: the list never mends or writes a file.
+    tags::TFileReader file(path);
+    tags::TID3v2 tag;
+    tag.SetFileName(path);
+    tag.Open(file);
+    info.Title = text(tag.Texts().Title());
+    const tags::TStringList& lead = tag.Texts().LeadArtist();
+    QStringList artists;
+    for (int i = 0; i < lead.Count(); ++i)
+      if (!text(lead.Strings(i)).isEmpty()) artists << text(lead.Strings(i));
+    info.Artist = artists.isEmpty() ? text(tag.Texts().Band()) : artists.join(QStringLiteral(", "));
+    info.Album = text(tag.Texts().Album());
+    bool ok = false;
+    const int number = text(tag.Texts().TrackNum()).section(u'/', 0, 0).trimmed().toInt(&ok);
+    if (ok && number > 0 && number < 65536) info.TrackNumber = static_cast<std::uint16_t>(number);
+    const int seconds = tag.FileInfo().LengthInSec();
+    if (seconds > 0) info.LengthMs = seconds * 1000;
+    info.Read = true;
+  } catch (const std::exception&) {
+    // Gone, no longer a file, or unreadable: the list shows its name.
+  }
+  const QString name = FileNameText(path).section(u'/', -1);
+  const QString all = info.Title + u'\n' + info.Artist + u'\n' + info.Album + u'\n' + name;
+  info.SearchKey = SearchFolded(all).toStdString();
+  return info;
+}
+
+TrackInfoReader::TrackInfoReader(int threads, QObject* parent)
+    : QObject(parent),
+      threadCount_(threads > 0 ? threads
+                               : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {
+}
+
+TrackInfoReader::~TrackInfoReader() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    waiting_.clear();
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void TrackInfoReader::read(std::vector<std::pair<std::uint32_t, std::string>> files) {
+  if (files.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& f : files) waiting_.push_back(std::move(f));
+    // The threads start with the first files, not with the player.
+    while (static_cast<int>(threads_.size()) < threadCount_) threads_.emplace_back([this] { work(); });
+  }
+  wake_.notify_all();
+}
+
+void TrackInfoReader::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  waiting_.clear();
+}
+
+void TrackInfoReader::work() {
+  std::vector<std::pair<std::uint32_t, std::string>> taken;
+  for (;;) {
+    taken.clear();
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (stopping_) return;
+      while (!waiting_.empty() && taken.size() < kTakeAtOnce) {
+        taken.push_back(std::move(waiting_.front()));
+        waiting_.pop_front();
+      }
+    }
+    std::vector<TTrackInfo> infos;
+    infos.reserve(taken.size());
+    for (const auto& [id, path] : taken) infos.push_back(ReadTrackInfo(id, path));
+    bool first = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) return;
+      first = done_.empty();
+      for (TTrackInfo& info : infos) done_.push_back(std::move(info));
+    }
+    // One delivery for whatever piles up until the window's thread comes to it.
+    if (first) QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+  }
+}
+
+void TrackInfoReader::deliver() {
+  std::vector<TTrackInfo> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch.swap(done_);
+  }
+  if (!batch.empty()) emit infoRead(batch);
+}
+
+}  // namespace varlo::player

@@ -1,0 +1,151 @@
+#include "shell/mpris_track_list.h"
+
+#include <QDBusMetaType>
+#include <QUrl>
+
+#include "player/file_names.h"
+#include "player/playback.h"
+#include "shell/mpris_service.h"
+
+namespace varlo::shell {
+
+namespace {
+
+// More changed entries than this at once are told as the list replaced.
+constexpr std::size_t kMostChangesTold = 50;
+
+}  // namespace
+
+MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback* playback)
+    : QDBusAbstractAdaptor(service), playback_(playback) {
+  qDBusRegisterMetaType<QList<QVariantMap>>();
+  player::TrackList* tracks = playback_->tracks();
+  connect(tracks, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) {
+            if (first != last) {
+              replaced();
+              return;
+            }
+            const player::TrackList* list = playback_->tracks();
+            emit TrackAdded(EntryMetadata(first),
+                            first > 0 ? TrackPath(list->id(first - 1)) : NoTrackPath());
+          });
+  connect(tracks, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) {
+            for (int i = first; i <= last; ++i) leaving_.push_back(playback_->tracks()->id(i));
+          });
+  connect(tracks, &QAbstractItemModel::rowsRemoved, this, [this] {
+    std::vector<std::uint32_t> gone;
+    gone.swap(leaving_);
+    if (gone.size() == 1) {
+      changed_.erase(gone.front());
+      emit TrackRemoved(TrackPath(gone.front()));
+    } else {
+      replaced();
+    }
+  });
+  connect(tracks, &QAbstractItemModel::rowsMoved, this, [this] { replaced(); });
+  connect(tracks, &QAbstractItemModel::layoutChanged, this, [this] { replaced(); });
+  connect(tracks, &QAbstractItemModel::modelReset, this, [this] { replaced(); });
+  // Tags read for a long list change thousands of entries: told together, a
+  // moment later.
+  changedSoon_.setSingleShot(true);
+  changedSoon_.setInterval(500);
+  connect(&changedSoon_, &QTimer::timeout, this, [this] { tellChangedMetadata(); });
+  connect(tracks, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& first, const QModelIndex& last) {
+            for (int i = first.row(); i <= last.row(); ++i)
+              changed_.insert(playback_->tracks()->id(i));
+            if (!changedSoon_.isActive()) changedSoon_.start();
+          });
+}
+
+QList<QDBusObjectPath> MprisTrackListAdaptor::Tracks() const {
+  const player::TrackList* list = playback_->tracks();
+  QList<QDBusObjectPath> out;
+  out.reserve(list->count());
+  for (int i = 0; i < list->count(); ++i) out << TrackPath(list->id(i));
+  return out;
+}
+
+QVariantMap MprisTrackListAdaptor::EntryMetadata(int index) const {
+  const player::TrackList* list = playback_->tracks();
+  QVariantMap out;
+  out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackPath(list->id(index))));
+  out.insert(QStringLiteral("xesam:title"), list->title(index));
+  if (!list->artist(index).isEmpty())
+    out.insert(QStringLiteral("xesam:artist"), QStringList{list->artist(index)});
+  if (!list->album(index).isEmpty()) out.insert(QStringLiteral("xesam:album"), list->album(index));
+  if (list->lengthMs(index) > 0)
+    out.insert(QStringLiteral("mpris:length"), qlonglong(list->lengthMs(index)) * 1000);
+  out.insert(QStringLiteral("xesam:url"),
+             player::LocalFileUrl(list->text(index)).toString(QUrl::FullyEncoded));
+  return out;
+}
+
+int MprisTrackListAdaptor::indexOf(const QDBusObjectPath& track) const {
+  std::uint32_t id = 0;
+  return TrackPathId(track, id) ? playback_->tracks()->indexOfId(id) : -1;
+}
+
+QList<QVariantMap> MprisTrackListAdaptor::GetTracksMetadata(
+    const QList<QDBusObjectPath>& tracks) const {
+  QList<QVariantMap> out;
+  for (const QDBusObjectPath& track : tracks) {
+    const int at = indexOf(track);
+    // Entries that are not listed are left out, as the interface allows.
+    if (at >= 0) out << EntryMetadata(at);
+  }
+  return out;
+}
+
+void MprisTrackListAdaptor::AddTrack(const QString& uri, const QDBusObjectPath& afterTrack,
+                                     bool setAsCurrent) {
+  const QUrl url(uri);
+  if (!url.isLocalFile()) return;
+  const QString file = player::LocalFileName(url);
+  if (!file.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive)) return;
+  const int before = playback_->tracks()->count();
+  int at = playback_->add(file);
+  // A new entry goes after the one named (first for NoTrack); a listed one stays.
+  if (playback_->tracks()->count() != before) {
+    const int after = afterTrack == NoTrackPath() ? -1 : indexOf(afterTrack);
+    const int to = after >= 0 ? after + 1 : (afterTrack == NoTrackPath() ? 0 : at);
+    if (to != at && playback_->move(at, to)) at = to;
+  }
+  if (setAsCurrent) playback_->playEntry(at);
+}
+
+void MprisTrackListAdaptor::RemoveTrack(const QDBusObjectPath& track) {
+  const int at = indexOf(track);
+  if (at >= 0) playback_->remove({at});
+}
+
+void MprisTrackListAdaptor::GoTo(const QDBusObjectPath& track) {
+  const int at = indexOf(track);
+  if (at >= 0) playback_->playEntry(at);
+}
+
+void MprisTrackListAdaptor::replaced() {
+  changed_.clear();
+  changedSoon_.stop();
+  const int current = playback_->current();
+  emit TrackListReplaced(Tracks(), current >= 0 && playback_->isOpen()
+                                       ? TrackPath(playback_->tracks()->id(current))
+                                       : NoTrackPath());
+}
+
+void MprisTrackListAdaptor::tellChangedMetadata() {
+  if (changed_.size() > kMostChangesTold) {
+    replaced();
+    return;
+  }
+  std::set<std::uint32_t> changed;
+  changed.swap(changed_);
+  for (std::uint32_t id : changed) {
+    const int at = playback_->tracks()->indexOfId(id);
+    if (at >= 0) emit TrackMetadataChanged(TrackPath(id), EntryMetadata(at));
+  }
+}
+
+}  // namespace varlo::shell
