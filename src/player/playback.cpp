@@ -251,6 +251,14 @@ Playback::Candidate Playback::candidate(const QString& fileName) {
   return std::filesystem::is_regular_file(info) ? cdPlayable : cdNotAFile;
 }
 
+void Playback::repairInterrupted(const QString& fileName) {
+  try {
+    tags::RepairInterruptedRewrites(FileNameBytes(fileName));
+  } catch (const std::exception&) {
+    // What cannot be put back is the tag's to say; the audio may still play.
+  }
+}
+
 Playback::LoadResult Playback::open(const QString& fileName, bool start) {
   const Candidate kind = candidate(fileName);
   if (kind == cdPassedOver) return lrPassedOver;
@@ -267,12 +275,7 @@ Playback::LoadResult Playback::open(const QString& fileName, bool start) {
   next_.reset();
   followedSeen_ = 0;
   try {
-    // A file a change cut short is whole again before a byte of it is played.
-    try {
-      tags::RepairInterruptedRewrites(FileNameBytes(fileName));
-    } catch (const std::exception&) {
-      // What cannot be put back is the tag's to say; the audio may still play.
-    }
+    repairInterrupted(fileName);
     device_->Open(FileNameBytes(fileName));
   } catch (const std::exception& e) {
     // The track before is closed by now.

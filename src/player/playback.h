@@ -159,6 +159,8 @@ class Playback : public QObject {
   // device file with an MP3's name is told as one that cannot play.
   enum Candidate { cdPlayable, cdPassedOver, cdNotAFile };
   static Candidate candidate(const QString& fileName);
+  // A file a change cut short is whole again before a byte of it is played.
+  static void repairInterrupted(const QString& fileName);
   LoadResult open(const QString& fileName, bool start);
   void setState(State state);
   void onClock();
@@ -180,8 +182,9 @@ class Playback : public QObject {
 
   // ---- the track that follows (playback_next.cpp) ----
   // The entry that plays when the track ends by itself, -1 when none or when
-  // it cannot follow without a gap (the end then goes the usual way).
-  int upcoming();
+  // it cannot follow without a gap (the end then goes the usual way); queued
+  // tells whether it comes from the queue.
+  int upcoming(bool& queued);
   // Opens the upcoming entry on the device when the track is near its end
   // (or short), once.
   void prepareNext();
@@ -216,7 +219,10 @@ class Playback : public QObject {
   struct Upcoming {
     QString file;
     int entry;
+    bool queued;
     double gain;
+    // What the gain was found with.
+    TReplayGainSettings settings;
     bool ready;
   };
   std::optional<Upcoming> next_;

@@ -28,11 +28,22 @@ void Playback::setReplayGain(const TReplayGainSettings& settings) {
   replanNext();
 }
 
-int Playback::upcoming() {
+int Playback::upcoming(bool& queued) {
   const int count = tracks_.count();
+  // As advance goes: the queue first (but where auto-continue stops the
+  // list), entries passed over skipped, one that cannot play stopping it.
+  queued = false;
+  if (!(playsInListOrder() && !autoContinue_)) {
+    for (const std::uint32_t id : tracks_.queue()) {
+      const int at = tracks_.indexOfId(id);
+      const Candidate kind = at >= 0 ? candidate(tracks_.text(at)) : cdPassedOver;
+      if (kind == cdPassedOver) continue;
+      queued = true;
+      return kind == cdPlayable ? at : -1;
+    }
+  }
   if (playsInListOrder()) {
     if (!autoContinue_) return -1;
-    // As advance goes: entries passed over are skipped, one that cannot play stops it.
     for (int i = std::max(fileIndex_ + 1, 0); i < count; ++i) {
       const Candidate kind = candidate(tracks_.text(i));
       if (kind != cdPassedOver) return kind == cdPlayable ? i : -1;
@@ -49,10 +60,11 @@ int Playback::upcoming() {
 void Playback::prepareNext() {
   if (!gapless_ || next_ || !isOpen() || state_ == Stopped) return;
   if (device_->Length() - device_->Position() > kPrepareAheadMs) return;
-  const int entry = upcoming();
+  bool queued = false;
+  const int entry = upcoming(queued);
   if (entry < 0) {
     // Nothing follows: noted, so that the clock does not ask again and again.
-    next_ = Upcoming{QString(), -1, 0, false};
+    next_ = Upcoming{QString(), -1, queued, 0, replayGain_, false};
     return;
   }
   const QString file = tracks_.text(entry);
@@ -60,11 +72,12 @@ void Playback::prepareNext() {
   const double gain = gainFor(file, entry);
   bool ready = false;
   try {
+    repairInterrupted(file);
     ready = device_->SetNext(FileNameBytes(file), gain);
   } catch (const std::exception&) {
     // It cannot be played: when the track ends, opening it says why.
   }
-  next_ = Upcoming{file, entry, gain, ready};
+  next_ = Upcoming{file, entry, queued, gain, replayGain_, ready};
 }
 
 void Playback::replanNext() {
@@ -72,9 +85,15 @@ void Playback::replanNext() {
     prepareNext();
     return;
   }
-  const int entry = gapless_ && isOpen() ? upcoming() : -1;
+  bool queued = false;
+  const int entry = gapless_ && isOpen() ? upcoming(queued) : -1;
   const QString file = entry >= 0 ? tracks_.text(entry) : QString();
-  if (file == next_->file && (entry < 0 || gainFor(file, entry) == next_->gain)) {
+  // Its tags are read again only when the gain may have changed: other
+  // settings, or neighbours that decide whether the album plays in order.
+  const bool sameGain = entry < 0 ||
+                        (next_->settings == replayGain_ && replayGain_.Mode != rgAlbumInOrder) ||
+                        gainFor(file, entry) == next_->gain;
+  if (file == next_->file && queued == next_->queued && sameGain) {
     next_->entry = entry;
     return;
   }
@@ -102,7 +121,14 @@ bool Playback::takeOver() {
   if (entry < 0 || entry >= tracks_.count() || tracks_.text(entry) != was.file)
     entry = tracks_.indexOf(was.file);
   emit trackEnded();
-  if (entry >= 0) {
+  if (entry >= 0 && was.queued) {
+    // Out of the queue, and the list goes on from it, as advance does.
+    while (takeQueued() != entry && !tracks_.queue().empty()) {
+    }
+    fileIndex_ = entry;
+    syncOrder();
+    order_.NotePlayed(entry);
+  } else if (entry >= 0) {
     if (!playsInListOrder()) {
       syncOrder();
       if (order_.Next(true) != entry) order_.SetCurrent(entry);

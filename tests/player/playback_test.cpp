@@ -85,7 +85,8 @@ TEST_F(PlaybackTest, LoadPassesOverWhatIsNotAnMp3AndTellsWhatCannotPlay) {
     // What is passed over leaves the track before playing.
     if (!c.plays && failed.count() == 0) EXPECT_EQ(playback->state(), before);
   }
-  EXPECT_EQ(failed.at(0).at(1).toString(), dir.File("folder.mp3").c_str() + QString(": Is a directory"));
+  EXPECT_EQ(failed.at(0).at(1).toString(),
+            dir.File("folder.mp3").c_str() + QString(": Is a directory"));
   EXPECT_EQ(failed.at(1).at(1).toString(), bad + " holds no MPEG audio");
   // The bad file closed the good one: nothing plays, and that is a change of track.
   EXPECT_EQ(playback->state(), Playback::Stopped);
@@ -111,8 +112,8 @@ TEST_F(PlaybackTest, AChoiceLeavesThePlaceADropAndNextMoveIt) {
 
 TEST_F(PlaybackTest, NextPassesOverMissingEntriesStopsAtAFailureAndAtTheEnd) {
   const QString a = Track("a.mp3", 1000), c = Track("c.mp3", 1000), e = Track("e.mp3", 1000);
-  playback->add({a, QString::fromStdString(dir.File("gone.mp3")), Track("b.txt"), c,
-                 Track("d.mp3", -1), e});
+  playback->add(
+      {a, QString::fromStdString(dir.File("gone.mp3")), Track("b.txt"), c, Track("d.mp3", -1), e});
   QSignalSpy failed(playback.get(), &Playback::openFailed);
   playback->playEntry(0);
   RunOut();
@@ -160,8 +161,8 @@ TEST_F(PlaybackTest, PreviousGoesBackWithinThreeSecondsAndRestartsAfter) {
     int entry;
     std::int64_t position;
   };
-  const Case cases[] = {{Playback::kRestartAfterMs + 1, 1, 0}, {Playback::kRestartAfterMs, 0, 0},
-                        {500, 0, 0}};
+  const Case cases[] = {
+      {Playback::kRestartAfterMs + 1, 1, 0}, {Playback::kRestartAfterMs, 0, 0}, {500, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);
     device->Advance(c.at);
@@ -223,9 +224,9 @@ TEST_F(PlaybackTest, StatesAreToldOnceEach) {
   playback->next();  // a new track, playing on
   std::vector<Playback::State> told;
   for (const auto& args : states) told.push_back(args.at(0).value<Playback::State>());
-  EXPECT_EQ(told, std::vector<Playback::State>({Playback::Playing, Playback::Paused,
-                                                Playback::Playing, Playback::Stopped,
-                                                Playback::Playing}));
+  EXPECT_EQ(told,
+            std::vector<Playback::State>({Playback::Playing, Playback::Paused, Playback::Playing,
+                                          Playback::Stopped, Playback::Playing}));
 }
 
 TEST_F(PlaybackTest, VolumeGoesToEveryTrackAndIsToldWhenItChanges) {
@@ -348,13 +349,18 @@ TEST_F(PlaybackTest, WhatIsReadyFollowsEveryChangeOfWhatComesNext) {
       {"removed", [&] { playback->remove({1}); }, t[2]},
       {"moved up", [&] { playback->move(2, 1); }, t[3]},
       {"repeat one", [&] { playback->setRepeat(rmOne); }, t[0]},
-      {"repeat off, auto-continue off", [&] {
+      {"repeat off, auto-continue off",
+       [&] {
          playback->setRepeat(rmOff);
          playback->setAutoContinue(false);
-       }, QString()},
+       },
+       QString()},
       {"auto-continue on", [&] { playback->setAutoContinue(true); }, t[3]},
       {"gapless off", [&] { playback->setGapless(false); }, QString()},
       {"gapless on", [&] { playback->setGapless(true); }, t[3]},
+      // The queue comes first.
+      {"queued", [&] { playback->toggleQueued({0}); }, t[0]},
+      {"out of the queue", [&] { playback->toggleQueued({0}); }, t[3]},
       {"cleared", [&] { playback->clear(); }, QString()},
       {"added", [&] { playback->add(t[1]); }, QString()},
   };
@@ -363,6 +369,21 @@ TEST_F(PlaybackTest, WhatIsReadyFollowsEveryChangeOfWhatComesNext) {
     c.change();
     EXPECT_EQ(device->NextFileName(), c.next.toStdString());
   }
+  // A queued entry follows, leaves the queue, and the list goes on from it.
+  playback->add({t[2], t[3]});
+  ASSERT_EQ(playback->tracks()->text(2), t[3]);
+  playback->playEntry(0);
+  playback->toggleQueued({2, 1});
+  EXPECT_EQ(device->NextFileName(), t[3].toStdString());
+  RunOut();
+  EXPECT_EQ(playback->current(), 2);
+  EXPECT_EQ(playback->tracks()->queue().size(), 1u);
+  EXPECT_EQ(device->NextFileName(), t[2].toStdString());
+  RunOut();
+  EXPECT_TRUE(playback->tracks()->queue().empty());
+  EXPECT_EQ(playback->fileIndex(), 1);
+  EXPECT_EQ(device->NextFileName(), t[3].toStdString());
+  playback->clear();
   // Under shuffle, what is ready is what then plays.
   playback->add({t[2], t[3]});
   playback->setShuffle(true);
@@ -430,8 +451,11 @@ TEST_F(PlaybackTest, EachTrackPlaysAtItsGainByTheMode) {
     int entry;
     double now, next;
   } cases[] = {
-      {rgOff, 0, 0, 0},          {rgTrack, 0, -8, -2},     {rgAlbum, 0, -5, -5},
-      {rgAlbumInOrder, 0, -5, -5}, {rgAlbumInOrder, 1, -5, -10},
+      {rgOff, 0, 0, 0},
+      {rgTrack, 0, -8, -2},
+      {rgAlbum, 0, -5, -5},
+      {rgAlbumInOrder, 0, -5, -5},
+      {rgAlbumInOrder, 1, -5, -10},
       // Untagged (its tag does not parse): the fallback.
       {rgAlbumInOrder, 2, -10, -3},
   };
@@ -446,7 +470,8 @@ TEST_F(PlaybackTest, EachTrackPlaysAtItsGainByTheMode) {
     EXPECT_EQ(device->NextGainDb(), c.next);
     if (c.mode != rgOff && c.entry == 2)
       EXPECT_NE(log.find(d.toStdString() + ": REPLAYGAIN_TRACK_GAIN \"loud\" is not a number"),
-                std::string::npos) << log;
+                std::string::npos)
+          << log;
   }
   // A change of setting reaches the track playing and the one made ready.
   playback->playEntry(0);

@@ -98,6 +98,16 @@ TEST_F(GaplessOutput, Shuffle) {
   EXPECT_EQ(QSet<QString>(played.begin(), played.end()).size(), 3);
 }
 
+// Parts queued to play next follow without a gap too; the list then goes on
+// from the last of them.
+TEST_F(GaplessOutput, Queue) {
+  PlayAndCompare([](Playback& p) {
+    p.playEntry(0);
+    p.toggleQueued({2, 1});
+  });
+  EXPECT_EQ(played, QStringList({files[0], files[2], files[1], files[2]}));
+}
+
 // Repeat one plays the first part twice; then repeat all goes round once
 // more; then repeat off ends the list.
 TEST_F(GaplessOutput, RepeatOneThenAll) {
