@@ -29,6 +29,8 @@ enum TMPModes : std::uint8_t {
 };
 
 inline constexpr int kMaxVolume = 1000;
+// A gain beyond this is no loudness correction but a damaged tag or a typo.
+inline constexpr double kMaxGainDb = 24.0;
 
 // Operations marked "open device" raise EMediaError(kNoDeviceOpen) when no
 // device is open. Meant for one thread (the user-interface thread).
@@ -68,18 +70,42 @@ class TMediaDevice {
   virtual void SetVolume(int value) = 0;
   // 0 when no device is open.
   virtual int Volume() const = 0;
+  // Open device. Scales the track's samples by db (clamped to kMaxGainDb either
+  // way) before the volume does: the loudness correction of its tags. A new
+  // device starts at 0 dB, where the samples pass unchanged.
+  virtual void SetGain(double db) = 0;
+
+  // Open device. Prepares fileName to follow the track without a gap: when the
+  // track plays to its end, the next one's first sample follows its last in the
+  // same stream, at gainDb, and the device tells it by OnFollowed instead of
+  // OnEnded. False when the file cannot follow so (it plays at another rate):
+  // the track then ends as usual. A file that cannot be played raises
+  // EMediaError as Open does. Replaces what was prepared before.
+  virtual bool SetNext(const std::string& fileName, double gainDb) = 0;
+  // Drops what was prepared; nothing happens when nothing was, or when it has
+  // taken over already (Followed tells which).
+  virtual void ClearNext() = 0;
+  // How many prepared files have taken over since the device was opened; 0
+  // when none is open.
+  virtual std::uint64_t Followed() const = 0;
 
   // Told each time a playing track reaches its end by itself, on the thread
   // the device plays on; it must return at once. Set before anything plays.
   void SetOnEnded(std::function<void()> onEnded) { FOnEnded = std::move(onEnded); }
+  // Told each time a prepared file takes over, the same way.
+  void SetOnFollowed(std::function<void()> onFollowed) { FOnFollowed = std::move(onFollowed); }
 
  protected:
   void NotifyEnded() const {
     if (FOnEnded) FOnEnded();
   }
+  void NotifyFollowed() const {
+    if (FOnFollowed) FOnFollowed();
+  }
 
  private:
   std::function<void()> FOnEnded;
+  std::function<void()> FOnFollowed;
 };
 
 }  // namespace varlo::platform

@@ -1,14 +1,10 @@
 #include "mpg123_device.h"
 
-#include <fcntl.h>
-#include <mpg123.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <system_error>
 
+#include "mpeg_decoder.h"
 #include "sdl_audio.h"
 
 namespace varlo::platform {
@@ -16,104 +12,51 @@ namespace {
 
 constexpr int kChannels = 2;
 
-[[noreturn]] void fail(const std::string& text) { throw EMediaError(text); }
-
-std::string systemText(int error) { return std::generic_category().message(error); }
-
-// Bytes taken by a leading ID3v2 tag, which is not audio but belongs to the file.
-std::int64_t leadingTagSize(int fd) {
-  unsigned char h[10];
-  if (pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return 0;
-  if (std::memcmp(h, "ID3", 3) != 0 || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) return 0;
-  std::int64_t size = (h[6] << 21) | (h[7] << 14) | (h[8] << 7) | h[9];
-  return size + 10 + ((h[5] & 0x10) ? 10 : 0);
+float linearGain(double db) {
+  return static_cast<float>(std::pow(10.0, std::clamp(db, -kMaxGainDb, kMaxGainDb) / 20.0));
 }
 
-// The decoder finds "frames" in almost anything given enough bytes (ELF files
-// do), so beyond one frame the data must either parse to a clean end or be
-// mostly frames.
-bool holdsMpegAudio(mpg123_handle* mh, std::int64_t payload) {
-  std::int64_t frames = 0;
-  std::int64_t frameBytes = 0;
-  int result;
-  while ((result = mpg123_framebyframe_next(mh)) == MPG123_OK || result == MPG123_NEW_FORMAT) {
-    unsigned long header;
-    unsigned char* body;
-    size_t bodyBytes;
-    if (mpg123_framedata(mh, &header, &body, &bodyBytes) == MPG123_OK) {
-      ++frames;
-      frameBytes += static_cast<std::int64_t>(bodyBytes) + 4;
-    }
+// The gain before the volume, so that the volume bar means what it always did;
+// samples a gain drives past full scale are held there.
+void scale(const std::int16_t* in, std::int16_t* out, std::size_t count, float factor) {
+  if (factor == 1.0f) {
+    std::memcpy(out, in, count * sizeof(std::int16_t));
+    return;
   }
-  return frames > 0 && (result == MPG123_DONE || 2 * frameBytes >= payload);
-}
-
-void configure(mpg123_handle* mh) {
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_FORCE_STEREO, 0);
-  mpg123_format_none(mh);
-  const long* rates;
-  size_t count;
-  mpg123_rates(&rates, &count);
-  for (size_t i = 0; i < count; ++i)
-    mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
-}
-
-// Opens the decoder on fd from its first byte.
-void openDecoder(mpg123_handle* mh, int fd, const std::string& fileName) {
-  mpg123_close(mh);
-  if (lseek(fd, 0, SEEK_SET) != 0 || mpg123_open_fd(mh, fd) != MPG123_OK)
-    fail("Cannot read " + fileName + ": " + mpg123_strerror(mh));
+  for (std::size_t i = 0; i < count; ++i)
+    out[i] = static_cast<std::int16_t>(std::clamp(std::lrintf(in[i] * factor), -32768L, 32767L));
 }
 
 }  // namespace
+
+struct TMpg123Device::TTrack {
+  explicit TTrack(const std::string& fileName) : Decoder(fileName, dsStereo16) {}
+  TMpegDecoder Decoder;
+  float Gain = 1.0f;
+};
+
+TMpg123Device::TMpg123Device() = default;
 
 TMpg123Device::~TMpg123Device() { Close(); }
 
 void TMpg123Device::Open(const std::string& fileName) {
   Close();
   try {
-    // Non-blocking so that a FIFO cannot hang the caller; regular files ignore it.
-    FFile = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (FFile < 0) fail("Cannot open " + fileName + ": " + systemText(errno));
-    struct stat st;
-    if (fstat(FFile, &st) != 0) fail("Cannot open " + fileName + ": " + systemText(errno));
-    if (S_ISDIR(st.st_mode)) fail(fileName + ": Is a directory");
-    if (!S_ISREG(st.st_mode)) fail(fileName + ": Not a regular file");
-    if (st.st_size == 0) fail(fileName + " is empty");
-    fcntl(FFile, F_SETFL, fcntl(FFile, F_GETFL) & ~O_NONBLOCK);
-
-    int error = MPG123_OK;
-    FHandle = mpg123_new(nullptr, &error);
-    if (!FHandle) fail(std::string("Cannot decode: ") + mpg123_plain_strerror(error));
-    configure(FHandle);
-    openDecoder(FHandle, FFile, fileName);
-    if (!holdsMpegAudio(FHandle, st.st_size - leadingTagSize(FFile)))
-      fail(fileName + " holds no MPEG audio");
-    openDecoder(FHandle, FFile, fileName);
-    // A full scan makes the length exact and the seeks sample-accurate.
-    mpg123_scan(FHandle);
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_getformat(FHandle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
-      fail(fileName + " holds no MPEG audio");
-    off_t length = mpg123_length(FHandle);
-    if (length <= 0) fail(fileName + " holds no MPEG audio");
-    FRate = rate;
-    FLengthSamples = length;
-    FDecoded.assign(std::max<size_t>(mpg123_outblock(FHandle), 4096) / sizeof(std::int16_t), 0);
+    auto track = std::make_unique<TTrack>(fileName);
+    FRate = track->Decoder.Rate();
     {
       std::lock_guard<std::mutex> lock(FMutex);
+      FTrack = std::move(track);
       FMode = mpStopped;
       FEnded = false;
-      FConsumed = 0;
+      FFollowed = 0;
       FVolume = kMaxVolume;
-      FDecodedPos = FDecodedEnd = 0;
     }
+    FOpen = true;
     std::string outputError;
     FOutput =
-        OpenAudioOutput(static_cast<int>(rate), kChannels, &AudioCallback, this, &outputError);
-    if (FOutput == 0) fail("No sound output: " + outputError);
+        OpenAudioOutput(static_cast<int>(FRate), kChannels, &AudioCallback, this, &outputError);
+    if (FOutput == 0) throw EMediaError("No sound output: " + outputError);
   } catch (...) {
     Close();
     throw;
@@ -121,21 +64,21 @@ void TMpg123Device::Open(const std::string& fileName) {
 }
 
 void TMpg123Device::Close() {
-  // First the output, so that the callback is gone before the decoder.
+  // First the output, so that the callback is gone before the decoders.
   CloseAudioOutput(FOutput);
   FOutput = 0;
   FOutputRunning = false;
-  if (FHandle) mpg123_delete(FHandle);
-  FHandle = nullptr;
-  if (FFile >= 0) ::close(FFile);
-  FFile = -1;
+  FOpen = false;
   FRate = 0;
-  FLengthSamples = 0;
-  std::lock_guard<std::mutex> lock(FMutex);
-  FMode = mpNotReady;
-  FEnded = false;
-  FConsumed = 0;
-  FDecodedPos = FDecodedEnd = 0;
+  std::unique_ptr<TTrack> track, next, retired;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    track = std::move(FTrack);
+    next = std::move(FNext);
+    retired = std::move(FRetired);
+    FMode = mpNotReady;
+    FEnded = false;
+  }
 }
 
 TMPModes TMpg123Device::Mode() const {
@@ -149,7 +92,8 @@ void TMpg123Device::Play() {
   RequireOpen();
   {
     std::lock_guard<std::mutex> lock(FMutex);
-    if (ToMs(FConsumed) >= ToMs(FLengthSamples)) SeekSample(0);
+    TMpegDecoder& d = FTrack->Decoder;
+    if (ToMs(d.Position()) >= ToMs(d.Length())) d.Seek(0);
     FMode = mpPlaying;
     FEnded = false;
   }
@@ -186,12 +130,15 @@ void TMpg123Device::Stop() {
 
 void TMpg123Device::Seek(std::int64_t ms) {
   RequireOpen();
-  // Rounded up, so that reading the position back gives ms again.
-  std::int64_t sample = ms <= 0 ? 0 : ms >= Length() ? FLengthSamples : (ms * FRate + 999) / 1000;
   // The callback waits for the lock, so it goes on from the new place; a
   // playing track plays on, a paused or stopped one stays so.
   std::lock_guard<std::mutex> lock(FMutex);
-  SeekSample(sample);
+  TMpegDecoder& d = FTrack->Decoder;
+  // Rounded up, so that reading the position back gives ms again.
+  const std::int64_t sample = ms <= 0                  ? 0
+                              : ms >= ToMs(d.Length()) ? d.Length()
+                                                       : (ms * FRate + 999) / 1000;
+  d.Seek(sample);
   FEnded = false;
 }
 
@@ -199,12 +146,13 @@ std::int64_t TMpg123Device::Position() const {
   RequireOpen();
   SettleEnd();
   std::lock_guard<std::mutex> lock(FMutex);
-  return ToMs(FConsumed);
+  return ToMs(FTrack->Decoder.Position());
 }
 
 std::int64_t TMpg123Device::Length() const {
   RequireOpen();
-  return ToMs(FLengthSamples);
+  std::lock_guard<std::mutex> lock(FMutex);
+  return ToMs(FTrack->Decoder.Length());
 }
 
 void TMpg123Device::SetVolume(int value) {
@@ -219,65 +167,84 @@ int TMpg123Device::Volume() const {
   return FVolume;
 }
 
-void TMpg123Device::AudioCallback(void* user, std::uint8_t* stream, int len) {
-  auto* device = static_cast<TMpg123Device*>(user);
-  // Told outside the lock, so that whoever listens may ask the device at once.
-  if (device->Fill(reinterpret_cast<std::int16_t*>(stream),
-                   static_cast<std::size_t>(len) / (2 * kChannels)))
-    device->NotifyEnded();
+void TMpg123Device::SetGain(double db) {
+  RequireOpen();
+  std::lock_guard<std::mutex> lock(FMutex);
+  FTrack->Gain = linearGain(db);
 }
 
-bool TMpg123Device::Fill(std::int16_t* out, std::size_t frames) {
+bool TMpg123Device::SetNext(const std::string& fileName, double gainDb) {
+  RequireOpen();
+  ClearNext();
+  // Opened and its first block decoded here, so that the audio thread finds
+  // it ready at the join.
+  auto next = std::make_unique<TTrack>(fileName);
+  if (next->Decoder.Rate() != FRate) return false;
+  next->Decoder.Prime();
+  next->Gain = linearGain(gainDb);
+  std::lock_guard<std::mutex> lock(FMutex);
+  FNext = std::move(next);
+  return true;
+}
+
+void TMpg123Device::ClearNext() {
+  if (!IsOpen()) return;
+  std::unique_ptr<TTrack> next;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    next = std::move(FNext);
+  }
+  DropRetired();
+}
+
+std::uint64_t TMpg123Device::Followed() const {
+  if (!IsOpen()) return 0;
+  std::lock_guard<std::mutex> lock(FMutex);
+  return FFollowed;
+}
+
+void TMpg123Device::DropRetired() {
+  std::unique_ptr<TTrack> retired;
+  std::lock_guard<std::mutex> lock(FMutex);
+  retired = std::move(FRetired);
+}
+
+void TMpg123Device::AudioCallback(void* user, std::uint8_t* stream, int len) {
+  auto* device = static_cast<TMpg123Device*>(user);
+  bool ended = false, followed = false;
+  device->Fill(reinterpret_cast<std::int16_t*>(stream),
+               static_cast<std::size_t>(len) / (2 * kChannels), ended, followed);
+  // Told outside the lock, so that whoever listens may ask the device at once.
+  if (followed) device->NotifyFollowed();
+  if (ended) device->NotifyEnded();
+}
+
+void TMpg123Device::Fill(std::int16_t* out, std::size_t frames, bool& ended, bool& followed) {
   std::lock_guard<std::mutex> lock(FMutex);
   std::size_t written = 0;
-  bool ended = false;
   while (FMode == mpPlaying && written < frames) {
-    if (FConsumed >= FLengthSamples) {
+    if (FTrack->Decoder.AtEnd()) {
+      if (FNext) {
+        // The join: the next track's first sample follows in this same buffer.
+        FRetired = std::move(FTrack);
+        FTrack = std::move(FNext);
+        ++FFollowed;
+        followed = true;
+        continue;
+      }
       FMode = mpStopped;
       FEnded = true;
       ended = true;
       break;
     }
-    if (FDecodedPos >= FDecodedEnd && !DecodeMore()) {
-      // The data ended early (a damaged or shrunk file): the track is over.
-      FConsumed = FLengthSamples;
-      continue;
-    }
-    std::size_t n = std::min({frames - written, (FDecodedEnd - FDecodedPos) / kChannels,
-                              static_cast<std::size_t>(FLengthSamples - FConsumed)});
-    const std::int16_t* in = FDecoded.data() + FDecodedPos;
-    std::int16_t* to = out + written * kChannels;
-    for (std::size_t i = 0; i < n * kChannels; ++i)
-      to[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(in[i]) * FVolume / kMaxVolume);
-    FDecodedPos += n * kChannels;
+    const std::int16_t* in = nullptr;
+    const std::size_t n = FTrack->Decoder.Take(in, frames - written);
+    if (n == 0) continue;
+    scale(in, out + written * kChannels, n * kChannels,
+          FTrack->Gain * static_cast<float>(FVolume) / kMaxVolume);
     written += n;
-    FConsumed += static_cast<std::int64_t>(n);
   }
   std::memset(out + written * kChannels, 0, (frames - written) * kChannels * sizeof(std::int16_t));
-  return ended;
-}
-
-bool TMpg123Device::DecodeMore() {
-  FDecodedPos = FDecodedEnd = 0;
-  // A few reads may legitimately return nothing (a format notice, a skipped frame).
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    size_t done = 0;
-    int result =
-        mpg123_read(FHandle, FDecoded.data(), FDecoded.size() * sizeof(std::int16_t), &done);
-    FDecodedEnd = done / (sizeof(std::int16_t) * kChannels) * kChannels;
-    if (FDecodedEnd > 0) return true;
-    if (result != MPG123_OK && result != MPG123_NEW_FORMAT) return false;
-  }
-  return false;
-}
-
-void TMpg123Device::SeekSample(std::int64_t sample) {
-  FDecodedPos = FDecodedEnd = 0;
-  FConsumed = sample;
-  if (sample >= FLengthSamples) return;
-  // A failed seek leaves the decoder where it was; the next read then ends the track.
-  if (mpg123_seek(FHandle, static_cast<off_t>(sample), SEEK_SET) != static_cast<off_t>(sample))
-    FConsumed = FLengthSamples;
 }
 
 void TMpg123Device::RequireOpen() const {

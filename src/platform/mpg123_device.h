@@ -2,29 +2,31 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "media_device.h"
 
-struct mpg123_handle_struct;
-
 namespace varlo::platform {
+
+class TMpegDecoder;
 
 // Decoding happens on SDL's audio thread, in its callback; the position is the
 // number of samples that callback has handed to the output, so a track that
-// plays to its end reports a position equal to its length.
+// plays to its end reports a position equal to its length. A track prepared to
+// follow takes over inside the callback, at the sample after the last one of
+// the track before.
 class TMpg123Device : public TMediaDevice {
  public:
-  TMpg123Device() = default;
+  TMpg123Device();
   ~TMpg123Device() override;
   TMpg123Device(const TMpg123Device&) = delete;
   TMpg123Device& operator=(const TMpg123Device&) = delete;
 
   void Open(const std::string& fileName) override;
   void Close() override;
-  bool IsOpen() const override { return FHandle != nullptr; }
+  bool IsOpen() const override { return FOpen; }
   TMPModes Mode() const override;
   void Play() override;
   void Pause() override;
@@ -35,34 +37,38 @@ class TMpg123Device : public TMediaDevice {
   std::int64_t Length() const override;
   void SetVolume(int value) override;
   int Volume() const override;
+  void SetGain(double db) override;
+  bool SetNext(const std::string& fileName, double gainDb) override;
+  void ClearNext() override;
+  std::uint64_t Followed() const override;
 
  private:
+  struct TTrack;
   static void AudioCallback(void* user, std::uint8_t* stream, int len);
-  // True when the track reached its end in this call.
-  bool Fill(std::int16_t* out, std::size_t frames);
-  bool DecodeMore();
-  void SeekSample(std::int64_t sample);
+  // Fills the output; tells whether a track ended or another took over.
+  void Fill(std::int16_t* out, std::size_t frames, bool& ended, bool& followed);
   void RequireOpen() const;
   void SettleEnd() const;
   std::int64_t ToMs(std::int64_t samples) const;
+  // Frees what the callback left behind; never called with FMutex held.
+  void DropRetired();
 
-  // Fields below FMutex are shared with the audio thread. SDL is never called
-  // while FMutex is held: the callback runs under SDL's own device lock.
-  int FFile = -1;
-  mpg123_handle_struct* FHandle = nullptr;
+  bool FOpen = false;
   std::uint32_t FOutput = 0;
   mutable bool FOutputRunning = false;
   long FRate = 0;
-  std::int64_t FLengthSamples = 0;
 
+  // Fields below FMutex are shared with the audio thread. SDL is never called
+  // while FMutex is held: the callback runs under SDL's own device lock.
   mutable std::mutex FMutex;
+  std::unique_ptr<TTrack> FTrack;
+  std::unique_ptr<TTrack> FNext;
+  // The track the next one took over from; freed off the audio thread.
+  std::unique_ptr<TTrack> FRetired;
+  std::uint64_t FFollowed = 0;
   TMPModes FMode = mpNotReady;
   bool FEnded = false;
-  std::int64_t FConsumed = 0;
   int FVolume = kMaxVolume;
-  std::vector<std::int16_t> FDecoded;
-  std::size_t FDecodedPos = 0;
-  std::size_t FDecodedEnd = 0;
 };
 
 }  // namespace varlo::platform

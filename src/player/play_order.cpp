@@ -18,6 +18,7 @@ TPlayOrder::TPlayOrder() : FRandom(std::random_device{}()) {}
 void TPlayOrder::SetShuffle(bool on) {
   if (on == FShuffle) return;
   FShuffle = on;
+  FNextRound.clear();
   FHistory.clear();
   FBack = 0;
   if (on) {
@@ -39,6 +40,7 @@ void TPlayOrder::SetCount(int count) {
   }
   const int old = FCount;
   FCount = count;
+  FNextRound.clear();
   if (!FShuffle) return;
   FWhere.resize(static_cast<std::size_t>(count));
   for (int i = old; i < count; ++i) {
@@ -84,17 +86,24 @@ int TPlayOrder::Next(bool trackEnded) {
   }
   if (FPlayed >= FOrder.size()) {
     if (FRepeat == rmOff) return -1;
-    newRound(-1);
-    // A fresh round does not open with the track that closed the last one.
-    if (FOrder.size() > 1 && FOrder[0] == FCurrent) {
-      std::swap(FOrder[0], FOrder[1]);
-      FWhere[static_cast<std::size_t>(FOrder[0])] = 0;
-      FWhere[static_cast<std::size_t>(FOrder[1])] = 1;
-    }
+    startNextRound();
   }
   const int next = FOrder[FPlayed];
   play(next, true);
   return next;
+}
+
+int TPlayOrder::PeekNext(bool trackEnded) {
+  if (FCount == 0) return -1;
+  if (trackEnded && FRepeat == rmOne && FCurrent >= 0) return FCurrent;
+  if (trackEnded && !FAutoContinue) return -1;
+  if (!FShuffle) return linearNext();
+  if (FBack > 0) return FHistory[FHistory.size() - FBack];
+  if (FPlayed < FOrder.size()) return FOrder[FPlayed];
+  if (FRepeat == rmOff) return -1;
+  if (FNextRound.size() != static_cast<std::size_t>(FCount)) FNextRound = dealt();
+  // As startNextRound will begin it.
+  return FNextRound.size() > 1 && FNextRound[0] == FCurrent ? FNextRound[1] : FNextRound[0];
 }
 
 int TPlayOrder::Previous() {
@@ -128,14 +137,32 @@ void TPlayOrder::play(int index, bool record) {
 }
 
 void TPlayOrder::newRound(int first) {
-  FOrder.resize(static_cast<std::size_t>(FCount));
-  std::iota(FOrder.begin(), FOrder.end(), 0);
-  std::shuffle(FOrder.begin(), FOrder.end(), FRandom);
+  FNextRound.clear();
+  FOrder = dealt();
+  placeOrder();
+  if (first >= 0 && first < FCount) play(first, false);
+}
+
+void TPlayOrder::startNextRound() {
+  FOrder = FNextRound.size() == static_cast<std::size_t>(FCount) ? std::move(FNextRound) : dealt();
+  FNextRound.clear();
+  // A fresh round does not open with the track that closed the last one.
+  if (FOrder.size() > 1 && FOrder[0] == FCurrent) std::swap(FOrder[0], FOrder[1]);
+  placeOrder();
+}
+
+std::vector<int> TPlayOrder::dealt() {
+  std::vector<int> order(static_cast<std::size_t>(FCount));
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), FRandom);
+  return order;
+}
+
+void TPlayOrder::placeOrder() {
   FWhere.resize(FOrder.size());
   for (std::size_t i = 0; i < FOrder.size(); ++i)
     FWhere[static_cast<std::size_t>(FOrder[i])] = static_cast<int>(i);
   FPlayed = 0;
-  if (first >= 0 && first < FCount) play(first, false);
 }
 
 int TPlayOrder::linearNext() const {

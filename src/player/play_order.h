@@ -51,6 +51,10 @@ class TPlayOrder {
   // repeat one plays it again and auto-continue off stops; a Next from the
   // user moves on in either case.
   int Next(bool trackEnded);
+  // The entry Next(trackEnded) would give, without moving there, so that it
+  // can be made ready ahead. Under shuffle at the end of a round it deals the
+  // next round now, which Next then follows.
+  int PeekNext(bool trackEnded);
   // The entry to go back to, made current; -1 (and nothing changes) when
   // there is none: before the list's start or the start of what was played.
   int Previous();
@@ -58,6 +62,10 @@ class TPlayOrder {
  private:
   void play(int index, bool record);
   void newRound(int first);
+  // The round after this one, dealt by PeekNext or now.
+  void startNextRound();
+  std::vector<int> dealt();
+  void placeOrder();
   int linearNext() const;
 
   TRepeatMode FRepeat = rmOff;
@@ -71,6 +79,8 @@ class TPlayOrder {
   std::vector<int> FOrder;
   std::vector<int> FWhere;
   std::size_t FPlayed = 0;
+  // The next round when PeekNext has dealt it already; empty otherwise.
+  std::vector<int> FNextRound;
   // What was played under shuffle, oldest first; FBack is how far Previous
   // went back (0: at the newest), so Next goes forward again the same way.
   std::deque<int> FHistory;

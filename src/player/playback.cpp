@@ -50,12 +50,23 @@ Playback::Playback(std::unique_ptr<platform::TMediaDevice> device, QObject* pare
     QMetaObject::invokeMethod(
         this, [this, generation] { onEnded(generation); }, Qt::QueuedConnection);
   });
+  // The track that follows is taken up the same way, at once.
+  device_->SetOnFollowed([this] {
+    const std::uint64_t generation = generation_.load();
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+          if (generation == generation_.load()) takeOver();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 Playback::~Playback() {
   // The device's thread must not tell a playback that is going.
   device_->Close();
   device_->SetOnEnded(nullptr);
+  device_->SetOnFollowed(nullptr);
 }
 
 bool Playback::isOpen() const { return device_->IsOpen(); }
@@ -75,12 +86,14 @@ void Playback::setVolume(int volume) {
 void Playback::setAutoContinue(bool on) {
   if (on == autoContinue_) return;
   autoContinue_ = on;
+  replanNext();
   emit modesChanged();
 }
 
 void Playback::setRepeat(TRepeatMode mode) {
   if (mode == order_.Repeat()) return;
   order_.SetRepeat(mode);
+  replanNext();
   emit modesChanged();
 }
 
@@ -88,6 +101,7 @@ void Playback::setShuffle(bool on) {
   if (on == order_.Shuffle()) return;
   syncOrder();
   order_.SetShuffle(on);
+  replanNext();
   emit modesChanged();
 }
 
@@ -222,35 +236,52 @@ void Playback::clear() {
   listEdited();
 }
 
-void Playback::listEdited() { emit listChanged(); }
+void Playback::listEdited() {
+  replanNext();
+  emit listChanged();
+}
 
 // ---- loading ----
 
-Playback::LoadResult Playback::open(const QString& fileName, bool start) {
+Playback::Candidate Playback::candidate(const QString& fileName) {
   // exists and is_regular_file follow links; a dangling link is a missing file.
   const std::filesystem::file_status info = FileNameStatus(fileName);
   if (fileName.isEmpty() || !std::filesystem::exists(info) || !isMp3Name(fileName))
-    return lrPassedOver;
-  if (!std::filesystem::is_regular_file(info)) {
-    emit openFailed(fileName, ShownFileName(fileName) + QStringLiteral(": ") + notAFileReason(info));
+    return cdPassedOver;
+  return std::filesystem::is_regular_file(info) ? cdPlayable : cdNotAFile;
+}
+
+void Playback::repairInterrupted(const QString& fileName) {
+  try {
+    tags::RepairInterruptedRewrites(FileNameBytes(fileName));
+  } catch (const std::exception&) {
+    // What cannot be put back is the tag's to say; the audio may still play.
+  }
+}
+
+Playback::LoadResult Playback::open(const QString& fileName, bool start) {
+  const Candidate kind = candidate(fileName);
+  if (kind == cdPassedOver) return lrPassedOver;
+  if (kind == cdNotAFile) {
+    emit openFailed(fileName, ShownFileName(fileName) + QStringLiteral(": ") +
+                                  notAFileReason(FileNameStatus(fileName)));
     return lrFailed;
   }
   const int index = add(fileName);
   emit aboutToOpen(fileName);
   const bool wasOpen = isOpen();
   ++generation_;
+  // The device drops what it had made ready with the track it closes.
+  next_.reset();
+  followedSeen_ = 0;
   try {
-    // A file a change cut short is whole again before a byte of it is played.
-    try {
-      tags::RepairInterruptedRewrites(FileNameBytes(fileName));
-    } catch (const std::exception&) {
-      // What cannot be put back is the tag's to say; the audio may still play.
-    }
+    repairInterrupted(fileName);
     device_->Open(FileNameBytes(fileName));
   } catch (const std::exception& e) {
     // The track before is closed by now.
     current_ = -1;
     currentFile_.clear();
+    gain_ = 0;
     setState(Stopped);
     if (wasOpen) emit trackChanged();
     emit openFailed(fileName, QString::fromUtf8(e.what()));
@@ -258,11 +289,14 @@ Playback::LoadResult Playback::open(const QString& fileName, bool start) {
   }
   current_ = index;
   currentFile_ = fileName;
+  gain_ = gainFor(fileName, index);
+  device_->SetGain(gain_);
   device_->SetVolume(volume_);
   if (start) device_->Play();
   emit trackChanged();
   setState(start ? Playing : Paused);
   emit positionChanged(0);
+  prepareNext();
   return lrOpened;
 }
 
@@ -293,6 +327,7 @@ bool Playback::restore(int index, std::int64_t positionMs) {
   const std::int64_t at = std::clamp<std::int64_t>(positionMs, 0, device_->Length());
   device_->Seek(at);
   emit positionChanged(at);
+  prepareNext();
   return true;
 }
 
@@ -309,6 +344,7 @@ void Playback::setState(State state) {
 }
 
 void Playback::play() {
+  takeOver();
   if (!isOpen()) {
     const int count = tracks_.count();
     if (count > 0) playEntry(std::clamp(fileIndex_, 0, count - 1));
@@ -324,6 +360,7 @@ void Playback::play() {
 }
 
 void Playback::pause() {
+  takeOver();
   if (!isOpen() || state_ != Playing) return;
   device_->Pause();
   setState(Paused);
@@ -338,6 +375,7 @@ void Playback::playPause() {
 }
 
 void Playback::stop() {
+  takeOver();
   if (!isOpen()) {
     setState(Stopped);
     return;
@@ -347,9 +385,13 @@ void Playback::stop() {
   emit positionChanged(device_->Position());
 }
 
-void Playback::next() { advance(false); }
+void Playback::next() {
+  takeOver();
+  advance(false);
+}
 
 void Playback::previous() {
+  takeOver();
   if (isOpen() && device_->Position() > kRestartAfterMs) {
     restart();
     return;
@@ -376,6 +418,7 @@ void Playback::restart() {
 }
 
 void Playback::seek(std::int64_t ms) {
+  takeOver();
   if (!isOpen()) return;
   // Not onto the very end: playing from there would start the track over.
   const std::int64_t last = std::max<std::int64_t>(0, device_->Length() - 1);
@@ -386,16 +429,20 @@ void Playback::seek(std::int64_t ms) {
   if (state_ == Playing && device_->Mode() != platform::mpPlaying) device_->Play();
   emit seeked(target);
   emit positionChanged(target);
+  prepareNext();
 }
 
 void Playback::onClock() {
+  takeOver();
   if (!isOpen()) return;
   emit positionChanged(device_->Position());
+  prepareNext();
   // A device that stopped at its end without telling is caught here.
   if (state_ == Playing && device_->Mode() == platform::mpStopped) onEnded(generation_.load());
 }
 
 void Playback::onEnded(std::uint64_t generation) {
+  if (generation == generation_.load()) takeOver();
   if (generation != generation_.load() || state_ != Playing || !isOpen() ||
       device_->Mode() == platform::mpPlaying)
     return;

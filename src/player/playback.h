@@ -12,10 +12,14 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/media_device.h"
 #include "player/play_order.h"
+#include "player/replay_gain.h"
 #include "player/track_list.h"
 
 namespace varlo::player {
@@ -32,6 +36,10 @@ class Playback : public QObject {
   // How often the position is told while playing: the bar's handle and the
   // readout's second move little faster, and each wake-up costs a playing player.
   static constexpr int kClockMs = 200;
+  // How long before a track's end the one after it is opened, so that it
+  // follows without a gap: time to open a long file on a busy machine, and
+  // little enough that a file is seldom made ready and then not played.
+  static constexpr std::int64_t kPrepareAheadMs = 10000;
 
   explicit Playback(std::unique_ptr<platform::TMediaDevice> device, QObject* parent = nullptr);
   ~Playback() override;
@@ -69,6 +77,15 @@ class Playback : public QObject {
   // Whether Next would play something now (repeat all and shuffle wrap round).
   bool hasNext() const;
   bool hasPrevious() const;
+
+  // Whether the next track follows the last sample of the one before without
+  // a gap (when both play at the same rate). On unless switched off.
+  bool gapless() const { return gapless_; }
+  void setGapless(bool on);
+  const TReplayGainSettings& replayGain() const { return replayGain_; }
+  void setReplayGain(const TReplayGainSettings& settings);
+  // The gain in dB the loaded track plays at; 0 with ReplayGain off.
+  double gain() const { return gain_; }
 
   // ---- the list ----
   // Appends the file unless it is listed (letter case ignored); its index.
@@ -123,20 +140,28 @@ class Playback : public QObject {
   void seeked(std::int64_t ms);
   // Every kClockMs while playing, and at each load and seek.
   void positionChanged(std::int64_t ms);
-  // The loaded track played to its end by itself.
+  // The loaded track played to its end by itself; told before the track that
+  // follows it without a gap is told by trackChanged.
   void trackEnded();
   // Repeat, shuffle or auto-continue changed, whoever changed them.
   void modesChanged();
   // Entries were added, removed, moved or cleared.
   void listChanged();
   void volumeChanged(int volume);
-  // Before a file is opened: what must happen to it first happens now.
+  // Before a file is opened, to play now or to follow the track playing:
+  // what must happen to it first happens now.
   void aboutToOpen(const QString& fileName);
   // The file could not be played, and why.
   void openFailed(const QString& fileName, const QString& reason);
 
  private:
   enum LoadResult { lrOpened, lrPassedOver, lrFailed };
+  // Entries that are missing or not MP3 files are passed over; a folder or a
+  // device file with an MP3's name is told as one that cannot play.
+  enum Candidate { cdPlayable, cdPassedOver, cdNotAFile };
+  static Candidate candidate(const QString& fileName);
+  // A file a change cut short is whole again before a byte of it is played.
+  static void repairInterrupted(const QString& fileName);
   LoadResult open(const QString& fileName, bool start);
   void setState(State state);
   void onClock();
@@ -156,6 +181,24 @@ class Playback : public QObject {
   // The first entry of the queue, taken out of it; -1 when it is empty.
   int takeQueued();
 
+  // ---- the track that follows (playback_next.cpp) ----
+  // The entry that plays when the track ends by itself, -1 when none or when
+  // it cannot follow without a gap (the end then goes the usual way); queued
+  // tells whether it comes from the queue.
+  int upcoming(bool& queued);
+  // Opens the upcoming entry on the device when the track is near its end
+  // (or short), once.
+  void prepareNext();
+  // After a change of what comes next: what is prepared and is no longer
+  // what comes, or no longer at that gain, goes.
+  void replanNext();
+  // A prepared track that has taken over on the device becomes the track;
+  // true when one did. Called first wherever the device is asked.
+  bool takeOver();
+  void dropNext();
+  double gainFor(const QString& fileName, int entry);
+  bool playsAlbumInOrder(int entry);
+
   TrackList tracks_;
   std::unique_ptr<platform::TMediaDevice> device_;
   QTimer clock_;
@@ -168,6 +211,26 @@ class Playback : public QObject {
   bool autoContinue_ = true;
   // Counts the loads; an end told by the device for an earlier one is old news.
   std::atomic<std::uint64_t> generation_{0};
+
+  bool gapless_ = true;
+  TReplayGainSettings replayGain_;
+  double gain_ = 0;
+  // What was made ready to follow; Ready is false when the device could not
+  // take it (another rate, or a file it cannot play), so it is not tried again.
+  struct Upcoming {
+    QString file;
+    int entry;
+    bool queued;
+    double gain;
+    // What the gain was found with.
+    TReplayGainSettings settings;
+    bool ready;
+  };
+  std::optional<Upcoming> next_;
+  // The device's count of tracks that followed, as far as taken up here.
+  std::uint64_t followedSeen_ = 0;
+  // Files whose gain tags were reported, so that each is named once.
+  std::set<std::string> gainReported_;
 };
 
 }  // namespace varlo::player

@@ -207,6 +207,58 @@ TEST_F(Mpg123DeviceTest, EndsAFileEmptiedMeanwhile) {
   EXPECT_EQ(FDevice.Position(), 1000);
 }
 
+TEST_F(Mpg123DeviceTest, APreparedTrackTakesOverAtTheEndAndIsToldOnce) {
+  const std::string next = FDir.File("next.mp3");
+  ASSERT_TRUE(varlo::test::MakeMp3(next, 0.5));
+  std::atomic<int> followed{0}, ended{0};
+  std::atomic<std::int64_t> lengthWhenTold{-1};
+  FDevice.SetOnFollowed([&] {
+    lengthWhenTold = FDevice.Length();
+    ++followed;
+  });
+  FDevice.SetOnEnded([&] { ++ended; });
+  FDevice.Open(FSong);
+  FDevice.SetGain(-6);
+  ASSERT_TRUE(FDevice.SetNext(next, 3));
+  FDevice.Seek(800);
+  FDevice.Play();
+  ASSERT_TRUE(waitFor([&] { return followed > 0; }));
+  // The new track plays from its start: no end, no stop between the two.
+  EXPECT_EQ(lengthWhenTold, 500);
+  EXPECT_EQ(FDevice.Followed(), 1u);
+  EXPECT_EQ(ended, 0);
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Position(), 500);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(followed, 1);
+  // A new file opened starts the count over.
+  FDevice.Open(FSong);
+  EXPECT_EQ(FDevice.Followed(), 0u);
+  FDevice.SetOnFollowed(nullptr);
+  FDevice.SetOnEnded(nullptr);
+}
+
+TEST_F(Mpg123DeviceTest, WhatCannotFollowIsNotPreparedAndTheTrackEndsAsUsual) {
+  const std::string other = FDir.File("48k.mp3"), text = FDir.File("text.mp3");
+  makeRawMp3(other, 48000, 2, 4800, 128);
+  varlo::test::WriteFileBytes(text, varlo::test::BytesOf("no sound here\n"));
+  std::atomic<int> followed{0};
+  FDevice.SetOnFollowed([&] { ++followed; });
+  FDevice.Open(FSong);
+  EXPECT_FALSE(FDevice.SetNext(other, 0));
+  EXPECT_THROW(FDevice.SetNext(text, 0), EMediaError);
+  // Prepared and dropped again.
+  ASSERT_TRUE(FDevice.SetNext(FSong, 0));
+  FDevice.ClearNext();
+  FDevice.Seek(850);
+  FDevice.Play();
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Mode(), mpStopped);
+  EXPECT_EQ(FDevice.Position(), 1000);
+  EXPECT_EQ(followed, 0);
+  FDevice.SetOnFollowed(nullptr);
+}
+
 struct BadInput {
   const char* name;
   // Makes the file at path from a good MP3 `song`; returns false to skip.

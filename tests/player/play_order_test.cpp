@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -54,6 +55,9 @@ TEST(PlayOrder, AtTheListsEnd) {
     order.SetRepeat(c.repeat);
     order.SetAutoContinue(c.autoContinue);
     order.SetCurrent(c.current);
+    // What comes is known ahead without going there.
+    EXPECT_EQ(order.PeekNext(c.trackEnded), c.next) << int(c.repeat) << " " << c.current;
+    EXPECT_EQ(order.Current(), c.current);
     EXPECT_EQ(order.Next(c.trackEnded), c.next) << int(c.repeat) << " " << c.current;
     EXPECT_EQ(order.Current(), c.next < 0 ? c.current : c.next);
   }
@@ -157,6 +161,49 @@ TEST(PlayOrder, TheListChangesMidRound) {
   EXPECT_EQ(order.Previous(), -1);
   order.SetCount(4);
   EXPECT_TRUE(IsPermutation(Round(order, 4), 4));
+}
+
+// Whatever was done before, what PeekNext says is what Next then gives,
+// across rounds, walks back and forth through the history, choices and a
+// growing list.
+TEST(PlayOrder, PeekNextForetellsNextUnderShuffle) {
+  std::mt19937 random(7);
+  for (TRepeatMode repeat : {rmOff, rmAll, rmOne}) {
+    TPlayOrder order;
+    order.SetCount(5);
+    order.SetRepeat(repeat);
+    order.SetShuffle(true);
+    order.SetCurrent(2);
+    int peeks = 0;
+    for (int step = 0; step < 400; ++step) {
+      switch (random() % 6) {
+        case 0:
+          order.Previous();
+          break;
+        case 1:
+          order.SetCurrent(static_cast<int>(random() % static_cast<unsigned>(order.Count())));
+          break;
+        case 2:
+          if (order.Count() < 12) order.SetCount(order.Count() + 1);
+          break;
+        default: {
+          const bool ended = random() % 4 != 0;
+          const int current = order.Current();
+          const int foretold = order.PeekNext(ended);
+          EXPECT_EQ(order.PeekNext(ended), foretold);
+          EXPECT_EQ(order.Current(), current);
+          ASSERT_EQ(order.Next(ended), foretold) << int(repeat) << " step " << step;
+          ++peeks;
+          // With repeat off a round ends for good; start another.
+          if (foretold < 0) {
+            order.SetShuffle(false);
+            order.SetShuffle(true);
+          }
+        }
+      }
+    }
+    EXPECT_GT(peeks, 150);
+  }
 }
 
 TEST(PlayOrder, RepeatOneUnderShuffle) {

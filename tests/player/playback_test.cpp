@@ -10,10 +10,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/mpg123_device.h"
 #include "support/fake_media_device.h"
+#include "support/tag_frames.h"
 #include "support/test_env.h"
 #include "support/test_files.h"
 
@@ -83,7 +85,8 @@ TEST_F(PlaybackTest, LoadPassesOverWhatIsNotAnMp3AndTellsWhatCannotPlay) {
     // What is passed over leaves the track before playing.
     if (!c.plays && failed.count() == 0) EXPECT_EQ(playback->state(), before);
   }
-  EXPECT_EQ(failed.at(0).at(1).toString(), dir.File("folder.mp3").c_str() + QString(": Is a directory"));
+  EXPECT_EQ(failed.at(0).at(1).toString(),
+            dir.File("folder.mp3").c_str() + QString(": Is a directory"));
   EXPECT_EQ(failed.at(1).at(1).toString(), bad + " holds no MPEG audio");
   // The bad file closed the good one: nothing plays, and that is a change of track.
   EXPECT_EQ(playback->state(), Playback::Stopped);
@@ -109,8 +112,8 @@ TEST_F(PlaybackTest, AChoiceLeavesThePlaceADropAndNextMoveIt) {
 
 TEST_F(PlaybackTest, NextPassesOverMissingEntriesStopsAtAFailureAndAtTheEnd) {
   const QString a = Track("a.mp3", 1000), c = Track("c.mp3", 1000), e = Track("e.mp3", 1000);
-  playback->add({a, QString::fromStdString(dir.File("gone.mp3")), Track("b.txt"), c,
-                 Track("d.mp3", -1), e});
+  playback->add(
+      {a, QString::fromStdString(dir.File("gone.mp3")), Track("b.txt"), c, Track("d.mp3", -1), e});
   QSignalSpy failed(playback.get(), &Playback::openFailed);
   playback->playEntry(0);
   RunOut();
@@ -158,8 +161,8 @@ TEST_F(PlaybackTest, PreviousGoesBackWithinThreeSecondsAndRestartsAfter) {
     int entry;
     std::int64_t position;
   };
-  const Case cases[] = {{Playback::kRestartAfterMs + 1, 1, 0}, {Playback::kRestartAfterMs, 0, 0},
-                        {500, 0, 0}};
+  const Case cases[] = {
+      {Playback::kRestartAfterMs + 1, 1, 0}, {Playback::kRestartAfterMs, 0, 0}, {500, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.at);
     device->Advance(c.at);
@@ -221,9 +224,9 @@ TEST_F(PlaybackTest, StatesAreToldOnceEach) {
   playback->next();  // a new track, playing on
   std::vector<Playback::State> told;
   for (const auto& args : states) told.push_back(args.at(0).value<Playback::State>());
-  EXPECT_EQ(told, std::vector<Playback::State>({Playback::Playing, Playback::Paused,
-                                                Playback::Playing, Playback::Stopped,
-                                                Playback::Playing}));
+  EXPECT_EQ(told,
+            std::vector<Playback::State>({Playback::Playing, Playback::Paused, Playback::Playing,
+                                          Playback::Stopped, Playback::Playing}));
 }
 
 TEST_F(PlaybackTest, VolumeGoesToEveryTrackAndIsToldWhenItChanges) {
@@ -300,6 +303,190 @@ TEST_F(PlaybackTest, RepeatOneRepeatAllAndShuffle) {
   }
   EXPECT_EQ(std::set<QString>(played.begin(), played.end()).size(), 4u);
   EXPECT_TRUE(playback->hasNext());
+}
+
+// ---- the next track made ready, and following without a gap ----
+
+TEST_F(PlaybackTest, TheNextTrackIsMadeReadyNearTheEndAndFollowsWithoutAnOpen) {
+  const QStringList t = List(3, 60000);
+  QSignalSpy opening(playback.get(), &Playback::aboutToOpen);
+  playback->playEntry(0);
+  EXPECT_EQ(device->NextFileName(), "");
+  playback->seek(60000 - Playback::kPrepareAheadMs - 1000);
+  EXPECT_EQ(device->NextFileName(), "");
+  // Within reach of the end the clock makes it ready; a seek does at once.
+  playback->seek(60000 - Playback::kPrepareAheadMs + 1000);
+  EXPECT_EQ(device->NextFileName(), t[1].toStdString());
+  EXPECT_EQ(opening.count(), 2);
+  EXPECT_EQ(opening.last().at(0).toString(), t[1]);
+  QSignalSpy changed(playback.get(), &Playback::trackChanged);
+  QSignalSpy ended(playback.get(), &Playback::trackEnded);
+  QSignalSpy states(playback.get(), &Playback::stateChanged);
+  device->ClearCalls();
+  RunOut();
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_TRUE(states.isEmpty());
+  EXPECT_EQ(Playing(), t[1]);
+  EXPECT_EQ(playback->currentFile(), t[1]);
+  EXPECT_EQ(playback->current(), 1);
+  EXPECT_EQ(playback->fileIndex(), 1);
+  EXPECT_EQ(playback->position(), 0);
+  // The device went on by itself: nothing was opened, played or stopped.
+  EXPECT_TRUE(device->Calls().empty());
+}
+
+TEST_F(PlaybackTest, WhatIsReadyFollowsEveryChangeOfWhatComesNext) {
+  // Short tracks: the next is made ready as each starts.
+  const QStringList t = List(4, 1000);
+  playback->playEntry(0);
+  EXPECT_EQ(device->NextFileName(), t[1].toStdString());
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    QString next;
+  } cases[] = {
+      {"removed", [&] { playback->remove({1}); }, t[2]},
+      {"moved up", [&] { playback->move(2, 1); }, t[3]},
+      {"repeat one", [&] { playback->setRepeat(rmOne); }, t[0]},
+      {"repeat off, auto-continue off",
+       [&] {
+         playback->setRepeat(rmOff);
+         playback->setAutoContinue(false);
+       },
+       QString()},
+      {"auto-continue on", [&] { playback->setAutoContinue(true); }, t[3]},
+      {"gapless off", [&] { playback->setGapless(false); }, QString()},
+      {"gapless on", [&] { playback->setGapless(true); }, t[3]},
+      // The queue comes first.
+      {"queued", [&] { playback->toggleQueued({0}); }, t[0]},
+      {"out of the queue", [&] { playback->toggleQueued({0}); }, t[3]},
+      {"cleared", [&] { playback->clear(); }, QString()},
+      {"added", [&] { playback->add(t[1]); }, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_EQ(device->NextFileName(), c.next.toStdString());
+  }
+  // A queued entry follows, leaves the queue, and the list goes on from it.
+  playback->add({t[2], t[3]});
+  ASSERT_EQ(playback->tracks()->text(2), t[3]);
+  playback->playEntry(0);
+  playback->toggleQueued({2, 1});
+  EXPECT_EQ(device->NextFileName(), t[3].toStdString());
+  RunOut();
+  EXPECT_EQ(playback->current(), 2);
+  EXPECT_EQ(playback->tracks()->queue().size(), 1u);
+  EXPECT_EQ(device->NextFileName(), t[2].toStdString());
+  RunOut();
+  EXPECT_TRUE(playback->tracks()->queue().empty());
+  EXPECT_EQ(playback->fileIndex(), 1);
+  EXPECT_EQ(device->NextFileName(), t[3].toStdString());
+  playback->clear();
+  // Under shuffle, what is ready is what then plays.
+  playback->add({t[2], t[3]});
+  playback->setShuffle(true);
+  playback->setRepeat(rmAll);
+  for (int i = 0; i < 8; ++i) {
+    const std::string ready = device->NextFileName();
+    ASSERT_FALSE(ready.empty());
+    RunOut();
+    EXPECT_EQ(device->FileName(), ready);
+  }
+}
+
+TEST_F(PlaybackTest, ATrackThatCannotFollowIsOpenedAtTheEndAsBefore) {
+  const QString a = Track("a.mp3", 1000), b = Track("b.mp3", -1);
+  device->AddTrack(b.toStdString(), 1000, 48000);
+  const QString c = Track("c.mp3", -1);
+  playback->add({a, b, c});
+  playback->playEntry(0);
+  EXPECT_EQ(device->NextFileName(), "");
+  device->ClearCalls();
+  RunOut();
+  EXPECT_EQ(Playing(), b);
+  EXPECT_EQ(device->Calls().front(), "Open " + b.toStdString());
+  // One that cannot be played is told when it is due, not when it was tried.
+  QSignalSpy failed(playback.get(), &Playback::openFailed);
+  EXPECT_EQ(device->NextFileName(), "");
+  EXPECT_TRUE(failed.isEmpty());
+  RunOut();
+  EXPECT_EQ(failed.count(), 1);
+  EXPECT_EQ(playback->state(), Playback::Stopped);
+}
+
+TEST_F(PlaybackTest, ATrackThatFollowedBeforeAnEditIsTakenUpFirst) {
+  const QStringList t = List(3, 1000);
+  playback->playEntry(0);
+  QSignalSpy changed(playback.get(), &Playback::trackChanged);
+  // The device takes over on its own thread; the edit comes before the news.
+  device->Advance(1000);
+  playback->remove({2});
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(playback->current(), 1);
+  EXPECT_EQ(playback->currentFile(), t[1]);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(device->NextFileName(), "");
+}
+
+TEST_F(PlaybackTest, EachTrackPlaysAtItsGainByTheMode) {
+  const QString a = Track("a.mp3", 1000), b = Track("b.mp3", 1000), c = Track("c.mp3", 1000),
+                d = Track("d.mp3", 1000);
+  using test::TagFrame;
+  ASSERT_TRUE(test::WriteTagFrames(a.toStdString(), {{"TALB", "Blue", ""},
+                                                     {"TXXX", "REPLAYGAIN_TRACK_GAIN", "-8 dB"},
+                                                     {"TXXX", "REPLAYGAIN_ALBUM_GAIN", "-5 dB"}}));
+  ASSERT_TRUE(test::WriteTagFrames(b.toStdString(), {{"TALB", "blue", ""},
+                                                     {"TXXX", "REPLAYGAIN_TRACK_GAIN", "-2 dB"},
+                                                     {"TXXX", "REPLAYGAIN_ALBUM_GAIN", "-5 dB"}}));
+  ASSERT_TRUE(test::WriteTagFrames(c.toStdString(), {{"TALB", "Green", ""},
+                                                     {"TXXX", "REPLAYGAIN_TRACK_GAIN", "-10 dB"},
+                                                     {"TXXX", "REPLAYGAIN_ALBUM_GAIN", "-1 dB"}}));
+  ASSERT_TRUE(test::WriteTagFrames(d.toStdString(), {{"TXXX", "REPLAYGAIN_TRACK_GAIN", "loud"}}));
+  playback->add({a, b, c, d});
+  const struct {
+    TReplayGainMode mode;
+    int entry;
+    double now, next;
+  } cases[] = {
+      {rgOff, 0, 0, 0},
+      {rgTrack, 0, -8, -2},
+      {rgAlbum, 0, -5, -5},
+      {rgAlbumInOrder, 0, -5, -5},
+      {rgAlbumInOrder, 1, -5, -10},
+      // Untagged (its tag does not parse): the fallback.
+      {rgAlbumInOrder, 2, -10, -3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.entry));
+    playback->setReplayGain({c.mode, 0, -3, true});
+    testing::internal::CaptureStderr();
+    playback->playEntry(c.entry);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(device->GainDb(), c.now);
+    EXPECT_EQ(playback->gain(), c.now);
+    EXPECT_EQ(device->NextGainDb(), c.next);
+    if (c.mode != rgOff && c.entry == 2)
+      EXPECT_NE(log.find(d.toStdString() + ": REPLAYGAIN_TRACK_GAIN \"loud\" is not a number"),
+                std::string::npos)
+          << log;
+  }
+  // A change of setting reaches the track playing and the one made ready.
+  playback->playEntry(0);
+  playback->setReplayGain({rgTrack, 2, 0, true});
+  EXPECT_EQ(device->GainDb(), -6);
+  EXPECT_EQ(device->NextGainDb(), 0);
+  // Under shuffle the album is not played in order: track gains.
+  playback->setReplayGain({rgAlbumInOrder, 0, 0, true});
+  playback->setShuffle(true);
+  playback->playEntry(0);
+  EXPECT_EQ(device->GainDb(), -8);
+  // What follows plays at the gain it was made ready with.
+  const double ready = device->NextGainDb();
+  RunOut();
+  EXPECT_EQ(playback->gain(), ready);
 }
 
 // The real decoder on SDL's silent driver: the device tells the end from its

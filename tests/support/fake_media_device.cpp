@@ -4,14 +4,27 @@
 
 namespace varlo::platform {
 
-void TFakeMediaDevice::AddTrack(const std::string& fileName, std::int64_t lengthMs) {
-  FTracks[fileName] = std::max<std::int64_t>(lengthMs, 0);
+void TFakeMediaDevice::AddTrack(const std::string& fileName, std::int64_t lengthMs, int rate) {
+  FTracks[fileName] = {std::max<std::int64_t>(lengthMs, 0), rate};
 }
 
 void TFakeMediaDevice::Advance(std::int64_t ms) {
   if (!FOpen || FMode != mpPlaying || ms <= 0) return;
-  FPosition = std::min(FLength, FPosition + ms);
-  if (FPosition < FLength) return;
+  for (;;) {
+    const std::int64_t rest = FPosition + ms - FLength;
+    FPosition = std::min(FLength, FPosition + ms);
+    if (rest < 0) return;
+    if (FNext.empty()) break;
+    FFileName = FNext;
+    FNext.clear();
+    FLength = FTracks[FFileName].LengthMs;
+    FPosition = 0;
+    FGainDb = FNextGainDb;
+    ++FFollowed;
+    NotifyFollowed();
+    ms = rest;
+    if (ms == 0) return;
+  }
   FMode = mpStopped;
   NotifyEnded();
 }
@@ -27,14 +40,19 @@ void TFakeMediaDevice::Open(const std::string& fileName) {
   FFileName = fileName;
   FMode = mpStopped;
   FPosition = 0;
-  FLength = it->second;
+  FLength = it->second.LengthMs;
+  FRate = it->second.Rate;
   FVolume = kMaxVolume;
+  FGainDb = 0;
+  FNext.clear();
+  FFollowed = 0;
 }
 
 void TFakeMediaDevice::Close() {
   FCalls.push_back("Close");
   FOpen = false;
   FFileName.clear();
+  FNext.clear();
   FMode = mpNotReady;
 }
 
@@ -85,6 +103,24 @@ void TFakeMediaDevice::SetVolume(int value) {
   FCalls.push_back("SetVolume " + std::to_string(value));
   if (FOpen) FVolume = std::clamp(value, 0, kMaxVolume);
 }
+
+void TFakeMediaDevice::SetGain(double db) {
+  RequireOpen();
+  FGainDb = std::clamp(db, -kMaxGainDb, kMaxGainDb);
+}
+
+bool TFakeMediaDevice::SetNext(const std::string& fileName, double gainDb) {
+  RequireOpen();
+  FNext.clear();
+  auto it = FTracks.find(fileName);
+  if (it == FTracks.end()) throw EMediaError(fileName + " holds no MPEG audio");
+  if (it->second.Rate != FRate) return false;
+  FNext = fileName;
+  FNextGainDb = std::clamp(gainDb, -kMaxGainDb, kMaxGainDb);
+  return true;
+}
+
+void TFakeMediaDevice::ClearNext() { FNext.clear(); }
 
 void TFakeMediaDevice::RequireOpen() const {
   if (!FOpen) throw EMediaError(kNoDeviceOpen);

@@ -13,12 +13,18 @@ namespace varlo::platform {
 
 class TFakeMediaDevice : public TMediaDevice {
  public:
-  // Names that open, with their lengths in ms; any other name fails to open.
-  void AddTrack(const std::string& fileName, std::int64_t lengthMs);
-  // Moves a playing device on by ms; at the end it stops with the position
-  // equal to the length and tells so, as the real device does.
+  // Names that open, with their lengths in ms and their sample rate; any other
+  // name fails to open. Only a track of the same rate follows without a gap.
+  void AddTrack(const std::string& fileName, std::int64_t lengthMs, int rate = 44100);
+  // Moves a playing device on by ms; at the end the prepared next track takes
+  // over (and the rest of ms plays on in it), else the device stops with the
+  // position equal to the length; either is told, as the real device does.
   void Advance(std::int64_t ms);
   const std::string& FileName() const { return FFileName; }
+  // The file prepared to follow, empty when none is, and the gains in dB.
+  const std::string& NextFileName() const { return FNext; }
+  double GainDb() const { return FGainDb; }
+  double NextGainDb() const { return FNextGainDb; }
 
   // Every command made through the interface, failed ones included: "Open a.mp3",
   // "Close", "Play", "Pause", "Resume", "Stop", "Seek 500", "SetVolume 300".
@@ -40,11 +46,19 @@ class TFakeMediaDevice : public TMediaDevice {
   std::int64_t Length() const override;
   void SetVolume(int value) override;
   int Volume() const override { return FOpen ? FVolume : 0; }
+  void SetGain(double db) override;
+  bool SetNext(const std::string& fileName, double gainDb) override;
+  void ClearNext() override;
+  std::uint64_t Followed() const override { return FOpen ? FFollowed : 0; }
 
  private:
   void RequireOpen() const;
 
-  std::map<std::string, std::int64_t> FTracks;
+  struct TTrack {
+    std::int64_t LengthMs;
+    int Rate;
+  };
+  std::map<std::string, TTrack> FTracks;
   std::vector<std::string> FCalls;
   mutable int FStatusQueries = 0;
   bool FOpen = false;
@@ -53,6 +67,11 @@ class TFakeMediaDevice : public TMediaDevice {
   std::int64_t FPosition = 0;
   std::int64_t FLength = 0;
   int FVolume = kMaxVolume;
+  int FRate = 0;
+  double FGainDb = 0;
+  std::string FNext;
+  double FNextGainDb = 0;
+  std::uint64_t FFollowed = 0;
 };
 
 }  // namespace varlo::platform

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "loudness_command.h"
 #include "lyrics_command.h"
 #include "recode.h"
 #include "tag_dump.h"
@@ -80,6 +81,11 @@ Commands:
   apply FILE.json         Make tags what a JSON file in dump's shape says: dump, edit, apply.
   lyrics ACTION ...       Timed lyrics as LRC: show FILE, export FILE [-o OUT.lrc], import
                             LRC FILE [--dry-run] (see varlo-tag lyrics --help).
+  loudness [--album] [--dry-run] FILE...
+                          Measure the loudness (EBU R128) and write ReplayGain 2.0 tags
+                            (TXXX REPLAYGAIN_TRACK_GAIN and _PEAK; with --album, each
+                            folder as an album, REPLAYGAIN_ALBUM_*); see varlo-tag
+                            loudness --help.
   convert --to 2.3|2.4 [--dry-run] FILE...
                           Rewrite each tag in another ID3v2 version; says which frames are
                             translated and which the version cannot hold (left out).
@@ -289,6 +295,7 @@ int main(int argc, char** argv) {
   if (command == "apply") return varlo::tools::ApplyCommand(rest);
   if (command == "lyrics") return varlo::tools::LyricsCommand(rest);
   if (command == "convert") return varlo::tools::ConvertCommand(rest);
+  if (command == "loudness") return varlo::tools::LoudnessCommand(rest);
   std::vector<std::string> files;
   bool options = true;
   for (std::size_t i = 1; i < args.size(); ++i) {

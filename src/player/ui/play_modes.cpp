@@ -1,9 +1,15 @@
 // The time readout beside the position bar, and repeat and shuffle beside the
 // transport buttons: which track plays next when repeat or shuffle is on.
+// Gapless play and ReplayGain, in the context menu.
 #include <QAction>
+#include <QActionGroup>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QWidgetAction>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -30,6 +36,28 @@ void addKey(PlayerWindow* owner, const QString& text, Qt::Key key, std::function
   a->setShortcutContext(Qt::WindowShortcut);
   owner->addAction(a);
   QObject::connect(a, &QAction::triggered, owner, std::move(run));
+}
+
+// A decibel field inside a menu: "Pre-amp [+0.0 dB]".
+QWidgetAction* decibelField(QMenu* menu, const QString& name, const QString& label, double value,
+                            std::function<void(double)> set) {
+  auto* holder = new QWidget(menu);
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(24, 2, 8, 2);
+  row->addWidget(new QLabel(label, holder), 1);
+  auto* box = new QDoubleSpinBox(holder);
+  box->setObjectName(name);
+  box->setRange(-kMaxPreampDb, kMaxPreampDb);
+  box->setSingleStep(0.5);
+  box->setDecimals(1);
+  box->setSuffix(QStringLiteral(" dB"));
+  box->setValue(value);
+  box->setAccessibleName(label);
+  row->addWidget(box);
+  QObject::connect(box, &QDoubleSpinBox::valueChanged, menu, std::move(set));
+  auto* action = new QWidgetAction(menu);
+  action->setDefaultWidget(holder);
+  return action;
 }
 
 }  // namespace
@@ -67,6 +95,8 @@ void PlayerWindow::setUpPlayModes() {
   // finds them stored already.
   playback_->setRepeat(playOptions_.Repeat);
   playback_->setShuffle(playOptions_.Shuffle);
+  playback_->setGapless(playOptions_.Gapless);
+  playback_->setReplayGain(playOptions_.ReplayGain);
   showPlayModes();
   UpdateTimeReadout();
 }
@@ -116,6 +146,67 @@ void PlayerWindow::SetNotificationsOn(bool on) {
   if (on == playOptions_.Notifications) return;
   playOptions_.Notifications = on;
   writePlayOptions();
+}
+
+void PlayerWindow::SetGaplessOn(bool on) {
+  if (on == playOptions_.Gapless) return;
+  playOptions_.Gapless = on;
+  writePlayOptions();
+  playback_->setGapless(on);
+}
+
+void PlayerWindow::SetReplayGain(const TReplayGainSettings& settings) {
+  if (settings == playOptions_.ReplayGain) return;
+  playOptions_.ReplayGain = settings;
+  writePlayOptions();
+  playback_->setReplayGain(settings);
+}
+
+void PlayerWindow::AddSoundMenuItems(QMenu& menu) {
+  QAction* gapless =
+      menu.addAction(tr("Gapless playback"), this, [this](bool on) { SetGaplessOn(on); });
+  gapless->setCheckable(true);
+  gapless->setChecked(playOptions_.Gapless);
+
+  QMenu* gain = menu.addMenu(tr("ReplayGain"));
+  gain->setObjectName(QStringLiteral("replayGainMenu"));
+  auto* modes = new QActionGroup(gain);
+  const std::pair<TReplayGainMode, QString> kModes[] = {
+      {rgOff, tr("Off")},
+      {rgTrack, tr("Track gain")},
+      {rgAlbum, tr("Album gain")},
+      {rgAlbumInOrder, tr("Album gain when the list plays an album in order")}};
+  for (const auto& [mode, text] : kModes) {
+    QAction* a = gain->addAction(text, this, [this, mode = mode] {
+      TReplayGainSettings s = playOptions_.ReplayGain;
+      s.Mode = mode;
+      SetReplayGain(s);
+    });
+    a->setCheckable(true);
+    a->setChecked(playOptions_.ReplayGain.Mode == mode);
+    modes->addAction(a);
+  }
+  gain->addSeparator();
+  QAction* clip = gain->addAction(tr("Prevent clipping"), this, [this](bool on) {
+    TReplayGainSettings s = playOptions_.ReplayGain;
+    s.PreventClipping = on;
+    SetReplayGain(s);
+  });
+  clip->setCheckable(true);
+  clip->setChecked(playOptions_.ReplayGain.PreventClipping);
+  gain->addAction(decibelField(gain, QStringLiteral("replayGainPreamp"), tr("Pre-amp"),
+                               playOptions_.ReplayGain.PreampDb, [this](double db) {
+                                 TReplayGainSettings s = playOptions_.ReplayGain;
+                                 s.PreampDb = db;
+                                 SetReplayGain(s);
+                               }));
+  gain->addAction(decibelField(gain, QStringLiteral("replayGainFallback"),
+                               tr("Files without gain tags"), playOptions_.ReplayGain.FallbackDb,
+                               [this](double db) {
+                                 TReplayGainSettings s = playOptions_.ReplayGain;
+                                 s.FallbackDb = db;
+                                 SetReplayGain(s);
+                               }));
 }
 
 void PlayerWindow::showPlayModes() {

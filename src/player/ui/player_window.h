@@ -397,6 +397,11 @@ class PlayerWindow : public QWidget {
   // Desktop notifications on a track change; kept in the settings file.
   bool NotificationsOn() const { return playOptions_.Notifications; }
   void SetNotificationsOn(bool on);
+  // Gapless play and ReplayGain, handed to the playback and kept in the
+  // settings file; the context menu offers them (AddSoundMenuItems).
+  void SetGaplessOn(bool on);
+  void SetReplayGain(const TReplayGainSettings& settings);
+  void AddSoundMenuItems(QMenu& menu);
 
  private:
   void setUpPlayModes();

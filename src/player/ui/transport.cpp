@@ -36,8 +36,8 @@ void PlayerWindow::connectPlayback() {
 }
 
 void PlayerWindow::onAboutToOpen(const QString& fileName) {
-  // The edit names the file at hand even when it then fails to open.
-  if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
+  // Also for a track made ready to follow the one playing; the edit names a
+  // track only once it plays (onTrackChanged) or fails to (onOpenFailed).
   if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
 }
 
@@ -90,7 +90,9 @@ void PlayerWindow::onPlaybackPosition(std::int64_t ms) {
   UpdateTimeReadout();
 }
 
-void PlayerWindow::onOpenFailed(const QString&, const QString& reason) {
+void PlayerWindow::onOpenFailed(const QString& fileName, const QString& reason) {
+  // The edit names the file at hand even though it did not open.
+  if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
   // The device's reason follows, so that the user can do something about it.
   ShowMessage(this, QStringLiteral("Can not play file!\n") + reason);
 }

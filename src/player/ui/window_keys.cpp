@@ -117,6 +117,7 @@ void PlayerWindow::showContextMenu(const QPoint& globalPos) {
                                    [this](bool on) { SetNotificationsOn(on); });
   notify->setCheckable(true);
   notify->setChecked(NotificationsOn());
+  AddSoundMenuItems(menu);
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   AddLyricsMenuItems(menu);
   menu.exec(globalPos);

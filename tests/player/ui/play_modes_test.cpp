@@ -1,7 +1,10 @@
 // The time readout beside the position bar, repeat and shuffle from their
 // buttons and keys, and both kept in the settings file.
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <set>
@@ -108,6 +111,58 @@ TEST_F(PlayModes, ShufflePlaysEachOnceAndPreviousWalksBack) {
     QTest::keyClick(window.get(), Qt::Key_P);
     EXPECT_EQ(Playing(), played[i]);
   }
+}
+
+// What the context menu's popup offers, driven as a user does, then closed.
+void InContextMenu(PlayerWindow* window, const std::function<void(QMenu*)>& use) {
+  QTimer::singleShot(0, window, [use] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    use(menu);
+    menu->close();
+  });
+  window->showContextMenu(window->mapToGlobal(QPoint(50, 50)));
+}
+
+QAction* ActionNamed(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+TEST_F(PlayModes, GaplessAndReplayGainFromTheContextMenuAreKept) {
+  EXPECT_TRUE(playback->gapless());
+  EXPECT_EQ(playback->replayGain(), TReplayGainSettings());
+  InContextMenu(window.get(), [](QMenu* menu) {
+    QAction* gapless = ActionNamed(menu, "Gapless playback");
+    ASSERT_NE(gapless, nullptr);
+    EXPECT_TRUE(gapless->isChecked());
+    gapless->trigger();
+    auto* gain = menu->findChild<QMenu*>("replayGainMenu");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_TRUE(ActionNamed(gain, "Off")->isChecked());
+    ActionNamed(gain, "Album gain when the list plays an album in order")->trigger();
+    ActionNamed(gain, "Prevent clipping")->trigger();
+    auto* preamp = gain->findChild<QDoubleSpinBox*>("replayGainPreamp");
+    ASSERT_NE(preamp, nullptr);
+    EXPECT_EQ(preamp->minimum(), -12);
+    EXPECT_EQ(preamp->maximum(), 12);
+    preamp->setValue(-3.5);
+    gain->findChild<QDoubleSpinBox*>("replayGainFallback")->setValue(2);
+  });
+  const TReplayGainSettings chosen{rgAlbumInOrder, -3.5, 2, false};
+  EXPECT_FALSE(playback->gapless());
+  EXPECT_EQ(playback->replayGain(), chosen);
+  Reopen();
+  EXPECT_FALSE(playback->gapless());
+  EXPECT_EQ(playback->replayGain(), chosen);
+  InContextMenu(window.get(), [](QMenu* menu) {
+    EXPECT_FALSE(ActionNamed(menu, "Gapless playback")->isChecked());
+    auto* gain = menu->findChild<QMenu*>("replayGainMenu");
+    EXPECT_TRUE(
+        ActionNamed(gain, "Album gain when the list plays an album in order")->isChecked());
+    EXPECT_EQ(gain->findChild<QDoubleSpinBox*>("replayGainPreamp")->value(), -3.5);
+  });
 }
 
 }  // namespace
