@@ -183,3 +183,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Neither band pictures nor lyrics are fetched from the internet: a closed local port.
+  for (const char* host :
+       {"VARLO_WIKI_HE_API", "VARLO_WIKI_EN_API", "VARLO_WIKI_UPLOAD", "VARLO_LYRICS_API"})
+    setenv(host, "http://127.0.0.1:9", 1);
