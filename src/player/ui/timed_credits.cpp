@@ -76,18 +76,22 @@ void PlayerWindow::SetUpTimedLyrics() {
 
 void PlayerWindow::FindTrackLyrics() {
   const std::string path = tags::ToUtf8(details_.FileName());
-  timed_->Found = FindTimedLyrics(*id3v2_, path);
+  if (!timed_->ShiftStore) {
+    const std::string folder =
+        QFile::encodeName(stateFolder_.isEmpty() ? appFolder_ : stateFolder_).toStdString();
+    timed_->ShiftStore = std::make_unique<TLyricsShiftStore>(folder);
+    timed_->VersionStore = std::make_unique<TLyricsVersionStore>(folder);
+  }
+  TLyricsPreference preference;
+  preference.Pick = timed_->VersionStore->Pick(path);
+  timed_->Found = FindTimedLyrics(*id3v2_, path, preference);
+  timed_->WordsLine = TimedCredits::kNoWordsLine;
   const bool newTrack = path != timed_->TrackPath;
   if (newTrack) {
     timed_->TrackPath = path;
     timed_->Online.Stop();
     timed_->OnlineText.clear();
     timed_->OnlineSynced = false;
-    if (!timed_->ShiftStore) {
-      const QString folder = stateFolder_.isEmpty() ? appFolder_ : stateFolder_;
-      timed_->ShiftStore =
-          std::make_unique<TLyricsShiftStore>(QFile::encodeName(folder).toStdString());
-    }
     timed_->Roll.SetShift(timed_->ShiftStore->Shift(path));
   }
   const bool ownLyrics = timed_->Found.Origin != tloNone ||
@@ -178,9 +182,24 @@ void PlayerWindow::FollowLyrics() {
     credits_->SetTop(top);
     slideshowCredits_->SetTop(top);
   }
-  const int line = at.CurrentLine >= 0 ? timed_->FirstLine + at.CurrentLine : -1;
-  credits_->SetHighlightLine(line);
-  slideshowCredits_->SetHighlightLine(line);
+  const std::vector<TTimedLine>& lines = timed_->Found.Lyrics.Lines;
+  const int current = at.CurrentLine;
+  if (current != timed_->WordsLine) {
+    timed_->WordsLine = current;
+    timed_->Words.clear();
+    if (current >= 0)
+      for (const TTimedWord& w : lines[static_cast<std::size_t>(current)].Words)
+        timed_->Words.push_back({static_cast<int>(w.Start), static_cast<int>(w.Length)});
+  }
+  const int line = current >= 0 ? timed_->FirstLine + current : -1;
+  credits_->SetHighlightLine(line, timed_->Words);
+  slideshowCredits_->SetHighlightLine(line, timed_->Words);
+  if (timed_->Words.empty()) return;
+  // The words are lit as they are sung, by the lyrics' own times.
+  const TWordFill fill =
+      WordFillAt(lines[static_cast<std::size_t>(current)], position - timed_->Roll.Shift());
+  credits_->SetSung(fill.Word, fill.Fraction);
+  slideshowCredits_->SetSung(fill.Word, fill.Fraction);
 }
 
 QString PlayerWindow::ShownLyricsText() const {
