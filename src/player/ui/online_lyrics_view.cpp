@@ -3,7 +3,6 @@
 // when the user chooses "Save lyrics into the file".
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QString>
 #include <algorithm>
 #include <exception>
@@ -66,12 +65,6 @@ void PlayerWindow::SaveLyricsIntoFile() {
     return;
   }
   RefreshTrackDetails(false);
-}
-
-void PlayerWindow::AddLyricsMenuItems(QMenu& menu) {
-  if (!IsShowingOnlineLyrics()) return;
-  menu.addSeparator();
-  menu.addAction(tr("Save lyrics into the file"), this, [this] { SaveLyricsIntoFile(); });
 }
 
 }  // namespace varlo::player::ui
