@@ -87,8 +87,10 @@ void PlayerWindow::TimeTheLyrics() {
   }
   auto* view = new TapAlongView(playback_, std::move(track), this);
   tapAlongView_ = view;
-  connect(view, &TapAlongView::saved, this, [this] {
-    // The timed lyrics follow the song at once, from its start.
+  connect(view, &TapAlongView::saved, this, [this](const QString& fileName) {
+    // The timed lyrics follow the song at once, from its start, unless
+    // another track plays by now.
+    if (playback_->currentFile() != fileName) return;
     RefreshTrackDetails(false);
     playback_->seek(0);
     playback_->play();

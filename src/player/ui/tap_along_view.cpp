@@ -319,7 +319,7 @@ bool TapAlongView::writeLrc(const std::string& path) {
 
 void TapAlongView::leave() {
   timing_ = false;
-  emit saved();
+  emit saved(track_.FileName);
   accept();
 }
 

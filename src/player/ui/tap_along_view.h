@@ -66,8 +66,8 @@ class TapAlongView : public QDialog {
   void reject() override;
 
  signals:
-  // The timed lyrics are written; the window shows them.
-  void saved();
+  // The timed lyrics of the file are written; the window shows them.
+  void saved(const QString& fileName);
 
  private:
   QWidget* buildPastePage();
