@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -195,6 +196,61 @@ BENCHMARK(BM_EventLoopPlaying)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_EventLoopPaused(benchmark::State& state) { eventLoopShare(state, true); }
 BENCHMARK(BM_EventLoopPaused)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The timed roll as its timer drives it (every 33 ms) while the song plays, with a line every
+// 4 s: timed by line, and with each word timed, the line being sung lit word by word. The two
+// side by side: the words must not make the roll dearer.
+void followLyrics(benchmark::State& state, bool words) {
+  PlayingWindow w;
+  std::string lrc;
+  for (int t = 2; t < 3600; t += 4) {
+    const std::string line =
+        (t / 4) % 2 ? "Lanterns drift along the river, line " : "\xD7\xA4\xD7\xA0\xD7\xA1\xD7\x99\xD7\x9D "
+                                                               "\xD7\xA2\xD7\x9C \xD7\x94\xD7\xA0\xD7\x94\xD7\xA8, line ";
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%02d:%02d.00]", t / 60, t % 60);
+    lrc += stamp;
+    std::int64_t ms = t * 1000;
+    std::size_t from = 0;
+    const std::string text = line + std::to_string(t);
+    while (from < text.size()) {
+      std::size_t to = text.find(' ', from);
+      if (to == std::string::npos) to = text.size();
+      if (words) {
+        std::snprintf(stamp, sizeof stamp, "<%02d:%02d.%02d>", static_cast<int>(ms / 60000),
+                      static_cast<int>(ms / 1000 % 60), static_cast<int>(ms / 10 % 100));
+        lrc += stamp;
+        ms += 500;
+      }
+      lrc += text.substr(from, to - from) + (to < text.size() ? " " : "");
+      from = to + 1;
+    }
+    lrc += "\n";
+  }
+  const QString path = QDir(w.dir.path()).filePath(QStringLiteral("track.lrc"));
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(lrc.data(), static_cast<qint64>(lrc.size()));
+  file.close();
+  w.window.playback->load(w.track);
+  QApplication::processEvents();
+  if (!w.window->IsLyricsTimed()) state.SkipWithError("the lyrics are not timed");
+  constexpr int kFollowMs = 33;
+  const double start = varlo::bench::ThreadCpuSeconds();
+  for (auto _ : state) {
+    w.device->Advance(kFollowMs);
+    w.window->FollowLyrics();
+    QApplication::processEvents();
+  }
+  const double perStep = (varlo::bench::ThreadCpuSeconds() - start) / state.iterations();
+  state.counters["core_pct"] = 100.0 * perStep / (kFollowMs / 1000.0);
+}
+
+void BM_FollowTimedLines(benchmark::State& state) { followLyrics(state, false); }
+BENCHMARK(BM_FollowTimedLines)->Iterations(3000);
+
+void BM_FollowTimedWords(benchmark::State& state) { followLyrics(state, true); }
+BENCHMARK(BM_FollowTimedWords)->Iterations(3000);
 
 // Loading a track whose tag holds a picture of about 500 KB.
 void BM_LoadFileWith500KBPicture(benchmark::State& state) {

@@ -3,10 +3,11 @@
 // path, so the user's music file itself is never touched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "player/track_values_file.h"
 
 namespace varlo::player {
 
@@ -31,14 +32,10 @@ class TLyricsShiftStore {
   // shift then still holds for this run.
   bool SetShift(const std::string& trackPath, std::int64_t shiftMs, std::string& error);
 
-  const std::string& FilePath() const { return FPath; }
+  const std::string& FilePath() const { return FFile.FilePath(); }
 
  private:
-  void load();
-
-  std::string FPath;
-  bool FLoaded = false;
-  std::vector<std::pair<std::string, std::int64_t>> FEntries;  // oldest first
+  TTrackValuesFile FFile;
 };
 
 }  // namespace varlo::player

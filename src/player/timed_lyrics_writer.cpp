@@ -48,6 +48,14 @@ std::vector<tags::TID3SyncedText> SyncedEntries(const std::vector<TTimedLine>& l
 tags::TID3SyncedLyricsFrame* PutTimedLyrics(tags::TID3Controller& tag,
                                             const std::vector<TTimedLine>& lines,
                                             const TLyricsFrameKey& key) {
+  tags::TID3SyncedLyricsFrame* sylt = PutSyncedLyrics(tag, lines, key);
+  PutPlainLyrics(tag, PlainText(lines), {languageOf(key), key.Description});
+  return sylt;
+}
+
+tags::TID3SyncedLyricsFrame* PutSyncedLyrics(tags::TID3Controller& tag,
+                                             const std::vector<TTimedLine>& lines,
+                                             const TLyricsFrameKey& key) {
   const std::string language = languageOf(key);
   auto* sylt = tags::FindFrameOf<tags::TID3SyncedLyricsFrame>(
       &tag, tags::fiSyncedLyrics, tags::TID3FrameClass::fcSyncedLyrics,
@@ -64,18 +72,22 @@ tags::TID3SyncedLyricsFrame* PutTimedLyrics(tags::TID3Controller& tag,
   }
   sylt->SetTimestampFormat(tags::tfMilliseconds);
   sylt->SetLines(SyncedEntries(lines));
-  PutPlainLyrics(tag, PlainText(lines), {language, key.Description});
   return sylt;
+}
+
+tags::TID3ContentFrame* PlainLyricsFrame(tags::TID3Controller& tag, const TLyricsFrameKey& key) {
+  const std::string language = languageOf(key);
+  return tags::FindFrameOf<tags::TID3ContentFrame>(
+      &tag, tags::fiUnsyncedLyrics, tags::TID3FrameClass::fcContent,
+      [&](const tags::TID3ContentFrame& f) {
+        return SameLanguage(f.Language(), language) && f.Description() == key.Description;
+      });
 }
 
 tags::TID3ContentFrame* PutPlainLyrics(tags::TID3Controller& tag, const std::u16string& text,
                                        const TLyricsFrameKey& key) {
   const std::string language = languageOf(key);
-  auto* uslt = tags::FindFrameOf<tags::TID3ContentFrame>(
-      &tag, tags::fiUnsyncedLyrics, tags::TID3FrameClass::fcContent,
-      [&](const tags::TID3ContentFrame& f) {
-        return SameLanguage(f.Language(), language) && f.Description() == key.Description;
-      });
+  auto* uslt = PlainLyricsFrame(tag, key);
   if (!uslt) {
     uslt = tags::AddFrameOf<tags::TID3ContentFrame>(&tag, tags::fiUnsyncedLyrics,
                                                     tags::TID3FrameClass::fcContent);

@@ -31,6 +31,16 @@ tags::TID3SyncedLyricsFrame* PutTimedLyrics(tags::TID3Controller& tag,
                                             const std::vector<TTimedLine>& lines,
                                             const TLyricsFrameKey& key = {});
 
+// The SYLT frame alone, as PutTimedLyrics writes it; the plain lyrics frames
+// are left as they are.
+tags::TID3SyncedLyricsFrame* PutSyncedLyrics(tags::TID3Controller& tag,
+                                             const std::vector<TTimedLine>& lines,
+                                             const TLyricsFrameKey& key = {});
+
+// The USLT frame of the key (the same language in any of its codes), null
+// when the tag has none.
+tags::TID3ContentFrame* PlainLyricsFrame(tags::TID3Controller& tag, const TLyricsFrameKey& key);
+
 // The SYLT entries of the lines, as PutTimedLyrics writes them.
 std::vector<tags::TID3SyncedText> SyncedEntries(const std::vector<TTimedLine>& lines);
 

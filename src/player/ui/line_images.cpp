@@ -110,6 +110,8 @@ void LineImages::dropAll() {
   metrics();
   breakLines();
   dropImages();
+  wordsPlaced_ = false;
+  sungFound_ = false;
 }
 
 void LineImages::dropImages() {
@@ -201,6 +203,126 @@ QRectF LineImages::RowTextRect(int row) {
   return textLine.isValid() ? textLine.naturalTextRect() : QRectF();
 }
 
+void LineImages::SetHighlight(int line) {
+  if (line == highlight_) return;
+  highlight_ = line;
+  words_.clear();
+  sungWord_ = -1;
+  sungFraction_ = 0;
+  wordsPlaced_ = false;
+  sungFound_ = false;
+}
+
+void LineImages::SetHighlightWords(std::vector<WordSpan> words) {
+  if (words == words_) return;
+  words_ = std::move(words);
+  wordsPlaced_ = false;
+  sungFound_ = false;
+}
+
+void LineImages::SetSung(int word, qreal fraction) {
+  if (word == sungWord_ && fraction == sungFraction_) return;
+  sungWord_ = word;
+  sungFraction_ = fraction;
+  sungFound_ = false;
+}
+
+void LineImages::placeWords() {
+  wordsPlaced_ = true;
+  wordPieces_.assign(words_.size(), {});
+  if (highlight_ < 0 || highlight_ >= LineCount() || style_.Width <= 0) return;
+  const QString& text = Line(highlight_);
+  const int size = static_cast<int>(text.size());
+  const int firstRow = firstRows_[static_cast<std::size_t>(highlight_)];
+  const int rows = LineRows(highlight_);
+  const QTextLayout& layout = layoutOf(highlight_);
+  for (std::size_t k = 0; k < words_.size(); ++k) {
+    const int start = std::clamp(words_[k].Start, 0, size);
+    const int end = std::clamp(words_[k].Start + words_[k].Length, start, size);
+    for (int r = 0; r < std::min(rows, layout.lineCount()); ++r) {
+      const QTextLine row = layout.lineAt(r);
+      const int a = std::max(start, row.textStart());
+      const int b = std::min(end, row.textStart() + row.textLength());
+      if (b <= a) continue;
+      int last = b - 1;
+      if (last > a && text[last].isLowSurrogate()) --last;
+      // From the leading edge of the first letter to the trailing edge of
+      // the last: in a right-to-left word that runs leftwards.
+      wordPieces_[k].push_back({firstRow + r, row.cursorToX(a, QTextLine::Leading),
+                                row.cursorToX(last, QTextLine::Trailing)});
+    }
+  }
+}
+
+void LineImages::findSung() {
+  sungFound_ = true;
+  sung_.clear();
+  if (words_.empty() || sungWord_ < 0) return;
+  if (!wordsPlaced_) placeWords();
+  const auto add = [this](int row, qreal a, qreal b) {
+    const int first = static_cast<int>(std::lround(std::min(a, b)));
+    const int last = static_cast<int>(std::lround(std::max(a, b)));
+    if (last <= first) return;
+    auto at =
+        std::find_if(sung_.begin(), sung_.end(), [row](const auto& r) { return r.first == row; });
+    if (at == sung_.end()) {
+      sung_.push_back({row, {}});
+      at = sung_.end() - 1;
+    }
+    at->second.emplace_back(first, last);
+  };
+  const int count = std::min(sungWord_ + 1, static_cast<int>(words_.size()));
+  for (int k = 0; k < count; ++k) {
+    const auto& pieces = wordPieces_[static_cast<std::size_t>(k)];
+    qreal total = 0;
+    for (const WordPiece& p : pieces) total += std::abs(p.To - p.From);
+    const qreal fraction = k < sungWord_ ? 1.0 : std::clamp<qreal>(sungFraction_, 0, 1);
+    qreal lit = fraction * total;
+    for (const WordPiece& p : pieces) {
+      const qreal take = std::min(std::abs(p.To - p.From), lit);
+      if (take <= 0) break;
+      add(p.Row, p.From, p.To >= p.From ? p.From + take : p.From - take);
+      lit -= take;
+    }
+  }
+  // Each row's columns in order, those that touch joined.
+  for (auto& [row, spans] : sung_) {
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto& s : spans) {
+      if (!joined.empty() && s.first <= joined.back().second)
+        joined.back().second = std::max(joined.back().second, s.second);
+      else
+        joined.push_back(s);
+    }
+    spans = std::move(joined);
+  }
+}
+
+int LineImages::rowTop(int row, qreal blockTop) const {
+  const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
+  return static_cast<int>(std::lround(blockTop + leading_ + row * pitch));
+}
+
+QRegion LineImages::SungRegion(qreal blockTop) {
+  if (!sungFound_) findSung();
+  QRegion region;
+  const int height = static_cast<int>(std::ceil(lineHeight_)) + 2 * margin_;
+  for (const auto& [row, spans] : sung_)
+    for (const auto& [first, last] : spans)
+      region += QRect(first, rowTop(row, blockTop) - margin_, last - first, height);
+  return region;
+}
+
+QRegion LineImages::LineBand(int line, qreal blockTop) const {
+  if (line < 0 || line >= LineCount() || style_.Width <= 0) return {};
+  const int first = firstRows_[static_cast<std::size_t>(line)];
+  const int last = first + std::max(1, LineRows(line)) - 1;
+  const int top = rowTop(first, blockTop) - margin_;
+  const int bottom = rowTop(last, blockTop) + static_cast<int>(std::ceil(lineHeight_)) + margin_;
+  return QRect(0, top, style_.Width, bottom - top);
+}
+
 qreal LineImages::BlockHeight() const { return RowCount() * (leading_ + lineHeight_); }
 
 void LineImages::render(int row) {
@@ -273,18 +395,16 @@ void LineImages::keepInk(LineImage& entry, QImage& image, qreal ratio) {
 template <typename Visit>
 void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit) {
   if (rows_.empty() || area.isEmpty()) return;
-  const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
-  const qreal firstTop = blockTop + leading_;
   // Only the rows whose images can meet the area are looked at.
   const auto [first, last] = rowsMeeting(area.top(), area.bottom(), blockTop);
   for (int i = first; i <= last; ++i) {
-    const int top = static_cast<int>(std::lround(firstTop + i * pitch));
+    const int top = rowTop(i, blockTop);
     LineImage& entry = images_[static_cast<std::size_t>(i)];
     if (!entry.Drawn) render(i);
     if (entry.Image.isNull()) continue;
     const QPoint at(entry.X, top + entry.Y);
     if (!area.intersects(QRect(at, entry.Image.deviceIndependentSize().toSize()))) continue;
-    if (!visit(entry.Image, at, rows_[static_cast<std::size_t>(i)].Line)) break;
+    if (!visit(entry.Image, at, i)) break;
   }
   dropUnseen(first, last);
 }
@@ -313,13 +433,44 @@ void LineImages::KeepNear(const QRect& view, qreal blockTop, int reach) {
 
 void LineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
   const qreal opacity = painter.opacity();
-  forLinesMeeting(area, blockTop, [&](const QImage& image, const QPoint& at, int index) {
+  forLinesMeeting(area, blockTop, [&](const QImage& image, const QPoint& at, int row) {
+    const int index = rows_[static_cast<std::size_t>(row)].Line;
+    if (index == highlight_ && !words_.empty()) {
+      paintSung(painter, image, at, row, opacity);
+      return true;
+    }
     const bool dim = highlight_ >= 0 && index != highlight_;
     painter.setOpacity(dim ? opacity * kDimmedOpacity : opacity);
     painter.drawImage(at, image);
     return true;
   });
   painter.setOpacity(opacity);
+}
+
+void LineImages::paintSung(QPainter& painter, const QImage& image, const QPoint& at, int row,
+                           qreal opacity) {
+  if (!sungFound_) findSung();
+  const qreal ratio = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+  const QSizeF size = image.deviceIndependentSize();
+  const qreal end = at.x() + size.width();
+  // Columns of the row's image, at full strength or dimmed.
+  const auto draw = [&](qreal from, qreal to, bool full) {
+    if (to <= from) return;
+    painter.setOpacity(full ? opacity : opacity * kDimmedOpacity);
+    painter.drawImage(QRectF(from, at.y(), to - from, size.height()), image,
+                      QRectF((from - at.x()) * ratio, 0, (to - from) * ratio, image.height()));
+  };
+  qreal x = at.x();
+  const auto spans =
+      std::find_if(sung_.begin(), sung_.end(), [row](const auto& r) { return r.first == row; });
+  if (spans != sung_.end())
+    for (const auto& [first, last] : spans->second) {
+      const qreal a = std::clamp<qreal>(first, x, end), b = std::clamp<qreal>(last, x, end);
+      draw(x, a, false);
+      draw(a, b, true);
+      x = std::max(x, b);
+    }
+  draw(x, end, false);
 }
 
 bool LineImages::Meets(const QRect& area, qreal blockTop) {

@@ -59,6 +59,13 @@ struct LineStyle {
   bool operator!=(const LineStyle& o) const { return !(*this == o); }
 };
 
+// A word of a line, by its place in the line's text (UTF-16 units).
+struct WordSpan {
+  int Start = 0;
+  int Length = 0;
+  bool operator==(const WordSpan& o) const { return Start == o.Start && Length == o.Length; }
+};
+
 class LineImages {
  public:
   void SetText(const QString& text);
@@ -91,8 +98,21 @@ class LineImages {
 
   // The line drawn at full strength while the others are dimmed; -1 draws
   // every line alike. Only the copies change, the images stay.
-  void SetHighlight(int line) { highlight_ = line; }
+  void SetHighlight(int line);
   int Highlight() const { return highlight_; }
+  // The highlighted line's words, sung one after the other: only what is sung
+  // of them is drawn at full strength, the rest dimmed. Empty: the whole line
+  // at full strength.
+  void SetHighlightWords(std::vector<WordSpan> words);
+  const std::vector<WordSpan>& HighlightWords() const { return words_; }
+  // How far the words are sung: those before word in full, and fraction of
+  // word across its width, in its reading direction; -1 for none yet.
+  void SetSung(int word, qreal fraction);
+  // Where the highlighted line is drawn at full strength in its rows, the
+  // block's top at blockTop, in whole pixels; empty without words.
+  QRegion SungRegion(qreal blockTop);
+  // The band of pixels a line's rows may draw on, the block's top at blockTop.
+  QRegion LineBand(int line, qreal blockTop) const;
   // Top of a line's first row from the block's top, and the distance between rows.
   qreal LineTop(int index) const;
   qreal LinePitch() const { return leading_ + lineHeight_; }
@@ -115,12 +135,14 @@ class LineImages {
     int Y = 0;
     bool Drawn = false;
   };
-  // Calls visit(image, topLeft, line) for each row whose image meets area,
+  // Calls visit(image, topLeft, row) for each row whose image meets area,
   // until it returns false.
   template <typename Visit>
   void forLinesMeeting(const QRect& area, qreal blockTop, Visit visit);
   void dropUnseen(int first, int last);
   void dropOutside(int first, int last);
+  // A row's top in the label, the block's top at blockTop, in whole pixels.
+  int rowTop(int row, qreal blockTop) const;
   // The rows whose images can meet the rows of pixels from top to bottom.
   std::pair<int, int> rowsMeeting(int top, int bottom, qreal blockTop) const;
   void metrics();
@@ -133,6 +155,12 @@ class LineImages {
   static void keepInk(LineImage& entry, QImage& image, qreal ratio);
   void dropAll();
   void dropImages();
+  // Where each word of the highlighted line lies across its rows.
+  void placeWords();
+  // The sung columns of each of the highlighted line's rows.
+  void findSung();
+  // Draws a row of the highlighted line: its sung columns at full strength.
+  void paintSung(QPainter& painter, const QImage& image, const QPoint& at, int row, qreal opacity);
 
   QStringList lines_;
   std::vector<Row> rows_;
@@ -149,6 +177,20 @@ class LineImages {
   int rendered_ = 0;
   std::size_t bytes_ = 0;
   int highlight_ = -1;
+  std::vector<WordSpan> words_;
+  int sungWord_ = -1;
+  qreal sungFraction_ = 0;
+  // A word's part on one row: the x where its reading starts and ends.
+  struct WordPiece {
+    int Row = 0;
+    qreal From = 0;
+    qreal To = 0;
+  };
+  std::vector<std::vector<WordPiece>> wordPieces_;
+  bool wordsPlaced_ = false;
+  // Sung columns [first, last) by row, for the highlighted line's rows.
+  std::vector<std::pair<int, std::vector<std::pair<int, int>>>> sung_;
+  bool sungFound_ = false;
   // The rows KeepNear kept last.
   std::pair<int, int> kept_{0, -1};
 };

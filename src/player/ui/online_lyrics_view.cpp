@@ -3,7 +3,6 @@
 // when the user chooses "Save lyrics into the file".
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QString>
 #include <algorithm>
 #include <exception>
@@ -23,9 +22,11 @@ void PlayerWindow::AskOnlineLyrics() {
   const TOnlineLyricsChoice choice = ReadOnlineLyricsChoice(*settingsStorage_);
   if (!choice.Enabled) return;
   web::TLyricsQuery query;
-  query.Artist = details_.Artist();
-  if (query.Artist.empty() && id3v2_->Texts().LeadArtist().Count() > 0)
-    query.Artist = id3v2_->Texts().LeadArtist().Strings(0);
+  // The track's own artist: the album's (TPE2) may be "Various Artists".
+  const auto& leadArtists = id3v2_->Texts().LeadArtist();
+  for (int i = 0; i < leadArtists.Count() && query.Artist.empty(); ++i)
+    query.Artist = leadArtists.Strings(i);
+  if (query.Artist.empty()) query.Artist = details_.Artist();
   query.Title = id3v2_->Texts().Title();
   query.Album = id3v2_->Texts().Album();
   if (query.Artist.empty() || query.Title.empty()) return;
@@ -64,12 +65,6 @@ void PlayerWindow::SaveLyricsIntoFile() {
     return;
   }
   RefreshTrackDetails(false);
-}
-
-void PlayerWindow::AddLyricsMenuItems(QMenu& menu) {
-  if (!IsShowingOnlineLyrics()) return;
-  menu.addSeparator();
-  menu.addAction(tr("Save lyrics into the file"), this, [this] { SaveLyricsIntoFile(); });
 }
 
 }  // namespace varlo::player::ui

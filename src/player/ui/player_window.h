@@ -27,6 +27,7 @@
 #include "player/ui/jump_to_track.h"
 #include "player/ui/scroll_label.h"
 #include "player/ui/slideshow.h"
+#include "player/ui/tap_along_view.h"
 #include "player/ui/timed_credits.h"
 #include "player/ui/transport_buttons.h"
 #include "player/ui/ui_controls.h"
@@ -363,6 +364,13 @@ class PlayerWindow : public QWidget {
   // Writes the lyrics from the network into the track's file: the timed
   // lines and a plain copy, or the plain text.
   void SaveLyricsIntoFile();
+  // Shows the track's timed lyrics of another language and description, and
+  // keeps the choice for the track (lyrics_menu.cpp).
+  void ShowLyricsVersion(const TLyricsFrameKey& key);
+  // "Time the lyrics…": the track's plain lyrics timed by tapping along.
+  void TimeTheLyrics();
+  // The tap-along view while it is open.
+  TapAlongView* tapAlongView() const { return tapAlongView_; }
 
  private:
   void SetUpTimedLyrics();
@@ -379,6 +387,7 @@ class PlayerWindow : public QWidget {
   void ShowLyricsNote(const QString& text);
   void AddLyricsMenuItems(QMenu& menu);
   std::unique_ptr<TimedCredits> timed_;
+  QPointer<TapAlongView> tapAlongView_;
   // ---- end of timed lyrics ----
 
   // ---- time readout, repeat and shuffle (play_modes.cpp) ----

@@ -320,10 +320,52 @@ void ScrollLabel::PaintInto(QPainter& painter, const QRect& controlArea) {
   keepNearShown();
 }
 
-void ScrollLabel::SetHighlightLine(int line) {
-  if (line == lines_.Highlight()) return;
+void ScrollLabel::SetHighlightLine(int line, const std::vector<WordSpan>& words) {
+  const int before = lines_.Highlight();
+  if (line == before && words == lines_.HighlightWords()) return;
+  // With a highlight or without one every other line changes; from one line
+  // to another only those two.
+  if ((before < 0) != (line < 0)) {
+    lines_.SetHighlight(line);
+    lines_.SetHighlightWords(words);
+    refresh();
+    return;
+  }
+  lines_.SetStyle(lineStyle());
+  const qreal top = blockTop();
+  QRegion changed = lines_.LineBand(before, top);
   lines_.SetHighlight(line);
-  refresh();
+  lines_.SetHighlightWords(words);
+  changed += lines_.LineBand(line, top);
+  refreshPart(changed);
+}
+
+void ScrollLabel::SetSung(int word, qreal fraction) {
+  lines_.SetStyle(lineStyle());
+  const qreal top = blockTop();
+  const QRegion before = lines_.SungRegion(top);
+  lines_.SetSung(word, fraction);
+  refreshPart(before.xored(lines_.SungRegion(top)));
+}
+
+QRegion ScrollLabel::SungPart() {
+  lines_.SetStyle(lineStyle());
+  return lines_.SungRegion(blockTop());
+}
+
+void ScrollLabel::refreshPart(const QRegion& part) {
+  if (part.isEmpty()) return;
+  if (!drawer_) {
+    update(part);
+    return;
+  }
+  const QRegion onDrawer = part.translated(DrawnAt());
+  if (auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data())) {
+    surface->RedrawLabelPart(onDrawer);
+    return;
+  }
+  const QRegion shown = onDrawer & drawer_->rect();
+  if (!shown.isEmpty()) drawer_->update(shown);
 }
 
 qreal ScrollLabel::LineTop(int index) {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <vector>
 
 #include "player/ui/line_images.h"
 
@@ -82,9 +83,18 @@ class ScrollLabel : public QWidget {
   // that keeps the label's drawing knows when to draw it again.
   quint64 Revision() const { return revision_; }
 
-  // The line shown at full strength, the others dimmed; -1 for none.
-  void SetHighlightLine(int line);
+  // The line shown at full strength, the others dimmed; -1 for none. With
+  // words, the line is sung word by word: only what SetSung says is sung of
+  // it shows at full strength. A change draws again only the lines' rows.
+  void SetHighlightLine(int line, const std::vector<WordSpan>& words = {});
   int HighlightLine() const { return lines_.Highlight(); }
+  // How far the highlighted line's words are sung: those before word in
+  // full, and fraction of word; -1 for none yet. Only the columns that
+  // change are drawn again.
+  void SetSung(int word, qreal fraction);
+  // What of the highlighted line shows at full strength as it is sung, in
+  // the label's pixels; empty for a line without words.
+  QRegion SungPart();
   // A line's top and the distance between rows, in the label's pixels.
   qreal LineTop(int index);
   qreal LinePitch();
@@ -129,6 +139,9 @@ class ScrollLabel : public QWidget {
   bool opaqueFill() const { return !transparent_ && color_.isValid(); }
   // Draws the label again, itself or through its parent.
   void refresh();
+  // Draws part of the label again (the label's pixels), where only what it
+  // shows there changed.
+  void refreshPart(const QRegion& part);
   LineStyle lineStyle() const;
   // What of the label lies over the control that draws it (its parent when
   // it draws itself), in the label's coordinates.

@@ -125,6 +125,34 @@ void ScrollerSurface::Redraw(const QRegion& region) {
   if (!drawNow(region)) update(region);
 }
 
+void ScrollerSurface::RedrawLabelPart(const QRegion& region) {
+  if (pixels_ && pictureDrawn_ && label_) {
+    const QPoint at = label_->DrawnAt();
+    // A picture that no longer matches is drawn again whole by the copy below.
+    if (pixels_->PictureWidth() == width() && at.x() == pictureLeft_ &&
+        label_->Revision() == pictureRevision_ &&
+        palette().color(backgroundRole()).rgb() == pictureBackground_) {
+      const QRect held(0, at.y() + pictureTop_, width(), pixels_->PictureHeight());
+      for (const QRect& r : region& held) drawIntoPicture(r, at);
+    }
+  }
+  Redraw(region & rect());
+}
+
+void ScrollerSurface::drawIntoPicture(const QRect& area, const QPoint& at) {
+  QImage image(area.size(), QImage::Format_RGB32);
+  if (image.isNull()) return;
+  {
+    QPainter p(&image);
+    p.translate(-area.topLeft());
+    p.fillRect(area, QColor(pictureBackground_));
+    label_->PaintInto(p, area);
+  }
+  pixels_->PutPicture({area.x(), area.y() - at.y() - pictureTop_, area.width(), area.height()},
+                      reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                      static_cast<int>(image.bytesPerLine()));
+}
+
 // A step of the roll then sends its copies with no paint: no second pass of
 // the event loop, and no round through the toolkit's painting, per step.
 bool ScrollerSurface::drawNow(const QRegion& region) {

@@ -43,6 +43,10 @@ class ScrollerSurface : public QWidget {
   void Shift(int dx, int dy, const QRect& area);
   // Draws region again: on X at once, from the picture, else in the next paint.
   void Redraw(const QRegion& region);
+  // What the label shows changed in region (the surface's coordinates, rows
+  // beyond its edges included) and nowhere else: on X only that part of the
+  // picture is drawn again, not the whole of it; then region is drawn again.
+  void RedrawLabelPart(const QRegion& region);
 
  signals:
   // The surface moved or changed its size.
@@ -69,6 +73,8 @@ class ScrollerSurface : public QWidget {
   // cannot hold what it shows.
   bool copyFromPicture(const QRegion& region);
   void drawPicture(const QPoint& at);
+  // Draws a rectangle of the surface's coordinates into the picture again.
+  void drawIntoPicture(const QRect& area, const QPoint& at);
 
   // The X connection while the surface draws on its window itself.
   xcb_connection_t* connection_ = nullptr;

@@ -25,8 +25,10 @@ constexpr int kFollowIntervalMs = 33;
 constexpr int kShiftNoteMs = 2000;
 
 QString shiftText(std::int64_t ms) {
-  const QString sign = ms > 0 ? QStringLiteral("+") : (ms < 0 ? QStringLiteral("-") : QString());
-  return QStringLiteral("Lyrics timing: %1%2 s")
+  // A true minus sign: a hyphen reads as a dash beside the number.
+  const QString sign =
+      ms > 0 ? QStringLiteral("+") : (ms < 0 ? QStringLiteral("\u2212") : QString());
+  return QStringLiteral("Lyrics %1%2 s")
       .arg(sign, QString::number(std::abs(static_cast<double>(ms)) / 1000.0, 'f', 1));
 }
 
@@ -60,6 +62,10 @@ void PlayerWindow::SetUpTimedLyrics() {
 
   timed_->ShiftNote = new QLabel(this);
   timed_->ShiftNote->setObjectName(QStringLiteral("lyricsShiftNote"));
+  // Over the scroll area, which on X is a window of its own: the note needs
+  // one too, or it would be drawn under it, out of sight.
+  if (scrollArea_->testAttribute(Qt::WA_NativeWindow))
+    timed_->ShiftNote->setAttribute(Qt::WA_NativeWindow);
   timed_->ShiftNote->setStyleSheet(
       QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
                      "border-radius: 4px; }"));
@@ -70,18 +76,22 @@ void PlayerWindow::SetUpTimedLyrics() {
 
 void PlayerWindow::FindTrackLyrics() {
   const std::string path = tags::ToUtf8(details_.FileName());
-  timed_->Found = FindTimedLyrics(*id3v2_, path);
+  if (!timed_->ShiftStore) {
+    const std::string folder =
+        QFile::encodeName(stateFolder_.isEmpty() ? appFolder_ : stateFolder_).toStdString();
+    timed_->ShiftStore = std::make_unique<TLyricsShiftStore>(folder);
+    timed_->VersionStore = std::make_unique<TLyricsVersionStore>(folder);
+  }
+  TLyricsPreference preference;
+  preference.Pick = timed_->VersionStore->Pick(path);
+  timed_->Found = FindTimedLyrics(*id3v2_, path, preference);
+  timed_->WordsLine = TimedCredits::kNoWordsLine;
   const bool newTrack = path != timed_->TrackPath;
   if (newTrack) {
     timed_->TrackPath = path;
     timed_->Online.Stop();
     timed_->OnlineText.clear();
     timed_->OnlineSynced = false;
-    if (!timed_->ShiftStore) {
-      const QString folder = stateFolder_.isEmpty() ? appFolder_ : stateFolder_;
-      timed_->ShiftStore =
-          std::make_unique<TLyricsShiftStore>(QFile::encodeName(folder).toStdString());
-    }
     timed_->Roll.SetShift(timed_->ShiftStore->Shift(path));
   }
   const bool ownLyrics = timed_->Found.Origin != tloNone ||
@@ -142,7 +152,9 @@ void PlayerWindow::placeLyricsLines() {
     lines.push_back(
         {source[i].TimeMs, credits_->LineTop(line), pitch * std::max(1, credits_->LineRows(line))});
   }
-  const double area = height();
+  // The reading height is the scroll area's: the bars and the details panel
+  // above it would hide a line placed by the window's height.
+  const double area = scrollArea_->height();
   // The text starts where a load puts it, unless the first line already lies
   // above the reading height: then it waits there instead of moving down.
   const double firstAtReading =
@@ -150,7 +162,7 @@ void PlayerWindow::placeLyricsLines() {
   timed_->Roll.SetLines(lines);
   timed_->Roll.SetArea(area, std::min(0.0, firstAtReading));
   timed_->PlacedFontSize = credits_->FontSize();
-  timed_->PlacedHeight = height();
+  timed_->PlacedHeight = scrollArea_->height();
   timed_->PlacedLabelHeight = credits_->height();
   timed_->PlacedWidth = credits_->width();
   timed_->Placed = true;
@@ -159,20 +171,35 @@ void PlayerWindow::placeLyricsLines() {
 void PlayerWindow::FollowLyrics() {
   if (!IsLyricsTimed()) return;
   if (!timed_->Placed || timed_->PlacedFontSize != credits_->FontSize() ||
-      timed_->PlacedHeight != height() || timed_->PlacedLabelHeight != credits_->height() ||
-      timed_->PlacedWidth != credits_->width())
+      timed_->PlacedHeight != scrollArea_->height() ||
+      timed_->PlacedLabelHeight != credits_->height() || timed_->PlacedWidth != credits_->width())
     placeLyricsLines();
   const std::int64_t position = playback_->position();
   const TRollPosition at = timed_->Roll.At(position, timed_->Now());
-  int top = static_cast<int>(std::lround(-at.Offset));
+  int top = static_cast<int>(std::lround(scrollArea_->y() - at.Offset));
   if (CreditsAtRest()) top = WholeRowsTopOfCredits(top);
   if (credits_->Top() != top) {
     credits_->SetTop(top);
     slideshowCredits_->SetTop(top);
   }
-  const int line = at.CurrentLine >= 0 ? timed_->FirstLine + at.CurrentLine : -1;
-  credits_->SetHighlightLine(line);
-  slideshowCredits_->SetHighlightLine(line);
+  const std::vector<TTimedLine>& lines = timed_->Found.Lyrics.Lines;
+  const int current = at.CurrentLine;
+  if (current != timed_->WordsLine) {
+    timed_->WordsLine = current;
+    timed_->Words.clear();
+    if (current >= 0)
+      for (const TTimedWord& w : lines[static_cast<std::size_t>(current)].Words)
+        timed_->Words.push_back({static_cast<int>(w.Start), static_cast<int>(w.Length)});
+  }
+  const int line = current >= 0 ? timed_->FirstLine + current : -1;
+  credits_->SetHighlightLine(line, timed_->Words);
+  slideshowCredits_->SetHighlightLine(line, timed_->Words);
+  if (timed_->Words.empty()) return;
+  // The words are lit as they are sung, by the lyrics' own times.
+  const TWordFill fill =
+      WordFillAt(lines[static_cast<std::size_t>(current)], position - timed_->Roll.Shift());
+  credits_->SetSung(fill.Word, fill.Fraction);
+  slideshowCredits_->SetSung(fill.Word, fill.Fraction);
 }
 
 QString PlayerWindow::ShownLyricsText() const {
@@ -216,15 +243,18 @@ void PlayerWindow::ShowLyricsNote(const QString& text) {
 
 bool PlayerWindow::timedMouseDown(Qt::MouseButton button, const QPoint& windowPos) {
   if (!IsLyricsTimed() || button != Qt::LeftButton) return false;
-  timed_->Roll.Press(windowPos.y(), timed_->Now());
-  timed_->LastY = windowPos.y();
+  // The roll counts from the scroll area's top.
+  const int y = windowPos.y() - scrollArea_->y();
+  timed_->Roll.Press(y, timed_->Now());
+  timed_->LastY = y;
   return true;
 }
 
 bool PlayerWindow::timedMouseMove(const QPoint& windowPos) {
   if (!IsLyricsTimed() || !timed_->Roll.Dragging()) return false;
-  timed_->Roll.Move(windowPos.y(), timed_->Now());
-  timed_->LastY = windowPos.y();
+  const int y = windowPos.y() - scrollArea_->y();
+  timed_->Roll.Move(y, timed_->Now());
+  timed_->LastY = y;
   FollowLyrics();
   return true;
 }

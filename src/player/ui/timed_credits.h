@@ -16,7 +16,9 @@
 #include "player/lrc_lyrics.h"
 #include "player/lyrics_roll_control.h"
 #include "player/lyrics_shift_store.h"
+#include "player/lyrics_version_store.h"
 #include "player/timed_lyrics_source.h"
+#include "player/ui/line_images.h"
 #include "web/online_lyrics.h"
 
 namespace varlo::player::ui {
@@ -42,6 +44,12 @@ struct TimedCredits {
   QPointer<QLabel> ShiftNote;
   QTimer ShiftNoteTimer;
   std::unique_ptr<TLyricsShiftStore> ShiftStore;
+  // The language picked for each track with timed lyrics in several.
+  std::unique_ptr<TLyricsVersionStore> VersionStore;
+  // The words of the lyrics line being sung (WordsLine), as the labels take them.
+  std::vector<WordSpan> Words;
+  int WordsLine = kNoWordsLine;
+  static constexpr int kNoWordsLine = -2;
   QString SpeedHint;
   // Lyrics from the network for a track without its own, never written into
   // the file unless the user asks; shown while ShownOnline.

@@ -234,7 +234,8 @@ TEST_F(LyricsFit, AWrappedTimedLineIsOneLineForItsTimeAndHighlight) {
     EXPECT_EQ(window->CurrentLyricsLine(), line);
     EXPECT_EQ(c->HighlightLine(), line);
     const double middle = c->Top() + c->LineTop(line) + c->LineRows(line) * pitch / 2;
-    EXPECT_NEAR(middle, kReadingHeight * window->height(), 1.0);
+    const QWidget* area = window->scrollArea();
+    EXPECT_NEAR(middle, area->y() + kReadingHeight * area->height(), 1.0);
     // From one line to the next the text moves by the rows between their middles.
     if (i > 0) {
       const double rows = (c->LineRows(line - 1) + c->LineRows(line)) / 2.0;

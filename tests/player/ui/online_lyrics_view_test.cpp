@@ -42,7 +42,7 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
   const QString track = Song();
   const varlo::test::Bytes before = varlo::test::ReadFileBytes(Path(track));
   playback->load(track);
-  QTRY_VERIFY_WITH_TIMEOUT(window->IsLyricsTimed(), 15000);
+  ASSERT_TRUE(WaitUntil([&] { return window->IsLyricsTimed(); }));
   EXPECT_TRUE(window->IsShowingOnlineLyrics());
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_NE(server.Requests()[0].find("Song"), std::string::npos);
@@ -69,7 +69,7 @@ TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
                                    "application/json"));
   const QString track = Song();
   playback->load(track);
-  QTRY_VERIFY_WITH_TIMEOUT(window->IsShowingOnlineLyrics(), 15000);
+  ASSERT_TRUE(WaitUntil([&] { return window->IsShowingOnlineLyrics(); }));
   EXPECT_FALSE(window->IsLyricsTimed());
   EXPECT_TRUE(window->speedBar()->isEnabled());
   EXPECT_TRUE(window->credits()->Caption().endsWith("\r\nOnly\r\nplain"));
@@ -77,6 +77,33 @@ TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
   EXPECT_TRUE(Messages().isEmpty());
   EXPECT_FALSE(window->IsShowingOnlineLyrics());
   EXPECT_EQ(window->Lyrics(), u"\r\nOnly\nplain");
+}
+
+TEST_F(OnlineLyricsView, AskedWithTheTracksOwnArtistThenTheAlbumArtist) {
+  server.Serve("/api/get", varlo::test::TReply(404, R"({"message":"none"})", "application/json"));
+  struct Case {
+    const char* name;
+    std::u16string lead, band;
+    const char *asked, *notAsked;
+  } cases[] = {
+      {"the lead artist", u"SomeBand", u"VariousArtists", "artist_name=SomeBand&", "Various"},
+      {"the album artist without a lead artist", u"", u"BandTwo", "artist_name=BandTwo&", "Some"},
+  };
+  std::size_t requests = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    playback->load(TaggedTrack(std::string(c.name) + ".mp3", [&c](tags::TID3v2& tag) {
+      tag.Texts().SetTitle(u"Song");
+      tags::TStringList lead;
+      if (!c.lead.empty()) lead.Add(c.lead);
+      tag.Texts().SetLeadArtist(lead);
+      tag.Texts().SetBand(c.band);
+    }));
+    ASSERT_TRUE(server.WaitForRequests(++requests, 15000));
+    const std::string request = server.Requests().back();
+    EXPECT_NE(request.find(c.asked), std::string::npos) << request;
+    EXPECT_EQ(request.find(c.notAsked), std::string::npos) << request;
+  }
 }
 
 TEST_F(OnlineLyricsView, SwitchedOffInTheSettingsNothingIsAsked) {

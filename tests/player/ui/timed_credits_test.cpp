@@ -18,6 +18,9 @@ class TimedCreditsTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    // The bars hidden, as while the pointer is away; a test shows them.
+    CursorInside(false);
+    window->UpdatePanelsVisibility();
     window->letterSizeBar()->SetPosition(20);
     track = Track("song.mp3");
     varlo::test::WriteFileBytes(dir.File("Song.LRC"),
@@ -50,7 +53,11 @@ class TimedCreditsTest : public WindowTest {
     return c->Top() + c->LineTop(line) + c->LinePitch() / 2;
   }
 
-  double ReadingHeight() const { return kReadingHeight * window->height(); }
+  // Two fifths down the part of the window the credits show in.
+  double ReadingHeight() const {
+    const QWidget* area = window->scrollArea();
+    return area->y() + kReadingHeight * area->height();
+  }
 
   QString track;
   int first = -1;
@@ -95,6 +102,23 @@ TEST_F(TimedCreditsTest, MovesSmoothlyBetweenLineTimesAndHoldsWhilePaused) {
   EXPECT_EQ(window->credits()->Top(), atNext);
 }
 
+TEST_F(TimedCreditsTest, TheCurrentLineStaysInSightWhenTheBarsShow) {
+  window->letterSizeBar()->SetPosition(30);
+  for (bool barsShown : {true, false, true}) {
+    SCOPED_TRACE(barsShown);
+    CursorInside(barsShown);
+    ASSERT_EQ(window->bottomBar()->isVisible(), barsShown);
+    At(kTimes[1]);
+    // The details panel moves down with the bars over it; the line follows.
+    const QWidget* area = window->scrollArea();
+    ScrollLabel* c = window->credits();
+    const double top = c->Top() + c->LineTop(first + 1), bottom = top + c->LinePitch();
+    EXPECT_GE(top, area->y());
+    EXPECT_LE(bottom, area->y() + area->height());
+    EXPECT_NEAR(LineMiddle(first + 1), ReadingHeight(), 1.0);
+  }
+}
+
 TEST_F(TimedCreditsTest, SpeedBarIsOffWhileTimedAndBackForUntimedLyrics) {
   EXPECT_FALSE(window->speedBar()->isEnabled());
   EXPECT_TRUE(window->speedBar()->toolTip().contains("timed"));
@@ -116,7 +140,7 @@ TEST_F(TimedCreditsTest, ClickOnALineSeeksThereAfterTheDoubleClickInterval) {
   window->onSurfaceMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, onThird);
   window->onSurfaceMouseUp();
   EXPECT_EQ(device->Position(), kTimes[0]) << "a second click could still come";
-  QTRY_COMPARE_WITH_TIMEOUT(device->Position(), kTimes[2], 10000);
+  EXPECT_TRUE(WaitUntil([&] { return device->Position() == kTimes[2]; }, 10000));
   EXPECT_EQ(window->CurrentLyricsLine(), first + 2);
 }
 
@@ -142,7 +166,7 @@ TEST_F(TimedCreditsTest, DragMovesTheTextWhichReturnsToTheSongAfterRelease) {
   window->FollowLyrics();
   EXPECT_EQ(window->credits()->Top(), songTop - 60) << "held where the user left it";
   EXPECT_EQ(device->Position(), kTimes[1]) << "a drag is no click";
-  QTRY_COMPARE_WITH_TIMEOUT(window->credits()->Top(), songTop, 15000);
+  EXPECT_TRUE(WaitUntil([&] { return window->credits()->Top() == songTop; }));
 }
 
 TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
@@ -153,12 +177,14 @@ TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
   EXPECT_EQ(window->LyricsShift(), 100);
   ASSERT_NE(window->lyricsShiftNote(), nullptr);
   EXPECT_TRUE(window->lyricsShiftNote()->isVisible());
-  EXPECT_EQ(window->lyricsShiftNote()->text(), "Lyrics timing: +0.1 s");
+  EXPECT_EQ(window->lyricsShiftNote()->text(), "Lyrics +0.1 s");
   EXPECT_EQ(window->CurrentLyricsLine(), first + 1) << "the line now comes later";
   QTest::keyClick(window.get(), Qt::Key_BracketLeft);
   QTest::keyClick(window.get(), Qt::Key_BracketLeft);
   EXPECT_EQ(window->LyricsShift(), -100);
-  EXPECT_EQ(window->lyricsShiftNote()->text(), "Lyrics timing: -0.1 s");
+  EXPECT_EQ(window->lyricsShiftNote()->text(),
+            "Lyrics \u2212"
+            "0.1 s");
   TLyricsShiftStore store(dir.Path());
   EXPECT_EQ(store.Shift(QFile::encodeName(track).toStdString()), -100);
   // Loaded again, the track keeps its shift.

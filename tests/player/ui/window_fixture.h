@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -36,6 +38,17 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString()
 inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << s.toStdString(); }
 
 namespace varlo::player::ui::test {
+
+// Runs the event loop until done() holds, for at most timeoutMs; whether it
+// came to hold. (Qt's QTRY_ checks tell Qt's test runner, not GoogleTest.)
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
 
 // Counts the paint events a widget gets.
 struct PaintCounter : QObject {

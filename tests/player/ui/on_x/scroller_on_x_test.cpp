@@ -140,6 +140,30 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
          QCoreApplication::processEvents();
          roll(20, -1);
        }},
+      {"a line highlighted",
+       [&] {
+         label->SetCaption(QString::fromUtf8(kLines));
+         label->SetTop(40);
+         QCoreApplication::processEvents();
+         label->SetHighlightLine(1);
+       }},
+      {"its words sung in part",
+       [&] {
+         label->SetHighlightLine(1, {{0, 8}, {9, 2}, {12, 3}, {16, 5}, {22, 6}});
+         label->SetSung(1, 0.5);
+       }},
+      {"sung on while rolling",
+       [&] {
+         for (int i = 0; i <= 40; ++i) {
+           label->SetSung(2 + i / 20, (i % 20) / 20.0);
+           roll(1, -1);
+         }
+       }},
+      {"a Hebrew line sung from the right",
+       [&] {
+         label->SetHighlightLine(4, {{0, 6}, {7, 6}, {14, 2}, {17, 5}});
+         label->SetSung(2, 0.3);
+       }},
   };
   for (const auto& c : cases) {
     c.move();
@@ -179,6 +203,11 @@ TEST_F(ScrollerOnX, AnotherClientSeesEachStepOnceTheProgramWaits) {
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Neither band pictures nor lyrics are fetched from the internet: a closed local port.
+  for (const char* host :
+       {"VARLO_WIKI_HE_API", "VARLO_WIKI_EN_API", "VARLO_WIKI_UPLOAD", "VARLO_LYRICS_API"})
+    setenv(host, "http://127.0.0.1:9", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
