@@ -72,7 +72,8 @@ launch() {
     audacious)
       display=""
       prepare_audacious "$home" || { echo "wayland_playing_bench: Audacious wrote no plugin registry" >&2; exit 1; }
-      cmd=(env QT_QPA_PLATFORM=wayland GDK_BACKEND=wayland audacious "$track")
+      # Its GTK interface is GTK 2, which has no Wayland: the Qt one runs on Wayland itself.
+      cmd=(env QT_QPA_PLATFORM=wayland audacious --qt "$track")
       ;;
   esac
   printf 'output HEADLESS-1 resolution 1024x768 position 0 0\n' >"$home/sway.config"
