@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/hand_off_protocol.h"
@@ -265,7 +266,8 @@ TEST(Folder, LeftoverSocketIsReplaced) {
 // at once at a frame of the kind it refuses, as a player does at a kind it
 // does not know.
 struct EchoServer {
-  EchoServer(const std::string& path, int closeAfter, std::uint32_t refused = 0) {
+  EchoServer(const std::string& path, int closeAfter,
+             std::optional<std::uint32_t> refused = std::nullopt) {
     EXPECT_TRUE(server.Listen(path));
     thread = std::thread([this, closeAfter, refused] {
       while (!stop) {
@@ -282,7 +284,7 @@ struct EchoServer {
         while (!stop && served < closeAfter) {
           platform::TChannelFrame frame;
           if (reader.Next(frame) == TFrameReader::frComplete) {
-            if (frame.Kind == refused) break;
+            if (refused && frame.Kind == *refused) break;
             lastKind = frame.Kind;
             ++served;
             ++frames;
@@ -331,7 +333,8 @@ TEST(Session, OneConnectionCarriesMany) {
   }
 }
 
-TEST(HandOffActivation, APlayerThatPredatesItIsAskedWithoutIt) {
+// (A short name: the socket's path holds it.)
+TEST(HandOffActivation, OlderPlayer) {
   TempDir dir;
   RuntimeFolder runtime(dir);
   const platform::TActivation activation{"token", "id_TIME7"};

@@ -12,8 +12,19 @@
 
 namespace varlo::player::ui {
 
-void PlayerWindow::enterEvent(QEnterEvent*) {
+void PlayerWindow::enterEvent(QEnterEvent* event) {
+  // As a popup closes the toolkit guesses from the pointer's last place over
+  // the program's windows, which under Wayland may be long gone: only the
+  // display server's word counts then.
+  if (popupClosing_ && !event->spontaneous()) return;
   pointerInside_ = true;
+  UpdatePanelsVisibility();
+}
+
+void PlayerWindow::pointerMoved(Qt::MouseButtons buttons) {
+  // Without a button held nothing holds the pointer, so a move the window
+  // gets is over it, even where an enter went astray.
+  if (buttons == Qt::NoButton) pointerInside_ = true;
   UpdatePanelsVisibility();
 }
 
@@ -49,9 +60,11 @@ bool PlayerWindow::PopupWatch::eventFilter(QObject* watched, QEvent* event) {
     watched->removeEventFilter(this);
     PlayerWindow* window = window_;
     window->pointerInside_ = false;
-    // The toolkit, or the display server, tells the window at once when the
-    // pointer is over it as the popup goes; without that word, it is outside.
+    window->popupClosing_ = true;
+    // The display server tells the window at once when the pointer is over it
+    // as the popup goes; without that word, it is outside.
     QTimer::singleShot(0, window, [window] {
+      window->popupClosing_ = false;
       if (window->pointerInside_) return;
       window->UpdatePanelsVisibility();
       window->onSurfaceMouseLeave();

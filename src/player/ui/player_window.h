@@ -315,6 +315,10 @@ class PlayerWindow : public QWidget {
   // The pointer is over the window (children included), as the window's
   // enter and leave events last said; the hover rule follows it.
   bool pointerInside_ = false;
+  // A popup the pointer left the window for is closing.
+  bool popupClosing_ = false;
+  // A move over the window or a control that routes its mouse to it.
+  void pointerMoved(Qt::MouseButtons buttons);
   // Sees a popup of the window close that the pointer left the window for.
   class PopupWatch : public QObject {
    public:

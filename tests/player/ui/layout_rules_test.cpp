@@ -70,7 +70,7 @@ TEST_F(LayoutRules, MovingWithinTheWindowChangesNothing) {
   }
 }
 
-TEST_F(LayoutRules, OnlyEnteringAndLeavingCountNotWhereThePointerIsNorTheTick) {
+TEST_F(LayoutRules, EventsSayWhereThePointerIsNotAQuestionNorTheTick) {
   CursorInside(true);
   // A pointer far away that no leave announced, as a display server that
   // tells no position outside the window leaves it: nothing asks for it.
@@ -84,6 +84,18 @@ TEST_F(LayoutRules, OnlyEnteringAndLeavingCountNotWhereThePointerIsNorTheTick) {
   window->onTick();
   EXPECT_FALSE(window->topBar()->isVisible());
   CursorInside(true);
+  EXPECT_TRUE(window->topBar()->isVisible());
+  // A move over the window without a button held puts the pointer there even
+  // when its enter went astray; a drag's moves come from anywhere.
+  CursorInside(false);
+  const auto move = [&](Qt::MouseButtons buttons) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(40, 40), window->mapToGlobal(QPointF(40, 40)),
+                  Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &e);
+  };
+  move(Qt::LeftButton);
+  EXPECT_FALSE(window->topBar()->isVisible());
+  move(Qt::NoButton);
   EXPECT_TRUE(window->topBar()->isVisible());
 }
 
@@ -111,11 +123,16 @@ TEST_F(LayoutRules, TheWindowsOwnPopupsAreNotLeavingIt) {
       QApplication::processEvents();
     }
     window->trackListBox()->hidePopup();
+    if (!c.enterAfter) {
+      // The toolkit's own guess from the pointer's last place goes unheeded.
+      QEnterEvent guess(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
+      QApplication::sendEvent(window.get(), &guess);
+    }
+    QApplication::processEvents();
     if (c.enterAfter) {
       QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
       QApplication::sendEvent(window.get(), &enter);
     }
-    QApplication::processEvents();
     EXPECT_EQ(window->topBar()->isVisible(), c.enterAfter);
   }
 }
