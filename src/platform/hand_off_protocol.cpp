@@ -1,5 +1,7 @@
 #include "hand_off_protocol.h"
 
+#include <cstdlib>
+
 namespace varlo::platform {
 
 namespace {
@@ -65,8 +67,58 @@ bool SendHandOffTexts(TChannelSession& session, const std::vector<std::u16string
   return session.RequestAll(frames, kHandOffTimeoutMs);
 }
 
-bool BringPlayerToFront(TChannelSession& session) {
+TActivation ActivationFromEnvironment() {
+  TActivation out;
+  const auto take = [](const char* name) {
+    const char* value = std::getenv(name);
+    std::string text = value ? value : "";
+    return text.size() <= kMaxActivationBytes ? text : std::string();
+  };
+  out.Token = take("XDG_ACTIVATION_TOKEN");
+  out.StartupId = take("DESKTOP_STARTUP_ID");
+  return out;
+}
+
+TChannelBytes EncodeActivation(const TActivation& activation) {
+  TChannelBytes out;
+  putU32(out, kHandOffVersion);
+  for (const std::string* text : {&activation.Token, &activation.StartupId}) {
+    putU32(out, static_cast<std::uint32_t>(text->size()));
+    out.insert(out.end(), text->begin(), text->end());
+  }
+  return out;
+}
+
+bool DecodeActivation(const TChannelBytes& payload, TActivation& activation) {
+  std::size_t at = 0;
+  const auto u32 = [&](std::uint32_t& v) {
+    if (payload.size() - at < 4) return false;
+    v = getU32(payload.data() + at);
+    at += 4;
+    return true;
+  };
+  std::uint32_t version = 0;
+  if (!u32(version) || version != kHandOffVersion) return false;
+  TActivation out;
+  for (std::string* text : {&out.Token, &out.StartupId}) {
+    std::uint32_t n = 0;
+    if (!u32(n) || n > kMaxActivationBytes || payload.size() - at < n) return false;
+    text->assign(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                 payload.begin() + static_cast<std::ptrdiff_t>(at + n));
+    if (text->find('\0') != std::string::npos) return false;
+    at += n;
+  }
+  if (at != payload.size()) return false;
+  activation = std::move(out);
+  return true;
+}
+
+bool BringPlayerToFront(TChannelSession& session, const TActivation& activation) {
   TChannelFrame reply;
+  if (!activation.Empty() &&
+      session.Request(hoFrontActivated, EncodeActivation(activation), &reply, kHandOffTimeoutMs))
+    return reply.Kind == hoFrontActivated;
+  // No activation, or a player that closed the connection at it.
   return session.Request(hoFront, {}, &reply, kHandOffTimeoutMs) && reply.Kind == hoFront;
 }
 

@@ -99,7 +99,7 @@ void send(const std::string& socket, const std::vector<std::u16string>& paths) {
   if (!paths.empty()) texts.push_back(u"play*" + paths.front());
   TChannelSession session(socket);
   SendHandOffTexts(session, texts);
-  BringPlayerToFront(session);
+  BringPlayerToFront(session, ActivationFromEnvironment());
 }
 
 }  // namespace

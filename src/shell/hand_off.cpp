@@ -21,7 +21,8 @@ HandOffReceiver::HandOffReceiver(player::Playback* playback, player::ui::PlayerW
 bool HandOffReceiver::Listen() { return listener_.Listen(platform::PlayerSocketPath()); }
 
 void HandOffReceiver::AddRequest(std::uint32_t kind, ChannelListener::THandler handler) {
-  if (kind == platform::hoText || kind == platform::hoFront) return;
+  if (kind == platform::hoText || kind == platform::hoFront || kind == platform::hoFrontActivated)
+    return;
   added_[kind] = std::move(handler);
 }
 
@@ -37,14 +38,20 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
       return true;
     }
     case platform::hoFront:
-      if (!request.Payload.empty()) return false;
+    case platform::hoFrontActivated: {
+      platform::TActivation activation;
+      if (request.Kind == platform::hoFront ? !request.Payload.empty()
+                                            : !platform::DecodeActivation(request.Payload,
+                                                                          activation))
+        return false;
       ++frontRequests_;
-      window_->BringToFront();
+      window_->BringToFront(activation);
       // Every start records the association. A later start hands over without
       // the libraries that takes, and ends with this request: the player
       // records it for it once the answer has gone.
       QTimer::singleShot(0, window_, [] { RegisterAssociation(ProgramFilePath()); });
       return true;
+    }
     default: {
       const auto it = added_.find(request.Kind);
       return it != added_.end() && it->second(request, reply);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/hand_off_protocol.h"
@@ -88,6 +89,34 @@ TEST(HandOffText, MalformedPayloadsAreRefused) {
     EXPECT_FALSE(platform::DecodeHandOffText(p, out)) << p.size();
   }
   EXPECT_TRUE(platform::DecodeHandOffText(payload(0, 2, {0, 0}), out));
+}
+
+TEST(HandOffActivation, TravelsWithItsVersion) {
+  for (const platform::TActivation& a :
+       {platform::TActivation{"sway-token-1", ""}, platform::TActivation{"", "kde-1_TIME42"},
+        platform::TActivation{"t", "s"}, platform::TActivation{std::string(4096, 'x'), ""}}) {
+    platform::TActivation out;
+    ASSERT_TRUE(platform::DecodeActivation(platform::EncodeActivation(a), out));
+    EXPECT_EQ(out.Token, a.Token);
+    EXPECT_EQ(out.StartupId, a.StartupId);
+  }
+  EXPECT_EQ(platform::EncodeActivation({"ab", "c"}),
+            (Bytes{0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b', 1, 0, 0, 0, 'c'}));
+}
+
+TEST(HandOffActivation, MalformedPayloadsAreRefused) {
+  const Bytes good = platform::EncodeActivation({"ab", "c"});
+  Bytes longer = good;
+  longer.push_back('d');
+  Bytes zero = good;
+  zero[8] = 0;
+  Bytes version = good;
+  version[0] = 1;
+  Bytes tooLong = platform::EncodeActivation({std::string(4097, 'x'), ""});
+  platform::TActivation out;
+  for (const Bytes& p : {Bytes{}, Bytes(good.begin(), good.end() - 1), longer, zero, version,
+                         tooLong, Bytes{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}})
+    EXPECT_FALSE(platform::DecodeActivation(p, out)) << p.size();
 }
 
 TEST(Peers, OnlyTheSameUserIsAllowed) {
@@ -233,11 +262,14 @@ TEST(Folder, LeftoverSocketIsReplaced) {
 }
 
 // A server that takes connections one by one and answers each frame with its
-// kind; after closeAfter frames on a connection it closes that connection.
+// kind; after closeAfter frames on a connection it closes that connection, and
+// at once at a frame of the kind it refuses, as a player does at a kind it
+// does not know.
 struct EchoServer {
-  EchoServer(const std::string& path, int closeAfter) {
+  EchoServer(const std::string& path, int closeAfter,
+             std::optional<std::uint32_t> refused = std::nullopt) {
     EXPECT_TRUE(server.Listen(path));
-    thread = std::thread([this, closeAfter] {
+    thread = std::thread([this, closeAfter, refused] {
       while (!stop) {
         const int fd = server.Accept();
         if (fd < 0) {
@@ -252,6 +284,8 @@ struct EchoServer {
         while (!stop && served < closeAfter) {
           platform::TChannelFrame frame;
           if (reader.Next(frame) == TFrameReader::frComplete) {
+            if (refused && frame.Kind == *refused) break;
+            lastKind = frame.Kind;
             ++served;
             ++frames;
             conn.WriteAll(platform::EncodeFrame(frame.Kind, frame.Payload), 5000);
@@ -272,6 +306,7 @@ struct EchoServer {
   platform::TLocalServer server;
   std::atomic<bool> stop{false};
   std::atomic<int> connections{0}, frames{0};
+  std::atomic<std::uint32_t> lastKind{0};
   std::thread thread;
 };
 
@@ -295,6 +330,35 @@ TEST(Session, OneConnectionCarriesMany) {
     platform::TChannelSession session(platform::PlayerSocketPath());
     for (std::uint32_t i = 1; i <= 5; ++i) ASSERT_TRUE(session.Request(i, {}, nullptr, 30000));
     EXPECT_EQ(echo.frames, 5);
+  }
+}
+
+// (A short name: the socket's path holds it.)
+TEST(HandOffActivation, OlderPlayer) {
+  TempDir dir;
+  RuntimeFolder runtime(dir);
+  const platform::TActivation activation{"token", "id_TIME7"};
+  {
+    EchoServer player(platform::PlayerSocketPath(), 1000);
+    platform::TChannelSession session(platform::PlayerSocketPath());
+    EXPECT_TRUE(platform::BringPlayerToFront(session, activation));
+    EXPECT_EQ(player.frames, 1);
+    EXPECT_EQ(player.lastKind, platform::hoFrontActivated);
+  }
+  {
+    EchoServer older(platform::PlayerSocketPath(), 1000, platform::hoFrontActivated);
+    platform::TChannelSession session(platform::PlayerSocketPath());
+    EXPECT_TRUE(platform::BringPlayerToFront(session, activation));
+    EXPECT_EQ(older.connections, 2);
+    EXPECT_EQ(older.frames, 1);
+    EXPECT_EQ(older.lastKind, platform::hoFront);
+  }
+  {
+    // Nothing from the desktop: the plain request.
+    EchoServer player(platform::PlayerSocketPath(), 1000);
+    platform::TChannelSession session(platform::PlayerSocketPath());
+    EXPECT_TRUE(platform::BringPlayerToFront(session, {}));
+    EXPECT_EQ(player.lastKind, platform::hoFront);
   }
 }
 

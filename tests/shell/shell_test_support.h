@@ -159,6 +159,8 @@ class PlayerProcess {
     return result;
   }
 
+  pid_t Pid() const { return pid_; }
+
   bool Running() {
     int status = 0;
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;

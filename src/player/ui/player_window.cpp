@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -331,7 +330,7 @@ void PlayerWindow::buildTimers() {
   frontTimer_.setSingleShot(true);
   frontTimer_.setInterval(100);
   connect(&frontTimer_, &QTimer::timeout, this, [this] {
-    if (frontAgain_) BringToFront();
+    if (frontAgain_) BringToFront(frontActivation_);
   });
   tickTimer_ = new TickTimer(this);
   tickTimer_->SetInterval(40);
@@ -449,20 +448,6 @@ void PlayerWindow::wheelEvent(QWheelEvent* e) {
   onSurfaceWheel(e->angleDelta().y(), e->globalPosition().toPoint());
 }
 
-void PlayerWindow::enterEvent(QEnterEvent*) { UpdatePanelsVisibility(); }
-
-void PlayerWindow::leaveEvent(QEvent*) {
-  UpdatePanelsVisibility();
-  onSurfaceMouseLeave();
-}
-
-void PlayerWindow::CheckPointerNowAndThen() {
-  // Asking where the pointer is waits for the display server's answer.
-  if (pointerChecked_.isValid() && pointerChecked_.elapsed() < 500) return;
-  pointerChecked_.start();
-  UpdatePanelsVisibility();
-}
-
 void PlayerWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (tickTimer_) onResize();
@@ -518,39 +503,6 @@ void PlayerWindow::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) files << LocalFileName(url);
   event->acceptProposedAction();
   onFilesDropped(files);
-}
-
-void PlayerWindow::UpdatePanelsVisibility() {
-  const QPoint p = mapFromGlobal(QCursor::pos());
-  const bool inside = rect().contains(p);
-  // The widgets' own visibility flags, which hold while the window is hidden.
-  if (inside == !topBar_->isHidden()) return;
-  topBar_->setVisible(inside);
-  bottomBar_->setVisible(inside);
-  if (!inside) {
-    catalogueGrid_->setVisible(true);
-    onToolsClicked();
-  }
-  detailsPanel_->setVisible(true);
-}
-
-void PlayerWindow::onToolsClicked() {
-  const bool show = catalogueGrid_->isHidden();
-  if (show) {
-    for (QWidget* w :
-         {static_cast<QWidget*>(catalogueGrid_), static_cast<QWidget*>(textColourBox_),
-          static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
-          static_cast<QWidget*>(smallLettersIcon_)})
-      w->setVisible(true);
-    // The grid takes its place now, and the scroll area ends at it.
-    layout()->activate();
-  } else {
-    for (QWidget* w :
-         {static_cast<QWidget*>(smallLettersIcon_), static_cast<QWidget*>(letterSizeBar_),
-          static_cast<QWidget*>(largeLettersIcon_), static_cast<QWidget*>(textColourBox_),
-          static_cast<QWidget*>(catalogueGrid_)})
-      w->setVisible(false);
-  }
 }
 
 void PlayerWindow::onAboutClicked() {

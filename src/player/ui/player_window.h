@@ -4,7 +4,6 @@
 // what it reacts to.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -17,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/hand_off_protocol.h"
 #include "player/playback.h"
 #include "player/player_options_setting.h"
 #include "player/property_catalogue.h"
@@ -78,8 +78,8 @@ class PlayerWindow : public QWidget {
   // Left and Right, Step and Back: seconds on or back, and play.
   void seekBy(int ms);
   static constexpr int kSeekStepMs = 5000;
-  // The scroller's heartbeat: downloaded pictures, the hover rule, the colour
-  // and one pixel of the credits.
+  // The scroller's heartbeat: downloaded pictures, the colour and one pixel
+  // of the credits.
   void onTick();
 
   // ---- scroller ----
@@ -142,8 +142,10 @@ class PlayerWindow : public QWidget {
 
   // ---- a later start's files (hand_off.cpp) ----
   // Restores the window from minimised and brings it to the front, with the
-  // strip question over it when that is open.
-  void BringToFront();
+  // strip question over it when that is open. The activation is what the
+  // desktop gave the start that asks: without it a display server may only
+  // mark the window as wanting attention.
+  void BringToFront(const platform::TActivation& activation = {});
   // Names the arguments that cannot be played (missing, folders, other
   // formats) in one error box once the window is up.
   void ReportUnplayableArguments(const QStringList& arguments);
@@ -312,16 +314,30 @@ class PlayerWindow : public QWidget {
   std::set<QString> stripFailures_;
   // One pixel of the scroller, done by the tick.
   void ScrollStep();
-  // The hover rule follows the pointer's entering and leaving; the tick looks
-  // at the pointer itself only now and then, for a leave a popup swallowed.
-  void CheckPointerNowAndThen();
-  QElapsedTimer pointerChecked_;
+  // The pointer is over the window (children included), as the window's
+  // enter and leave events last said; the hover rule follows it.
+  bool pointerInside_ = false;
+  // A popup the pointer left the window for is closing.
+  bool popupClosing_ = false;
+  // A move over the window or a control that routes its mouse to it.
+  void pointerMoved(Qt::MouseButtons buttons);
+  // Sees a popup of the window close that the pointer left the window for.
+  class PopupWatch : public QObject {
+   public:
+    explicit PopupWatch(PlayerWindow* window) : window_(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    PlayerWindow* window_;
+  };
+  PopupWatch popupWatch_{this};
   // The window's background colour, asked for at every tick; looked up again
   // when the palette, the style or the window's activation changes.
   mutable QColor windowColor_;
   // Bring-to-front requests close together raise the window once more at the end.
   QTimer frontTimer_;
   bool frontAgain_ = false;
+  platform::TActivation frontActivation_;
   // Slideshow operations the tick and the transport use.
   void AddSlideshowPictures(const QStringList& paths);
   void StopSlideshowRotation();

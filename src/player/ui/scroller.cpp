@@ -69,7 +69,7 @@ void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton button, Qt::MouseButtons,
 
 void PlayerWindow::onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                       const QPoint& windowPos) {
-  UpdatePanelsVisibility();
+  pointerMoved(buttons);
   if (!isDown_) return;
   if (IsLyricsTimed()) {
     timedMouseMove(windowPos);

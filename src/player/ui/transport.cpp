@@ -184,7 +184,6 @@ void PlayerWindow::onTick() {
     AddSlideshowPictures(pictures);
     endIndex_ = -1;
   }
-  CheckPointerNowAndThen();
   if (textColourBox_->Selected() != credits_->Color()) onTextColourChosen();
   if (isScroll_ && playback_->state() == Playback::Playing) ScrollStep();
 }

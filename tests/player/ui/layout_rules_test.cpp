@@ -63,25 +63,78 @@ TEST_F(LayoutRules, MovingWithinTheWindowChangesNothing) {
   window->UpdatePanelsVisibility();
   window->bottomBar()->hide();  // a state only the rule's own change would repair
   for (QPoint p : {QPoint(1, 1), QPoint(300, 200), QPoint(0, 0)}) {
-    QCursor::setPos(window->mapToGlobal(p));
+    QTest::mouseMove(window.get(), p);
     window->UpdatePanelsVisibility();
     EXPECT_TRUE(window->topBar()->isVisible());
     EXPECT_FALSE(window->bottomBar()->isVisible());
   }
 }
 
-TEST_F(LayoutRules, RightAndBottomEdgesAreOutside) {
+TEST_F(LayoutRules, EventsSayWhereThePointerIsNotAQuestionNorTheTick) {
   CursorInside(true);
-  window->UpdatePanelsVisibility();
-  QCursor::setPos(window->mapToGlobal(QPoint(window->width(), 10)));
-  window->UpdatePanelsVisibility();
-  EXPECT_FALSE(window->topBar()->isVisible());
-  QCursor::setPos(window->mapToGlobal(QPoint(0, 0)));
+  // A pointer far away that no leave announced, as a display server that
+  // tells no position outside the window leaves it: nothing asks for it.
+  QCursor::setPos(window->mapToGlobal(QPoint(-400, -400)));
+  window->onTick();
   window->UpdatePanelsVisibility();
   EXPECT_TRUE(window->topBar()->isVisible());
-  QCursor::setPos(window->mapToGlobal(QPoint(10, window->height())));
-  window->UpdatePanelsVisibility();
+  CursorInside(false);
   EXPECT_FALSE(window->topBar()->isVisible());
+  QCursor::setPos(window->mapToGlobal(QPoint(30, 30)));
+  window->onTick();
+  EXPECT_FALSE(window->topBar()->isVisible());
+  CursorInside(true);
+  EXPECT_TRUE(window->topBar()->isVisible());
+  // A move over the window without a button held puts the pointer there even
+  // when its enter went astray; a drag's moves come from anywhere.
+  CursorInside(false);
+  const auto move = [&](Qt::MouseButtons buttons) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(40, 40), window->mapToGlobal(QPointF(40, 40)),
+                  Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &e);
+  };
+  move(Qt::LeftButton);
+  EXPECT_FALSE(window->topBar()->isVisible());
+  move(Qt::NoButton);
+  EXPECT_TRUE(window->topBar()->isVisible());
+}
+
+TEST_F(LayoutRules, TheWindowsOwnPopupsAreNotLeavingIt) {
+  const struct {
+    const char* what;
+    bool enterAfter;
+  } cases[] = {{"closed over the window", true}, {"closed elsewhere", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CursorInside(true);
+    playback->add(QStringList{QStringLiteral("/nowhere/a.mp3"), QStringLiteral("/nowhere/b.mp3")});
+    ASSERT_TRUE(window->topBar()->isVisible());
+    window->trackListBox()->showPopup();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->topBar()->isVisible());
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    // The pointer moves onto the drop-down, which the window is told as a leave.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.get(), &leave);
+    EXPECT_TRUE(window->topBar()->isVisible());
+    EXPECT_TRUE(window->trackListBox()->view()->isVisible());
+    if (!c.enterAfter) {
+      QCursor::setPos(window->mapToGlobal(QPoint(-300, -300)));
+      QApplication::processEvents();
+    }
+    window->trackListBox()->hidePopup();
+    if (!c.enterAfter) {
+      // The toolkit's own guess from the pointer's last place goes unheeded.
+      QEnterEvent guess(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
+      QApplication::sendEvent(window.get(), &guess);
+    }
+    QApplication::processEvents();
+    if (c.enterAfter) {
+      QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)));
+      QApplication::sendEvent(window.get(), &enter);
+    }
+    EXPECT_EQ(window->topBar()->isVisible(), c.enterAfter);
+  }
 }
 
 TEST_F(LayoutRules, Image6TwiceShowsGridFirstAndHidesItLast) {

@@ -53,15 +53,11 @@ TEST_F(Transport, NextPastTheEndStopsThenLoadsNothing) {
   EXPECT_EQ(playback->state(), Playback::Playing);
 }
 
-TEST_F(Transport, TickHandsPicturesOverAndAppliesTheHoverRule) {
+TEST_F(Transport, TickHandsPicturesOver) {
   window->SetIsDownLoadingImages(true);
   window->SetEndIndex(2);
-  CursorInside(true);
-  window->UpdatePanelsVisibility();
-  QCursor::setPos(window->mapToGlobal(QPoint(-40, -40)));
   window->onTick();
   EXPECT_EQ(window->EndIndex(), -1);
-  EXPECT_FALSE(window->topBar()->isVisible());
 }
 
 TEST_F(Transport, TickScrollsOnePixelAndLeavesTheDeviceAlone) {

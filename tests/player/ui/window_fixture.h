@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -175,10 +176,19 @@ class WindowTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  // The cursor inside or outside the window, with its events delivered.
+  // The pointer comes over the window or leaves it, as the display server
+  // tells the window: an enter or a leave.
   void CursorInside(bool inside) {
-    QCursor::setPos(inside ? window->mapToGlobal(QPoint(20, 20))
-                           : window->mapToGlobal(QPoint(-50, -50)));
+    const QPoint at = inside ? QPoint(20, 20) : QPoint(-50, -50);
+    QCursor::setPos(window->mapToGlobal(at));
+    QApplication::processEvents();
+    if (inside) {
+      QEnterEvent enter(at, at, window->mapToGlobal(at));
+      QApplication::sendEvent(window.get(), &enter);
+    } else {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(window.get(), &leave);
+    }
     QApplication::processEvents();
   }
 

@@ -35,6 +35,16 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
   out += QStringLiteral("state\t%1\n").arg(int(p.state()));
   out += QStringLiteral("position\t%1\n").arg(p.position());
   out += QStringLiteral("question\t%1\n").arg(w.stripQuestion() ? 1 : 0);
+  out += QStringLiteral("active\t%1\n").arg(w.isActiveWindow() ? 1 : 0);
+  out += QStringLiteral("topBarShown\t%1\n").arg(w.topBar()->isVisible() ? 1 : 0);
+  out += QStringLiteral("bottomBarShown\t%1\n").arg(w.bottomBar()->isVisible() ? 1 : 0);
+  // Where the top bar lies in the window: "x y width height".
+  const QRect top(w.topBar()->mapTo(&w, QPoint(0, 0)), w.topBar()->size());
+  out += QStringLiteral("topBar\t%1 %2 %3 %4\n")
+             .arg(top.x())
+             .arg(top.y())
+             .arg(top.width())
+             .arg(top.height());
   // 0 while start-up still runs (it takes requests in before the event loop).
   out += QStringLiteral("started\t%1\n").arg(QThread::currentThread()->loopLevel() > 0 ? 1 : 0);
   // File names as the bytes they are.
@@ -63,6 +73,11 @@ int main(int argc, char** argv) {
     receiver.AddRequest(probeMinimize, [&window](const TChannelFrame&, TChannelFrame&) {
       window.showMinimized();
       return true;
+    });
+    receiver.AddRequest(probeGrabTopBar, [&window](const TChannelFrame& request, TChannelFrame&) {
+      const QString file = QString::fromUtf8(reinterpret_cast<const char*>(request.Payload.data()),
+                                             static_cast<qsizetype>(request.Payload.size()));
+      return window.topBar()->grab().toImage().save(file, "PNG");
     });
     receiver.AddRequest(probeClose, [&window](const TChannelFrame&, TChannelFrame&) {
       window.close();

@@ -1,5 +1,5 @@
 // Requests that only the test build of the player answers on its hand-off
-// socket: its window's state as text, minimise, close.
+// socket: its window's state as text, minimise, close, the top bar's picture.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ enum TPlayerProbe : std::uint32_t {
   probeState = 0x8101,
   probeMinimize = 0x8102,
   probeClose = 0x8103,
+  // The payload names a PNG file, which gets the top bar as the window draws it.
+  probeGrabTopBar = 0x8104,
 };
 
 // While the file this names exists (30 s at most), the test build holds its
