@@ -49,12 +49,18 @@ Playback::Playback(std::unique_ptr<platform::TMediaDevice> device, QObject* pare
     QMetaObject::invokeMethod(
         this, [this, generation] { onEnded(generation); }, Qt::QueuedConnection);
   });
+  device_->SetOnLengthChanged([this] {
+    const std::uint64_t generation = generation_.load();
+    QMetaObject::invokeMethod(
+        this, [this, generation] { onLengthChanged(generation); }, Qt::QueuedConnection);
+  });
 }
 
 Playback::~Playback() {
   // The device's thread must not tell a playback that is going.
   device_->Close();
   device_->SetOnEnded(nullptr);
+  device_->SetOnLengthChanged(nullptr);
 }
 
 bool Playback::isOpen() const { return device_->IsOpen(); }
@@ -326,6 +332,11 @@ void Playback::onEnded(std::uint64_t generation) {
   emit positionChanged(device_->Position());
   emit trackEnded();
   advance(true);
+}
+
+void Playback::onLengthChanged(std::uint64_t generation) {
+  if (generation != generation_.load() || !isOpen()) return;
+  emit lengthChanged(device_->Length());
 }
 
 void Playback::syncOrder() {

@@ -18,6 +18,9 @@ class TFakeMediaDevice : public TMediaDevice {
   // Moves a playing device on by ms; at the end it stops with the position
   // equal to the length and tells so, as the real device does.
   void Advance(std::int64_t ms);
+  // The open track's length becomes ms and is told, as the real device tells
+  // it once it has read a file through whose header said another.
+  void ChangeLength(std::int64_t ms);
   const std::string& FileName() const { return FFileName; }
 
   // Every command made through the interface, failed ones included: "Open a.mp3",
