@@ -58,16 +58,12 @@ bool FindRunningPlayer(std::string& path) {
   return !path.empty() && ChannelIsLive(path);
 }
 
-bool SendHandOffTexts(TChannelSession& session, const std::vector<std::u16string>& texts) {
+bool SendHandOff(TChannelSession& session, const std::vector<std::u16string>& texts) {
   std::vector<TChannelFrame> frames;
-  frames.reserve(texts.size());
+  frames.reserve(texts.size() + 1);
   for (const std::u16string& t : texts) frames.push_back({hoText, EncodeHandOffText(t)});
+  frames.push_back({hoFront, {}});
   return session.RequestAll(frames, kHandOffTimeoutMs);
-}
-
-bool BringPlayerToFront(TChannelSession& session) {
-  TChannelFrame reply;
-  return session.Request(hoFront, {}, &reply, kHandOffTimeoutMs) && reply.Kind == hoFront;
 }
 
 }  // namespace varlo::platform

@@ -5,7 +5,8 @@
 // Messages, each a frame of its kind answered by an empty frame of the same
 // kind once the running window has handled it:
 //   hoText (0x004A)  a text: a file to add to the track list, or "play*"
-//                    followed by a file to play. Payload: the format version
+//                    followed by a file to play (answered once the file is
+//                    listed; it starts playing right after the answer). Payload: the format version
 //                    (32-bit little-endian, kHandOffVersion), the byte count n
 //                    of the text (32-bit little-endian), then the n bytes: the
 //                    text in UTF-16LE, ended by one zero character and holding
@@ -48,10 +49,9 @@ bool DecodeHandOffText(const TChannelBytes& payload, std::u16string& text);
 std::string PlayerSocketPath();
 // The running player's socket, when one listens.
 bool FindRunningPlayer(std::string& path);
-// Many texts over a session's kept connection, in order, each still handled
-// to its end by the player before its answer comes; false unless every one
-// was answered.
-bool SendHandOffTexts(TChannelSession& session, const std::vector<std::u16string>& texts);
-bool BringPlayerToFront(TChannelSession& session);
+// Many texts, then the request to bring the window to the front, over a
+// session's kept connection in one stream, each handled by the player before
+// its answer comes; false unless every one was answered.
+bool SendHandOff(TChannelSession& session, const std::vector<std::u16string>& texts);
 
 }  // namespace varlo::platform

@@ -1,5 +1,6 @@
 #include "hand_off.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 #include "platform/hand_off_protocol.h"
@@ -58,7 +59,12 @@ void HandOffReceiver::onText(const QString& text) {
     // the list goes on from where it stood.
     const QStringList files = window_->ExpandPlaylists({text.mid(5)});
     playback_->add(files);
-    if (!files.isEmpty()) playback_->load(files.front());
+    // Played once the sender has its answer: a later start ends without
+    // waiting for the file to open.
+    if (!files.isEmpty())
+      QMetaObject::invokeMethod(
+          playback_, [playback = playback_, file = files.front()] { playback->load(file); },
+          Qt::QueuedConnection);
     return;
   }
   playback_->add(window_->ExpandPlaylists({text}));
