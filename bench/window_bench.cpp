@@ -177,7 +177,7 @@ void eventLoopShare(benchmark::State& state, bool paused) {
     QElapsedTimer clock;
     clock.start();
     const double start = varlo::bench::ThreadCpuSeconds();
-    ticks += runEventLoop(*w.window, 1000);
+    ticks += runEventLoop(*w.window.get(), 1000);
     cpu += varlo::bench::ThreadCpuSeconds() - start;
     wall += clock.nsecsElapsed() * 1e-9;
   }

@@ -223,32 +223,27 @@ int rewriteEach(const std::vector<std::string>& files,
   return ok ? 0 : 1;
 }
 
+// One file after another: a read keeps a core busy only briefly, and a second
+// thread for it costs more processor time than it saves.
 int dump(const std::vector<std::string>& files) {
-  struct Dumped {
-    std::string json, error;
-  };
   bool ok = true;
   std::string out = "[\n";
-  varlo::tools::ForEachFile<Dumped>(
-      files, varlo::tools::fwReading,
-      [&](std::size_t i) {
-        Dumped d;
-        varlo::tools::WriteDump(files[i], d.json, &d.error);
-        return d;
-      },
-      [&](std::size_t i, Dumped& d) {
-        if (!d.error.empty()) {
-          fail(files[i], d.error);
-          ok = false;
-        }
-        out += i > 0 ? ",\n  " : "  ";
-        out += d.json;
-        // Written as it comes, so that a long run holds little.
-        if (out.size() >= (1u << 16)) {
-          std::cout << out;
-          out.clear();
-        }
-      });
+  std::string json, error;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    json.clear();
+    varlo::tools::WriteDump(files[i], json, &error);
+    if (!error.empty()) {
+      fail(files[i], error);
+      ok = false;
+    }
+    out += i > 0 ? ",\n  " : "  ";
+    out += json;
+    // Written as it comes, so that a long run holds little.
+    if (out.size() >= (1u << 16)) {
+      std::cout << out;
+      out.clear();
+    }
+  }
   out += "\n]\n";
   std::cout << out;
   return ok ? 0 : 1;

@@ -132,94 +132,148 @@ class TextFields {
 
 template <typename Fields>
 void describeFrame(TID3Frame* f, TID3Version version, Fields& j) {
+  using C = TID3FrameClass;
   j.Text("id", ansi(f->FrameIDTextFor(version)));
-  if (auto* l = dynamic_cast<TID3SimpleListFrame*>(f)) {
-    j.Text("class", "list");
-    Strings items;
-    for (int i = 0; i < l->List().Count(); ++i) items.push_back(ToUtf8(l->List().Strings(i)));
-    j.Texts("items", items);
-  } else if (auto* t = dynamic_cast<TID3CustomTextFrame*>(f)) {
-    j.Text("class", "text");
-    j.Text("text", utf8(t->Text()));
-    if (const auto values = t->Values(); values.size() > 1) j.Texts("values", utf8(values));
-  } else if (auto* d = dynamic_cast<TID3DoubleListFrame*>(f)) {
-    j.Text("class", "pairs");
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (int i = 0; i < d->List().Count(); ++i)
-      pairs.emplace_back(ToUtf8(d->Names(i)), ToUtf8(d->Values(i)));
-    j.Pairs("pairs", pairs);
-  } else if (auto* u = dynamic_cast<TID3UserFrame*>(f)) {
-    j.Text("class", "user_text");
-    j.Text("description", utf8(u->Description()));
-    j.Text("value", utf8(u->Value()));
-    if (const auto values = u->Values(); values.size() > 1) j.Texts("values", utf8(values));
-  } else if (auto* w = dynamic_cast<TID3URLFrame*>(f)) {
-    j.Text("class", "url");
-    j.Text("url", ansi(w->URL()));
-  } else if (auto* wu = dynamic_cast<TID3URLUserFrame*>(f)) {
-    j.Text("class", "user_url");
-    j.Text("description", utf8(wu->Description()));
-    j.Text("url", ansi(wu->URL()));
-  } else if (auto* c = dynamic_cast<TID3ContentFrame*>(f)) {
-    j.Text("class", "content");
-    j.Text("language", ansi(c->Language()));
-    j.Text("description", utf8(c->Description()));
-    j.Text("text", utf8(c->Text()));
-  } else if (auto* sl = dynamic_cast<TID3SyncedLyricsFrame*>(f)) {
-    j.Text("class", "synced_lyrics");
-    j.Text("language", ansi(sl->Language()));
-    j.Text("description", utf8(sl->Description()));
-    j.Number("content_type", static_cast<int>(sl->ContentType()));
-    j.Number("timestamp_format", static_cast<int>(sl->TimestampFormat()));
-    std::vector<std::pair<std::int64_t, std::string>> lines;
-    for (const TID3SyncedText& l : sl->Lines()) lines.emplace_back(l.Time, ToUtf8(l.Text));
-    j.Lines("lines", lines);
-  } else if (auto* p = dynamic_cast<TID3PictureFrame*>(f)) {
-    j.Text("class", "picture");
-    j.Text("mime", ansi(p->IsLink() ? std::string("-->") : p->MIMEType()));
-    j.Number("picture_type", static_cast<int>(p->PictureType()));
-    j.Text("description", utf8(p->Description()));
-    j.Number("data_size", p->DataSize());
-    if (p->IsLink()) j.Text("url", ansi(p->URL()));
-  } else if (auto* g = dynamic_cast<TID3GeneralObjFrame*>(f)) {
-    j.Text("class", "general_object");
-    j.Text("mime", ansi(g->MIMEType()));
-    j.Text("filename", utf8(g->FileName()));
-    j.Text("description", utf8(g->ContentDescription()));
-    j.Number("data_size", g->DataSize());
-  } else if (auto* a = dynamic_cast<TID3AudioEncryptionFrame*>(f)) {
-    j.Text("class", "audio_encryption");
-    j.Text("owner", ansi(a->OwnerID()));
-    j.Number("preview_start", a->PreviewStart());
-    j.Number("preview_length", a->PreviewLength());
-    j.Number("data_size", a->DataSize());
-  } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f); pc && f->FrameID() == fiPodcast) {
-    // Its presence is what counts; iTunes writes four zero bytes.
-    j.Text("class", "flag");
-    j.Number("value", pc->Counter());
-  } else if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f)) {
-    j.Text("class", "counter");
-    j.Number("counter", pc->Counter());
-  } else if (auto* pm = dynamic_cast<TID3PopularimeterFrame*>(f)) {
-    j.Text("class", "popularimeter");
-    j.Text("email", ansi(pm->EMailAddress()));
-    j.Number("rating", pm->Rating());
-    j.Number("counter", pm->Counter());
-  } else if (auto* o = dynamic_cast<TID3OwnershipFrame*>(f)) {
-    j.Text("class", "ownership");
-    j.Text("price", ansi(o->PricePayed()));
-    if (o->DateOfPurch() == 0)
-      j.Null("date");
-    else
-      j.Text("date", dateText(o->DateOfPurch()));
-    j.Text("seller", utf8(o->Seller()));
-  } else if (auto* tu = dynamic_cast<TID3TermsOfUseFrame*>(f)) {
-    j.Text("class", "terms_of_use");
-    j.Text("language", ansi(tu->Language()));
-    j.Text("text", utf8(tu->Text()));
-  } else if (auto* b = dynamic_cast<TID3BinaryFrame*>(f)) {
-    j.Text("class", f->FrameClass() == TID3FrameClass::fcSkip ? "skip" : "binary");
-    j.Number("data_size", b->DataSize());
+  // Each class reports itself: one cast, not a try of every class in turn.
+  switch (f->FrameClass()) {
+    case C::fcSimpleList:
+      if (auto* l = dynamic_cast<TID3SimpleListFrame*>(f)) {
+        j.Text("class", "list");
+        Strings items;
+        for (int i = 0; i < l->List().Count(); ++i) items.push_back(ToUtf8(l->List().Strings(i)));
+        j.Texts("items", items);
+      }
+      break;
+    case C::fcText:
+    case C::fcNumber:
+    case C::fcTimestamp:
+      if (auto* t = dynamic_cast<TID3CustomTextFrame*>(f)) {
+        j.Text("class", "text");
+        j.Text("text", utf8(t->Text()));
+        if (const auto values = t->Values(); values.size() > 1) j.Texts("values", utf8(values));
+      }
+      break;
+    case C::fcDoubleList:
+      if (auto* d = dynamic_cast<TID3DoubleListFrame*>(f)) {
+        j.Text("class", "pairs");
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (int i = 0; i < d->List().Count(); ++i)
+          pairs.emplace_back(ToUtf8(d->Names(i)), ToUtf8(d->Values(i)));
+        j.Pairs("pairs", pairs);
+      }
+      break;
+    case C::fcUser:
+      if (auto* u = dynamic_cast<TID3UserFrame*>(f)) {
+        j.Text("class", "user_text");
+        j.Text("description", utf8(u->Description()));
+        j.Text("value", utf8(u->Value()));
+        if (const auto values = u->Values(); values.size() > 1) j.Texts("values", utf8(values));
+      }
+      break;
+    case C::fcURL:
+      if (auto* w = dynamic_cast<TID3URLFrame*>(f)) {
+        j.Text("class", "url");
+        j.Text("url", ansi(w->URL()));
+      }
+      break;
+    case C::fcURLUser:
+      if (auto* wu = dynamic_cast<TID3URLUserFrame*>(f)) {
+        j.Text("class", "user_url");
+        j.Text("description", utf8(wu->Description()));
+        j.Text("url", ansi(wu->URL()));
+      }
+      break;
+    case C::fcContent:
+      if (auto* c = dynamic_cast<TID3ContentFrame*>(f)) {
+        j.Text("class", "content");
+        j.Text("language", ansi(c->Language()));
+        j.Text("description", utf8(c->Description()));
+        j.Text("text", utf8(c->Text()));
+      }
+      break;
+    case C::fcSyncedLyrics:
+      if (auto* sl = dynamic_cast<TID3SyncedLyricsFrame*>(f)) {
+        j.Text("class", "synced_lyrics");
+        j.Text("language", ansi(sl->Language()));
+        j.Text("description", utf8(sl->Description()));
+        j.Number("content_type", static_cast<int>(sl->ContentType()));
+        j.Number("timestamp_format", static_cast<int>(sl->TimestampFormat()));
+        std::vector<std::pair<std::int64_t, std::string>> lines;
+        for (const TID3SyncedText& l : sl->Lines()) lines.emplace_back(l.Time, ToUtf8(l.Text));
+        j.Lines("lines", lines);
+      }
+      break;
+    case C::fcPicture:
+      if (auto* p = dynamic_cast<TID3PictureFrame*>(f)) {
+        j.Text("class", "picture");
+        j.Text("mime", ansi(p->IsLink() ? std::string("-->") : p->MIMEType()));
+        j.Number("picture_type", static_cast<int>(p->PictureType()));
+        j.Text("description", utf8(p->Description()));
+        j.Number("data_size", p->DataSize());
+        if (p->IsLink()) j.Text("url", ansi(p->URL()));
+      }
+      break;
+    case C::fcGeneralObj:
+      if (auto* g = dynamic_cast<TID3GeneralObjFrame*>(f)) {
+        j.Text("class", "general_object");
+        j.Text("mime", ansi(g->MIMEType()));
+        j.Text("filename", utf8(g->FileName()));
+        j.Text("description", utf8(g->ContentDescription()));
+        j.Number("data_size", g->DataSize());
+      }
+      break;
+    case C::fcAudioEncryption:
+      if (auto* a = dynamic_cast<TID3AudioEncryptionFrame*>(f)) {
+        j.Text("class", "audio_encryption");
+        j.Text("owner", ansi(a->OwnerID()));
+        j.Number("preview_start", a->PreviewStart());
+        j.Number("preview_length", a->PreviewLength());
+        j.Number("data_size", a->DataSize());
+      }
+      break;
+    case C::fcPlayCounter:
+      if (auto* pc = dynamic_cast<TID3PlayCounterFrame*>(f)) {
+        // A podcast's flag: its presence is what counts; iTunes writes four zero bytes.
+        const bool flag = f->FrameID() == fiPodcast;
+        j.Text("class", flag ? "flag" : "counter");
+        j.Number(flag ? "value" : "counter", pc->Counter());
+      }
+      break;
+    case C::fcPopularimeter:
+      if (auto* pm = dynamic_cast<TID3PopularimeterFrame*>(f)) {
+        j.Text("class", "popularimeter");
+        j.Text("email", ansi(pm->EMailAddress()));
+        j.Number("rating", pm->Rating());
+        j.Number("counter", pm->Counter());
+      }
+      break;
+    case C::fcOwnership:
+      if (auto* o = dynamic_cast<TID3OwnershipFrame*>(f)) {
+        j.Text("class", "ownership");
+        j.Text("price", ansi(o->PricePayed()));
+        if (o->DateOfPurch() == 0)
+          j.Null("date");
+        else
+          j.Text("date", dateText(o->DateOfPurch()));
+        j.Text("seller", utf8(o->Seller()));
+      }
+      break;
+    case C::fcTermsOfUse:
+      if (auto* tu = dynamic_cast<TID3TermsOfUseFrame*>(f)) {
+        j.Text("class", "terms_of_use");
+        j.Text("language", ansi(tu->Language()));
+        j.Text("text", utf8(tu->Text()));
+      }
+      break;
+    case C::fcBinary:
+    case C::fcSkip:
+      if (auto* b = dynamic_cast<TID3BinaryFrame*>(f)) {
+        j.Text("class", f->FrameClass() == C::fcSkip ? "skip" : "binary");
+        j.Number("data_size", b->DataSize());
+      }
+      break;
+    case C::fcNone:
+      break;
   }
 }
 
@@ -289,8 +343,13 @@ void WriteDump(const std::string& path, std::string& out, std::string* error) {
   // One descriptor serves the tag, the audio information and the checks below.
   std::unique_ptr<TFileReader> file;
   std::string failure;
+  // The size the tag's header gives, read first, while the file's first
+  // bytes are at hand for the tag's own reading too.
+  std::int64_t headerSize = 0;
   try {
     file = std::make_unique<TFileReader>(path);
+    headerSize = std::min(MeasureExistingTag(*file), file->Size());
+    file->SetPosition(0);
     tag.Open(*file);
   } catch (const EID3Error& e) {
     failure = e.what();
@@ -300,14 +359,12 @@ void WriteDump(const std::string& path, std::string& out, std::string* error) {
   bool v1 = false;
   if (file) {
     v1 = hasID3v1(*file);
-    if (h.HasTag() && tag.TagInChunk()) {
+    if (h.HasTag() && tag.TagInChunk())
       tagSize = std::int64_t{h.Size()} + 10;
-    } else if (h.HasTag() && tag.AppendedTag().found) {
+    else if (h.HasTag() && tag.AppendedTag().found)
       tagSize = tag.AppendedTag().size;
-    } else if (h.HasTag()) {
-      file->SetPosition(0);
-      tagSize = std::min(MeasureExistingTag(*file), file->Size());
-    }
+    else if (h.HasTag())
+      tagSize = headerSize;
   }
   TJsonText j(out, 1);
   TextFields fields(j);
