@@ -101,6 +101,15 @@ def wait_for(what, timeout=PATIENCE):
     return False
 
 
+def end(process):
+    """Waits for a process asked to end, and ends it if it does not."""
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def rss_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -153,11 +162,7 @@ class Ours:
     def stop(self):
         if self.process:
             self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end(self.process)
         self.process = None
 
 
@@ -212,11 +217,7 @@ class Audacious:
         if self.process:
             subprocess.run(["audtool", "--shutdown"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=PATIENCE)
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end(self.process)
         self.process = None
         # Nothing of the list kept for the next start.
         shutil.rmtree(os.path.join(self.home, ".config/audacious/playlists"), ignore_errors=True)

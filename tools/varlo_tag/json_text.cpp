@@ -142,37 +142,26 @@ void TJsonText::beforeValue() {
   }
 }
 
-void TJsonText::BeginObject() {
+void TJsonText::open(char bracket) {
   beforeValue();
-  FOut += '{';
+  FOut += bracket;
   FCounts.push_back(0);
 }
 
-void TJsonText::EndObject() {
+void TJsonText::close(char bracket) {
   const bool empty = FCounts.back() == 0;
   FCounts.pop_back();
   if (!empty) {
     FOut += '\n';
     indent(FBaseDepth + FCounts.size());
   }
-  FOut += '}';
+  FOut += bracket;
 }
 
-void TJsonText::BeginArray() {
-  beforeValue();
-  FOut += '[';
-  FCounts.push_back(0);
-}
-
-void TJsonText::EndArray() {
-  const bool empty = FCounts.back() == 0;
-  FCounts.pop_back();
-  if (!empty) {
-    FOut += '\n';
-    indent(FBaseDepth + FCounts.size());
-  }
-  FOut += ']';
-}
+void TJsonText::BeginObject() { open('{'); }
+void TJsonText::EndObject() { close('}'); }
+void TJsonText::BeginArray() { open('['); }
+void TJsonText::EndArray() { close(']'); }
 
 void TJsonText::Key(std::string_view name) {
   beforeValue();

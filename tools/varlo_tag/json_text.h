@@ -35,6 +35,8 @@ class TJsonText {
  private:
   void beforeValue();
   void indent(std::size_t depth);
+  void open(char bracket);
+  void close(char bracket);
 
   std::string& FOut;
   int FBaseDepth;
