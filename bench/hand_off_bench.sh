@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A later start handing files to the running player, beside Audacious doing the same with
 # `audacious -e`, under one Xvfb and one private session bus, in alternated rounds:
-#   1 file           the wall time of the later start (ours plays the file as well);
+#   1 file           the wall time of the later start with a 3-minute, 2.9 MB file (ours
+#                    plays it as well); goal: at most 1 x `audacious -e`;
 #   10,000 / 50,000  the time until the running player's list holds them all. Ours ends
 #                    once the player has taken every file and started the first; `audacious -e`
 #                    returns at once, so Audacious's playlist length is polled with audtool.
@@ -28,10 +29,10 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# A minute of real silence (no track ends and moves the list on while a round runs), and for
-# each list size a folder of as many names of it.
+# Three minutes of real silence (no track ends and moves the list on while a round runs), and
+# for each list size a folder of as many names of it.
 mkdir -p "$work/music"
-head -c $((176400 * 60)) /dev/zero |
+head -c $((176400 * 180)) /dev/zero |
   lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s - "$work/music/one.mp3" 2>/dev/null
 cp "$work/music/one.mp3" "$work/music/warm-up.mp3"
 python3 - "$work/music" $counts $first_counts <<'EOF'
@@ -175,7 +176,7 @@ status = 0
 cut = sys.argv.index("--")
 handed, first = sys.argv[2:cut], sys.argv[cut + 1:]
 # The first start has no goal: it is printed beside the hand-overs.
-for n, goal in [("1", 2.0)] + [(c, 1.0) for c in handed] + [("first" + c, None) for c in first]:
+for n, goal in [("1", 1.0)] + [(c, 1.0) for c in handed] + [("first" + c, None) for c in first]:
     ours = [float(r[2]) for r in rows if r[0] == "ours" and r[1] == n]
     theirs = [float(r[2]) for r in rows if r[0] == "theirs" and r[1] == n]
     ratios = [o / t for o, t in zip(ours, theirs)]

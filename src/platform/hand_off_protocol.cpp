@@ -60,10 +60,11 @@ bool FindRunningPlayer(std::string& path) {
   return !path.empty() && ChannelIsLive(path);
 }
 
-bool SendHandOffTexts(TChannelSession& session, const std::vector<std::u16string>& texts) {
+bool SendHandOff(TChannelSession& session, const std::vector<std::u16string>& texts) {
   std::vector<TChannelFrame> frames;
-  frames.reserve(texts.size());
+  frames.reserve(texts.size() + 1);
   for (const std::u16string& t : texts) frames.push_back({hoText, EncodeHandOffText(t)});
+  frames.push_back({hoFront, {}});
   return session.RequestAll(frames, kHandOffTimeoutMs);
 }
 
@@ -111,6 +112,22 @@ bool DecodeActivation(const TChannelBytes& payload, TActivation& activation) {
   if (at != payload.size()) return false;
   activation = std::move(out);
   return true;
+}
+
+bool SendHandOff(TChannelSession& session, const std::vector<std::u16string>& texts,
+                 const TActivation& activation) {
+  std::vector<TChannelFrame> frames;
+  frames.reserve(texts.size() + 1);
+  for (const std::u16string& t : texts) frames.push_back({hoText, EncodeHandOffText(t)});
+  if (activation.Empty()) {
+    frames.push_back({hoFront, {}});
+    return session.RequestAll(frames, kHandOffTimeoutMs);
+  }
+  frames.push_back({hoFrontActivated, EncodeActivation(activation)});
+  if (session.RequestAll(frames, kHandOffTimeoutMs)) return true;
+  // A player that predates the activation has handled the texts and closed
+  // the connection at it: ask again without it.
+  return BringPlayerToFront(session);
 }
 
 bool BringPlayerToFront(TChannelSession& session, const TActivation& activation) {

@@ -5,7 +5,8 @@
 // Messages, each a frame of its kind answered by an empty frame of the same
 // kind once the running window has handled it:
 //   hoText (0x004A)  a text: a file to add to the track list, or "play*"
-//                    followed by a file to play. Payload: the format version
+//                    followed by a file to play (answered once the file is
+//                    listed; it starts playing right after the answer). Payload: the format version
 //                    (32-bit little-endian, kHandOffVersion), the byte count n
 //                    of the text (32-bit little-endian), then the n bytes: the
 //                    text in UTF-16LE, ended by one zero character and holding
@@ -66,11 +67,6 @@ bool DecodeHandOffText(const TChannelBytes& payload, std::u16string& text);
 std::string PlayerSocketPath();
 // The running player's socket, when one listens.
 bool FindRunningPlayer(std::string& path);
-// Many texts over a session's kept connection, in order, each still handled
-// to its end by the player before its answer comes; false unless every one
-// was answered.
-bool SendHandOffTexts(TChannelSession& session, const std::vector<std::u16string>& texts);
-
 // What the desktop gives a start to let its window come forward.
 struct TActivation {
   std::string Token;      // xdg-activation token (Wayland)
@@ -84,6 +80,13 @@ TChannelBytes EncodeActivation(const TActivation& activation);
 // False for a payload of another version or shape, or a text that is too
 // long or holds a zero byte.
 bool DecodeActivation(const TChannelBytes& payload, TActivation& activation);
+
+// Many texts, then the request to bring the window to the front (with the
+// activation when there is one), over a session's kept connection in one
+// stream, each handled by the player before its answer comes; false unless
+// every one was answered.
+bool SendHandOff(TChannelSession& session, const std::vector<std::u16string>& texts,
+                 const TActivation& activation = {});
 
 // Brings the player's window forward, with the activation when there is one
 // (and without it when the player predates that message).

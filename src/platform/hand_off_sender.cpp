@@ -92,14 +92,15 @@ std::vector<std::u16string> HandOffPaths(const std::vector<std::string>& files) 
 namespace {
 
 void send(const std::string& socket, const std::vector<std::u16string>& paths) {
-  // One connection for the lot: thousands of files go over in one stream.
+  // One connection and one stream for the lot, the request to come to the
+  // front included: thousands of files go over in one go, and the player
+  // answers them all in one pass of its loop.
   std::vector<std::u16string> texts;
   texts.reserve(paths.size() + 1);
   texts.insert(texts.end(), paths.begin(), paths.end());
   if (!paths.empty()) texts.push_back(u"play*" + paths.front());
   TChannelSession session(socket);
-  SendHandOffTexts(session, texts);
-  BringPlayerToFront(session, ActivationFromEnvironment());
+  SendHandOff(session, texts, ActivationFromEnvironment());
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ class TMediaDevice {
   virtual void Seek(std::int64_t ms) = 0;
   // Open device.
   virtual std::int64_t Position() const = 0;
-  // Open device.
+  // Open device. Known at once where the file's header gives it, else an
+  // estimate that is made exact soon after the track starts (told by
+  // SetOnLengthChanged's event) and at the latest when it ends.
   virtual std::int64_t Length() const = 0;
 
   // Clamped to 0..kMaxVolume; without an open device it does nothing.
@@ -94,6 +96,11 @@ class TMediaDevice {
   void SetOnEnded(std::function<void()> onEnded) { FOnEnded = std::move(onEnded); }
   // Told each time a prepared file takes over, the same way.
   void SetOnFollowed(std::function<void()> onFollowed) { FOnFollowed = std::move(onFollowed); }
+  // Told when the open track's length changes, on one of the device's own
+  // threads; it must return at once. Set before anything is opened.
+  void SetOnLengthChanged(std::function<void()> onLengthChanged) {
+    FOnLengthChanged = std::move(onLengthChanged);
+  }
 
  protected:
   void NotifyEnded() const {
@@ -102,10 +109,14 @@ class TMediaDevice {
   void NotifyFollowed() const {
     if (FOnFollowed) FOnFollowed();
   }
+  void NotifyLengthChanged() const {
+    if (FOnLengthChanged) FOnLengthChanged();
+  }
 
  private:
   std::function<void()> FOnEnded;
   std::function<void()> FOnFollowed;
+  std::function<void()> FOnLengthChanged;
 };
 
 }  // namespace varlo::platform

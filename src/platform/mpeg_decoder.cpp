@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <system_error>
 
 #include "media_device.h"
+#include "mpeg_header.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
 #include "tags/text_codec.h"
@@ -27,23 +29,27 @@ constexpr std::int64_t kDecoderDelay = 529;
 
 std::string systemText(int error) { return std::generic_category().message(error); }
 
-// Bytes taken by a leading ID3v2 tag, which is not audio but belongs to the file.
-std::int64_t leadingTagSize(int fd) {
-  unsigned char h[10];
-  if (pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return 0;
-  if (std::memcmp(h, "ID3", 3) != 0 || ((h[6] | h[7] | h[8] | h[9]) & 0x80) != 0) return 0;
-  std::int64_t size = (h[6] << 21) | (h[7] << 14) | (h[8] << 7) | h[9];
-  return size + 10 + ((h[5] & 0x10) ? 10 : 0);
-}
+// How much audio the check reads at most: a few hundred frames tell audio
+// from anything else, in the same time for a file of any length.
+constexpr std::int64_t kCheckBytes = 256 * 1024;
+
+// Until a scan has indexed every frame, a seek reads every frame from the
+// last one the decoder knows up to its place; one further than this goes by the
+// Xing header's table of contents (or the bit rate) instead, to the nearest
+// frame, so that no seek into a long track keeps the user waiting.
+constexpr std::int64_t kReadingSeekSeconds = 120;
 
 // The decoder finds "frames" in almost anything given enough bytes (ELF files
 // do), so beyond one frame the data must either parse to a clean end or be
-// mostly frames.
-bool holdsMpegAudio(mpg123_handle* mh, std::int64_t payload) {
+// mostly frames, over the first kCheckBytes of it.
+bool holdsMpegAudio(mpg123_handle* mh, std::int64_t tagBytes, std::int64_t payload) {
+  const std::int64_t window = std::min(payload, kCheckBytes);
   std::int64_t frames = 0;
   std::int64_t frameBytes = 0;
-  int result;
-  while ((result = mpg123_framebyframe_next(mh)) == MPG123_OK || result == MPG123_NEW_FORMAT) {
+  std::int64_t walked = 0;
+  int result = MPG123_OK;
+  while (walked < window &&
+         ((result = mpg123_framebyframe_next(mh)) == MPG123_OK || result == MPG123_NEW_FORMAT)) {
     unsigned long header;
     unsigned char* body;
     size_t bodyBytes;
@@ -51,8 +57,40 @@ bool holdsMpegAudio(mpg123_handle* mh, std::int64_t payload) {
       ++frames;
       frameBytes += static_cast<std::int64_t>(bodyBytes) + 4;
     }
+    walked = mpg123_tell_stream(mh) - tagBytes;
   }
-  return frames > 0 && (result == MPG123_DONE || 2 * frameBytes >= payload);
+  return frames > 0 && (result == MPG123_DONE || 2 * frameBytes >= window);
+}
+
+// The tag's TLEN in milliseconds, 0 without one.
+std::int64_t tagLengthMs(mpg123_handle* mh) {
+  mpg123_id3v1* v1 = nullptr;
+  mpg123_id3v2* v2 = nullptr;
+  if ((mpg123_meta_check(mh) & MPG123_ID3) == 0 || mpg123_id3(mh, &v1, &v2) != MPG123_OK || !v2)
+    return 0;
+  for (size_t i = 0; i < v2->texts; ++i) {
+    const mpg123_text& t = v2->text[i];
+    if (std::memcmp(t.id, "TLEN", 4) != 0 || !t.text.p) continue;
+    char* end = nullptr;
+    const long long ms = std::strtoll(t.text.p, &end, 10);
+    return end != t.text.p && ms > 0 ? ms : 0;
+  }
+  return 0;
+}
+
+// The length the first bytes tell: the encoder's frame count (libmpg123 reads
+// the Xing/Info header with the LAME delay and padding; VBRI it leaves to us),
+// in proportion for a file cut short of the header's byte count; else the
+// tag's TLEN; else libmpg123's guess from the bit rate and the file's size.
+std::int64_t firstLength(mpg123_handle* mh, const TMpegHeader& header, long rate) {
+  if (header.HasFrameCount()) {
+    const std::int64_t length =
+        header.Vbri ? header.Frames * header.SamplesPerFrame : mpg123_length(mh);
+    return header.Truncated() ? length * header.AudioBytes / header.Bytes : length;
+  }
+  // Rounded up, so that the length reads back as the tag's.
+  if (const std::int64_t ms = tagLengthMs(mh); ms > 0) return (ms * rate + 999) / 1000;
+  return mpg123_length(mh);
 }
 
 void configure(mpg123_handle* mh, TDecodedSamples samples) {
@@ -139,28 +177,28 @@ TMpegDecoder::TMpegDecoder(const std::string& fileName, TDecodedSamples samples)
     FHandle = mpg123_new(nullptr, &error);
     if (!FHandle) fail(std::string("Cannot decode: ") + mpg123_plain_strerror(error));
     configure(FHandle, samples);
+    const TMpegHeader header = ReadMpegHeader(FFile, st.st_size);
     openDecoder(FHandle, FFile, fileName);
-    if (!holdsMpegAudio(FHandle, st.st_size - leadingTagSize(FFile)))
+    if (!holdsMpegAudio(FHandle, header.TagBytes, st.st_size - header.TagBytes))
       fail(fileName + " holds no MPEG audio");
     // Trimmed by the LAME header from here on; the check above counts every frame.
     mpg123_param(FHandle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
     openDecoder(FHandle, FFile, fileName);
-    // A full scan makes the length exact and the seeks sample-accurate.
-    mpg123_scan(FHandle);
-    off_t length = mpg123_length(FHandle);
-    if (length <= 0) {
+    int encoding = 0;
+    if (mpg123_getformat(FHandle, &FRate, &FChannels, &encoding) != MPG123_OK || FRate <= 0)
+      fail(fileName + " holds no MPEG audio");
+    std::int64_t length = firstLength(FHandle, header, FRate);
+    if (length <= 0 && header.HasFrameCount()) {
       // A LAME header whose delay and padding leave nothing lies: all of the
       // audio plays instead.
       mpg123_param(FHandle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
       openDecoder(FHandle, FFile, fileName);
-      mpg123_scan(FHandle);
-      length = mpg123_length(FHandle);
+      FTrimmed = false;
+      length = firstLength(FHandle, header, FRate);
     }
-    int encoding = 0;
-    if (mpg123_getformat(FHandle, &FRate, &FChannels, &encoding) != MPG123_OK || FRate <= 0 ||
-        length <= 0)
-      fail(fileName + " holds no MPEG audio");
+    if (length <= 0) fail(fileName + " holds no MPEG audio");
     FLength = length;
+    FOpenedSize = st.st_size;
 
     // Without a LAME header libmpg123 trims nothing; iTunes says in a comment
     // what to trim.
@@ -172,7 +210,8 @@ TMpegDecoder::TMpegDecoder(const std::string& fileName, TDecodedSamples samples)
         lameDelay < 0 && mpg123_info(FHandle, &info) == MPG123_OK && info.layer == 3 &&
         readITunesGapless(fileName, itunes) && itunes.Delay + kDecoderDelay < FLength) {
       FSkip = itunes.Delay + kDecoderDelay;
-      FLength = std::min(itunes.Length, FLength - FSkip);
+      FMostLength = itunes.Length;
+      FLength = std::min(FMostLength, FLength - FSkip);
     }
 
     const std::size_t sampleBytes = samples == dsStereo16 ? sizeof(std::int16_t) : sizeof(float);
@@ -191,8 +230,69 @@ TMpegDecoder::~TMpegDecoder() {
   ::close(FFile);
 }
 
+std::int64_t TMpegDecoder::Length() const {
+  return FLengthExact ? FLength : std::max(FLength, FPosition);
+}
+
+bool TMpegDecoder::TakeScan(const TMpegScanResult& scan) {
+  // Seeks now go straight to the frame, and stay sample-accurate.
+  if (!scan.Offsets.empty())
+    mpg123_set_index(FHandle, const_cast<off_t*>(scan.Offsets.data()), scan.Step,
+                     scan.Offsets.size());
+  // A track whose audio has ended knows its length better than the scan, and
+  // the scan counts by the LAME header's trim, which this file's lies about.
+  if (FLengthExact || !FTrimmed || scan.Samples - FSkip <= 0) return false;
+  const std::int64_t before = Length();
+  FLength = std::min(FMostLength, scan.Samples - FSkip);
+  FLengthExact = true;
+  if (FPosition >= FLength) {
+    FPosition = FLength;
+    FAtEnd = true;
+  }
+  return before != FLength;
+}
+
+void TMpegDecoder::ScanNow() {
+  if (FLengthExact) return;
+  const std::int64_t position = FPosition;
+  if (mpg123_scan(FHandle) == MPG123_OK) {
+    const std::int64_t scanned = mpg123_length(FHandle);
+    if (scanned - FSkip > 0) {
+      FLength = std::min(FMostLength, scanned - FSkip);
+      FLengthExact = true;
+    }
+  }
+  Seek(position);
+}
+
 void TMpegDecoder::Prime() {
-  if (FBlockPos >= FBlockEnd && !AtEnd() && !decodeMore()) FPosition = FLength;
+  if (FBlockPos >= FBlockEnd && !AtEnd() && !decodeMore()) audioEnded();
+}
+
+void TMpegDecoder::audioEnded() {
+  if (!FLengthExact && FTrimmed && positionIsExact() && !fileShrank()) {
+    // Where the audio ends the track does: that is its length, whatever the
+    // header said.
+    FLength = FPosition;
+  } else {
+    // The data ended before the length known (a file damaged or shrunk
+    // meanwhile), or where the position is not exact: the track is over.
+    FPosition = std::max(FPosition, FLength);
+    FLength = FPosition;
+  }
+  FLengthExact = true;
+  FAtEnd = true;
+}
+
+bool TMpegDecoder::positionIsExact() const {
+  long exact = 0;
+  double unused = 0;
+  return mpg123_getstate(FHandle, MPG123_ACCURATE, &exact, &unused) == MPG123_OK && exact != 0;
+}
+
+bool TMpegDecoder::fileShrank() const {
+  struct stat st {};
+  return fstat(FFile, &st) == 0 && st.st_size < FOpenedSize;
 }
 
 std::size_t TMpegDecoder::Take(const std::int16_t*& samples, std::size_t frames) {
@@ -212,12 +312,16 @@ std::size_t TMpegDecoder::Take(const float*& samples, std::size_t frames) {
 std::size_t TMpegDecoder::take(const std::uint8_t*& bytes, std::size_t frames) {
   if (AtEnd()) return 0;
   if (FBlockPos >= FBlockEnd && !decodeMore()) {
-    // The data ended early (a damaged or shrunk file): the track is over.
-    FPosition = FLength;
+    audioEnded();
     return 0;
   }
+  const std::int64_t most = FLengthExact ? FLength : FMostLength;
   const std::size_t n = std::min({frames, (FBlockEnd - FBlockPos) / FFrameBytes,
-                                  static_cast<std::size_t>(FLength - FPosition)});
+                                  static_cast<std::size_t>(most - FPosition)});
+  if (n == 0) {
+    audioEnded();
+    return 0;
+  }
   bytes = FBlock.data() + FBlockPos;
   FBlockPos += n * FFrameBytes;
   FPosition += static_cast<std::int64_t>(n);
@@ -238,11 +342,28 @@ bool TMpegDecoder::decodeMore() {
 }
 
 void TMpegDecoder::Seek(std::int64_t frame) {
+  const std::int64_t length = Length();
   FBlockPos = FBlockEnd = 0;
-  FPosition = std::clamp<std::int64_t>(frame, 0, FLength);
-  if (FPosition >= FLength) return;
+  FPosition = std::clamp<std::int64_t>(frame, 0, length);
+  FAtEnd = FPosition >= length;
+  if (FAtEnd) return;
+  off_t* offsets = nullptr;
+  off_t step = 0;
+  size_t fill = 0;
+  const std::int64_t indexed =
+      mpg123_index(FHandle, &offsets, &step, &fill) == MPG123_OK && fill > 0
+          ? static_cast<std::int64_t>(fill - 1) * step * mpg123_spf(FHandle)
+          : 0;
+  mpg123_param(FHandle,
+               FPosition + FSkip - indexed > kReadingSeekSeconds * FRate ? MPG123_ADD_FLAGS
+                                                                       : MPG123_REMOVE_FLAGS,
+               MPG123_FUZZY, 0);
   const off_t to = static_cast<off_t>(FPosition + FSkip);
-  if (mpg123_seek(FHandle, to, SEEK_SET) != to) FPosition = FLength;
+  // A failed seek (past the audio's end) leaves the track at its end.
+  if (mpg123_seek(FHandle, to, SEEK_SET) != to) {
+    FPosition = Length();
+    FAtEnd = true;
+  }
 }
 
 }  // namespace varlo::platform

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kChannels = 2;
 
+// The scan of the whole file waits this long after the open: the sound has
+// started by then, and a user who presses Next again and again starts none.
+constexpr int kScanDelayMs = 500;
+
 float linearGain(double db) {
   return static_cast<float>(std::pow(10.0, std::clamp(db, -kMaxGainDb, kMaxGainDb) / 20.0));
 }
@@ -33,6 +37,9 @@ struct TMpg123Device::TTrack {
   explicit TTrack(const std::string& fileName) : Decoder(fileName, dsStereo16) {}
   TMpegDecoder Decoder;
   float Gain = 1.0f;
+  // Destroyed first, so that it never reaches a decoder that is gone. A track
+  // is never destroyed with FMutex held: the scan's end may be waiting for it.
+  std::unique_ptr<TMpegScan> Scan;
 };
 
 TMpg123Device::TMpg123Device() = default;
@@ -44,6 +51,7 @@ void TMpg123Device::Open(const std::string& fileName) {
   try {
     auto track = std::make_unique<TTrack>(fileName);
     FRate = track->Decoder.Rate();
+    StartScan(*track);
     {
       std::lock_guard<std::mutex> lock(FMutex);
       FTrack = std::move(track);
@@ -93,7 +101,7 @@ void TMpg123Device::Play() {
   {
     std::lock_guard<std::mutex> lock(FMutex);
     TMpegDecoder& d = FTrack->Decoder;
-    if (ToMs(d.Position()) >= ToMs(d.Length())) d.Seek(0);
+    if (d.AtEnd() || (d.LengthIsExact() && ToMs(d.Position()) >= ToMs(d.Length()))) d.Seek(0);
     FMode = mpPlaying;
     FEnded = false;
   }
@@ -182,6 +190,7 @@ bool TMpg123Device::SetNext(const std::string& fileName, double gainDb) {
   if (next->Decoder.Rate() != FRate) return false;
   next->Decoder.Prime();
   next->Gain = linearGain(gainDb);
+  StartScan(*next);
   std::lock_guard<std::mutex> lock(FMutex);
   FNext = std::move(next);
   return true;
@@ -203,6 +212,27 @@ std::uint64_t TMpg123Device::Followed() const {
   return FFollowed;
 }
 
+void TMpg123Device::StartScan(TTrack& track) {
+  const TTrack* which = &track;
+  track.Scan = std::make_unique<TMpegScan>(
+      track.Decoder.File(), kScanDelayMs,
+      [this, which](const TMpegScanResult& result) { OnScanned(which, result); });
+}
+
+void TMpg123Device::OnScanned(const TTrack* track, const TMpegScanResult& result) {
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    TTrack* owner = FTrack.get() == track ? FTrack.get() : FNext.get() == track ? FNext.get()
+                                                                                : nullptr;
+    if (!owner) return;
+    const std::int64_t before = ToMs(owner->Decoder.Length());
+    owner->Decoder.TakeScan(result);
+    changed = owner == FTrack.get() && ToMs(owner->Decoder.Length()) != before;
+  }
+  if (changed) NotifyLengthChanged();
+}
+
 void TMpg123Device::DropRetired() {
   std::unique_ptr<TTrack> retired;
   std::lock_guard<std::mutex> lock(FMutex);
@@ -211,20 +241,23 @@ void TMpg123Device::DropRetired() {
 
 void TMpg123Device::AudioCallback(void* user, std::uint8_t* stream, int len) {
   auto* device = static_cast<TMpg123Device*>(user);
-  bool ended = false, followed = false;
+  bool ended = false, followed = false, lengthChanged = false;
   device->Fill(reinterpret_cast<std::int16_t*>(stream),
-               static_cast<std::size_t>(len) / (2 * kChannels), ended, followed);
+               static_cast<std::size_t>(len) / (2 * kChannels), ended, followed, lengthChanged);
   // Told outside the lock, so that whoever listens may ask the device at once.
+  if (lengthChanged) device->NotifyLengthChanged();
   if (followed) device->NotifyFollowed();
   if (ended) device->NotifyEnded();
 }
 
-void TMpg123Device::Fill(std::int16_t* out, std::size_t frames, bool& ended, bool& followed) {
+void TMpg123Device::Fill(std::int16_t* out, std::size_t frames, bool& ended, bool& followed,
+                         bool& lengthChanged) {
   std::lock_guard<std::mutex> lock(FMutex);
   std::size_t written = 0;
   while (FMode == mpPlaying && written < frames) {
     if (FTrack->Decoder.AtEnd()) {
-      if (FNext) {
+      // A track left here is freed only once the one before is gone.
+      if (FNext && !FRetired) {
         // The join: the next track's first sample follows in this same buffer.
         FRetired = std::move(FTrack);
         FTrack = std::move(FNext);
@@ -238,8 +271,13 @@ void TMpg123Device::Fill(std::int16_t* out, std::size_t frames, bool& ended, boo
       break;
     }
     const std::int16_t* in = nullptr;
+    const std::int64_t before = FTrack->Decoder.Length();
     const std::size_t n = FTrack->Decoder.Take(in, frames - written);
-    if (n == 0) continue;
+    if (n == 0) {
+      // Where the audio ends the track does, whatever its header said.
+      if (!followed && ToMs(FTrack->Decoder.Length()) != ToMs(before)) lengthChanged = true;
+      continue;
+    }
     scale(in, out + written * kChannels, n * kChannels,
           FTrack->Gain * static_cast<float>(FVolume) / kMaxVolume);
     written += n;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media_device.h"
+#include "mpeg_scan.h"
 
 namespace varlo::platform {
 
@@ -16,7 +17,8 @@ class TMpegDecoder;
 // number of samples that callback has handed to the output, so a track that
 // plays to its end reports a position equal to its length. A track prepared to
 // follow takes over inside the callback, at the sample after the last one of
-// the track before.
+// the track before. Opening reads only the file's first frames; a scan of the
+// whole file after the sound has started makes the length exact.
 class TMpg123Device : public TMediaDevice {
  public:
   TMpg123Device();
@@ -45,13 +47,18 @@ class TMpg123Device : public TMediaDevice {
  private:
   struct TTrack;
   static void AudioCallback(void* user, std::uint8_t* stream, int len);
-  // Fills the output; tells whether a track ended or another took over.
-  void Fill(std::int16_t* out, std::size_t frames, bool& ended, bool& followed);
+  // Fills the output; tells whether a track ended or another took over, and
+  // whether the length of the one playing became known.
+  void Fill(std::int16_t* out, std::size_t frames, bool& ended, bool& followed,
+            bool& lengthChanged);
   void RequireOpen() const;
   void SettleEnd() const;
   std::int64_t ToMs(std::int64_t samples) const;
   // Frees what the callback left behind; never called with FMutex held.
   void DropRetired();
+  // Starts the scan of a track, which tells the device when it is done.
+  void StartScan(TTrack& track);
+  void OnScanned(const TTrack* track, const TMpegScanResult& result);
 
   bool FOpen = false;
   std::uint32_t FOutput = 0;

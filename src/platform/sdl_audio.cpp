@@ -11,9 +11,11 @@
 namespace varlo::platform {
 namespace {
 
-// About 90 ms at 44.1 kHz: few enough wake-ups for a player that runs for hours, and
-// the consumed-sample position still within a tick of the scroller of what is heard.
-constexpr Uint16 kBufferFrames = 4096;
+// About 23 ms at 44.1 kHz: a track that starts is heard within a buffer (a larger one
+// made Next wait up to 90 ms for the output's turn), still few enough wake-ups for a
+// player that runs for hours, and the consumed-sample position within a tick of the
+// scroller of what is heard.
+constexpr Uint16 kBufferFrames = 1024;
 
 std::mutex gMutex;
 bool gInitialized = false;

@@ -60,6 +60,11 @@ Playback::Playback(std::unique_ptr<platform::TMediaDevice> device, QObject* pare
         },
         Qt::QueuedConnection);
   });
+  device_->SetOnLengthChanged([this] {
+    const std::uint64_t generation = generation_.load();
+    QMetaObject::invokeMethod(
+        this, [this, generation] { onLengthChanged(generation); }, Qt::QueuedConnection);
+  });
 }
 
 Playback::~Playback() {
@@ -67,6 +72,7 @@ Playback::~Playback() {
   device_->Close();
   device_->SetOnEnded(nullptr);
   device_->SetOnFollowed(nullptr);
+  device_->SetOnLengthChanged(nullptr);
 }
 
 bool Playback::isOpen() const { return device_->IsOpen(); }
@@ -449,6 +455,11 @@ void Playback::onEnded(std::uint64_t generation) {
   emit positionChanged(device_->Position());
   emit trackEnded();
   advance(true);
+}
+
+void Playback::onLengthChanged(std::uint64_t generation) {
+  if (generation != generation_.load() || !isOpen()) return;
+  emit lengthChanged(device_->Length());
 }
 
 void Playback::syncOrder() {

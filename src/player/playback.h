@@ -140,6 +140,9 @@ class Playback : public QObject {
   void seeked(std::int64_t ms);
   // Every kClockMs while playing, and at each load and seek.
   void positionChanged(std::int64_t ms);
+  // The loaded track's length became exact after it started (the file's
+  // header gave none, or a wrong one).
+  void lengthChanged(std::int64_t ms);
   // The loaded track played to its end by itself; told before the track that
   // follows it without a gap is told by trackChanged.
   void trackEnded();
@@ -166,6 +169,7 @@ class Playback : public QObject {
   void setState(State state);
   void onClock();
   void onEnded(std::uint64_t generation);
+  void onLengthChanged(std::uint64_t generation);
   // After a track's end (trackEnded) or a Next from the user.
   void advance(bool trackEnded);
   // Repeat off without shuffle goes the list's own way (auto-continue).

@@ -1,5 +1,6 @@
 #include "hand_off.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 #include "platform/hand_off_protocol.h"
@@ -66,7 +67,15 @@ void HandOffReceiver::onText(const QString& text) {
     // the list goes on from where it stood.
     const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({text.mid(5)});
     playback_->add(files);
-    if (!files.empty()) playback_->load(player::FileNameText(files.front().Path));
+    // Played once the sender has its answer: a later start ends without
+    // waiting for the file to open.
+    if (!files.empty())
+      QMetaObject::invokeMethod(
+          playback_,
+          [playback = playback_, file = player::FileNameText(files.front().Path)] {
+            playback->load(file);
+          },
+          Qt::QueuedConnection);
     return;
   }
   playback_->add(window_->ExpandSources({text}));

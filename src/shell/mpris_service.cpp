@@ -82,6 +82,8 @@ MprisService::MprisService(player::Playback* playback, QObject* parent)
     lastPlayer_.remove(QStringLiteral("Metadata"));
     announce();
   });
+  // The length is part of the metadata.
+  connect(playback_, &Playback::lengthChanged, this, [this] { announce(); });
   for (auto changed : {&Playback::modesChanged, &Playback::listChanged})
     connect(playback_, changed, this, [this] { announce(); });
   connect(playback_, &Playback::stateChanged, this, [this] { announce(); });

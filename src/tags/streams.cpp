@@ -91,14 +91,16 @@ std::int64_t TMemoryStream::Read(void* buffer, std::int64_t count) {
 }
 
 TByteBlock TMemoryStream::ReadBlock(std::int64_t count) {
-  // Below this a copy costs less than holding on to the whole buffer.
+  // Below this a copy costs less than holding on to the whole buffer, unless
+  // the block is most of the buffer (a tag that is mostly its picture).
   constexpr std::int64_t kShareFrom = 64 * 1024;
   std::int64_t avail = Size() - pos_;
   if (count <= 0 || avail <= 0 || pos_ < 0) return TByteBlock();
   const std::int64_t n = std::min(count, avail);
   const auto at = static_cast<std::size_t>(pos_);
   pos_ += n;
-  if (n < kShareFrom) return TByteBlock(data_->data() + at, static_cast<std::size_t>(n));
+  if (n < kShareFrom && 2 * n < static_cast<std::int64_t>(data_->size()))
+    return TByteBlock(data_->data() + at, static_cast<std::size_t>(n));
   return TByteBlock(data_, data_->data() + at, static_cast<std::size_t>(n));
 }
 

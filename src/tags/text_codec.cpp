@@ -160,7 +160,21 @@ std::string mapBytes(const std::string& text, const std::uint8_t (&map)[256]) {
 
 }  // namespace
 
-TCodePage AnsiCodePage() { return codePageSetting().load(std::memory_order_relaxed); }
+namespace {
+// The code page of this thread's TThreadCodePage, -1 outside one.
+thread_local int threadCodePage = -1;
+}  // namespace
+
+TCodePage AnsiCodePage() {
+  if (threadCodePage >= 0) return static_cast<TCodePage>(threadCodePage);
+  return codePageSetting().load(std::memory_order_relaxed);
+}
+
+TThreadCodePage::TThreadCodePage(TCodePage cp) : FOuter(threadCodePage) {
+  threadCodePage = static_cast<int>(cp);
+}
+
+TThreadCodePage::~TThreadCodePage() { threadCodePage = FOuter; }
 
 void SetAnsiCodePage(TCodePage cp) { codePageSetting().store(cp, std::memory_order_relaxed); }
 

@@ -25,9 +25,24 @@ enum class TCodePage : std::uint8_t {
 };
 
 // The library-wide single-byte code page: at first use DefaultCodePage()
-// (code_page_choice.h: VARLO_CODEPAGE, else the user's locale).
+// (code_page_choice.h: VARLO_CODEPAGE, else the user's locale). A thread
+// inside a TThreadCodePage reads its own instead.
 TCodePage AnsiCodePage();
 void SetAnsiCodePage(TCodePage cp);
+
+// For its life, the calling thread reads and writes 8-bit text in cp, whatever
+// the library-wide code page: a tool working on several files at once, each
+// in a code page of its own.
+class TThreadCodePage {
+ public:
+  explicit TThreadCodePage(TCodePage cp);
+  ~TThreadCodePage();
+  TThreadCodePage(const TThreadCodePage&) = delete;
+  TThreadCodePage& operator=(const TThreadCodePage&) = delete;
+
+ private:
+  int FOuter;
+};
 
 // One UTF-16 unit per byte and one byte per unit, so that the length of the
 // single-byte form is always the number of units (combining marks stay

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/test_env.h"
 #include "support/test_files.h"
@@ -29,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 // Encodes `frames` frames of a square wave given as raw PCM, so the exact
 // sample count of the track is known independently of the decoder.
-void makeRawMp3(const std::string& path, int rate, int channels, int frames, int kbps) {
+void makeRawMp3(const std::string& path, int rate, int channels, int frames, int kbps,
+                const std::string& lameOptions = "") {
   std::string raw = path + ".raw";
   Bytes pcm;
   for (int i = 0; i < frames * channels; ++i) {
@@ -40,8 +43,8 @@ void makeRawMp3(const std::string& path, int rate, int channels, int frames, int
   varlo::test::WriteFileBytes(raw, pcm);
   std::string cmd = "lame --quiet -r --little-endian --bitwidth 16 -s " +
                     std::to_string(rate / 1000.0) + " -b " + std::to_string(kbps) +
-                    (channels == 1 ? " -m m " : " -m j ") + varlo::test::ShellQuote(raw) + " " +
-                    varlo::test::ShellQuote(path);
+                    (channels == 1 ? " -m m " : " -m j ") + lameOptions + " " +
+                    varlo::test::ShellQuote(raw) + " " + varlo::test::ShellQuote(path);
   ASSERT_EQ(varlo::test::RunCommand(cmd + " 2>/dev/null"), 0) << cmd;
 }
 
@@ -80,29 +83,152 @@ TEST_F(Mpg123DeviceTest, LengthIsTheExactSampleCount) {
   struct Case {
     int rate, channels, frames, kbps;
     std::int64_t ms;
+    // With the encoder's header the length is known at the open; without it,
+    // once the file has been read through.
+    bool header;
   };
   const Case cases[] = {
-      {44100, 2, 44100, 128, 1000},
-      {44100, 2, 22050, 128, 500},
-      {44100, 2, 110250, 128, 2500},
-      {44100, 2, 44101, 128, 1000},
-      {22050, 1, 11025, 128, 500},
-      {48000, 2, 36000, 128, 750},
-      {32000, 1, 1, 128, 0},
+      {44100, 2, 44100, 128, 1000, true},
+      {44100, 2, 22050, 128, 500, true},
+      {44100, 2, 110250, 128, 2500, true},
+      {44100, 2, 44101, 128, 1000, true},
+      {22050, 1, 11025, 128, 500, true},
+      {48000, 2, 36000, 128, 750, true},
+      {32000, 1, 1, 128, 0, true},
       // Frames too small for the encoder's gapless header: every frame plays
       // whole, 22 frames of 576 samples.
-      {22050, 1, 11025, 32, 22 * 576 * 1000 / 22050},
+      {22050, 1, 11025, 32, 22 * 576 * 1000 / 22050, false},
   };
   int n = 0;
   for (const Case& c : cases) {
     std::string path = FDir.File("len" + std::to_string(n++) + ".mp3");
     makeRawMp3(path, c.rate, c.channels, c.frames, c.kbps);
     FDevice.Open(path);
-    EXPECT_EQ(FDevice.Length(), c.ms) << c.rate << " Hz, " << c.frames << " frames";
+    if (c.header) {
+      EXPECT_EQ(FDevice.Length(), c.ms) << c.rate << " Hz, " << c.frames << " frames";
+    } else {
+      EXPECT_TRUE(waitFor([&] { return FDevice.Length() == c.ms; })) << FDevice.Length();
+    }
     FDevice.Seek(c.ms);
     EXPECT_EQ(FDevice.Position(), c.ms);
   }
 }
+
+// The frames of an MP3 without tags: where each starts.
+std::vector<std::size_t> frameStarts(const Bytes& mp3) {
+  static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at + 4 <= mp3.size();) {
+    // MPEG 1 layer III at 44.1 kHz, as the files below are.
+    if (mp3[at] != 0xFF || (mp3[at + 1] & 0xFE) != 0xFA || (mp3[at + 2] >> 4) == 0) break;
+    starts.push_back(at);
+    at += 144 * 1000 * kKbps[mp3[at + 2] >> 4] / 44100 + ((mp3[at + 2] >> 1) & 1);
+  }
+  return starts;
+}
+
+void putBigEndian(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// A file whose length the first frame or the tag tells (truly or not), and the
+// length it truly has: known at once where the header is honest, and in every
+// case exact by the end, where the track ends on its last sample.
+struct LengthCase {
+  const char* name;
+  // lame's options for 1.5 s of sound at 44.1 kHz.
+  const char* lame;
+  // Changes the file; returns the length it says, or -1 where it says none.
+  std::function<std::int64_t(Bytes& mp3)> edit;
+};
+
+std::size_t xingFrames(const Bytes& mp3) {
+  for (std::size_t at = 0; at + 12 < mp3.size() && at < 200; ++at)
+    if (std::equal(mp3.begin() + at, mp3.begin() + at + 4, "Xing") ||
+        std::equal(mp3.begin() + at, mp3.begin() + at + 4, "Info"))
+      return at + 8;
+  ADD_FAILURE() << "no Xing header";
+  return 0;
+}
+
+const LengthCase kLengthCases[] = {
+    {"HonestXing", "-b 128", [](Bytes&) { return 1500; }},
+    {"XingCountsTooFewFrames", "-b 128",
+     [](Bytes& b) {
+       const std::size_t at = xingFrames(b);
+       putBigEndian(b, at, 20);
+       return -1;
+     }},
+    {"XingCountsTooManyFrames", "-b 128",
+     [](Bytes& b) {
+       const std::size_t at = xingFrames(b);
+       putBigEndian(b, at, 400);
+       return -1;
+     }},
+    {"VbrWithoutHeader", "-V 2 -t", [](Bytes&) { return -1; }},
+    {"VbriHeader", "-b 128 -t",
+     [](Bytes& b) {
+       // Fraunhofer's header, in a first frame of its own that plays as silence.
+       const std::size_t frames = frameStarts(b).size();
+       std::fill(b.begin() + 4, b.begin() + 417, 0);
+       const Bytes vbri = varlo::test::BytesOf("VBRI");
+       std::copy(vbri.begin(), vbri.end(), b.begin() + 36);
+       b[41] = 1;  // version
+       putBigEndian(b, 46, static_cast<std::uint32_t>(b.size()));
+       putBigEndian(b, 50, static_cast<std::uint32_t>(frames));
+       return static_cast<std::int64_t>(frames * 1152 * 1000 / 44100);
+     }},
+    {"TlenWithoutHeader", "-V 2 -t",
+     [](Bytes& b) {
+       Bytes tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};
+       const Bytes frame = {'T', 'L', 'E', 'N', 0, 0, 0, 5, 0, 0, 0, '1', '4', '9', '9'};
+       tag.insert(tag.end(), frame.begin(), frame.end());
+       tag[9] = static_cast<std::uint8_t>(frame.size());
+       b.insert(b.begin(), tag.begin(), tag.end());
+       return 1499;
+     }},
+};
+
+class Mpg123LengthTest : public Mpg123DeviceTest,
+                         public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(Mpg123LengthTest, KnownAtOnceOrExactSoonAndPlayedToTheLastSample) {
+  const std::string path = FDir.File("length.mp3");
+  makeRawMp3(path, 44100, 2, 66150, 128, GetParam().lame);
+  Bytes mp3 = varlo::test::ReadFileBytes(path);
+  // What plays: every frame whole without the encoder's header, else the samples given.
+  const bool whole = std::string(GetParam().lame).find("-t") != std::string::npos;
+  const std::int64_t truth =
+      whole ? static_cast<std::int64_t>(frameStarts(mp3).size() * 1152 * 1000 / 44100) : 1500;
+  const std::int64_t said = GetParam().edit(mp3);
+  varlo::test::WriteFileBytes(path, mp3);
+
+  std::atomic<int> told{0};
+  FDevice.SetOnLengthChanged([&] { ++told; });
+  FDevice.Open(path);
+  if (said >= 0) {
+    EXPECT_EQ(FDevice.Length(), said);
+  }
+  const std::int64_t first = FDevice.Length();
+  // Played from near its end at once, before the file is read through.
+  FDevice.Seek(std::max<std::int64_t>(0, std::min(first, truth) - 200));
+  FDevice.Play();
+  playToEnd(FDevice);
+  EXPECT_EQ(FDevice.Mode(), mpStopped);
+  EXPECT_EQ(FDevice.Position(), FDevice.Length());
+  // Within a frame of the truth: a header that lies leaves out the encoder's
+  // padding, which only it tells.
+  EXPECT_NEAR(static_cast<double>(FDevice.Length()), static_cast<double>(truth), 27);
+  EXPECT_TRUE(waitFor([&] { return told > 0 || FDevice.Length() == first; }));
+  if (FDevice.Length() != first) {
+    EXPECT_GE(told, 1);
+  }
+  FDevice.Close();
+  FDevice.SetOnLengthChanged(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, Mpg123LengthTest, ::testing::ValuesIn(kLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Mpg123DeviceTest, PlaysInRealTimeToExactlyTheLength) {
   FDevice.Open(FSong);

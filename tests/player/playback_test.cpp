@@ -489,6 +489,22 @@ TEST_F(PlaybackTest, EachTrackPlaysAtItsGainByTheMode) {
   EXPECT_EQ(playback->gain(), ready);
 }
 
+TEST_F(PlaybackTest, ALengthThatBecomesExactIsToldForTheTrackThatPlays) {
+  const QString a = Track("a.mp3", 60000), b = Track("b.mp3", 90000);
+  QSignalSpy told(playback.get(), &Playback::lengthChanged);
+  playback->load(a);
+  device->ChangeLength(61234);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(told.count(), 1);
+  EXPECT_EQ(told.at(0).at(0).value<std::int64_t>(), 61234);
+  EXPECT_EQ(playback->length(), 61234);
+  // Told for a track that has gone by the time it is taken up: old news.
+  device->ChangeLength(62000);
+  playback->load(b);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told.count(), 1);
+}
+
 // The real decoder on SDL's silent driver: the device tells the end from its
 // own thread, and the next file follows.
 TEST(PlaybackOnTheRealDevice, TheNextTrackFollowsTheEnd) {

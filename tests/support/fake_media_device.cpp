@@ -29,6 +29,13 @@ void TFakeMediaDevice::Advance(std::int64_t ms) {
   NotifyEnded();
 }
 
+void TFakeMediaDevice::ChangeLength(std::int64_t ms) {
+  if (!FOpen) return;
+  FLength = ms;
+  FPosition = std::min(FPosition, FLength);
+  NotifyLengthChanged();
+}
+
 void TFakeMediaDevice::Open(const std::string& fileName) {
   FCalls.push_back("Open " + fileName);
   FOpen = false;

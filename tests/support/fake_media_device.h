@@ -20,6 +20,9 @@ class TFakeMediaDevice : public TMediaDevice {
   // over (and the rest of ms plays on in it), else the device stops with the
   // position equal to the length; either is told, as the real device does.
   void Advance(std::int64_t ms);
+  // The open track's length becomes ms and is told, as the real device tells
+  // it once it has read a file through whose header said another.
+  void ChangeLength(std::int64_t ms);
   const std::string& FileName() const { return FFileName; }
   // The file prepared to follow, empty when none is, and the gains in dB.
   const std::string& NextFileName() const { return FNext; }

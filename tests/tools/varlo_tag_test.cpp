@@ -1,7 +1,11 @@
 // The varlo-tag tool run as a user runs it, on files made by real tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "support/test_files.h"
@@ -240,3 +244,119 @@ TEST(VarloTag, StripPicturesAndRemove) {
   ASSERT_EQ(Tool("remove " + ShellQuote(wav), dir).status, 0);
   EXPECT_EQ(ReadFileBytes(wav), riff);
 }
+
+namespace {
+
+// A rewriting command over a whole folder of files at once, and what it makes
+// of a good file: the bytes before the audio.
+struct BatchCase {
+  const char* name;
+  const char* command;
+  // Whether the tag left on a rewritten file is right.
+  std::function<bool(const json& dumped)> done;
+  bool keepsID3v1;
+};
+
+const BatchCase kBatchCases[] = {
+    {"StripPictures", "strip-pictures",
+     [](const json& d) { return FrameOf(d, "APIC").is_null() && d["frames"].size() == 11; }, false},
+    {"Remove", "remove", [](const json& d) { return d["version"].is_null(); }, false},
+    {"Convert", "convert --to 2.4", [](const json& d) { return d["version"] == "2.4"; }, true},
+    {"Recode", "recode --from 1255",
+     [](const json& d) { return FrameOf(d, "TIT3")["text"] == "\xD7\xA9\xD7\x99\xD7\xA8"; }, true},
+};
+
+class VarloTagBatch : public ::testing::TestWithParam<BatchCase> {};
+
+// The bytes of a file without its ID3v2 tag at the start and its ID3v1 tag.
+Bytes AudioOf(const Bytes& file) {
+  std::size_t start = 0, end = file.size();
+  if (file.size() >= 10 && std::equal(file.begin(), file.begin() + 3, "ID3"))
+    start = 10 + (std::size_t{file[6]} << 21 | std::size_t{file[7]} << 14 |
+                  std::size_t{file[8]} << 7 | file[9]);
+  if (end >= 128 && std::equal(file.end() - 128, file.end() - 125, "TAG")) end -= 128;
+  return start <= end ? Bytes(file.begin() + static_cast<std::ptrdiff_t>(start),
+                              file.begin() + static_cast<std::ptrdiff_t>(end))
+                      : Bytes();
+}
+
+}  // namespace
+
+// Files go several at a time, each whole: a rewritten file keeps its audio byte
+// for byte, one that fails stays as it was, two names of one file are not
+// rewritten at once, nothing is left behind, and what each says comes in the
+// order the files were named.
+TEST_P(VarloTagBatch, ManyFilesAtOnceEachWholeAndToldInOrder) {
+  TempDir dir;
+  const std::string base = dir.File("base.mp3");
+  if (!MakeMp3(base)) GTEST_SKIP() << "lame is missing";
+  const Bytes audio = ReadFileBytes(base);
+  // Version 2.3 with Hebrew written by an old tagger: Windows-1255 bytes in Latin-1.
+  ASSERT_EQ(
+      RunCommand(
+          std::string(kPython) + " -c " + ShellQuote(kTag) + " " + ShellQuote(base) + " 3 && " +
+          kPython + " -c " +
+          ShellQuote("import sys\nfrom mutagen.id3 import ID3, TIT3\n"
+                     "t = ID3(sys.argv[1]); t.add(TIT3(encoding=0, text=['\\xf9\\xe9\\xf8']))\n"
+                     "t.save(v1=2, v2_version=3)") +
+          " " + ShellQuote(base)),
+      0);
+  const Bytes tagged = ReadFileBytes(base);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.mp3", i);
+    names.push_back(dir.File(name));
+    WriteFileBytes(names.back(), tagged);
+  }
+  // What fails, among the rest: a name that is not there, tags that run past
+  // the file's end, a folder; and names given twice: the same name, a link.
+  const std::string broken = names[12], alsoBroken = names[25];
+  const Bytes cut(tagged.begin(), tagged.begin() + 200),
+      alsoCut(tagged.begin(), tagged.begin() + 300);
+  WriteFileBytes(broken, cut);
+  WriteFileBytes(alsoBroken, alsoCut);
+  names[5] = dir.File("missing.mp3");
+  names[20] = dir.File("folder.mp3");
+  ASSERT_EQ(mkdir(names[20].c_str(), 0700), 0);
+  names[31] = names[3];
+  ASSERT_EQ(link(names[7].c_str(), dir.File("link.mp3").c_str()), 0);
+  names[33] = dir.File("link.mp3");
+  std::string args;
+  for (const std::string& n : names) args += " " + ShellQuote(n);
+
+  const Result r = Tool(std::string(GetParam().command) + " --" + args, dir);
+  EXPECT_EQ(r.status, 1);
+  // Failures, in the order the files were named.
+  const std::size_t missing = r.err.find(names[5] + ": ");
+  const std::size_t cutShort = r.err.find(broken + ": ");
+  const std::size_t alsoCutShort = r.err.find(alsoBroken + ": ");
+  EXPECT_NE(missing, std::string::npos) << r.err;
+  EXPECT_LT(missing, cutShort) << r.err;
+  EXPECT_LT(cutShort, alsoCutShort) << r.err;
+  EXPECT_NE(alsoCutShort, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(names[20] + ": "), std::string::npos) << r.err;
+
+  EXPECT_EQ(ReadFileBytes(broken), cut);
+  EXPECT_EQ(ReadFileBytes(alsoBroken), alsoCut);
+  const json dumped = json::parse(Tool("dump --" + args, dir).out);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == 5 || i == 12 || i == 20 || i == 25) continue;
+    const Bytes now = ReadFileBytes(names[i]);
+    EXPECT_EQ(AudioOf(now), audio) << names[i];
+    EXPECT_EQ(now.size() >= 128 && std::equal(now.end() - 128, now.end() - 125, "TAG"),
+              GetParam().keepsID3v1)
+        << names[i];
+    EXPECT_TRUE(GetParam().done(dumped[i])) << dumped[i].dump(1);
+  }
+  struct stat a {
+  }, b{};
+  ASSERT_EQ(stat(names[7].c_str(), &a), 0);
+  ASSERT_EQ(stat(names[33].c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino) << "a file's other name is kept";
+  for (const std::string& left : FolderEntries(dir.Path()))
+    EXPECT_EQ(left.find(".varlo-"), std::string::npos) << left;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, VarloTagBatch, ::testing::ValuesIn(kBatchCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -4,16 +4,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "file_batch.h"
 #include "loudness_command.h"
 #include "lyrics_command.h"
 #include "recode.h"
 #include "tag_dump.h"
 #include "tag_edit.h"
-#include "version_convert.h"
 #include "tags/atomic_file.h"
 #include "tags/controller.h"
 #include "tags/file_reader.h"
@@ -21,6 +23,7 @@
 #include "tags/picture_stripping.h"
 #include "tags/tag_removal.h"
 #include "varlo_version.h"
+#include "version_convert.h"
 
 using namespace varlo::tags;
 
@@ -93,9 +96,11 @@ Commands:
   --version               Show the version.
 
 Each file is rewritten beside itself and replaced in one step, so a failure leaves it as
-it was. The exit status is 0 when every file succeeded (a file with nothing to remove
-counts as a success, with a note on standard error); otherwise each failed file gets a
-line on standard error and the status is 1. A usage error (an unknown command or option,
+it was. Many files are worked on at once, on every core; what each says comes in the order
+the files were named, and on a terminal a progress line shows the files done. The exit
+status is 0 when every file succeeded (a file with nothing to remove counts as a success,
+with a note on standard error); otherwise each failed file gets a line on standard error
+and the status is 1. A usage error (an unknown command or option,
 no file) exits with status 2. After "--" every argument is a file.
 
 8-bit text (ISO-8859-1 frames and ID3v1 tags) is read in the code page of the user's locale
@@ -107,11 +112,6 @@ latin1.
 
 void fail(const std::string& file, const std::string& reason) {
   std::cerr << "varlo-tag: " << file << ": " << reason << "\n";
-}
-
-// Not a failure: the file had nothing of the kind asked for.
-void note(const std::string& file, const std::string& text) {
-  std::cerr << "varlo-tag: " << file << ": " << text << "\n";
 }
 
 bool endsWithID3v1(const std::string& path) {
@@ -190,86 +190,112 @@ std::string removalError(std::int32_t code) {
   }
 }
 
+// What one file of a batch says: failures and notes, each a line for
+// standard error, and whether it failed.
+struct FileReport {
+  bool ok = true;
+  std::string lines;
+  void Fail(const std::string& file, const std::string& reason) {
+    lines += "varlo-tag: " + file + ": " + reason + "\n";
+    ok = false;
+  }
+  // Not a failure: the file had nothing of the kind asked for.
+  void Note(const std::string& file, const std::string& text) {
+    lines += "varlo-tag: " + file + ": " + text + "\n";
+  }
+};
+
+// Runs one of the rewriting commands over the files, several at once, each
+// file's lines told in the files' order with the progress line above them.
+int rewriteEach(const std::vector<std::string>& files,
+                const std::function<void(const std::string&, FileReport&)>& rewrite) {
+  bool ok = true;
+  varlo::tools::TProgressLine progress(files.size());
+  varlo::tools::ForEachFile<FileReport>(
+      files, varlo::tools::fwRewriting,
+      [&](std::size_t i) {
+        FileReport report;
+        rewrite(files[i], report);
+        return report;
+      },
+      [&](std::size_t i, FileReport& report) {
+        if (!report.lines.empty()) {
+          progress.Finish();
+          std::cerr << report.lines;
+        }
+        ok = ok && report.ok;
+        progress.Show(i + 1, files[i]);
+      });
+  progress.Finish();
+  return ok ? 0 : 1;
+}
+
+// One file after another: a read keeps a core busy only briefly, and a second
+// thread for it costs more processor time than it saves.
 int dump(const std::vector<std::string>& files) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
   bool ok = true;
-  for (const auto& f : files) {
-    nlohmann::ordered_json j = varlo::tools::DumpFile(f);
-    if (j.contains("error")) {
-      fail(f, j["error"].get<std::string>());
+  std::string out = "[\n";
+  std::string json, error;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    json.clear();
+    varlo::tools::WriteDump(files[i], json, &error);
+    if (!error.empty()) {
+      fail(files[i], error);
       ok = false;
     }
-    out.push_back(std::move(j));
+    out += i > 0 ? ",\n  " : "  ";
+    out += json;
+    // Written as it comes, so that a long run holds little.
+    if (out.size() >= (1u << 16)) {
+      std::cout << out;
+      out.clear();
+    }
   }
-  std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+  out += "\n]\n";
+  std::cout << out;
   return ok ? 0 : 1;
 }
 
-int stripPictures(const std::vector<std::string>& files) {
-  bool ok = true;
-  for (const auto& f : files) {
-    if (const std::string why = notAFile(f); !why.empty()) {
-      fail(f, why);
-      ok = false;
-      continue;
-    }
-    try {
-      TID3Controller tag;
-      if (!StripPictureFrames(tag, f))
-        note(f, tag.Header().HasTag() ? "no attached pictures; left as it is"
-                                      : "no ID3v2 tag; left as it is");
-    } catch (const std::exception& e) {
-      fail(f, e.what());
-      ok = false;
-    }
+void stripPictures(const std::string& f, FileReport& report) {
+  if (const std::string why = notAFile(f); !why.empty()) return report.Fail(f, why);
+  try {
+    TID3Controller tag;
+    if (!StripPictureFrames(tag, f))
+      report.Note(f, tag.Header().HasTag() ? "no attached pictures; left as it is"
+                                           : "no ID3v2 tag; left as it is");
+  } catch (const std::exception& e) {
+    report.Fail(f, e.what());
   }
-  return ok ? 0 : 1;
 }
 
-int removeTags(const std::vector<std::string>& files) {
-  bool ok = true;
-  for (const auto& f : files) {
-    if (const std::string why = notAFile(f); !why.empty()) {
-      fail(f, why);
-      ok = false;
-      continue;
-    }
-    // The routine answers "no ID3v1 tag" with the code of an unexpected
-    // error, so the tag is looked for first, in the file as it really is.
-    try {
-      RepairInterruptedRewrites(f);
-    } catch (const std::exception& e) {
-      fail(f, e.what());
-      ok = false;
-      continue;
-    }
-    const bool hadID3v1 = endsWithID3v1(f);
-    if (hadID3v1) {
-      const std::int32_t v1 = StripTrailingID3v1Tag(f);
-      if (v1 != kStripDone) {
-        fail(f, "removing the ID3v1 tag: " + removalError(v1));
-        ok = false;
-        continue;
-      }
-    }
-    const std::int32_t v2 = StripID3v2Tag(f);
-    if (v2 == kStripTagPastEnd) {
-      fail(f, std::string(hadID3v1 ? "the ID3v1 tag was removed, but " : "") +
-                  "the ID3v2 tag was left as it is: " + tagReadError(f));
-      ok = false;
-    } else if (v2 == kStripNoTag || v2 == kStripNoTagChunk) {
-      if (!hadID3v1) note(f, "no ID3 tag; left as it is");
-    } else if (v2 != kStripDone) {
-      fail(f, "removing the ID3v2 tag: " + removalError(v2));
-      ok = false;
-    } else if (const std::int32_t end = StripAppendedID3v2Tag(f);
-               end != kStripDone && end != kStripNoTag) {
-      // A tag at the start and another appended to the end: both go.
-      fail(f, "the tag at the start was removed, but not the one at the end: " + removalError(end));
-      ok = false;
-    }
+void removeTags(const std::string& f, FileReport& report) {
+  if (const std::string why = notAFile(f); !why.empty()) return report.Fail(f, why);
+  // The routine answers "no ID3v1 tag" with the code of an unexpected
+  // error, so the tag is looked for first, in the file as it really is.
+  try {
+    RepairInterruptedRewrites(f);
+  } catch (const std::exception& e) {
+    return report.Fail(f, e.what());
   }
-  return ok ? 0 : 1;
+  const bool hadID3v1 = endsWithID3v1(f);
+  if (hadID3v1) {
+    const std::int32_t v1 = StripTrailingID3v1Tag(f);
+    if (v1 != kStripDone) return report.Fail(f, "removing the ID3v1 tag: " + removalError(v1));
+  }
+  const std::int32_t v2 = StripID3v2Tag(f);
+  if (v2 == kStripTagPastEnd) {
+    report.Fail(f, std::string(hadID3v1 ? "the ID3v1 tag was removed, but " : "") +
+                       "the ID3v2 tag was left as it is: " + tagReadError(f));
+  } else if (v2 == kStripNoTag || v2 == kStripNoTagChunk) {
+    if (!hadID3v1) report.Note(f, "no ID3 tag; left as it is");
+  } else if (v2 != kStripDone) {
+    report.Fail(f, "removing the ID3v2 tag: " + removalError(v2));
+  } else if (const std::int32_t end = StripAppendedID3v2Tag(f);
+             end != kStripDone && end != kStripNoTag) {
+    // A tag at the start and another appended to the end: both go.
+    report.Fail(
+        f, "the tag at the start was removed, but not the one at the end: " + removalError(end));
+  }
 }
 
 }  // namespace
@@ -316,7 +342,7 @@ int main(int argc, char** argv) {
   if (commandHelp(command).empty()) return usageError("unknown command '" + command + "'");
   if (files.empty()) return usageError(command + " needs at least one file");
   if (command == "dump") return dump(files);
-  if (command == "strip-pictures") return stripPictures(files);
-  if (command == "remove") return removeTags(files);
+  if (command == "strip-pictures") return rewriteEach(files, stripPictures);
+  if (command == "remove") return rewriteEach(files, removeTags);
   return usageError("unknown command '" + command + "'");
 }

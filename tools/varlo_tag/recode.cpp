@@ -10,6 +10,7 @@
 
 #include "code_page_guess.h"
 #include "command_line.h"
+#include "file_batch.h"
 #include "tags/code_page_choice.h"
 #include "tags/content_frames.h"
 #include "tags/controller.h"
@@ -197,14 +198,11 @@ Outcome recodeFile(const std::string& path, TCodePage cp, const Options& o) {
     if (o.v1) {
       std::set<TID3Frame*> before;
       for (int i = 0; i < tag.FrameCount(); ++i) before.insert(tag.Frames()[i]);
-      SetAnsiCodePage(cp);
-      try {
+      {
+        // Files are recoded several at once, each in its own code page.
+        const TThreadCodePage fileCodePage(cp);
         tag.CopyFromID3v1(false);
-      } catch (...) {
-        SetAnsiCodePage(TCodePage::cpISO8859_1);
-        throw;
       }
-      SetAnsiCodePage(TCodePage::cpISO8859_1);
       for (int i = 0; i < tag.FrameCount(); ++i) {
         TID3Frame* f = tag.Frames()[i];
         if (before.count(f) != 0 || f->IsEmpty()) continue;
@@ -310,15 +308,16 @@ int RecodeCommand(const std::vector<std::string>& args) {
   if (!o.hasFrom) {
     std::map<std::string, std::map<TCodePage, int>> folderVotes;
     std::vector<std::vector<std::string>> texts(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      progress.Show(++step, files[i]);
-      Scan scan = scanFile(files[i]);
-      scanErrors[i] = scan.error;
-      texts[i] = std::move(scan.texts);
-      const TCodePageGuess alone = GuessCodePage(texts[i]);
-      if (alone.Found && !alone.Latin && alone.Confidence >= kStrongGuess)
-        ++folderVotes[std::filesystem::path(files[i]).parent_path().string()][alone.CodePage];
-    }
+    ForEachFile<Scan>(
+        files, fwReading, [&](std::size_t i) { return scanFile(files[i]); },
+        [&](std::size_t i, Scan& scan) {
+          progress.Show(++step, files[i]);
+          scanErrors[i] = scan.error;
+          texts[i] = std::move(scan.texts);
+          const TCodePageGuess alone = GuessCodePage(texts[i]);
+          if (alone.Found && !alone.Latin && alone.Confidence >= kStrongGuess)
+            ++folderVotes[std::filesystem::path(files[i]).parent_path().string()][alone.CodePage];
+        });
     for (std::size_t i = 0; i < files.size(); ++i) {
       std::vector<TCodePage> hints;
       const auto& votes = folderVotes[std::filesystem::path(files[i]).parent_path().string()];
@@ -333,64 +332,78 @@ int RecodeCommand(const std::vector<std::string>& args) {
     }
   }
 
-  json report = json::array();
+  // What each file gets: nothing (plain ASCII, or Latin text), a failure told
+  // without touching it, or a recoding from its code page.
+  struct Plan {
+    bool recode = false;
+    TCodePage cp{};
+    std::string failure;
+  };
+  std::vector<Plan> plans(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string& file = files[i];
-    progress.Show(++step, file);
-    TCodePage cp = o.from;
-    if (!o.hasFrom) {
-      const TCodePageGuess& g = guesses[i];
-      if (!scanErrors[i].empty()) {
-        progress.Finish();
-        ReportFailure(file, scanErrors[i]);
-        failed = true;
-        continue;
-      }
-      if (!g.Found) continue;             // nothing but ASCII
-      if (g.Latin && !o.force) continue;  // already reads right everywhere
-      if (g.Confidence < kStrongGuess && !o.force) {
-        progress.Finish();
-        ReportFailure(file, "skipped: the guess is weak (" + g.Reason + ", code page " +
-                                CodePageName(g.CodePage) + " at " + percent(g.Confidence) +
-                                "); name the code page with --from, or use --force");
-        failed = true;
-        continue;
-      }
-      cp = g.CodePage;
-    }
-    const Outcome out = recodeFile(file, cp, o);
-    if (out.failed) {
-      progress.Finish();
-      ReportFailure(file, out.message);
-      failed = true;
-      continue;
-    }
-    if (out.changes.empty()) continue;
-    if (o.asJson) {
-      json j;
-      j["file"] = file;
-      j["code_page"] = CodePageName(cp);
-      j["guessed"] = !o.hasFrom;
-      j["confidence"] = o.hasFrom ? 1.0 : guesses[i].Confidence;
-      j["changes"] = json::array();
-      for (const Change& c : out.changes)
-        j["changes"].push_back(
-            {{"frame", c.frame}, {"field", c.field}, {"old", c.oldText}, {"new", c.newText}});
-      report.push_back(std::move(j));
-      continue;
-    }
-    progress.Finish();
-    std::cout << file << ": " << (o.dryRun ? "would recode " : "recoded ") << out.changes.size()
-              << (out.changes.size() == 1 ? " text" : " texts") << " from code page "
-              << CodePageName(cp);
-    if (!o.hasFrom) std::cout << " (guessed, " << percent(guesses[i].Confidence) << ")";
-    std::cout << "\n";
-    if (o.dryRun) {
-      for (const Change& c : out.changes)
-        std::cout << "  " << c.frame << " " << c.field << ": \"" << c.oldText << "\" -> \""
-                  << c.newText << "\"\n";
+    Plan& plan = plans[i];
+    plan.cp = o.from;
+    plan.recode = true;
+    if (o.hasFrom) continue;
+    const TCodePageGuess& g = guesses[i];
+    plan.recode = false;
+    if (!scanErrors[i].empty()) {
+      plan.failure = scanErrors[i];
+    } else if (!g.Found || (g.Latin && !o.force)) {
+      // Nothing but ASCII, or text that already reads right everywhere.
+    } else if (g.Confidence < kStrongGuess && !o.force) {
+      plan.failure = "skipped: the guess is weak (" + g.Reason + ", code page " +
+                     CodePageName(g.CodePage) + " at " + percent(g.Confidence) +
+                     "); name the code page with --from, or use --force";
+    } else {
+      plan.recode = true;
+      plan.cp = g.CodePage;
     }
   }
+
+  json report = json::array();
+  ForEachFile<Outcome>(
+      files, o.dryRun ? fwReading : fwRewriting,
+      [&](std::size_t i) {
+        if (!plans[i].recode) return Outcome{!plans[i].failure.empty(), plans[i].failure, {}};
+        return recodeFile(files[i], plans[i].cp, o);
+      },
+      [&](std::size_t i, Outcome& out) {
+        const std::string& file = files[i];
+        const TCodePage cp = plans[i].cp;
+        progress.Show(++step, file);
+        if (out.failed) {
+          progress.Finish();
+          ReportFailure(file, out.message);
+          failed = true;
+          return;
+        }
+        if (out.changes.empty()) return;
+        if (o.asJson) {
+          json j;
+          j["file"] = file;
+          j["code_page"] = CodePageName(cp);
+          j["guessed"] = !o.hasFrom;
+          j["confidence"] = o.hasFrom ? 1.0 : guesses[i].Confidence;
+          j["changes"] = json::array();
+          for (const Change& c : out.changes)
+            j["changes"].push_back(
+                {{"frame", c.frame}, {"field", c.field}, {"old", c.oldText}, {"new", c.newText}});
+          report.push_back(std::move(j));
+          return;
+        }
+        progress.Finish();
+        std::cout << file << ": " << (o.dryRun ? "would recode " : "recoded ") << out.changes.size()
+                  << (out.changes.size() == 1 ? " text" : " texts") << " from code page "
+                  << CodePageName(cp);
+        if (!o.hasFrom) std::cout << " (guessed, " << percent(guesses[i].Confidence) << ")";
+        std::cout << "\n";
+        if (o.dryRun) {
+          for (const Change& c : out.changes)
+            std::cout << "  " << c.frame << " " << c.field << ": \"" << c.oldText << "\" -> \""
+                      << c.newText << "\"\n";
+        }
+      });
   progress.Finish();
   if (o.asJson) std::cout << report.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
   SetAnsiCodePage(userCodePage);

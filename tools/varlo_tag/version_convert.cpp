@@ -8,8 +8,10 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "command_line.h"
+#include "file_batch.h"
 #include "tags/controller.h"
 #include "tags/id3_error.h"
 #include "tags/text_frames.h"
@@ -75,19 +77,19 @@ std::string whyNotAFile(const std::string& path) {
   return {};
 }
 
-// Prints what converting one file does and, unless dryRun, does it.
-void convertFile(const std::string& path, TID3Version target, bool dryRun) {
+// Says in out what converting one file does and, unless dryRun, does it.
+void convertFile(const std::string& path, TID3Version target, bool dryRun, std::ostream& out) {
   TID3Controller tag;
   tag.SetFileName(path);
   tag.Open();
   const char* name = target == ive2_3 ? "2.3" : "2.4";
   if (!tag.Header().HasTag()) {
-    std::cout << path << ": no ID3v2 tag; left as it is\n";
+    out << path << ": no ID3v2 tag; left as it is\n";
     return;
   }
   const TID3Version from = tag.Version();
   if (from == target) {
-    std::cout << path << ": already version " << name << "; left as it is\n";
+    out << path << ": already version " << name << "; left as it is\n";
     return;
   }
   std::vector<TID3Frame*> before;
@@ -131,12 +133,15 @@ void convertFile(const std::string& path, TID3Version target, bool dryRun) {
   for (const auto& [id, frame] : added) addedIds.push_back(id);
   // Said once the file is written: a failed commit has converted nothing.
   if (!dryRun) tag.Commit();
-  std::cout << path << ": " << (dryRun ? "would convert" : "converted") << " version 2."
-            << (from == ive2_2 ? 2 : from == ive2_3 ? 3 : 4) << " to " << name << "\n";
+  out << path << ": " << (dryRun ? "would convert" : "converted") << " version 2."
+      << (from == ive2_2   ? 2
+          : from == ive2_3 ? 3
+                           : 4)
+      << " to " << name << "\n";
   if (!translated.empty() || !addedIds.empty())
-    std::cout << "  translated: " << (translated.empty() ? "-" : joined(translated)) << " -> "
-              << (addedIds.empty() ? "-" : joined(addedIds)) << "\n";
-  if (!leftOut.empty()) std::cout << "  left out: " << joined(leftOut) << "\n";
+    out << "  translated: " << (translated.empty() ? "-" : joined(translated)) << " -> "
+        << (addedIds.empty() ? "-" : joined(addedIds)) << "\n";
+  if (!leftOut.empty()) out << "  left out: " << joined(leftOut) << "\n";
 }
 
 }  // namespace
@@ -168,20 +173,38 @@ int ConvertCommand(const std::vector<std::string>& args) {
   if (to != "2.3" && to != "2.4") return UsageError("convert", "--to needs 2.3 or 2.4");
   if (files.empty()) return UsageError("convert", "needs at least one file");
   const TID3Version target = to == "2.3" ? ive2_3 : ive2_4;
+  struct Converted {
+    std::string out, failure;
+  };
   bool ok = true;
-  for (const std::string& f : files) {
-    if (const std::string why = whyNotAFile(f); !why.empty()) {
-      ReportFailure(f, why);
-      ok = false;
-      continue;
-    }
-    try {
-      convertFile(f, target, dryRun);
-    } catch (const std::exception& e) {
-      ReportFailure(f, e.what());
-      ok = false;
-    }
-  }
+  TProgressLine progress(files.size());
+  ForEachFile<Converted>(
+      files, dryRun ? fwReading : fwRewriting,
+      [&](std::size_t i) {
+        Converted c;
+        if (const std::string why = whyNotAFile(files[i]); !why.empty()) {
+          c.failure = why;
+          return c;
+        }
+        std::ostringstream out;
+        try {
+          convertFile(files[i], target, dryRun, out);
+        } catch (const std::exception& e) {
+          c.failure = e.what();
+        }
+        c.out = out.str();
+        return c;
+      },
+      [&](std::size_t i, Converted& c) {
+        if (!c.out.empty() || !c.failure.empty()) progress.Finish();
+        std::cout << c.out;
+        if (!c.failure.empty()) {
+          ReportFailure(files[i], c.failure);
+          ok = false;
+        }
+        progress.Show(i + 1, files[i]);
+      });
+  progress.Finish();
   return ok ? kExitOk : kExitFailed;
 }
 

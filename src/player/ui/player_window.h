@@ -298,6 +298,7 @@ class PlayerWindow : public QWidget {
   void onTrackChanged();
   void onStateChanged(Playback::State state);
   void onPlaybackPosition(std::int64_t ms);
+  void onLengthChanged(std::int64_t ms);
   void onOpenFailed(const QString& fileName, const QString& reason);
   void onModesChanged();
   // The bar shows a position without seeking.

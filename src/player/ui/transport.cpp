@@ -27,6 +27,7 @@ void PlayerWindow::connectPlayback() {
   connect(p, &Playback::trackChanged, this, [this] { onTrackChanged(); });
   connect(p, &Playback::stateChanged, this, [this](Playback::State s) { onStateChanged(s); });
   connect(p, &Playback::positionChanged, this, [this](std::int64_t ms) { onPlaybackPosition(ms); });
+  connect(p, &Playback::lengthChanged, this, [this](std::int64_t ms) { onLengthChanged(ms); });
   connect(p, &Playback::openFailed, this,
           [this](const QString& f, const QString& why) { onOpenFailed(f, why); });
   connect(p, &Playback::modesChanged, this, [this] { onModesChanged(); });
@@ -87,6 +88,14 @@ void PlayerWindow::onStateChanged(Playback::State state) {
 
 void PlayerWindow::onPlaybackPosition(std::int64_t ms) {
   showPosition(ms);
+  UpdateTimeReadout();
+}
+
+void PlayerWindow::onLengthChanged(std::int64_t ms) {
+  {
+    const QSignalBlocker block(positionBar_);
+    positionBar_->SetMax(barValue(ms));
+  }
   UpdateTimeReadout();
 }
 

@@ -33,6 +33,16 @@ class PlayModes : public WindowTest {
   }
 };
 
+TEST_F(PlayModes, ALengthMadeExactLaterMovesTheReadoutAndTheBarsEnd) {
+  playback->load(Track("a.mp3", 200000));
+  device->Advance(65000);
+  device->ChangeLength(212000);
+  EXPECT_TRUE(varlo::test::WaitUntil([&] { return window->timeReadout()->text() == "1:05 / 3:32"; },
+                                     30000, [] { QApplication::processEvents(); }))
+      << window->timeReadout()->text();
+  EXPECT_EQ(window->positionBar()->Max(), 212000);
+}
+
 TEST_F(PlayModes, ReadoutFollowsThePlaybackToggledByAClickAndKept) {
   EXPECT_TRUE(window->timeReadout()->text().isEmpty());
   EXPECT_TRUE(window->bottomBar()->isAncestorOf(window->timeReadout()));

@@ -313,6 +313,25 @@ TEST_F(Mpris, TheTrackListInterface) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+// A file without the encoder's header is first given a length from its bit
+// rate; once the player has read it through, clients are sent the exact one.
+TEST_F(Mpris, ALengthMadeExactAfterTheStartIsSent) {
+  const std::string a = Mp3("a.mp3", 20.0), wav = dir.File("b.wav"), b = dir.File("b.mp3");
+  ASSERT_EQ(RunCommand("lame --quiet --decode " + ShellQuote(a) + " " + ShellQuote(wav) +
+                       " && lame --quiet -V 2 -t " + ShellQuote(wav) + " " + ShellQuote(b)),
+            0);
+  Start({a});
+  ASSERT_TRUE(
+      WaitUntil([] { return Get("PlaybackStatus").find("'Playing'") != std::string::npos; }));
+  MprisMonitor monitor(dir.File("monitor.txt"));
+  ASSERT_TRUE(monitor.Ready()) << monitor.Text();
+  Call("Player.OpenUri", ShellQuote("file://" + b));
+  // About 20 s; the first guess from the quiet start's low bit rate is far longer.
+  EXPECT_TRUE(monitor.Shows("'mpris:length': <int64 20")) << monitor.Text();
+  EXPECT_NE(Get("Metadata").find("'mpris:length': <int64 20"), std::string::npos);
+  EXPECT_EQ(player.Close(), 0);
+}
+
 TEST_F(Mpris, NextPreviousOpenUri) {
   const std::string a = Mp3("a.mp3"), b = Mp3("b.mp3"), c = Mp3("c d.mp3");
   Start({a, b});
