@@ -293,6 +293,9 @@ void PlayerWindow::buildCredits() {
 QWidget* PlayerWindow::buildBottomBar() {
   bottomBar_ = panel(this);
   bottomBar_->setFixedHeight(74);
+  // Media controls run left to right in every language: the transport
+  // buttons, the position and volume bars and the time between them.
+  bottomBar_->setLayoutDirection(Qt::LeftToRight);
   auto* bottom = new QVBoxLayout(bottomBar_);
   bottom->setContentsMargins(3, 2, 3, 2);
   bottom->setSpacing(2);
