@@ -208,19 +208,19 @@
     <name>varlo::player::ui::PlayerWindow</name>
     <message>
         <source>%1 does not exist</source>
-        <translation>%1 אינו קיים</translation>
+        <translation>‏‪%1‬ אינו קיים</translation>
     </message>
     <message>
         <source>%1 is a folder</source>
-        <translation>%1 הוא תיקייה</translation>
+        <translation>‏‪%1‬ הוא תיקייה</translation>
     </message>
     <message>
         <source>%1 is not a file</source>
-        <translation>%1 אינו קובץ</translation>
+        <translation>‏‪%1‬ אינו קובץ</translation>
     </message>
     <message>
         <source>%1 is not an MP3 file</source>
-        <translation>%1 אינו קובץ MP3</translation>
+        <translation>‏‪%1‬ אינו קובץ MP3</translation>
     </message>
     <message>
         <source>This cannot be played:</source>
@@ -270,7 +270,7 @@
         <source>The lyrics could not be saved into &quot;%1&quot;; the file is unchanged.
 
 %2</source>
-        <translation>לא ניתן היה לשמור את מילות השיר בקובץ &quot;%1&quot;; הקובץ לא שונה.
+        <translation>לא ניתן היה לשמור את מילות השיר בקובץ &quot;‪%1‬&quot;; הקובץ לא שונה.
 
 %2</translation>
     </message>
@@ -376,7 +376,7 @@
     </message>
     <message>
         <source>The settings could not be saved in %1: %2</source>
-        <translation>לא ניתן היה לשמור את ההגדרות בקובץ %1: %2</translation>
+        <translation>לא ניתן היה לשמור את ההגדרות בקובץ ‪%1‬: %2</translation>
     </message>
     <message>
         <source>Open folder</source>
@@ -452,13 +452,13 @@
     </message>
     <message>
         <source>The track list could not be saved in %1: %2</source>
-        <translation>לא ניתן היה לשמור את רשימת הרצועות בקובץ %1: %2</translation>
+        <translation>לא ניתן היה לשמור את רשימת הרצועות בקובץ ‪%1‬: %2</translation>
     </message>
     <message>
         <source>VarloPlayer is set to remove the pictures attached to each MP3 file and its old ID3v1 tag before playing it. This rewrites your music files, and the pictures cannot be brought back.
 
 No file has been changed yet. You can change this later with &quot;DeleteImagesFrames&quot; in the tools.</source>
-        <translation>VarloPlayer מוגדר להסיר מכל קובץ MP3 את התמונות המצורפות אליו ואת תג ה־ID3v1 הישן שלו לפני שהוא מנגן אותו. פעולה זו משכתבת את קובצי המוזיקה שלך, ואת התמונות לא ניתן יהיה לשחזר.
+        <translation>‏VarloPlayer מוגדר להסיר מכל קובץ MP3 את התמונות המצורפות אליו ואת תג ה־ID3v1 הישן שלו לפני שהוא מנגן אותו. פעולה זו משכתבת את קובצי המוזיקה שלך, ואת התמונות לא ניתן יהיה לשחזר.
 
 אף קובץ עוד לא שונה. אפשר לשנות זאת בהמשך באמצעות &quot;DeleteImagesFrames&quot; שבכלים.</translation>
     </message>
@@ -482,7 +482,7 @@ No file has been changed yet. You can change this later with &quot;DeleteImagesF
         <source>The pictures could not be removed from &quot;%1&quot;; it plays unchanged.
 
 %2</source>
-        <translation>לא ניתן היה להסיר את התמונות מהקובץ &quot;%1&quot;; הוא מתנגן ללא שינוי.
+        <translation>לא ניתן היה להסיר את התמונות מהקובץ &quot;‪%1‬&quot;; הוא מתנגן ללא שינוי.
 
 %2</translation>
     </message>
@@ -579,7 +579,7 @@ Up, Down: louder or softer</source>
     <name>varlo::player::ui::TapAlongView</name>
     <message>
         <source>Time the lyrics - %1</source>
-        <translation>תזמון מילות השיר - %1</translation>
+        <translation>תזמון מילות השיר - ‪%1‬</translation>
     </message>
     <message>
         <source>This track has no lyrics to time. Paste them here, a line as it is sung on each line:</source>
@@ -643,7 +643,7 @@ Up, Down: louder or softer</source>
     </message>
     <message>
         <source>%1 of %2 lines timed</source>
-        <translation>%1 מתוך %2 שורות תוזמנו</translation>
+        <translation>‏%1 מתוך %2 שורות תוזמנו</translation>
     </message>
     <message>
         <source>Another track plays now; the lines timed can still be saved.</source>
@@ -653,7 +653,7 @@ Up, Down: louder or softer</source>
         <source>The lyrics could not be saved into &quot;%1&quot;; the file is unchanged.
 
 %2</source>
-        <translation>לא ניתן היה לשמור את מילות השיר בקובץ &quot;%1&quot;; הקובץ לא שונה.
+        <translation>לא ניתן היה לשמור את מילות השיר בקובץ &quot;‪%1‬&quot;; הקובץ לא שונה.
 
 %2</translation>
     </message>
@@ -663,13 +663,13 @@ Up, Down: louder or softer</source>
     </message>
     <message>
         <source>&quot;%1&quot; is there already. Replace it with the lyrics as timed now?</source>
-        <translation>&quot;%1&quot; כבר קיים. להחליף אותו במילים כפי שתוזמנו עכשיו?</translation>
+        <translation>‏&quot;‪%1‬&quot; כבר קיים. להחליף אותו במילים כפי שתוזמנו עכשיו?</translation>
     </message>
     <message>
         <source>The timed lyrics could not be saved as &quot;%1&quot;.
 
 %2</source>
-        <translation>לא ניתן היה לשמור את המילים המתוזמנות בשם &quot;%1&quot;.
+        <translation>לא ניתן היה לשמור את המילים המתוזמנות בשם &quot;‪%1‬&quot;.
 
 %2</translation>
     </message>
