@@ -43,7 +43,7 @@ class Language : public ::testing::Test {
   std::string exe;
 };
 
-TEST_F(Language, FollowsTheLocaleUnlessTheSettingsChoose) {
+TEST_F(Language, LocaleOrSettings) {
   {
     PlayerProcess p(dir, exe);
     const PlayerState s = Start(p);
