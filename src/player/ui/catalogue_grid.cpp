@@ -60,8 +60,10 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
 
 QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kTitles[ccCount] = {"RecId", "Order", "Name", "Checked", "FrameID"};
-  return section >= 0 && section < ccCount ? QString::fromLatin1(kTitles[section]) : QVariant();
+  static const char* const kTitles[ccCount] = {QT_TR_NOOP("RecId"), QT_TR_NOOP("Order"),
+                                               QT_TR_NOOP("Name"), QT_TR_NOOP("Checked"),
+                                               QT_TR_NOOP("FrameID")};
+  return section >= 0 && section < ccCount ? tr(kTitles[section]) : QVariant();
 }
 
 Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const {

@@ -407,6 +407,15 @@ class PlayerWindow : public QWidget {
   QPointer<TapAlongView> tapAlongView_;
   // ---- end of timed lyrics ----
 
+  // ---- the interface's language (language_menu.cpp) ----
+ public:
+  // The language the settings file chooses for the next start ("he", "en"),
+  // empty when the locale decides; the context menu offers the choice.
+  QString LanguageChoice();
+  void SetLanguageChoice(const QString& code);
+  void AddLanguageMenuItems(QMenu& menu);
+  // ---- end of the interface's language ----
+
   // ---- time readout, repeat and shuffle (play_modes.cpp) ----
  public:
   // Elapsed (or remaining) time and length beside the position bar; a click

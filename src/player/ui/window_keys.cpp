@@ -118,6 +118,7 @@ void PlayerWindow::showContextMenu(const QPoint& globalPos) {
   notify->setCheckable(true);
   notify->setChecked(NotificationsOn());
   AddSoundMenuItems(menu);
+  AddLanguageMenuItems(menu);
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   AddLyricsMenuItems(menu);
   menu.exec(globalPos);
