@@ -75,6 +75,8 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
   windowSettings_ = std::make_unique<WindowSettings>(*this, *settingsStorage_);
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
   setUpPlayModes();
+  nameControls();
+  setUpKeyboardReach();
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return playback_->isOpen(); });
@@ -309,6 +311,7 @@ QWidget* PlayerWindow::buildBottomBar() {
   positionBar_->setTracking(false);
   positionBar_->SetSteps(5000, 30000, 5000);
   positionBar_->setToolTip(QStringLiteral("Current track playing position"));
+  positionBar_->setMinimumWidth(kPositionBarMinWidth);
   volumeIcon_ = picture(bottomBar_, SpeakerPicture(30), 34, 30);
   volumeBar_ = new TrackSlider(bottomBar_);
   volumeBar_->SetMax(1000);
