@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <algorithm>
 
+#include "player/ui/player_window.h"
 #include "player/ui/scroll_label.h"
 #include "player/ui/ui_controls.h"
 
@@ -136,6 +137,9 @@ class AccessibleScrollLabel : public QAccessibleWidget, public ReadOnlyText {
 };
 
 QAccessibleInterface* controlFactory(const QString&, QObject* object) {
+  // The player's window is a window (a frame to AT-SPI), not a plain panel.
+  if (auto* window = qobject_cast<PlayerWindow*>(object))
+    return new QAccessibleWidget(window, QAccessible::Window);
   if (auto* slider = qobject_cast<TrackSlider*>(object)) return new AccessibleTrackSlider(slider);
   if (auto* button = qobject_cast<ImageButton*>(object)) return new AccessibleImageButton(button);
   if (auto* label = qobject_cast<ScrollLabel*>(object)) return new AccessibleScrollLabel(label);

@@ -38,6 +38,7 @@ void PlayerWindow::nameControls() {
   letterSizeBar_->SetValueText([](int size, int) { return tr("%n point(s)", nullptr, size); });
   name(largeLettersIcon_, tr("Large letters"));
   name(textColourBox_, tr("Text colour"), tr("The colour of the rising text"));
+  name(textColourBox_->view(), tr("Colours"));
   name(toolsButton_, tr("Tools"),
        tr("Shows or hides the letter size, the text colour and the properties shown"));
   name(aboutButton_, tr("About VarloPlayer"));
@@ -47,7 +48,8 @@ void PlayerWindow::nameControls() {
   name(slideshowCredits_, tr("Text over the pictures"));
   name(detailsNames_, tr("Property names"));
   name(detailsValues_, tr("Property values"));
-  name(scrollArea_, tr("Credits"));
+  name(scrollArea_, tr("Credits area"));
+  name(credits_->parentWidget(), tr("Credits"));
   name(credits_, tr("Details and lyrics"),
        tr("The track's details and lyrics, rising like film credits; with timed lyrics the "
           "caret stands on the line being sung"));
