@@ -26,7 +26,7 @@ import wave
 
 PLAYER = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
 # CI shares a loaded machine: every wait is for a condition, with room to spare.
-DEADLINE = 60.0
+DEADLINE = 120.0
 
 
 def wait_until(condition, what, timeout=DEADLINE):
