@@ -6,7 +6,6 @@
 #include <QLineEdit>
 
 #include "player/time_readout.h"
-#include "player/ui/accessible_controls.h"
 #include "player/ui/player_window.h"
 
 namespace varlo::player::ui {
@@ -23,8 +22,6 @@ QString timeText(int ms) { return QString::fromStdU16String(FormatTrackTime(ms))
 }  // namespace
 
 void PlayerWindow::nameControls() {
-  InstallAccessibleControls();
-
   name(topBar_, tr("Track and tools"));
   name(trackListBox_, tr("Track list"),
        tr("The tracks to play: choose one to play it, or type the name of a file to open"));

@@ -25,6 +25,7 @@
 #include "player/code_page_setting.h"
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
+#include "player/ui/accessible_controls.h"
 #include "player/ui/design_assets.h"
 #include "player/file_names.h"
 #include "player/ui/message_box.h"
@@ -57,6 +58,9 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
       playback_(playback),
       appFolder_(appFolder),
       cacheFolder_(QDir(appFolder).filePath("Data")) {
+  // Before any control is made: the toolkit keeps the accessible side it
+  // first makes for a control.
+  InstallAccessibleControls();
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
