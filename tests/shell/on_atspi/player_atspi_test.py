@@ -316,6 +316,8 @@ class PlayerThroughAtSpi(unittest.TestCase):
         self.assertTrue(wait_until(position, "the position as a time"))
         # The numbers too, for tools that count: milliseconds of the track.
         self.assertGreater(bar.queryValue().maximumValue, 298000)
+        volume = self.named(self.frame, "Volume", self.pyatspi.ROLE_SLIDER)
+        self.assertRegex(volume.queryText().getText(0, -1), r"^\d+ %$")
 
     def test_the_lists_show_their_rows(self):
         pyatspi = self.pyatspi
