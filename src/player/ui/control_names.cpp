@@ -32,7 +32,7 @@ void PlayerWindow::nameControls() {
   name(speedBar_, tr("Scrolling speed"), tr("How fast the text rises"));
   name(smallLettersIcon_, tr("Small letters"));
   name(letterSizeBar_, tr("Letter size"), tr("The size of the rising text's letters"));
-  letterSizeBar_->SetValueText([](int size, int) { return tr("%n point(s)", nullptr, size); });
+  letterSizeBar_->SetValueText([](int size, int) { return tr("%1 points").arg(size); });
   name(largeLettersIcon_, tr("Large letters"));
   name(textColourBox_, tr("Text colour"), tr("The colour of the rising text"));
   name(textColourBox_->view(), tr("Colours"));
