@@ -41,6 +41,8 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
   const TCatalogueRow& row = catalogue_.Table().Row(index.row());
   if (index.column() == ccChecked) {
     if (role == Qt::CheckStateRole) return row.IsChecked() ? Qt::Checked : Qt::Unchecked;
+    // A screen reader names the tick box after its row: "Album, checked".
+    if (role == Qt::AccessibleTextRole) return textOrNull(row.Name);
     return {};
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};

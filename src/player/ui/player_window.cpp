@@ -25,6 +25,7 @@
 #include "player/code_page_setting.h"
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
+#include "player/ui/accessible_controls.h"
 #include "player/ui/design_assets.h"
 #include "player/file_names.h"
 #include "player/ui/message_box.h"
@@ -57,6 +58,9 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
       playback_(playback),
       appFolder_(appFolder),
       cacheFolder_(QDir(appFolder).filePath("Data")) {
+  // Before any control is made: the toolkit keeps the accessible side it
+  // first makes for a control.
+  InstallAccessibleControls();
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
@@ -75,6 +79,8 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
   windowSettings_ = std::make_unique<WindowSettings>(*this, *settingsStorage_);
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
   setUpPlayModes();
+  nameControls();
+  setUpKeyboardReach();
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return playback_->isOpen(); });
@@ -311,6 +317,7 @@ QWidget* PlayerWindow::buildBottomBar() {
   positionBar_->setTracking(false);
   positionBar_->SetSteps(5000, 30000, 5000);
   positionBar_->setToolTip(tr("Current track playing position"));
+  positionBar_->setMinimumWidth(kPositionBarMinWidth);
   volumeIcon_ = picture(bottomBar_, SpeakerPicture(30), 34, 30);
   volumeBar_ = new TrackSlider(bottomBar_);
   volumeBar_->SetMax(1000);

@@ -49,12 +49,12 @@ void PlayerWindow::SetUpTimedLyrics() {
     FollowLyrics();
   });
 
-  auto* sooner = new QAction(this);
+  auto* sooner = new QAction(tr("Lyrics 0.1 s sooner"), this);
   sooner->setShortcut(QKeySequence(Qt::Key_BracketLeft));
   sooner->setShortcutContext(Qt::WindowShortcut);
   addAction(sooner);
   connect(sooner, &QAction::triggered, this, [this] { ShiftLyrics(-1); });
-  auto* later = new QAction(this);
+  auto* later = new QAction(tr("Lyrics 0.1 s later"), this);
   later->setShortcut(QKeySequence(Qt::Key_BracketRight));
   later->setShortcutContext(Qt::WindowShortcut);
   addAction(later);

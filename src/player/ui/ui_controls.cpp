@@ -1,5 +1,6 @@
 #include "ui_controls.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -33,6 +34,41 @@ class UserInput {
 };
 
 }  // namespace
+
+namespace {
+
+// Keys a control takes for itself while it has the focus, before the window's
+// shortcuts of the same keys.
+bool isOneOf(const QEvent* event, std::initializer_list<int> keys) {
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  return std::find(keys.begin(), keys.end(), key->key()) != keys.end();
+}
+
+}  // namespace
+
+bool TrackSlider::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      isOneOf(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
+                      Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End})) {
+    event->accept();
+    return true;
+  }
+  return QSlider::event(event);
+}
+
+QString TrackSlider::ValueText() const {
+  return valueText_ ? valueText_(value(), maximum()) : QString::number(value());
+}
+
+void TrackSlider::SetValueText(std::function<QString(int, int)> text) {
+  valueText_ = std::move(text);
+}
+
+void TrackSlider::MoveAsUser(int position) {
+  const UserInput user(byUser_);
+  setValue(position);
+}
 
 void TrackSlider::keyPressEvent(QKeyEvent* event) {
   const UserInput user(byUser_);
@@ -141,6 +177,24 @@ void TrackSlider::wheelEvent(QWheelEvent* event) {
 ImageButton::ImageButton(QWidget* parent) : QLabel(parent) {
   setScaledContents(true);
   setCursor(Qt::PointingHandCursor);
+}
+
+bool ImageButton::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      isOneOf(event, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})) {
+    event->accept();
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+  if (isOneOf(event, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})) {
+    event->accept();
+    Press();
+    return;
+  }
+  QLabel::keyPressEvent(event);
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
