@@ -24,9 +24,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-${VARLO_BUILD_DIR:-$root/build}}")"
 rounds="${2:-5}"
-counts="${VARLO_HAND_OFF_COUNTS:-10000 50000}"
-first_counts="${VARLO_FIRST_START_COUNTS:-10000}"
-m3u8_counts="${VARLO_M3U8_COUNTS:-50000}"
+counts="${VARLO_HAND_OFF_COUNTS-10000 50000}"
+first_counts="${VARLO_FIRST_START_COUNTS-10000}"
+m3u8_counts="${VARLO_M3U8_COUNTS-50000}"
 player="$(realpath "${VARLO_PLAYER:-$build/src/shell/varlo-player}")"
 [ -x "$player" ] || { echo "missing $player: build first" >&2; exit 1; }
 for tool in Xvfb audacious audtool dbus-run-session lame python3; do
@@ -59,6 +59,7 @@ EOF
 
 rounds_body() {
   set -euo pipefail
+  [ -z "${VARLO_BENCH_TRACE:-}" ] || set -x
   local work="$1" rounds="$2" player="$3" counts="$4" first_counts="$5" m3u8_counts="$6"
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/config"
   export XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"

@@ -19,13 +19,13 @@
 #include <QComboBox>
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QEventLoop>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -86,8 +86,7 @@ class PaintWatch : public QObject {
 // Milliseconds from the action to the end of the widget's next paint (the
 // widget is found after the action, which may make it). An action that
 // changes nothing on the screen counts until the events it posted are done.
-double untilPainted(const std::function<void()>& action,
-                    const std::function<QWidget*()>& widget) {
+double untilPainted(const std::function<void()>& action, const std::function<QWidget*()>& widget) {
   const double start = nowMs();
   action();
   QWidget* w = widget();
@@ -155,11 +154,12 @@ bool untilRead(TrackList& list, double timeoutMs = 600000) {
   if (unread == 0) return true;
   QEventLoop loop;
   // After the list's own handler, which applies what was read.
-  auto delivered = QObject::connect(&list.reader(), &varlo::player::TrackInfoReader::infoRead,
-                                    &loop, [&](const std::vector<varlo::player::TTrackInfo>& infos) {
-                                      unread -= static_cast<long>(infos.size());
-                                      if (unread <= 0) loop.quit();
-                                    });
+  auto delivered =
+      QObject::connect(&list.reader(), &varlo::player::TrackInfoReader::infoRead, &loop,
+                       [&](const std::vector<varlo::player::TTrackInfo>& infos) {
+                         unread -= static_cast<long>(infos.size());
+                         if (unread <= 0) loop.quit();
+                       });
   QTimer::singleShot(static_cast<int>(timeoutMs), &loop, &QEventLoop::quit);
   loop.exec();
   QObject::disconnect(delivered);
@@ -209,15 +209,16 @@ bool report(const std::string& what, const std::vector<double>& v, const char* u
             bool atLeast = false) {
   const Spread s = SpreadOf(v);
   const bool ok = atLeast ? s.median >= goal : s.median <= goal;
-  std::printf("RATIO %-52s %.2f %s  (min %.2f, max %.2f; goal %s %g: %s)\n", what.c_str(),
-              s.median, unit, s.min, s.max, atLeast ? ">=" : "<=", goal, ok ? "met" : "missed");
+  std::printf("RATIO %-52s %.2f %s  (min %.2f, max %.2f; goal %s %g: %s)\n", what.c_str(), s.median,
+              unit, s.min, s.max, atLeast ? ">=" : "<=", goal, ok ? "met" : "missed");
   std::fflush(stdout);
   return ok;
 }
 
 std::string thousands(long n) {
   std::string s = std::to_string(n);
-  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<std::size_t>(i), ",");
+  for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3)
+    s.insert(static_cast<std::size_t>(i), ",");
   return s;
 }
 
@@ -238,9 +239,10 @@ double readAll(const std::vector<TPlaylistEntry>& files, int threads) {
   const double added = nowMs();
   if (!untilRead(list)) std::puts("tags not read in time"), std::exit(1);
   const double wall = nowMs() - start;
-  std::printf("  %d thread(s): %.0f ms (listing %.0f ms), CPU %.0f ms, of it the window's thread %.0f ms\n",
-              threads, wall, added - start, (processCpuSeconds() - cpu) * 1e3,
-              (ThreadCpuSeconds() - mainCpu) * 1e3);
+  std::printf(
+      "  %d thread(s): %.0f ms (listing %.0f ms), CPU %.0f ms, of it the window's thread %.0f ms\n",
+      threads, wall, added - start, (processCpuSeconds() - cpu) * 1e3,
+      (ThreadCpuSeconds() - mainCpu) * 1e3);
   return wall;
 }
 
@@ -290,15 +292,16 @@ Frames framesOf(const std::vector<double>& times, double from, double to) {
   std::sort(gaps.begin(), gaps.end());
   f.maxGap = gaps.back();
   f.p99 = gaps[gaps.size() * 99 / 100];
-  f.late = static_cast<int>(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 50; }));
+  f.late =
+      static_cast<int>(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 50; }));
   return f;
 }
 
 int windowRounds(const QString& folder, int rounds) {
   TempFolder songs("long-list");
   const std::string song = writeSong(songs);
-  std::vector<double> idleGap, readGap, addMs, readMs, openBox, openJump, keyBox, keyJump, keyJumpHe,
-      removeMs;
+  std::vector<double> idleGap, readGap, addMs, readMs, openBox, openJump, keyBox, keyJump,
+      keyJumpHe, removeMs;
   int entries = 0;
   for (int r = 0; r < rounds; ++r) {
     Player p(song);
@@ -335,14 +338,15 @@ int windowRounds(const QString& folder, int rounds) {
     QComboBox* box = p.window->trackListBox();
     // The drop-down, opened a few times (the first time lays the list out).
     for (int i = 0; i < 3; ++i) {
-      openBox.push_back(untilPainted([box] { box->showPopup(); },
-                                     [box] { return box->view()->viewport(); }));
+      openBox.push_back(
+          untilPainted([box] { box->showPopup(); }, [box] { return box->view()->viewport(); }));
       // Typing in the open drop-down finds the first entry that holds it.
       QWidget* view = box->view();
       if (i == 0)
         for (QChar c : QStringLiteral("silver"))
-          keyBox.push_back(untilPainted([view, c] { typeInto(view, c); },
-                                        [view] { return static_cast<QListView*>(view)->viewport(); }));
+          keyBox.push_back(
+              untilPainted([view, c] { typeInto(view, c); },
+                           [view] { return static_cast<QListView*>(view)->viewport(); }));
       box->hidePopup();
       runFor(200);
     }
@@ -387,9 +391,10 @@ int windowRounds(const QString& folder, int rounds) {
   }
   const std::string n = thousands(entries);
   Spread adding = SpreadOf(addMs), read = SpreadOf(readMs);
-  std::printf("%s entries: listing the folder %.0f ms (min %.0f, max %.0f), reading their tags "
-              "%.0f ms (min %.0f, max %.0f)\n",
-              n.c_str(), adding.median, adding.min, adding.max, read.median, read.min, read.max);
+  std::printf(
+      "%s entries: listing the folder %.0f ms (min %.0f, max %.0f), reading their tags "
+      "%.0f ms (min %.0f, max %.0f)\n",
+      n.c_str(), adding.median, adding.min, adding.max, read.median, read.min, read.max);
   std::printf("the roll's largest gap at rest: %.1f ms (min %.1f, max %.1f)\n",
               SpreadOf(idleGap).median, SpreadOf(idleGap).min, SpreadOf(idleGap).max);
   bool ok = true;
@@ -447,10 +452,11 @@ int memory(const QString& folder) {
   runFor(500);
   const Memory opened = memoryNow();
   const double n = p.tracks().count();
-  std::printf("%s entries: resident %ld kB before, %ld kB with tags read, %ld kB with both lists "
-              "open; proportional %ld, %ld, %ld kB\n",
-              thousands(static_cast<long>(n)).c_str(), before.rssKb, read.rssKb, opened.rssKb,
-              before.pssKb, read.pssKb, opened.pssKb);
+  std::printf(
+      "%s entries: resident %ld kB before, %ld kB with tags read, %ld kB with both lists "
+      "open; proportional %ld, %ld, %ld kB\n",
+      thousands(static_cast<long>(n)).c_str(), before.rssKb, read.rssKb, opened.rssKb, before.pssKb,
+      read.pssKb, opened.pssKb);
   bool ok = true;
   ok &= report("resident memory an entry, tags read, lists open, bytes",
                {(opened.rssKb - before.rssKb) * 1024.0 / n}, "B", 1024);
