@@ -226,6 +226,8 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   reindex();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
   entries_.reserve(entries_.size() + fresh.size());
+  names_.reserve(entries_.size() + fresh.size());
+  ids_.reserve(entries_.size() + fresh.size());
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     TEntry& entry = fresh[i];
     const int row = count();
@@ -244,6 +246,11 @@ void TrackList::entriesChanged(int first, int last) {
   emit dataChanged(index(first), index(last));
 }
 
+const QString& TrackList::shared(const QString& text) {
+  const auto known = sharedTexts_.constFind(text);
+  return known != sharedTexts_.cend() ? *known : *sharedTexts_.insert(text);
+}
+
 void TrackList::applyInfo(const std::vector<TTrackInfo>& infos) {
   int first = count(), last = -1;
   for (const TTrackInfo& info : infos) {
@@ -253,8 +260,8 @@ void TrackList::applyInfo(const std::vector<TTrackInfo>& infos) {
     e.Read = true;
     if (info.Read) {
       e.Title = info.Title;
-      e.Artist = info.Artist;
-      e.Album = info.Album;
+      e.Artist = shared(info.Artist);
+      e.Album = shared(info.Album);
       e.TrackNumber = info.TrackNumber;
       if (info.LengthMs > 0) e.LengthMs = info.LengthMs;
       // A playlist's title stays searchable beside the tag's.
@@ -328,6 +335,7 @@ void TrackList::clear() {
   reader_.clear();
   beginResetModel();
   entries_.clear();
+  sharedTexts_.clear();
   queue_.clear();
   names_.clear();
   ids_.clear();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -110,6 +111,9 @@ class TrackList : public QAbstractListModel {
   // What a listed entry lacks that the file brings (a playlist's title, a length).
   void fillIn(int index, const TEntry& entry);
   void applyInfo(const std::vector<TTrackInfo>& infos);
+  // One copy of each artist and album name for all the entries that show it:
+  // a collection names each a dozen times or more.
+  const QString& shared(const QString& text);
   // Case-folded names' hashes and ids to entries, made again after a
   // removal or a move rather than patched entry by entry.
   void reindex() const;
@@ -120,6 +124,7 @@ class TrackList : public QAbstractListModel {
   std::vector<TEntry> entries_;
   // While remove() runs: the entries from gapAt_ on stand gapSize_ places further.
   std::size_t gapAt_ = 0, gapSize_ = 0;
+  QSet<QString> sharedTexts_;
   std::vector<std::uint32_t> queue_;
   std::uint32_t nextId_ = 0;
   mutable std::unordered_multimap<std::size_t, int> names_;
