@@ -1,5 +1,9 @@
 #include "player/track_info_reader.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QMetaObject>
 #include <algorithm>
 #include <exception>
@@ -71,6 +75,7 @@ void TrackInfoReader::read(std::vector<std::pair<std::uint32_t, std::string>> fi
   if (files.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    pending_ += files.size();
     for (auto& f : files) waiting_.push_back(std::move(f));
     // The threads start with the first files, not with the player.
     while (static_cast<int>(threads_.size()) < threadCount_) threads_.emplace_back([this] { work(); });
@@ -80,6 +85,7 @@ void TrackInfoReader::read(std::vector<std::pair<std::uint32_t, std::string>> fi
 
 void TrackInfoReader::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  pending_ -= waiting_.size();
   waiting_.clear();
 }
 
@@ -113,11 +119,19 @@ void TrackInfoReader::work() {
 
 void TrackInfoReader::deliver() {
   std::vector<TTrackInfo> batch;
+  bool allRead = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(done_);
+    pending_ -= batch.size();
+    allRead = pending_ == 0;
   }
   if (!batch.empty()) emit infoRead(batch);
+#if defined(__GLIBC__)
+  // Reading a long list's tags leaves the threads' heaps holding what each
+  // file took while it was read; the system gets it back once all are read.
+  if (allRead && !batch.empty()) malloc_trim(0);
+#endif
 }
 
 }  // namespace varlo::player
