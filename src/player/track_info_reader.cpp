@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/thread_priority.h"
 #include "player/file_names.h"
 #include "player/search_text.h"
 #include "tags/file_reader.h"
@@ -90,6 +91,8 @@ void TrackInfoReader::clear() {
 }
 
 void TrackInfoReader::work() {
+  // The roll goes on at its pace while a long list is read.
+  platform::GiveWayToTheWindow();
   std::vector<std::pair<std::uint32_t, std::string>> taken;
   for (;;) {
     taken.clear();
