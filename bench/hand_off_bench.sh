@@ -9,18 +9,24 @@
 #   first start      a start with 10,000 files and no player running, until the list holds them
 #                    all: ours until a later start's file is taken (the list is complete then),
 #                    Audacious's until audtool counts them.
+#   M3U8             a 50,000-entry M3U8 (#EXTINF titles, absolute paths) handed to the running
+#                    player, and a first start with it, each until the list holds every entry.
+# The lists' goal is 1.2 x Audacious. Memory: each player's resident size once its list is
+# full and it has gone quiet (the tags of the list read), against Audacious's; goal 1.1 x.
 # Each round starts both players afresh with empty lists and has each take one file first, as a
 # player that has been in use (not measured). A list of n files comes from a folder of n files.
 # Prints RATIO lines (ours / Audacious, median with min and max over the rounds).
 #   bench/hand_off_bench.sh [BUILD_DIR] [ROUNDS]     (defaults: $VARLO_BUILD_DIR or build, 5)
 # VARLO_PLAYER names another player (launcher) to measure; VARLO_HAND_OFF_COUNTS the list
-# sizes (default "10000 50000"); VARLO_FIRST_START_COUNTS those of the first start ("10000").
+# sizes (default "10000 50000"); VARLO_FIRST_START_COUNTS those of the first start ("10000");
+# VARLO_M3U8_COUNTS the M3U8s' ("50000").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-${VARLO_BUILD_DIR:-$root/build}}")"
 rounds="${2:-5}"
-counts="${VARLO_HAND_OFF_COUNTS:-10000 50000}"
-first_counts="${VARLO_FIRST_START_COUNTS:-10000}"
+counts="${VARLO_HAND_OFF_COUNTS-10000 50000}"
+first_counts="${VARLO_FIRST_START_COUNTS-10000}"
+m3u8_counts="${VARLO_M3U8_COUNTS-50000}"
 player="$(realpath "${VARLO_PLAYER:-$build/src/shell/varlo-player}")"
 [ -x "$player" ] || { echo "missing $player: build first" >&2; exit 1; }
 for tool in Xvfb audacious audtool dbus-run-session lame python3; do
@@ -35,18 +41,26 @@ mkdir -p "$work/music"
 head -c $((176400 * 180)) /dev/zero |
   lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s - "$work/music/one.mp3" 2>/dev/null
 cp "$work/music/one.mp3" "$work/music/warm-up.mp3"
-python3 - "$work/music" $counts $first_counts <<'EOF'
+python3 - "$work/music" "$m3u8_counts" $counts $first_counts $m3u8_counts <<'EOF'
 import os, sys
-folder = sys.argv[1]
-for count in set(map(int, sys.argv[2:])):
+folder, playlists = sys.argv[1], set(map(int, sys.argv[2].split()))
+for count in set(map(int, sys.argv[3:])):
     os.makedirs(os.path.join(folder, str(count)))
     for i in range(1, count + 1):
         os.link(os.path.join(folder, "one.mp3"), os.path.join(folder, str(count), "%05d.mp3" % i))
+    if count in playlists:
+        # As a player or a tagger saves one: a title and a length for each entry.
+        with open(os.path.join(folder, "list-%d.m3u8" % count), "w", encoding="utf-8") as out:
+            out.write("#EXTM3U\n")
+            for i in range(1, count + 1):
+                out.write("#EXTINF:180,Artist %d - Song %d\n%s\n"
+                          % (i % 97, i, os.path.join(folder, str(count), "%05d.mp3" % i)))
 EOF
 
 rounds_body() {
   set -euo pipefail
-  local work="$1" rounds="$2" player="$3" counts="$4" first_counts="$5"
+  [ -z "${VARLO_BENCH_TRACE:-}" ] || set -x
+  local work="$1" rounds="$2" player="$3" counts="$4" first_counts="$5" m3u8_counts="$6"
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/config"
   export XDG_CACHE_HOME="$work/home/cache" XDG_DATA_HOME="$work/home/data"
   export XDG_STATE_HOME="$work/home/state" SDL_AUDIODRIVER=dummy
@@ -76,7 +90,20 @@ rounds_body() {
     "$player" "$work/music/warm-up.mp3" >/dev/null 2>&1
     sleep 0.5
   }
-  # Audacious started with the files given, once audtool reaches it and its list holds them.
+  # The resident size (kB) of a process once it has gone quiet: less than 20 ms of processor
+  # time in half a second (its list's tags read), or after a minute.
+  quietRss() {
+    local pid="$1" before after i
+    for i in $(seq 1 120); do
+      before="$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)"
+      sleep 0.5
+      after="$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)"
+      [ $((after - before)) -lt 2 ] && break
+    done
+    awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0
+  }
+  # Audacious started with the files given, once audtool reaches it and its list holds them
+  # (as many entries as $expect says, else one for each argument).
   # It now and then dies while it starts; with none running, `audacious -e` would start a
   # whole player that never ends instead of handing over.
   launchTheirs() {
@@ -86,11 +113,11 @@ rounds_body() {
       audacious "$@" >/dev/null 2>&1 &
       theirs=$!
       for i in $(seq 1 12000); do
-        [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "$#" ] && break
+        [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "${expect:-$#}" ] && break
         kill -0 "$theirs" 2>/dev/null || break
         sleep 0.01
       done
-      [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "$#" ] && break
+      [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "${expect:-$#}" ] && break
       stop "$theirs"
       theirs=""
     done
@@ -145,6 +172,7 @@ rounds_body() {
       "$player" one.mp3 >/dev/null 2>&1
       e="$(now)"
       echo "ours first$n $(echo "$e - $s" | bc)"
+      echo "memory ours first$n $(quietRss "$ours")"
       # Nothing kept from the round before, which a start would show before taking the files.
       stop "$theirs"
       theirs=""
@@ -153,6 +181,42 @@ rounds_body() {
       launchTheirs "${files[@]}"
       e="$(now)"
       echo "theirs first$n $(echo "$e - $s" | bc)"
+      echo "memory theirs first$n $(quietRss "$theirs")"
+    done
+    for n in $m3u8_counts; do
+      local list="$work/music/list-$n.m3u8"
+      startOurs
+      s="$(now)"
+      "$player" "$list" >"$work/ours.log" 2>&1
+      e="$(now)"
+      grep -q "handed it 1 file" "$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
+      echo "ours m3u8-$n $(echo "$e - $s" | bc)"
+      echo "memory ours m3u8-$n $(quietRss "$ours")"
+      startTheirs
+      s="$(now)"
+      timeout 120 audacious -e "$list" >/dev/null 2>&1 ||
+        { echo "hand_off_bench: audacious -e did not hand over the M3U8 within 120 s" >&2; exit 1; }
+      while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$n" ]; do
+        kill -0 "$theirs" 2>/dev/null || { echo "hand_off_bench: Audacious ended while taking the M3U8" >&2; exit 1; }
+        sleep 0.01
+      done
+      e="$(now)"
+      echo "theirs m3u8-$n $(echo "$e - $s" | bc)"
+      echo "memory theirs m3u8-$n $(quietRss "$theirs")"
+      s="$(now)"
+      launchOurs "$list"
+      "$player" one.mp3 >/dev/null 2>&1
+      e="$(now)"
+      echo "ours firstm3u8-$n $(echo "$e - $s" | bc)"
+      echo "memory ours firstm3u8-$n $(quietRss "$ours")"
+      stop "$theirs"
+      theirs=""
+      rm -rf "$XDG_CONFIG_HOME/audacious/playlists" "$XDG_CONFIG_HOME/audacious/playlist-state"
+      s="$(now)"
+      expect="$n" launchTheirs "$list"
+      e="$(now)"
+      echo "theirs firstm3u8-$n $(echo "$e - $s" | bc)"
+      echo "memory theirs firstm3u8-$n $(quietRss "$theirs")"
     done
   done
   stop "$ours"
@@ -166,39 +230,45 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r display <"$work/displayfd"
 DISPLAY=":$display" dbus-run-session -- bash -c "$(declare -f rounds_body); rounds_body \"\$@\"" \
-  rounds_body "$work" "$rounds" "$player" "$counts" "$first_counts" >"$results"
+  rounds_body "$work" "$rounds" "$player" "$counts" "$first_counts" "$m3u8_counts" >"$results"
 
 # One ratio per round (ours / theirs), then their median, min and max.
-python3 - "$results" $counts -- $first_counts <<'EOF2'
+python3 - "$results" "$counts" "$first_counts" "$m3u8_counts" <<'EOF2'
 import statistics, sys
 rows = [line.split() for line in open(sys.argv[1]) if line.strip()]
 status = 0
-cut = sys.argv.index("--")
-handed, first = sys.argv[2:cut], sys.argv[cut + 1:]
-# The first start has no goal: it is printed beside the hand-overs.
-for n, goal in [("1", 1.0)] + [(c, 1.0) for c in handed] + [("first" + c, None) for c in first]:
-    ours = [float(r[2]) for r in rows if r[0] == "ours" and r[1] == n]
-    theirs = [float(r[2]) for r in rows if r[0] == "theirs" and r[1] == n]
-    ratios = [o / t for o, t in zip(ours, theirs)]
+handed, first, m3u8 = (a.split() for a in sys.argv[2:5])
+cases = ([("1", 1.0, "later start with 1 file, wall (audacious -e)")]
+         + [(c, 1.0, "%s files handed over, until all listed" % format(int(c), ",")) for c in handed]
+         + [("first" + c, 1.2, "first start with %s files, until all listed" % format(int(c), ","))
+            for c in first]
+         + [("m3u8-" + c, 1.2, "%s-entry M3U8 handed over, until all listed" % format(int(c), ","))
+            for c in m3u8]
+         + [("firstm3u8-" + c, 1.2, "first start with a %s-entry M3U8, until all listed"
+             % format(int(c), ",")) for c in m3u8])
+def ratio(what, ours, theirs, goal, unit):
+    global status
+    ratios = [o / t for o, t in zip(ours, theirs) if t > 0]
     if not ratios:
-        print("no rounds for", n); status = 1; continue
+        print("no rounds for", what); status = 1; return
     med = statistics.median(ratios)
-    print("%s file(s): median %.3f s, Audacious %.3f s (%d rounds)"
-          % (n.replace("first", "first start, "), statistics.median(ours),
-             statistics.median(theirs), len(ratios)))
-    if n == "1":
-        what = "later start with 1 file, wall (audacious -e)"
-    elif n.startswith("first"):
-        what = "first start with %s files, until all listed" % format(int(n[5:]), ",")
-    else:
-        what = "%s files handed over, until all listed" % format(int(n), ",")
-    if goal is None:
-        print("RATIO %-52s %.2f x Audacious  (min %.2f, max %.2f)"
-              % (what, med, min(ratios), max(ratios)))
-        continue
     print("RATIO %-52s %.2f x Audacious  (min %.2f, max %.2f; goal <= %g: %s)"
           % (what, med, min(ratios), max(ratios), goal, "met" if med <= goal else "missed"))
     if med > goal:
         status = 1
+for n, goal, what in cases:
+    ours = [float(r[2]) for r in rows if r[0] == "ours" and r[1] == n]
+    theirs = [float(r[2]) for r in rows if r[0] == "theirs" and r[1] == n]
+    if ours and theirs:
+        print("%s: median %.3f s (min %.3f, max %.3f), Audacious %.3f s (min %.3f, max %.3f); %d rounds"
+              % (what, statistics.median(ours), min(ours), max(ours), statistics.median(theirs),
+                 min(theirs), max(theirs), len(ours)))
+    ratio(what, ours, theirs, goal, "s")
+    mine = [float(r[3]) for r in rows if r[:2] == ["memory", "ours"] and r[2] == n]
+    peer = [float(r[3]) for r in rows if r[:2] == ["memory", "theirs"] and r[2] == n]
+    if mine and peer:
+        print("  resident once quiet: median %.0f MB, Audacious %.0f MB"
+              % (statistics.median(mine) / 1024, statistics.median(peer) / 1024))
+        ratio("memory, " + what.split(", until")[0], mine, peer, 1.1, "kB")
 sys.exit(status)
 EOF2

@@ -1,9 +1,14 @@
 #include "player/track_info_reader.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QMetaObject>
 #include <algorithm>
 #include <exception>
 
+#include "platform/thread_priority.h"
 #include "player/file_names.h"
 #include "player/search_text.h"
 #include "tags/file_reader.h"
@@ -71,6 +76,7 @@ void TrackInfoReader::read(std::vector<std::pair<std::uint32_t, std::string>> fi
   if (files.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    pending_ += files.size();
     for (auto& f : files) waiting_.push_back(std::move(f));
     // The threads start with the first files, not with the player.
     while (static_cast<int>(threads_.size()) < threadCount_) threads_.emplace_back([this] { work(); });
@@ -80,10 +86,13 @@ void TrackInfoReader::read(std::vector<std::pair<std::uint32_t, std::string>> fi
 
 void TrackInfoReader::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
+  pending_ -= waiting_.size();
   waiting_.clear();
 }
 
 void TrackInfoReader::work() {
+  // The roll goes on at its pace while a long list is read.
+  platform::GiveWayToTheWindow();
   std::vector<std::pair<std::uint32_t, std::string>> taken;
   for (;;) {
     taken.clear();
@@ -113,11 +122,19 @@ void TrackInfoReader::work() {
 
 void TrackInfoReader::deliver() {
   std::vector<TTrackInfo> batch;
+  bool allRead = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(done_);
+    pending_ -= batch.size();
+    allRead = pending_ == 0;
   }
   if (!batch.empty()) emit infoRead(batch);
+#if defined(__GLIBC__)
+  // Reading a long list's tags leaves the threads' heaps holding what each
+  // file took while it was read; the system gets it back once all are read.
+  if (allRead && !batch.empty()) malloc_trim(0);
+#endif
 }
 
 }  // namespace varlo::player

@@ -60,6 +60,8 @@ class TrackInfoReader : public QObject {
   std::condition_variable wake_;
   std::deque<std::pair<std::uint32_t, std::string>> waiting_;
   std::vector<TTrackInfo> done_;
+  // Files asked for and not yet delivered.
+  std::size_t pending_ = 0;
   bool stopping_ = false;
 };
 

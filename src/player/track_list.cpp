@@ -64,17 +64,17 @@ QVariant TrackList::data(const QModelIndex& index, int role) const {
 
 QString TrackList::text(int index) const {
   if (index < 0 || index >= count()) return {};
-  return FileNameText(entries_[static_cast<std::size_t>(index)].Path);
+  return FileNameText(entryAt(index).Path);
 }
 
 std::string TrackList::bytes(int index) const {
   if (index < 0 || index >= count()) return {};
-  return entries_[static_cast<std::size_t>(index)].Path;
+  return entryAt(index).Path;
 }
 
 QString TrackList::shownTitle(int index) const {
   if (index < 0 || index >= count()) return {};
-  const TEntry& e = entries_[static_cast<std::size_t>(index)];
+  const TEntry& e = entryAt(index);
   if (!e.Title.isEmpty())
     return e.Artist.isEmpty() ? e.Title : e.Title + QStringLiteral(" \u2014 ") + e.Artist;
   if (!e.ListTitle.isEmpty()) return e.ListTitle;
@@ -95,26 +95,26 @@ QString TrackList::accessibleText(int index) const {
 
 QString TrackList::title(int index) const {
   if (index < 0 || index >= count()) return {};
-  const TEntry& e = entries_[static_cast<std::size_t>(index)];
+  const TEntry& e = entryAt(index);
   return e.Title.isEmpty() ? (e.ListTitle.isEmpty() ? bareName(e.Path) : e.ListTitle) : e.Title;
 }
 
 QString TrackList::artist(int index) const {
-  return index < 0 || index >= count() ? QString() : entries_[static_cast<std::size_t>(index)].Artist;
+  return index < 0 || index >= count() ? QString() : entryAt(index).Artist;
 }
 
 QString TrackList::album(int index) const {
-  return index < 0 || index >= count() ? QString() : entries_[static_cast<std::size_t>(index)].Album;
+  return index < 0 || index >= count() ? QString() : entryAt(index).Album;
 }
 
 std::int64_t TrackList::lengthMs(int index) const {
-  return index < 0 || index >= count() ? -1 : entries_[static_cast<std::size_t>(index)].LengthMs;
+  return index < 0 || index >= count() ? -1 : entryAt(index).LengthMs;
 }
 
 const std::string& TrackList::searchKey(int index) const {
   static const std::string none;
   if (index < 0 || index >= count()) return none;
-  const TEntry& e = entries_[static_cast<std::size_t>(index)];
+  const TEntry& e = entryAt(index);
   // Until the tag is read, what the entry shows and its file's name.
   if (e.SearchKey.empty())
     const_cast<TEntry&>(e).SearchKey =
@@ -123,11 +123,11 @@ const std::string& TrackList::searchKey(int index) const {
 }
 
 bool TrackList::isRead(int index) const {
-  return index >= 0 && index < count() && entries_[static_cast<std::size_t>(index)].Read;
+  return index >= 0 && index < count() && entryAt(index).Read;
 }
 
 std::uint32_t TrackList::id(int index) const {
-  return index < 0 || index >= count() ? 0 : entries_[static_cast<std::size_t>(index)].Id;
+  return index < 0 || index >= count() ? 0 : entryAt(index).Id;
 }
 
 std::size_t TrackList::nameHash(const QString& name) const {
@@ -138,11 +138,11 @@ void TrackList::reindex() const {
   if (indexed_) return;
   names_.clear();
   ids_.clear();
-  names_.reserve(entries_.size());
-  ids_.reserve(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    names_.emplace(nameHash(FileNameText(entries_[i].Path)), static_cast<int>(i));
-    ids_.emplace(entries_[i].Id, static_cast<int>(i));
+  names_.reserve(static_cast<std::size_t>(count()));
+  ids_.reserve(static_cast<std::size_t>(count()));
+  for (int i = 0; i < count(); ++i) {
+    names_.emplace(nameHash(FileNameText(entryAt(i).Path)), i);
+    ids_.emplace(entryAt(i).Id, i);
   }
   indexed_ = true;
 }
@@ -180,7 +180,7 @@ TrackList::TEntry TrackList::entryOf(const TPlaylistEntry& file) {
 }
 
 void TrackList::fillIn(int index, const TEntry& entry) {
-  TEntry& known = entries_[static_cast<std::size_t>(index)];
+  TEntry& known = entryAt(index);
   bool changed = false;
   if (known.ListTitle.isEmpty() && !entry.ListTitle.isEmpty()) {
     known.ListTitle = entry.ListTitle;
@@ -241,6 +241,8 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   reindex();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
   entries_.reserve(entries_.size() + fresh.size());
+  names_.reserve(entries_.size() + fresh.size());
+  ids_.reserve(entries_.size() + fresh.size());
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     TEntry& entry = fresh[i];
     const int row = count();
@@ -259,17 +261,22 @@ void TrackList::entriesChanged(int first, int last) {
   emit dataChanged(index(first), index(last));
 }
 
+const QString& TrackList::shared(const QString& text) {
+  const auto known = sharedTexts_.constFind(text);
+  return known != sharedTexts_.cend() ? *known : *sharedTexts_.insert(text);
+}
+
 void TrackList::applyInfo(const std::vector<TTrackInfo>& infos) {
   int first = count(), last = -1;
   for (const TTrackInfo& info : infos) {
     const int at = indexOfId(info.Id);
     if (at < 0) continue;
-    TEntry& e = entries_[static_cast<std::size_t>(at)];
+    TEntry& e = entryAt(at);
     e.Read = true;
     if (info.Read) {
       e.Title = info.Title;
-      e.Artist = info.Artist;
-      e.Album = info.Album;
+      e.Artist = shared(info.Artist);
+      e.Album = shared(info.Album);
       e.TrackNumber = info.TrackNumber;
       if (info.LengthMs > 0) e.LengthMs = info.LengthMs;
       // A playlist's title stays searchable beside the tag's.
@@ -292,19 +299,32 @@ void TrackList::remove(std::vector<int> indices) {
   if (indices.empty()) return;
   std::vector<std::uint32_t> gone;
   gone.reserve(indices.size());
-  for (int i : indices) gone.push_back(entries_[static_cast<std::size_t>(i)].Id);
+  for (int i : indices) gone.push_back(entryAt(i).Id);
   std::sort(gone.begin(), gone.end());
   // Runs of neighbours go in one step each, from the end so the indices hold.
+  // Erasing each run would move every entry after it, once for each run: the
+  // entries kept are moved once instead, to stand behind a gap that grows
+  // with each run; entryAt() looks past it.
+  gapAt_ = entries_.size();
+  gapSize_ = 0;
   for (std::size_t end = indices.size(); end > 0;) {
     std::size_t first = end - 1;
     while (first > 0 && indices[first - 1] == indices[first] - 1) --first;
     const int from = indices[first], to = indices[end - 1];
     beginRemoveRows(QModelIndex(), from, to);
-    entries_.erase(entries_.begin() + from, entries_.begin() + to + 1);
+    // (Before the first run there is no gap, and nothing moves onto itself.)
+    const auto kept = entries_.begin() + to + 1, gap = entries_.begin() + static_cast<long>(gapAt_);
+    if (gapSize_ > 0) std::move_backward(kept, gap, gap + static_cast<long>(gapSize_));
+    gapAt_ = static_cast<std::size_t>(from);
+    gapSize_ += static_cast<std::size_t>(to - from + 1);
     indexed_ = false;
     endRemoveRows();
     end = first;
   }
+  const auto gap = entries_.begin() + static_cast<long>(gapAt_);
+  std::move(gap + static_cast<long>(gapSize_), entries_.end(), gap);
+  entries_.resize(entries_.size() - gapSize_);
+  gapSize_ = 0;
   queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
                               [&gone](std::uint32_t id) {
                                 return std::binary_search(gone.begin(), gone.end(), id);
@@ -330,6 +350,7 @@ void TrackList::clear() {
   reader_.clear();
   beginResetModel();
   entries_.clear();
+  sharedTexts_.clear();
   queue_.clear();
   names_.clear();
   ids_.clear();

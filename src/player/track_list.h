@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -42,7 +43,7 @@ class TrackList : public QAbstractListModel {
   // its bytes; tool tip: the file's name as shown.
   QVariant data(const QModelIndex& index, int role) const override;
 
-  int count() const { return static_cast<int>(entries_.size()); }
+  int count() const { return static_cast<int>(entries_.size() - gapSize_); }
   // The entry's name; empty outside the list.
   QString text(int index) const;
   // The entry's name as the bytes to open it by; empty outside the list.
@@ -101,9 +102,21 @@ class TrackList : public QAbstractListModel {
     bool Read = false;
   };
   static TEntry entryOf(const TPlaylistEntry& file);
+  // The entry at a valid index, past the gap a removal leaves while it runs.
+  TEntry& entryAt(int index) {
+    const auto i = static_cast<std::size_t>(index);
+    return entries_[i < gapAt_ ? i : i + gapSize_];
+  }
+  const TEntry& entryAt(int index) const {
+    const auto i = static_cast<std::size_t>(index);
+    return entries_[i < gapAt_ ? i : i + gapSize_];
+  }
   // What a listed entry lacks that the file brings (a playlist's title, a length).
   void fillIn(int index, const TEntry& entry);
   void applyInfo(const std::vector<TTrackInfo>& infos);
+  // One copy of each artist and album name for all the entries that show it:
+  // a collection names each a dozen times or more.
+  const QString& shared(const QString& text);
   // Case-folded names' hashes and ids to entries, made again after a
   // removal or a move rather than patched entry by entry.
   void reindex() const;
@@ -112,6 +125,9 @@ class TrackList : public QAbstractListModel {
   void entriesChanged(int first, int last);
 
   std::vector<TEntry> entries_;
+  // While remove() runs: the entries from gapAt_ on stand gapSize_ places further.
+  std::size_t gapAt_ = 0, gapSize_ = 0;
+  QSet<QString> sharedTexts_;
   std::vector<std::uint32_t> queue_;
   std::uint32_t nextId_ = 0;
   mutable std::unordered_multimap<std::size_t, int> names_;

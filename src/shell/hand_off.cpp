@@ -61,11 +61,24 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
 }
 
 void HandOffReceiver::onText(const QString& text) {
+  // A later start hands each path and then the first again to play: that one
+  // was listed a moment ago, and a long playlist or a folder is not read twice.
+  QString justListed;
+  justListed.swap(justListed_);
+  QString justListedFirst;
+  justListedFirst.swap(justListedFirst_);
   // Only a leading marker plays: here a file name may hold "play*" itself.
   if (text.startsWith(QStringLiteral("play*"))) {
+    const QString source = text.mid(5);
+    if (!justListedFirst.isEmpty() && source == justListed) {
+      QMetaObject::invokeMethod(
+          playback_, [playback = playback_, file = justListedFirst] { playback->load(file); },
+          Qt::QueuedConnection);
+      return;
+    }
     // Playlists stand for the files they list; the first of them plays, and
     // the list goes on from where it stood.
-    const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({text.mid(5)});
+    const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({source});
     playback_->add(files);
     // Played once the sender has its answer: a later start ends without
     // waiting for the file to open.
@@ -78,7 +91,12 @@ void HandOffReceiver::onText(const QString& text) {
           Qt::QueuedConnection);
     return;
   }
-  playback_->add(window_->ExpandSources({text}));
+  const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({text});
+  playback_->add(files);
+  if (!files.empty()) {
+    justListed_ = text;
+    justListedFirst_ = player::FileNameText(files.front().Path);
+  }
   window_->BringToFront();
 }
 

@@ -44,6 +44,8 @@ class HandOffReceiver {
   player::ui::PlayerWindow* window_;
   ChannelListener listener_;
   std::map<std::uint32_t, ChannelListener::THandler> added_;
+  // The text of the message before, when it listed files, and the first of them.
+  QString justListed_, justListedFirst_;
   int textMessages_ = 0;
   int frontRequests_ = 0;
 };

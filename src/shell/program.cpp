@@ -110,13 +110,16 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     receiver.Listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, programFolder);
-    // Playlists and folders on the command line stand for the files they hold.
-    const std::vector<player::TPlaylistEntry> tracks = window.ExpandSources(args);
-    QStringList names;
-    for (const player::TPlaylistEntry& t : tracks) names << player::FileNameText(t.Path);
-    window.ReportUnplayableArguments(names);
-    window.FirstRun();
-    shell::ListStartupTracks(playback, tracks);
+    {
+      // Playlists and folders on the command line stand for the files they
+      // hold; their names go once they are listed, not with the program.
+      const std::vector<player::TPlaylistEntry> tracks = window.ExpandSources(args);
+      QStringList names;
+      for (const player::TPlaylistEntry& t : tracks) names << player::FileNameText(t.Path);
+      window.ReportUnplayableArguments(names);
+      window.FirstRun();
+      shell::ListStartupTracks(playback, tracks);
+    }
     window.show();
     // After the placement is restored, so that the bar shows the kept track.
     if (args.isEmpty()) window.RestoreTrackList();

@@ -223,6 +223,35 @@ TEST(TrackListModel, SortQueueAndRemoveKeepWhatPlays) {
   EXPECT_EQ(list.count(), 0);
 }
 
+// Entries chosen here and there go in runs, each told on its own, and what a
+// view reads after each one is the list as it stands then.
+TEST(TrackListModel, ScatteredRemovalIsToldRunByRun) {
+  TrackList list(nullptr, 1);
+  QStringList names;
+  for (int i = 0; i < 12; ++i) names << QStringLiteral("/nowhere/%1 song.mp3").arg(i);
+  for (const QString& name : names) list.add(name);
+  QStringList seen = names;
+  int runs = 0;
+  QObject::connect(&list, &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int last) {
+                     ++runs;
+                     seen.remove(first, last - first + 1);
+                     ASSERT_EQ(list.count(), seen.size());
+                     for (int i = 0; i < list.count(); ++i)
+                       EXPECT_EQ(list.text(i), seen[i]) << "row " << i;
+                     EXPECT_EQ(list.indexOf(seen.back()), list.count() - 1);
+                   });
+  list.remove({0, 3, 2, 7, 8, 42, -1});
+  EXPECT_EQ(runs, 3);
+  const QStringList kept = {names[1], names[4], names[5], names[6], names[9], names[10], names[11]};
+  ASSERT_EQ(list.count(), kept.size());
+  for (int i = 0; i < list.count(); ++i) {
+    EXPECT_EQ(list.text(i), kept[i]);
+    EXPECT_EQ(list.indexOf(kept[i]), i);
+  }
+  EXPECT_EQ(list.indexOf(names[7]), -1);
+}
+
 TEST(FolderScan, FilesInNaturalOrderFolderByFolderWithoutHiddenOnesOrLoops) {
   TempDir dir;
   const std::string root = dir.File("Music");

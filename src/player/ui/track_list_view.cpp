@@ -64,7 +64,9 @@ void TrackEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
   const Qt::Alignment far = rtl ? Qt::AlignLeft : Qt::AlignRight;
   if (!badge.isEmpty()) painter->drawText(badgeRect, side | Qt::AlignVCenter, badge);
-  QTextOption textOption(side | Qt::AlignVCenter);
+  // The side is meant as it stands: a right-to-left option would otherwise
+  // mirror it and put a Hebrew title at the left.
+  QTextOption textOption(side | Qt::AlignAbsolute | Qt::AlignVCenter);
   textOption.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
   textOption.setWrapMode(QTextOption::NoWrap);
   painter->drawText(text, metrics.elidedText(title, Qt::ElideRight, text.width()), textOption);

@@ -98,6 +98,35 @@ TEST_F(ListEditing, TheDropDownShowsSongsWithTheirPathsAsTips) {
   window->trackListBox()->hidePopup();
 }
 
+// A Hebrew entry reads from the right edge of the drop-down, an English one
+// from the left.
+TEST_F(ListEditing, EachEntryReadsInItsOwnDirection) {
+  const QString english = Song("01 a.mp3", u"Slow River", u"The Band");
+  const QString hebrew = Song("02 b.mp3", u"\u05e9\u05d9\u05e8", u"\u05dc\u05d4\u05e7\u05d4");
+  playback->add({english, hebrew, Track("03 plain.mp3")});
+  ASSERT_TRUE(AllRead());
+  window->trackListBox()->showPopup();
+  QAbstractItemView* view = window->trackListBox()->view();
+  // The chosen row is drawn in the highlight; the rows looked at are not chosen.
+  view->setCurrentIndex(view->model()->index(2, 0));
+  const QImage drawn = view->viewport()->grab().toImage();
+  const qreal scale = drawn.devicePixelRatio();
+  // The leftmost and rightmost columns a row inks.
+  auto ink = [&](int row) {
+    const QRect at = view->visualRect(view->model()->index(row, 0));
+    int left = at.width(), right = -1;
+    for (int y = at.top(); y <= at.bottom(); ++y)
+      for (int x = at.left(); x <= at.right(); ++x)
+        if (qGray(drawn.pixel(int(x * scale), int(y * scale))) < 128)
+          left = std::min(left, x - at.left()), right = std::max(right, x - at.left());
+    return std::make_pair(left, at.width() - 1 - right);
+  };
+  const int englishFromLeft = ink(0).first, hebrewFromRight = ink(1).second;
+  window->trackListBox()->hidePopup();
+  EXPECT_LT(englishFromLeft, 12);
+  EXPECT_LT(hebrewFromRight, 12);
+}
+
 TEST_F(ListEditing, JumpToTrackFiltersPlaysAndEdits) {
   const QString a = Song("a.mp3", u"Morning", u"Some Band");
   const QString b = Song("b.mp3", u"\u05e9\u05b4\u05d9\u05e8 \u05d0\u05b6\u05d7\u05b8\u05d3",
