@@ -184,17 +184,20 @@ TMpegDecoder::TMpegDecoder(const std::string& fileName, TDecodedSamples samples)
     // Trimmed by the LAME header from here on; the check above counts every frame.
     mpg123_param(FHandle, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0);
     openDecoder(FHandle, FFile, fileName);
-    int encoding = 0;
-    if (mpg123_getformat(FHandle, &FRate, &FChannels, &encoding) != MPG123_OK || FRate <= 0)
-      fail(fileName + " holds no MPEG audio");
-    std::int64_t length = firstLength(FHandle, header, FRate);
-    if (length <= 0 && header.HasFrameCount()) {
+    const auto lengthAtOnce = [&] {
+      int encoding = 0;
+      return mpg123_getformat(FHandle, &FRate, &FChannels, &encoding) == MPG123_OK && FRate > 0
+                 ? firstLength(FHandle, header, FRate)
+                 : 0;
+    };
+    std::int64_t length = lengthAtOnce();
+    if (length <= 0) {
       // A LAME header whose delay and padding leave nothing lies: all of the
       // audio plays instead.
       mpg123_param(FHandle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
       openDecoder(FHandle, FFile, fileName);
       FTrimmed = false;
-      length = firstLength(FHandle, header, FRate);
+      length = lengthAtOnce();
     }
     if (length <= 0) fail(fileName + " holds no MPEG audio");
     FLength = length;
@@ -208,7 +211,12 @@ TMpegDecoder::TMpegDecoder(const std::string& fileName, TDecodedSamples samples)
     TITunesGapless itunes;
     if (mpg123_getstate(FHandle, MPG123_ENC_DELAY, &lameDelay, &unused) == MPG123_OK &&
         lameDelay < 0 && mpg123_info(FHandle, &info) == MPG123_OK && info.layer == 3 &&
-        readITunesGapless(fileName, itunes) && itunes.Delay + kDecoderDelay < FLength) {
+        readITunesGapless(fileName, itunes)) {
+      // Without a frame count the length is a guess from the bit rate, too
+      // rough to judge the comment by: the frames are counted first.
+      if (!header.HasFrameCount()) ScanNow();
+    }
+    if (itunes.Length > 0 && itunes.Delay + kDecoderDelay < FLength) {
       FSkip = itunes.Delay + kDecoderDelay;
       FMostLength = itunes.Length;
       FLength = std::min(FMostLength, FLength - FSkip);
@@ -242,7 +250,7 @@ bool TMpegDecoder::TakeScan(const TMpegScanResult& scan) {
   // A track whose audio has ended knows its length better than the scan, and
   // the scan counts by the LAME header's trim, which this file's lies about.
   if (FLengthExact || !FTrimmed || scan.Samples - FSkip <= 0) return false;
-  const std::int64_t before = Length();
+  const std::int64_t before = FLength;
   FLength = std::min(FMostLength, scan.Samples - FSkip);
   FLengthExact = true;
   if (FPosition >= FLength) {

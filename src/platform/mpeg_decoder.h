@@ -54,7 +54,7 @@ class TMpegDecoder {
   // The open file, for a scan on a thread of its own (which keeps its own descriptor).
   int File() const { return FFile; }
   // What such a scan found: an index for the seeks, and the exact length
-  // unless it is known already. True when the length changed.
+  // unless it is known already. True when it differs from what was said.
   bool TakeScan(const TMpegScanResult& scan);
   // Reads every frame now, for a caller that may wait: the length is exact
   // and the seeks go straight to their frame.

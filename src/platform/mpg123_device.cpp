@@ -226,9 +226,7 @@ void TMpg123Device::OnScanned(const TTrack* track, const TMpegScanResult& result
     TTrack* owner = FTrack.get() == track ? FTrack.get() : FNext.get() == track ? FNext.get()
                                                                                 : nullptr;
     if (!owner) return;
-    const std::int64_t before = ToMs(owner->Decoder.Length());
-    owner->Decoder.TakeScan(result);
-    changed = owner == FTrack.get() && ToMs(owner->Decoder.Length()) != before;
+    changed = owner->Decoder.TakeScan(result) && owner == FTrack.get();
   }
   if (changed) NotifyLengthChanged();
 }
@@ -271,11 +269,11 @@ void TMpg123Device::Fill(std::int16_t* out, std::size_t frames, bool& ended, boo
       break;
     }
     const std::int16_t* in = nullptr;
-    const std::int64_t before = FTrack->Decoder.Length();
+    const bool wasExact = FTrack->Decoder.LengthIsExact();
     const std::size_t n = FTrack->Decoder.Take(in, frames - written);
     if (n == 0) {
       // Where the audio ends the track does, whatever its header said.
-      if (!followed && ToMs(FTrack->Decoder.Length()) != ToMs(before)) lengthChanged = true;
+      if (!wasExact && FTrack->Decoder.LengthIsExact()) lengthChanged = true;
       continue;
     }
     scale(in, out + written * kChannels, n * kChannels,

@@ -19,8 +19,8 @@ bool isMp3Name(const QString& fileName) {
 // Why something that exists cannot be played as a track; nothing is opened, so
 // a FIFO cannot block the player.
 QString notAFileReason(const std::filesystem::file_status& info) {
-  return std::filesystem::is_directory(info) ? QStringLiteral("Is a directory")
-                                             : QStringLiteral("Not a regular file");
+  return std::filesystem::is_directory(info) ? Playback::tr("Is a directory")
+                                             : Playback::tr("Not a regular file");
 }
 
 // Where an index lands when the entries at `removed` (sorted) leave the list.

@@ -7,6 +7,7 @@
 #include "player/file_names.h"
 #include "player/folder_scan.h"
 #include "player/search_text.h"
+#include "player/time_readout.h"
 
 namespace varlo::player {
 
@@ -44,6 +45,8 @@ QVariant TrackList::data(const QModelIndex& index, int role) const {
       return shownTitle(row);
     case Qt::EditRole:
       return text(row);
+    case Qt::AccessibleTextRole:
+      return accessibleText(row);
     case Qt::ToolTipRole:
       return ShownFileName(text(row));
     case LengthRole:
@@ -76,6 +79,18 @@ QString TrackList::shownTitle(int index) const {
     return e.Artist.isEmpty() ? e.Title : e.Title + QStringLiteral(" \u2014 ") + e.Artist;
   if (!e.ListTitle.isEmpty()) return e.ListTitle;
   return ShownFileName(bareName(e.Path));
+}
+
+QString TrackList::accessibleText(int index) const {
+  if (index < 0 || index >= count()) return {};
+  QString text = shownTitle(index);
+  const std::int64_t length = lengthMs(index);
+  // Rounded to the second, as the list shows it.
+  if (length >= 0)
+    text = tr("%1, %2").arg(text, QString::fromStdU16String(FormatTrackTime(length + 500)));
+  const auto queued = std::find(queue_.begin(), queue_.end(), id(index));
+  if (queued != queue_.end()) text = tr("%1, queued %2").arg(text).arg(queued - queue_.begin() + 1);
+  return text;
 }
 
 QString TrackList::title(int index) const {

@@ -49,6 +49,9 @@ class TrackList : public QAbstractListModel {
   std::string bytes(int index) const;
   // "Title — Artist" (or what stands in for them) and the parts on their own.
   QString shownTitle(int index) const;
+  // What a screen reader says of the entry: the shown title, the length and
+  // the place in the queue, as the drop-down shows them.
+  QString accessibleText(int index) const;
   QString title(int index) const;
   QString artist(int index) const;
   QString album(int index) const;

@@ -122,7 +122,7 @@ void ChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
       reply = {request.Kind, {}};
       answer = true;
     } catch (...) {
-      VarloApplication::ShowError(QStringLiteral("Unknown error"));
+      VarloApplication::ShowError(VarloApplication::UnknownErrorText());
       reply = {request.Kind, {}};
       answer = true;
     }

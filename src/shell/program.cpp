@@ -4,6 +4,7 @@
 #include "shell/program.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <iostream>
@@ -13,8 +14,11 @@
 #include "platform/hand_off_sender.h"
 #include "platform/mpg123_device.h"
 #include "player/file_names.h"
+#include "player/language_setting.h"
 #include "player/playback.h"
+#include "player/settings_paths.h"
 #include "player/ui/about_box.h"
+#include "player/ui/interface_translation.h"
 #include "player/ui/player_window.h"
 #include "shell/after_first_paint.h"
 #include "shell/associations.h"
@@ -92,6 +96,11 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
     platform::CreateConfigFolder(folders);
     // Without a state folder the list is simply not kept.
     const bool keepsList = platform::CreateStateFolder(folders);
+    // The language first: every window's texts are made in it.
+    const player::ui::InterfaceTranslation translation(
+        QString::fromStdString(
+            player::PeekLanguageSetting(player::SettingsFilePath(folders.Config))),
+        {QDir(QCoreApplication::applicationDirPath()).filePath(VARLO_TRANSLATIONS_FROM_PLAYER)});
     player::Playback playback(std::make_unique<platform::TMpg123Device>());
     player::ui::PlayerWindow window(&playback, QFile::decodeName(folders.Config.c_str()));
     window.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));

@@ -14,13 +14,17 @@ VarloApplication::VarloApplication(int& argc, char** argv) : QApplication(argc, 
   setApplicationName(QStringLiteral("VarloPlayer"));
 }
 
+QString VarloApplication::UnknownErrorText() {
+  return QCoreApplication::translate("varlo::shell::VarloApplication", "Unknown error");
+}
+
 bool VarloApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
   } catch (...) {
-    ShowError(QStringLiteral("Unknown error"));
+    ShowError(UnknownErrorText());
   }
   return false;
 }

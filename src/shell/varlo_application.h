@@ -14,6 +14,8 @@ class VarloApplication : public QApplication {
 
   // Shows the error; tests replace it to see what would have been shown.
   static std::function<void(const QString&)> ShowError;
+  // What is shown of an error that says nothing of itself.
+  static QString UnknownErrorText();
 };
 
 }  // namespace varlo::shell

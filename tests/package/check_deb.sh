@@ -46,12 +46,14 @@ if grep -Eq -- '-dev\b|googletest|libgtest|libbenchmark|cmake|ninja|clang|lame|x
 fi
 grep -q libqt6widgets6 <<<"$depends"
 dpkg-deb -f "$deb" Recommends | grep -q qt6-wayland
+# Qt's own Hebrew for the standard buttons and dialogs.
+dpkg-deb -f "$deb" Recommends | grep -q qt6-translations-l10n
 contents="$(dpkg-deb -c "$deb")"
 for f in usr/bin/varlo-player usr/bin/varlo-tag usr/lib/varlo-player/varlo-player \
   usr/lib/varlo-player/varlo-web-fetch usr/share/applications/org.varloplayer.VarloPlayer.desktop \
   usr/share/metainfo/org.varloplayer.VarloPlayer.metainfo.xml usr/share/man/man1/varlo-player.1.gz \
   usr/share/doc/varlo-player/copyright usr/share/doc/varlo-player/changelog.gz \
-  usr/share/doc/varlo-player/readme.html; do
+  usr/share/doc/varlo-player/readme.html usr/share/varlo-player/translations/varlo-player_he.qm; do
   grep -q " \./$f\$" <<<"$contents" || { echo "missing from the package: $f" >&2; exit 1; }
 done
 # lintian dislikes running as root but works. The compiler's flags are this

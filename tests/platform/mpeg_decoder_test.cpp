@@ -59,6 +59,13 @@ std::string smpb(std::int64_t delay, std::int64_t padding, std::int64_t length) 
   return text;
 }
 
+// The length once every frame is read, as a bare file's header cannot tell it.
+std::int64_t scannedLength(const std::string& mp3) {
+  TMpegDecoder d(mp3);
+  d.ScanNow();
+  return d.Length();
+}
+
 std::vector<std::int16_t> decodeAll(const std::string& mp3) {
   TMpegDecoder d(mp3);
   std::vector<std::int16_t> out;
@@ -100,7 +107,7 @@ TEST_F(MpegDecoderTest, AnITunesCommentTrimsAsTheLameHeaderDoes) {
   const std::vector<std::int16_t> trimmed = decodeAll(FLame);
   ASSERT_EQ(trimmed.size(), 2u * kFrames);
   // Without either, every decoded frame plays: delay and padding included.
-  const std::int64_t whole = TMpegDecoder(FBare).Length();
+  const std::int64_t whole = scannedLength(FBare);
   ASSERT_EQ(whole % 1152, 0);
   ASSERT_GT(whole, kFrames + 576);
   // LAME's delay of 576 frames; the padding is the rest.
@@ -115,7 +122,7 @@ TEST_F(MpegDecoderTest, AnITunesCommentTrimsAsTheLameHeaderDoes) {
 }
 
 TEST_F(MpegDecoderTest, AnITunesCommentThatLiesIsHeldToTheAudio) {
-  const std::int64_t whole = TMpegDecoder(FBare).Length();
+  const std::int64_t whole = scannedLength(FBare);
   struct Case {
     std::string text;
     std::int64_t length;

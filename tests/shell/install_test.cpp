@@ -60,6 +60,7 @@ TEST_F(Installed, PutsEveryFileInItsPlace) {
       Share("metainfo/") + kId + ".metainfo.xml",
       Share("icons/hicolor/scalable/apps/") + kId + ".svg",
       Share("doc/varlo-player/readme.html"),
+      Share("varlo-player/translations/varlo-player_he.qm"),
       Share("man/man1/varlo-player.1.gz"),
       Share("man/man1/varlo-tag.1.gz"),
   };

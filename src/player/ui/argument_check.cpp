@@ -14,23 +14,23 @@ QString UnplayableArgumentsText(const QStringList& arguments) {
   QStringList lines;
   for (const QString& arg : arguments) {
     const std::filesystem::file_status info = FileNameStatus(arg);
-    QString why;
+    const char* why;
     if (arg.isEmpty() || !std::filesystem::exists(info))
-      why = QStringLiteral("does not exist");
+      why = QT_TRANSLATE_NOOP("varlo::player::ui::PlayerWindow", "%1 does not exist");
     else if (std::filesystem::is_directory(info))
-      why = QStringLiteral("is a folder");
+      why = QT_TRANSLATE_NOOP("varlo::player::ui::PlayerWindow", "%1 is a folder");
     else if (!std::filesystem::is_regular_file(info))
-      why = QStringLiteral("is not a file");
+      why = QT_TRANSLATE_NOOP("varlo::player::ui::PlayerWindow", "%1 is not a file");
     else if (QFileInfo(arg).suffix().compare(QStringLiteral("mp3"), Qt::CaseInsensitive) != 0)
-      why = QStringLiteral("is not an MP3 file");
+      why = QT_TRANSLATE_NOOP("varlo::player::ui::PlayerWindow", "%1 is not an MP3 file");
     else
       continue;
-    lines << QStringLiteral("%1 %2").arg(ShownFileName(QDir::toNativeSeparators(arg)), why);
+    lines << PlayerWindow::tr(why).arg(ShownFileName(QDir::toNativeSeparators(arg)));
   }
   if (lines.isEmpty()) return {};
-  return (lines.size() == 1 ? QStringLiteral("This cannot be played:\n")
-                            : QStringLiteral("These cannot be played:\n")) +
-         lines.join(u'\n');
+  return (lines.size() == 1 ? PlayerWindow::tr("This cannot be played:")
+                            : PlayerWindow::tr("These cannot be played:")) +
+         QLatin1Char('\n') + lines.join(u'\n');
 }
 
 void PlayerWindow::ReportUnplayableArguments(const QStringList& arguments) {

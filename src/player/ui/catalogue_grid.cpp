@@ -41,6 +41,8 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
   const TCatalogueRow& row = catalogue_.Table().Row(index.row());
   if (index.column() == ccChecked) {
     if (role == Qt::CheckStateRole) return row.IsChecked() ? Qt::Checked : Qt::Unchecked;
+    // A screen reader names the tick box after its row: "Album, checked".
+    if (role == Qt::AccessibleTextRole) return textOrNull(row.Name);
     return {};
   }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
@@ -60,8 +62,10 @@ QVariant CatalogueModel::data(const QModelIndex& index, int role) const {
 
 QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kTitles[ccCount] = {"RecId", "Order", "Name", "Checked", "FrameID"};
-  return section >= 0 && section < ccCount ? QString::fromLatin1(kTitles[section]) : QVariant();
+  static const char* const kTitles[ccCount] = {QT_TR_NOOP("RecId"), QT_TR_NOOP("Order"),
+                                               QT_TR_NOOP("Name"), QT_TR_NOOP("Checked"),
+                                               QT_TR_NOOP("FrameID")};
+  return section >= 0 && section < ccCount ? tr(kTitles[section]) : QVariant();
 }
 
 Qt::ItemFlags CatalogueModel::flags(const QModelIndex& index) const {

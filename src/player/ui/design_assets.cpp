@@ -149,8 +149,8 @@ void arrowHead(QPainter& p, QPointF tip, qreal angle, qreal size) {
 }
 
 // Drawn at the sizes a tool button asks for, so the lines stay crisp.
-template <typename Draw>
-QIcon iconAtSizes(Draw draw) {
+template <typename Painter>
+QIcon iconAtSizes(Painter draw) {
   QIcon icon;
   for (int size : {16, 22, 24, 32, 48}) {
     QPixmap pm = canvas(size);

@@ -51,6 +51,7 @@ void PlayerWindow::leaveEvent(QEvent*) {
     return;
   }
   pointerInside_ = false;
+  keyboardInside_ = false;
   UpdatePanelsVisibility();
   onSurfaceMouseLeave();
 }
@@ -74,7 +75,8 @@ bool PlayerWindow::PopupWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PlayerWindow::UpdatePanelsVisibility() {
-  const bool inside = pointerInside_;
+  // The keyboard reaches the bars' controls only while they show.
+  const bool inside = pointerInside_ || keyboardInside_;
   // The widgets' own visibility flags, which hold while the window is hidden.
   if (inside == !topBar_->isHidden()) return;
   topBar_->setVisible(inside);

@@ -31,6 +31,8 @@ JumpToTrack::JumpToTrack(Playback* playback, QWidget* parent)
   list_->setDragDropOverwriteMode(false);
   list_->setDropIndicatorShown(true);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  search_->setAccessibleName(tr("Search"));
+  list_->setAccessibleName(tr("Tracks"));
   layout->addWidget(search_);
   layout->addWidget(list_, 1);
   resize(520, 420);

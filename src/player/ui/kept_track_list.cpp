@@ -28,7 +28,7 @@ QString PlayerWindow::SaveTrackList() {
   std::string error;
   if (SaveKeptTrackList(*playback_, QFile::encodeName(stateFolder_).toStdString(), error))
     return {};
-  return QStringLiteral("The track list could not be kept: ") + QString::fromStdString(error);
+  return tr("The track list could not be kept: %1").arg(QString::fromStdString(error));
 }
 
 void PlayerWindow::ReportUnsaved(const QStringList& problems) {
@@ -48,7 +48,8 @@ void PlayerWindow::ShowWhatTheLastCloseLost() {
   if (ReadBoundedFile(path, note, error, kMaxNoteBytes) == rfMissing) return;
   std::remove(path.c_str());
   if (note.empty()) return;
-  ShowMessage(this, QStringLiteral("When VarloPlayer last closed:\n") + QString::fromStdString(note));
+  ShowMessage(
+      this, tr("When VarloPlayer last closed:") + QLatin1Char('\n') + QString::fromStdString(note));
 }
 
 void PlayerWindow::RestoreTrackList() {

@@ -7,6 +7,7 @@
 
 #include "player/file_names.h"
 #include "player/tap_along.h"
+#include "player/ui/interface_translation.h"
 #include "player/ui/player_window.h"
 #include "player/ui/tap_along_view.h"
 #include "tags/tag_facade.h"
@@ -17,6 +18,8 @@ namespace varlo::player::ui {
 namespace {
 
 // "Hebrew (עברית)" for "heb"; the code itself for a language Qt does not know.
+// Qt names languages only in English and in their own words: an interface in
+// another language shows the language's own name alone.
 QString languageName(const std::string& code) {
   const QString two = QString::fromStdString(LrcLanguageTag(code));
   const QLocale locale(two);
@@ -24,6 +27,8 @@ QString languageName(const std::string& code) {
     return code.empty() ? QStringLiteral("?") : QString::fromStdString(code);
   const QString name = QLocale::languageToString(locale.language());
   const QString native = locale.nativeLanguageName();
+  if (InterfaceTranslation::Language().language() != QLocale::English && !native.isEmpty())
+    return native;
   // "American English" says nothing more than "English".
   return native.isEmpty() || native.contains(name, Qt::CaseInsensitive)
              ? name

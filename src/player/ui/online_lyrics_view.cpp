@@ -58,8 +58,7 @@ void PlayerWindow::SaveLyricsIntoFile() {
       PutPlainLyrics(tag, timed_->OnlineText);
     tag.Commit();
   } catch (const std::exception& e) {
-    ShowError(this, QStringLiteral("The lyrics could not be saved into \"%1\"; the file is "
-                                   "unchanged.\n\n%2")
+    ShowError(this, tr("The lyrics could not be saved into \"%1\"; the file is unchanged.\n\n%2")
                         .arg(QFileInfo(QFile::decodeName(path.c_str())).fileName(),
                              QString::fromUtf8(e.what())));
     return;

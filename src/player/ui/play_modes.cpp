@@ -50,7 +50,7 @@ QWidgetAction* decibelField(QMenu* menu, const QString& name, const QString& lab
   box->setRange(-kMaxPreampDb, kMaxPreampDb);
   box->setSingleStep(0.5);
   box->setDecimals(1);
-  box->setSuffix(QStringLiteral(" dB"));
+  box->setSuffix(PlayerWindow::tr(" dB"));
   box->setValue(value);
   box->setAccessibleName(label);
   row->addWidget(box);
@@ -210,8 +210,9 @@ void PlayerWindow::AddSoundMenuItems(QMenu& menu) {
 }
 
 void PlayerWindow::showPlayModes() {
-  static const char* const kTips[] = {"Repeat off (R)", "Repeat the track list (R)",
-                                      "Repeat this track (R)"};
+  static const char* const kTips[] = {QT_TR_NOOP("Repeat off (R)"),
+                                      QT_TR_NOOP("Repeat the track list (R)"),
+                                      QT_TR_NOOP("Repeat this track (R)")};
   repeatButton_->setChecked(playOptions_.Repeat != rmOff);
   repeatButton_->setIcon(RepeatPicture(playOptions_.Repeat == rmOne));
   repeatButton_->setToolTip(tr(kTips[playOptions_.Repeat]));

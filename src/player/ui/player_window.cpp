@@ -25,6 +25,7 @@
 #include "player/code_page_setting.h"
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
+#include "player/ui/accessible_controls.h"
 #include "player/ui/design_assets.h"
 #include "player/file_names.h"
 #include "player/ui/message_box.h"
@@ -57,6 +58,9 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
       playback_(playback),
       appFolder_(appFolder),
       cacheFolder_(QDir(appFolder).filePath("Data")) {
+  // Before any control is made: the toolkit keeps the accessible side it
+  // first makes for a control.
+  InstallAccessibleControls();
   setWindowTitle(QStringLiteral("VarloPlayer"));
   setWindowIcon(QIcon(ProgramPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
@@ -75,6 +79,8 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
   windowSettings_ = std::make_unique<WindowSettings>(*this, *settingsStorage_);
   ApplyCodePageSetting(*settingsStorage_);  // before any tag is read
   setUpPlayModes();
+  nameControls();
+  setUpKeyboardReach();
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return playback_->isOpen(); });
@@ -186,7 +192,7 @@ QWidget* PlayerWindow::buildTopBar() {
   speedBar_ = new TrackSlider(topBar_);
   speedBar_->SetMax(100);
   speedBar_->SetSteps(1, 10, 5);
-  speedBar_->setToolTip(QStringLiteral("Speed to scroll Text"));
+  speedBar_->setToolTip(tr("Speed to scroll Text"));
   smallLettersIcon_ = picture(topBar_, SmallLetterPicture(30));
   letterSizeBar_ = new TrackSlider(topBar_);
   letterSizeBar_->SetMax(200);
@@ -194,7 +200,7 @@ QWidget* PlayerWindow::buildTopBar() {
   letterSizeBar_->setMinimum(SmallestLetterSize());
   letterSizeBar_->SetSteps(1, 10, 2);
   letterSizeBar_->setFixedWidth(129);
-  letterSizeBar_->setToolTip(QStringLiteral("Resize Text Font size"));
+  letterSizeBar_->setToolTip(tr("Resize Text Font size"));
   largeLettersIcon_ = picture(topBar_, LargeLetterPicture(30));
   textColourBox_ = new ColourBox(topBar_);
   // At least the design's width, and as wide as its longest colour name.
@@ -293,6 +299,9 @@ void PlayerWindow::buildCredits() {
 QWidget* PlayerWindow::buildBottomBar() {
   bottomBar_ = panel(this);
   bottomBar_->setFixedHeight(74);
+  // Media controls run left to right in every language: the transport
+  // buttons, the position and volume bars and the time between them.
+  bottomBar_->setLayoutDirection(Qt::LeftToRight);
   auto* bottom = new QVBoxLayout(bottomBar_);
   bottom->setContentsMargins(3, 2, 3, 2);
   bottom->setSpacing(2);
@@ -301,20 +310,20 @@ QWidget* PlayerWindow::buildBottomBar() {
   autoContinueButton_->setFixedSize(30, 30);
   autoContinueButton_->setIconSize(QSize(30, 30));
   autoContinueButton_->setAutoRaise(true);
-  autoContinueButton_->setToolTip(
-      QStringLiteral("Continue To Next Track when done playing this one"));
+  autoContinueButton_->setToolTip(tr("Continue To Next Track when done playing this one"));
   positionBar_ = new TrackSlider(bottomBar_);
   // A click seeks through onPositionBarPressed; a drag seeks once, on release.
   positionBar_->SetOwnerPlacesOnPress(true);
   positionBar_->setTracking(false);
   positionBar_->SetSteps(5000, 30000, 5000);
-  positionBar_->setToolTip(QStringLiteral("Current track playing position"));
+  positionBar_->setToolTip(tr("Current track playing position"));
+  positionBar_->setMinimumWidth(kPositionBarMinWidth);
   volumeIcon_ = picture(bottomBar_, SpeakerPicture(30), 34, 30);
   volumeBar_ = new TrackSlider(bottomBar_);
   volumeBar_->SetMax(1000);
   volumeBar_->SetSteps(10, 100, 50);
   volumeBar_->setFixedWidth(150);
-  volumeBar_->setToolTip(QStringLiteral("Change Music Volume"));
+  volumeBar_->setToolTip(tr("Change Music Volume"));
   bars->addWidget(autoContinueButton_);
   bars->addWidget(positionBar_, 1);
   bars->addWidget(volumeIcon_);
@@ -462,7 +471,7 @@ void PlayerWindow::closeEvent(QCloseEvent* event) {
   }
   // A settings file that could not be written is said, not lost in silence.
   if (const int err = settingsStorage_->LastWriteError())
-    unsaved << QStringLiteral("The settings could not be saved in %1: %2")
+    unsaved << tr("The settings could not be saved in %1: %2")
                    .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
                         QString::fromLocal8Bit(std::strerror(err)));
   // The tick and the slideshow stop before the window goes.

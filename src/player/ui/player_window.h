@@ -38,6 +38,7 @@ class QAction;
 class QLayout;
 class QTableView;
 class QComboBox;
+class QDialog;
 class QMenu;
 
 namespace varlo::player::ui {
@@ -407,6 +408,15 @@ class PlayerWindow : public QWidget {
   QPointer<TapAlongView> tapAlongView_;
   // ---- end of timed lyrics ----
 
+  // ---- the interface's language (language_menu.cpp) ----
+ public:
+  // The language the settings file chooses for the next start ("he", "en"),
+  // empty when the locale decides; the context menu offers the choice.
+  QString LanguageChoice();
+  void SetLanguageChoice(const QString& code);
+  void AddLanguageMenuItems(QMenu& menu);
+  // ---- end of the interface's language ----
+
   // ---- time readout, repeat and shuffle (play_modes.cpp) ----
  public:
   // Elapsed (or remaining) time and length beside the position bar; a click
@@ -516,6 +526,27 @@ class PlayerWindow : public QWidget {
   void dropStripQuestion();
   QPointer<QMessageBox> stripQuestion_;
   bool stripQuestionWaiting_ = false;
+
+  // ---- screen readers and the keyboard (control_names.cpp, keyboard_reach.cpp) ----
+ public:
+  // F1: the keys the window answers to, in a box that does not block.
+  void showKeys();
+  QDialog* keysBox() const { return keysBox_; }
+  // The position bar's narrowest: its handle still moves far enough to seek.
+  static constexpr int kPositionBarMinWidth = 120;
+
+ protected:
+  // Tab and Shift+Tab: the bars show while the keyboard goes through them.
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  // Every control's name and description for assistive tools, in one place.
+  void nameControls();
+  // Tab order, what takes the focus, the ring that shows it, and F1.
+  void setUpKeyboardReach();
+  QPointer<QDialog> keysBox_;
+  // The keyboard moved the focus since the pointer last left the window.
+  bool keyboardInside_ = false;
 };
 
 }  // namespace varlo::player::ui

@@ -85,11 +85,12 @@ void PlayerWindow::addListMenuItems(QMenu& menu) {
   menu.addAction(tr("Clear list"), this, [this] { playback_->clear(); })->setEnabled(any);
   QMenu* sort = menu.addMenu(tr("Sort by"));
   sort->setEnabled(any);
-  const std::pair<const char*, TTrackSortKey> keys[] = {{"Title", tsTitle},
-                                                         {"Artist", tsArtist},
-                                                         {"Album", tsAlbum},
-                                                         {"File name", tsFileName},
-                                                         {"Track number", tsTrackNumber}};
+  const std::pair<const char*, TTrackSortKey> keys[] = {
+      {QT_TR_NOOP("Title"), tsTitle},
+      {QT_TR_NOOP("Artist"), tsArtist},
+      {QT_TR_NOOP("Album"), tsAlbum},
+      {QT_TR_NOOP("File name"), tsFileName},
+      {QT_TR_NOOP("Track number"), tsTrackNumber}};
   for (const auto& [name, key] : keys)
     sort->addAction(tr(name), this, [this, key = key] { playback_->sortBy(key); });
   menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); })->setEnabled(any);
@@ -102,9 +103,10 @@ void PlayerWindow::SaveTrackListAs() {
   const QString folder = !playback_->currentFile().isEmpty() && current.isFile()
                              ? current.absolutePath()
                              : QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-  QString name = QFileDialog::getSaveFileName(this, tr("Save track list"),
-                                              folder + QStringLiteral("/Track list.m3u8"),
-                                              tr("M3U8 playlists (*.m3u8)"));
+  QString name = QFileDialog::getSaveFileName(
+      this, tr("Save track list"),
+      folder + QLatin1Char('/') + tr("Track list") + QStringLiteral(".m3u8"),
+      tr("M3U8 playlists (*.m3u8)"));
   if (name.isEmpty()) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".m3u8");
   std::vector<TPlaylistEntry> entries;
@@ -120,8 +122,9 @@ void PlayerWindow::SaveTrackListAs() {
   }
   std::string error;
   if (!WritePlaylist(QFile::encodeName(name).toStdString(), entries, error))
-    ShowMessage(this, QStringLiteral("The track list could not be saved in %1: %2")
-                          .arg(name, QString::fromStdString(error)));
+    ShowMessage(
+        this,
+        tr("The track list could not be saved in %1: %2").arg(name, QString::fromStdString(error)));
 }
 
 }  // namespace varlo::player::ui

@@ -1,5 +1,6 @@
 #include "scroll_label.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -322,9 +323,25 @@ void ScrollLabel::PaintInto(QPainter& painter, const QRect& controlArea) {
   keepNearShown();
 }
 
+int ScrollLabel::LineOffset(int line) const {
+  int at = 0;
+  for (int i = 0; i < line && at < caption_.size(); ++i) {
+    while (at < caption_.size() && caption_[at] != u'\r' && caption_[at] != u'\n') ++at;
+    if (at < caption_.size() && caption_[at] == u'\r') ++at;
+    if (at < caption_.size() && caption_[at] == u'\n') ++at;
+  }
+  return std::min(at, static_cast<int>(caption_.size()));
+}
+
 void ScrollLabel::SetHighlightLine(int line, const std::vector<WordSpan>& words) {
   const int before = lines_.Highlight();
   if (line == before && words == lines_.HighlightWords()) return;
+  // A tool reading the credits hears of a new line being sung (its caret
+  // moves there), never of the words lit within it or of the scrolling.
+  if (line != before && line >= 0 && !DrawnByParent() && QAccessible::isActive()) {
+    QAccessibleTextCursorEvent moved(this, LineOffset(line));
+    QAccessible::updateAccessibility(&moved);
+  }
   // With a highlight or without one every other line changes; from one line
   // to another only those two.
   if ((before < 0) != (line < 0)) {

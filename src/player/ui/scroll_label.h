@@ -88,6 +88,8 @@ class ScrollLabel : public QWidget {
   // it shows at full strength. A change draws again only the lines' rows.
   void SetHighlightLine(int line, const std::vector<WordSpan>& words = {});
   int HighlightLine() const { return lines_.Highlight(); }
+  // Where a line of the caption starts in it; its length past the last line.
+  int LineOffset(int line) const;
   // How far the highlighted line's words are sung: those before word in
   // full, and fraction of word; -1 for none yet. Only the columns that
   // change are drawn again.

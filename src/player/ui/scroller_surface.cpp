@@ -231,14 +231,21 @@ void ScrollerSurface::follow() {
   // The cover's own visibility flag, which holds while the window is hidden.
   if (cover_ && !cover_->isHidden() && cover_->parentWidget() == window)
     top = cover_->geometry().bottom() + 1;
-  int width = window->width();
-  // Text under the grid could not be read, so the surface stops at its left.
-  if (side_ && !side_->isHidden() && side_->parentWidget() == window)
-    width = std::clamp(side_->geometry().left(), 0, width);
+  int left = 0;
+  int right = window->width();
+  // Text under the grid could not be read, so the surface stops at its edge:
+  // its left, or its right where a right-to-left window has it at the left.
+  if (side_ && !side_->isHidden() && side_->parentWidget() == window) {
+    const QRect side = side_->geometry();
+    if (side.center().x() < window->width() / 2)
+      left = std::clamp(side.right() + 1, 0, right);
+    else
+      right = std::clamp(side.left(), 0, right);
+  }
   int bottom = window->height();
   if (floor_ && !floor_->isHidden() && floor_->parentWidget() == window)
     bottom = std::min(bottom, floor_->geometry().top());
-  const QRect place(0, top, width, std::max(0, bottom - top));
+  const QRect place(left, top, right - left, std::max(0, bottom - top));
   if (place == geometry()) return;
   setGeometry(place);
   emit Placed();

@@ -28,7 +28,7 @@ QString shiftText(std::int64_t ms) {
   // A true minus sign: a hyphen reads as a dash beside the number.
   const QString sign =
       ms > 0 ? QStringLiteral("+") : (ms < 0 ? QStringLiteral("\u2212") : QString());
-  return QStringLiteral("Lyrics %1%2 s")
+  return PlayerWindow::tr("Lyrics %1%2 s")
       .arg(sign, QString::number(std::abs(static_cast<double>(ms)) / 1000.0, 'f', 1));
 }
 
@@ -49,12 +49,12 @@ void PlayerWindow::SetUpTimedLyrics() {
     FollowLyrics();
   });
 
-  auto* sooner = new QAction(this);
+  auto* sooner = new QAction(tr("Lyrics 0.1 s sooner"), this);
   sooner->setShortcut(QKeySequence(Qt::Key_BracketLeft));
   sooner->setShortcutContext(Qt::WindowShortcut);
   addAction(sooner);
   connect(sooner, &QAction::triggered, this, [this] { ShiftLyrics(-1); });
-  auto* later = new QAction(this);
+  auto* later = new QAction(tr("Lyrics 0.1 s later"), this);
   later->setShortcut(QKeySequence(Qt::Key_BracketRight));
   later->setShortcutContext(Qt::WindowShortcut);
   addAction(later);
@@ -108,8 +108,7 @@ void PlayerWindow::FindTrackLyrics() {
   if (timed && timed_->SpeedHint.isNull()) timed_->SpeedHint = speedBar_->toolTip();
   speedBar_->setEnabled(!timed);
   if (timed) {
-    speedBar_->setToolTip(
-        QStringLiteral("The lyrics are timed: the text follows the song, not this speed"));
+    speedBar_->setToolTip(tr("The lyrics are timed: the text follows the song, not this speed"));
     timed_->Timer.start();
   } else {
     if (!timed_->SpeedHint.isNull()) speedBar_->setToolTip(timed_->SpeedHint);
@@ -225,8 +224,8 @@ void PlayerWindow::ShiftLyrics(int steps) {
   QString note = shiftText(shift);
   std::string error;
   if (timed_->ShiftStore && !timed_->ShiftStore->SetShift(timed_->TrackPath, shift, error))
-    note +=
-        QStringLiteral("\n(not kept for the next start: %1)").arg(QString::fromStdString(error));
+    note += QLatin1Char('\n') +
+            tr("(not kept for the next start: %1)").arg(QString::fromStdString(error));
   ShowLyricsNote(note);
   FollowLyrics();
 }

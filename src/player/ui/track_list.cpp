@@ -37,9 +37,7 @@ void PlayerWindow::StripPictures(const QString& fileName) {
     if (!stripFailures_.insert(fileName.toCaseFolded()).second) return;
     // Told once the track plays (and, at start-up, once the window is up).
     const QString text =
-        QStringLiteral(
-            "The pictures could not be removed from \"%1\"; it plays "
-            "unchanged.\n\n%2")
+        tr("The pictures could not be removed from \"%1\"; it plays unchanged.\n\n%2")
             .arg(ShownFileName(QFileInfo(fileName).fileName()), QString::fromUtf8(e.what()));
     QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
   }
@@ -64,7 +62,7 @@ void PlayerWindow::onOpenClicked() {
   }
   // A folder or a FIFO gets the playback's own message.
   if (!std::filesystem::exists(FileNameStatus(fileName))) {
-    ShowMessage(this, QStringLiteral("File does not exist!"));
+    ShowMessage(this, tr("File does not exist!"));
     return;
   }
   playback_->load(fileName);

@@ -103,7 +103,7 @@ void PlayerWindow::onOpenFailed(const QString& fileName, const QString& reason) 
   // The edit names the file at hand even though it did not open.
   if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
   // The device's reason follows, so that the user can do something about it.
-  ShowMessage(this, QStringLiteral("Can not play file!\n") + reason);
+  ShowMessage(this, tr("Can not play file!") + QLatin1Char('\n') + reason);
 }
 
 void PlayerWindow::showPosition(std::int64_t ms) {

@@ -16,15 +16,17 @@ struct ButtonLook {
 // the desktop's icon theme, at every start, for names it rarely has. Record is
 // not shown.
 const ButtonLook kLooks[9] = {
-    {"media-play", "Play"},
-    {"media-pause", "Pause"},
-    {"media-stop", "Stop"},
-    {"media-skip-forward", "Next"},
-    {"media-skip-backward", "Previous"},
-    {"media-seek-forward", "Step: 5 seconds on"},
-    {"media-seek-backward", "Back: 5 seconds back"},
-    {"standardbutton-no", "Record"},
-    {"up", "Eject: open files"},
+    {"media-play", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Play")},
+    {"media-pause", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Pause")},
+    {"media-stop", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Stop")},
+    {"media-skip-forward", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Next")},
+    {"media-skip-backward", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Previous")},
+    {"media-seek-forward",
+     QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Step: 5 seconds on")},
+    {"media-seek-backward",
+     QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Back: 5 seconds back")},
+    {"standardbutton-no", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Record")},
+    {"up", QT_TRANSLATE_NOOP("varlo::player::ui::TransportButtons", "Eject: open files")},
 };
 
 QIcon buttonIcon(const char* name) {

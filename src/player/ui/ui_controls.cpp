@@ -1,5 +1,6 @@
 #include "ui_controls.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -33,6 +34,41 @@ class UserInput {
 };
 
 }  // namespace
+
+namespace {
+
+// Keys a control takes for itself while it has the focus, before the window's
+// shortcuts of the same keys.
+bool isOneOf(const QEvent* event, std::initializer_list<int> keys) {
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  return std::find(keys.begin(), keys.end(), key->key()) != keys.end();
+}
+
+}  // namespace
+
+bool TrackSlider::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      isOneOf(event, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp,
+                      Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End})) {
+    event->accept();
+    return true;
+  }
+  return QSlider::event(event);
+}
+
+QString TrackSlider::ValueText() const {
+  return valueText_ ? valueText_(value(), maximum()) : QString::number(value());
+}
+
+void TrackSlider::SetValueText(std::function<QString(int, int)> text) {
+  valueText_ = std::move(text);
+}
+
+void TrackSlider::MoveAsUser(int position) {
+  const UserInput user(byUser_);
+  setValue(position);
+}
 
 void TrackSlider::keyPressEvent(QKeyEvent* event) {
   const UserInput user(byUser_);
@@ -143,6 +179,24 @@ ImageButton::ImageButton(QWidget* parent) : QLabel(parent) {
   setCursor(Qt::PointingHandCursor);
 }
 
+bool ImageButton::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      isOneOf(event, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})) {
+    event->accept();
+    return true;
+  }
+  return QLabel::event(event);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+  if (isOneOf(event, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})) {
+    event->accept();
+    Press();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
     emit Clicked();
@@ -153,41 +207,47 @@ namespace {
 
 struct NamedColour {
   const char* name;
+  const char* readable;  // the name a person reads, before translation
   QRgb rgb;
 };
 
 // The colour table's names, with the colours of a default desktop.
 const std::array<NamedColour, 32> kColours = {{
-    {"clBlack", 0x000000},         {"clMaroon", 0x800000},        {"clGreen", 0x008000},
-    {"clOlive", 0x808000},         {"clNavy", 0x000080},          {"clPurple", 0x800080},
-    {"clTeal", 0x008080},          {"clGray", 0x808080},          {"clSilver", 0xC0C0C0},
-    {"clRed", 0xFF0000},           {"clLime", 0x00FF00},          {"clYellow", 0xFFFF00},
-    {"clBlue", 0x0000FF},          {"clFuchsia", 0xFF00FF},       {"clAqua", 0x00FFFF},
-    {"clWhite", 0xFFFFFF},         {"clMoneyGreen", 0xC0DCC0},    {"clSkyBlue", 0xA6CAF0},
-    {"clCream", 0xFFFBF0},         {"clMedGray", 0xA0A0A4},       {"clHighlight", 0x3399FF},
-    {"clHotLight", 0x0066CC},      {"clBtnFace", 0xF0F0F0},       {"clWindow", 0xFFFFFF},
-    {"clWindowText", 0x000000},    {"clHighlightText", 0xFFFFFF}, {"clBtnText", 0x000000},
-    {"clInfoBk", 0xFFFFE1},        {"clMenu", 0xF0F0F0},          {"clGrayText", 0x6D6D6D},
-    {"clActiveCaption", 0x99B4D1}, {"clBtnShadow", 0xA0A0A0},
+    {"clBlack", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Black"), 0x000000},
+    {"clMaroon", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Maroon"), 0x800000},
+    {"clGreen", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Green"), 0x008000},
+    {"clOlive", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Olive"), 0x808000},
+    {"clNavy", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Navy"), 0x000080},
+    {"clPurple", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Purple"), 0x800080},
+    {"clTeal", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Teal"), 0x008080},
+    {"clGray", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Gray"), 0x808080},
+    {"clSilver", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Silver"), 0xC0C0C0},
+    {"clRed", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Red"), 0xFF0000},
+    {"clLime", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Lime"), 0x00FF00},
+    {"clYellow", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Yellow"), 0xFFFF00},
+    {"clBlue", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Blue"), 0x0000FF},
+    {"clFuchsia", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Fuchsia"), 0xFF00FF},
+    {"clAqua", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Aqua"), 0x00FFFF},
+    {"clWhite", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "White"), 0xFFFFFF},
+    {"clMoneyGreen", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Money Green"), 0xC0DCC0},
+    {"clSkyBlue", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Sky Blue"), 0xA6CAF0},
+    {"clCream", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Cream"), 0xFFFBF0},
+    {"clMedGray", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Medium Gray"), 0xA0A0A4},
+    {"clHighlight", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Highlight"), 0x3399FF},
+    {"clHotLight", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Hot Light"), 0x0066CC},
+    {"clBtnFace", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Button Face"), 0xF0F0F0},
+    {"clWindow", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Window"), 0xFFFFFF},
+    {"clWindowText", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Window Text"), 0x000000},
+    {"clHighlightText", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Highlight Text"),
+     0xFFFFFF},
+    {"clBtnText", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Button Text"), 0x000000},
+    {"clInfoBk", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Info Background"), 0xFFFFE1},
+    {"clMenu", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Menu"), 0xF0F0F0},
+    {"clGrayText", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Gray Text"), 0x6D6D6D},
+    {"clActiveCaption", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Active Caption"),
+     0x99B4D1},
+    {"clBtnShadow", QT_TRANSLATE_NOOP("varlo::player::ui::ColourBox", "Button Shadow"), 0xA0A0A0},
 }};
-
-}  // namespace
-
-namespace {
-
-// "clHighlight" -> "Highlight", "clBtnFace" -> "Button Face".
-QString readableColourName(const char* stored) {
-  QString name = QString::fromLatin1(stored).mid(2);
-  name.replace(QStringLiteral("Btn"), QStringLiteral("Button"));
-  name.replace(QStringLiteral("InfoBk"), QStringLiteral("InfoBackground"));
-  name.replace(QStringLiteral("Med"), QStringLiteral("Medium"));
-  QString out;
-  for (const QChar c : name) {
-    if (c.isUpper() && !out.isEmpty()) out += u' ';
-    out += c;
-  }
-  return out;
-}
 
 constexpr int kStoredNameRole = Qt::UserRole + 1;
 
@@ -197,7 +257,7 @@ ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
   for (const auto& c : kColours) {
     QPixmap swatch(12, 12);
     swatch.fill(QColor::fromRgb(c.rgb));
-    addItem(QIcon(swatch), readableColourName(c.name), QColor::fromRgb(c.rgb));
+    addItem(QIcon(swatch), tr(c.readable), QColor::fromRgb(c.rgb));
     setItemData(count() - 1, QString::fromLatin1(c.name), kStoredNameRole);
   }
   addItem(tr("Custom..."), QColor(Qt::black));

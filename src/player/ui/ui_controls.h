@@ -6,8 +6,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QSlider>
 #include <QTimer>
+#include <functional>
 
 namespace varlo::player::ui {
 
@@ -32,6 +34,12 @@ class TrackSlider : public QSlider {
   int ValueAt(int x) const;
   // Whether a point of the bar lies on its handle.
   bool OnHandle(const QPoint& p) const { return handleRect().contains(p); }
+  // The position as a person reads it (a screen reader says it): the number,
+  // unless text makes it something else ("1:23 of 3:45").
+  QString ValueText() const;
+  void SetValueText(std::function<QString(int position, int max)> text);
+  // Moves the bar as the user's own input does, for an assistive tool.
+  void MoveAsUser(int position);
 
  signals:
   // Any change of the position, the program's own included.
@@ -42,6 +50,8 @@ class TrackSlider : public QSlider {
   void MouseDown(Qt::MouseButton button, int x, int y);
 
  protected:
+  // The keys that move a bar are its own while it has the focus.
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -63,17 +73,27 @@ class TrackSlider : public QSlider {
   bool byUser_ = false;
   int wheelStep_ = 1;
   int wheelRest_ = 0;
+  std::function<QString(int, int)> valueText_;
 };
 
+// A picture that acts when clicked; with the focus, Space or Enter presses it.
 class ImageButton : public QLabel {
   Q_OBJECT
  public:
   explicit ImageButton(QWidget* parent = nullptr);
+  // Presses it as a click does.
+  void Press() { emit Clicked(); }
+  // Whether a press does anything; a picture that only shows does not.
+  bool Pressable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageButton::Clicked));
+  }
 
  signals:
   void Clicked();
 
  protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

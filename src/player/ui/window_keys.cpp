@@ -48,18 +48,18 @@ void PlayerWindow::SetUpKeys() {
   toolsAction_ = action(this, tr("Show or hide the tools"), {Qt::Key_F11});
   connect(toolsAction_, &QAction::triggered, this, [this] { onToolsClicked(); });
   // Escape only puts the tools away.
-  auto* hide = action(this, QString(), {Qt::Key_Escape});
+  auto* hide = action(this, tr("Hide the tools"), {Qt::Key_Escape});
   connect(hide, &QAction::triggered, this, [this] {
     if (!catalogueGrid_->isHidden()) onToolsClicked();
   });
-  auto* back = action(this, QString(), {Qt::Key_Left});
+  auto* back = action(this, tr("5 seconds back"), {Qt::Key_Left});
   connect(back, &QAction::triggered, this, [this] { seekBy(-kSeekStepMs); });
-  auto* on = action(this, QString(), {Qt::Key_Right});
+  auto* on = action(this, tr("5 seconds on"), {Qt::Key_Right});
   connect(on, &QAction::triggered, this, [this] { seekBy(kSeekStepMs); });
-  auto* louder = action(this, QString(), {Qt::Key_Up});
+  auto* louder = action(this, tr("Louder"), {Qt::Key_Up});
   connect(louder, &QAction::triggered, this,
           [this] { volumeBar_->SetPosition(volumeBar_->Position() + kVolumeStep); });
-  auto* softer = action(this, QString(), {Qt::Key_Down});
+  auto* softer = action(this, tr("Softer"), {Qt::Key_Down});
   connect(softer, &QAction::triggered, this,
           [this] { volumeBar_->SetPosition(volumeBar_->Position() - kVolumeStep); });
 
@@ -118,6 +118,7 @@ void PlayerWindow::showContextMenu(const QPoint& globalPos) {
   notify->setCheckable(true);
   notify->setChecked(NotificationsOn());
   AddSoundMenuItems(menu);
+  AddLanguageMenuItems(menu);
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
   AddLyricsMenuItems(menu);
   menu.exec(globalPos);

@@ -327,8 +327,12 @@ TEST_F(Mpris, ALengthMadeExactAfterTheStartIsSent) {
   ASSERT_TRUE(monitor.Ready()) << monitor.Text();
   Call("Player.OpenUri", ShellQuote("file://" + b));
   // About 20 s; the first guess from the quiet start's low bit rate is far longer.
+  // The track list says it too, from its own reading of the file; the player's
+  // metadata follows once playback has the exact length.
   EXPECT_TRUE(monitor.Shows("'mpris:length': <int64 20")) << monitor.Text();
-  EXPECT_NE(Get("Metadata").find("'mpris:length': <int64 20"), std::string::npos);
+  EXPECT_TRUE(WaitUntil([] {
+    return Get("Metadata").find("'mpris:length': <int64 20") != std::string::npos;
+  })) << Get("Metadata");
   EXPECT_EQ(player.Close(), 0);
 }
 

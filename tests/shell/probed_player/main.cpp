@@ -36,6 +36,9 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
   out += QStringLiteral("position\t%1\n").arg(p.position());
   out += QStringLiteral("question\t%1\n").arg(w.stripQuestion() ? 1 : 0);
   out += QStringLiteral("active\t%1\n").arg(w.isActiveWindow() ? 1 : 0);
+  // The interface's language as the window shows it.
+  out += QStringLiteral("speedHint\t%1\n").arg(w.speedBar()->toolTip());
+  out += QStringLiteral("rightToLeft\t%1\n").arg(w.isRightToLeft() ? 1 : 0);
   out += QStringLiteral("topBarShown\t%1\n").arg(w.topBar()->isVisible() ? 1 : 0);
   out += QStringLiteral("bottomBarShown\t%1\n").arg(w.bottomBar()->isVisible() ? 1 : 0);
   // Where the top bar lies in the window: "x y width height".
