@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What playing costs beside Audacious: each plays the same 3-minute MP3 on an X server of its
-# own (so the X server's CPU is the subject's), the player with its credits rolling. In each
+# own (so the X server's CPU is the subject's), in a window of 1280 x 800, the player with its
+# credits rolling (the track's details and 40 lines of English and Hebrew lyrics). In each
 # round the subjects play at the same time, so that the machine's passing load falls on them
 # alike, and the order of their starts alternates. After a warm-up, the CPU time (user +
 # system, from /proc) of each subject and of its X server is read over a stretch with the
@@ -26,7 +27,7 @@ for tool in Xvfb lame xdotool audacious; do
   command -v "$tool" >/dev/null || { echo "playing_bench: $tool is missing (scripts/setup bench installs it)" >&2; exit 1; }
 done
 for t in src/shell/varlo-player tools/make_demo/make-demo-track tools/make_demo/demo-melody \
-  tools/make_demo/demo-picture; do
+  tools/make_demo/demo-picture tools/varlo_tag/varlo-tag; do
   [ -x "$build/$t" ] || { echo "playing_bench: missing $build/$t: build it first" >&2; exit 1; }
 done
 player="$(realpath -- "${VARLO_BENCH_PLAYER:-$build/src/shell/varlo-player}")"
@@ -43,6 +44,8 @@ trap cleanup EXIT
 # shellcheck source=bench/x_playing_common
 source "$root/bench/x_playing_common"
 make_bench_tracks "$build"
+make_rolling_track "$build"
+track="$rolling_track"
 
 clk="$(getconf CLK_TCK)"
 
@@ -86,7 +89,7 @@ launch() {
       ;;
   esac
   # The pointer starts in a corner no window covers.
-  DISPLAY="$display" xdotool mousemove 1023 767
+  DISPLAY="$display" xdotool mousemove 1279 1023
   (cd "$home" && exec env HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" DISPLAY="$display" \
@@ -133,6 +136,7 @@ measure_round() {
   done
   for s in "$@"; do
     swindow[$s]="$(subject_window "${spid[$s]}" "${sdisplay[$s]}")" || swindow[$s]=""
+    [ -z "${swindow[$s]}" ] || DISPLAY="${sdisplay[$s]}" xdotool windowsize "${swindow[$s]}" 1280 800
   done
   sleep "$warmup"
   for s in "$@"; do

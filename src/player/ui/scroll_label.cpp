@@ -252,7 +252,9 @@ void ScrollLabel::followDrawer(const QRect& before) {
   if (opaque) dirty += QRegion(was).xored(QRegion(now)) & area;
   const QPoint shift = now.topLeft() - was.topLeft();
   auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data());
-  if (plainDrawer_ && !shift.isNull()) {
+  // A surface that copies from its picture copies the rows' ink alone: the
+  // blank that joining adds would be pixels the X server moves at every step.
+  if (plainDrawer_ && !shift.isNull() && !(surface && surface->DrawsFromPicture())) {
     // Under the label before and after, the pixels drawn only move: the
     // toolkit shifts them and draws what the shift uncovers, which costs the
     // X server a copy instead of the pixels sent again.

@@ -43,6 +43,9 @@ class ScrollerSurface : public QWidget {
   void Shift(int dx, int dy, const QRect& area);
   // Draws region again: on X at once, from the picture, else in the next paint.
   void Redraw(const QRegion& region);
+  // Whether each part drawn again is copied from the picture, so that a
+  // shift costs no more than drawing its area again.
+  bool DrawsFromPicture() const { return pixels_ != nullptr; }
   // What the label shows changed in region (the surface's coordinates, rows
   // beyond its edges included) and nowhere else: on X only that part of the
   // picture is drawn again, not the whole of it; then region is drawn again.
