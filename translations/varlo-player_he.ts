@@ -203,6 +203,14 @@
         <source>Remove from list</source>
         <translation>הסרה מהרשימה</translation>
     </message>
+    <message>
+        <source>Search</source>
+        <translation>חיפוש</translation>
+    </message>
+    <message>
+        <source>Tracks</source>
+        <translation>רצועות</translation>
+    </message>
 </context>
 <context>
     <name>varlo::player::ui::PlayerWindow</name>
@@ -573,6 +581,354 @@ Up, Down: louder or softer</source>
     <message>
         <source>Notify when a track starts</source>
         <translation>הודעה כשרצועה מתחילה</translation>
+    </message>
+    <message>
+        <source>Track and tools</source>
+        <translation>רצועה וכלים</translation>
+    </message>
+    <message>
+        <source>The tracks to play: choose one to play it, or type the name of a file to open</source>
+        <translation>הרצועות לניגון: יש לבחור רצועה כדי לנגן אותה, או להקליד שם של קובץ לפתיחה</translation>
+    </message>
+    <message>
+        <source>File to play</source>
+        <translation>קובץ לניגון</translation>
+    </message>
+    <message>
+        <source>Tracks</source>
+        <translation>רצועות</translation>
+    </message>
+    <message>
+        <source>Plays the file named in the track list; with none named, chooses files</source>
+        <translation>מנגן את הקובץ ששמו ברשימת הרצועות; אם אין שם, פותח בחירת קבצים</translation>
+    </message>
+    <message>
+        <source>Scrolling speed</source>
+        <translation>מהירות הגלילה</translation>
+    </message>
+    <message>
+        <source>How fast the text rises</source>
+        <translation>כמה מהר הטקסט עולה</translation>
+    </message>
+    <message>
+        <source>Small letters</source>
+        <translation>אותיות קטנות</translation>
+    </message>
+    <message>
+        <source>Letter size</source>
+        <translation>גודל האותיות</translation>
+    </message>
+    <message>
+        <source>The size of the rising text&apos;s letters</source>
+        <translation>גודל האותיות של הטקסט העולה</translation>
+    </message>
+    <message>
+        <source>%1 points</source>
+        <translation>%1 נקודות</translation>
+    </message>
+    <message>
+        <source>Large letters</source>
+        <translation>אותיות גדולות</translation>
+    </message>
+    <message>
+        <source>Text colour</source>
+        <translation>צבע הטקסט</translation>
+    </message>
+    <message>
+        <source>The colour of the rising text</source>
+        <translation>צבע הטקסט העולה</translation>
+    </message>
+    <message>
+        <source>Colours</source>
+        <translation>צבעים</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>כלים</translation>
+    </message>
+    <message>
+        <source>Shows or hides the letter size, the text colour and the properties shown</source>
+        <translation>מציג או מסתיר את גודל האותיות, את צבע הטקסט ואת המאפיינים המוצגים</translation>
+    </message>
+    <message>
+        <source>Track details</source>
+        <translation>פרטי הרצועה</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>תמונות</translation>
+    </message>
+    <message>
+        <source>The track&apos;s pictures and the band&apos;s, one after another</source>
+        <translation>התמונות של הרצועה ושל הלהקה, אחת אחרי השנייה</translation>
+    </message>
+    <message>
+        <source>Text over the pictures</source>
+        <translation>טקסט על גבי התמונות</translation>
+    </message>
+    <message>
+        <source>Property names</source>
+        <translation>שמות המאפיינים</translation>
+    </message>
+    <message>
+        <source>Property values</source>
+        <translation>ערכי המאפיינים</translation>
+    </message>
+    <message>
+        <source>Credits area</source>
+        <translation>אזור הכתוביות</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>כתוביות</translation>
+    </message>
+    <message>
+        <source>Details and lyrics</source>
+        <translation>פרטים ומילות השיר</translation>
+    </message>
+    <message>
+        <source>The track&apos;s details and lyrics, rising like film credits; with timed lyrics the caret stands on the line being sung</source>
+        <translation>פרטי הרצועה ומילות השיר, עולים ככתוביות של סרט; כשמילות השיר מתוזמנות, הסמן עומד על השורה המושרת</translation>
+    </message>
+    <message>
+        <source>Properties shown</source>
+        <translation>המאפיינים המוצגים</translation>
+    </message>
+    <message>
+        <source>The tag properties the details show: tick a row to show it, drag rows to order them</source>
+        <translation>מאפייני התג שהפרטים מציגים: יש לסמן שורה כדי להציג אותה, ולגרור שורות כדי לסדר אותן</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>ניגון</translation>
+    </message>
+    <message>
+        <source>Continue to the next track</source>
+        <translation>המשך לרצועה הבאה</translation>
+    </message>
+    <message>
+        <source>Plays the next track when this one ends</source>
+        <translation>מנגן את הרצועה הבאה כשהרצועה הזו מסתיימת</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>מיקום</translation>
+    </message>
+    <message>
+        <source>Where the track plays; moving it plays from there</source>
+        <translation>המקום שבו הרצועה מתנגנת; הזזתו מנגנת משם</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 מתוך %2</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>זמן</translation>
+    </message>
+    <message>
+        <source>Elapsed time and length; activate it for the time remaining</source>
+        <translation>הזמן שעבר והאורך; הפעלה מציגה את הזמן שנותר</translation>
+    </message>
+    <message>
+        <source>Speaker</source>
+        <translation>רמקול</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>עוצמת שמע</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>Transport</source>
+        <translation>בקרת ניגון</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>ניגון</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>השהיה</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>עצירה</translation>
+    </message>
+    <message>
+        <source>After the first 3 seconds, back to the start of this track</source>
+        <translation>אחרי 3 השניות הראשונות, חזרה לתחילת הרצועה הזו</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>צעד</translation>
+    </message>
+    <message>
+        <source>5 seconds on</source>
+        <translation>5 שניות קדימה</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>חזרה</translation>
+    </message>
+    <message>
+        <source>5 seconds back</source>
+        <translation>5 שניות אחורה</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>הקלטה</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>הוצאה</translation>
+    </message>
+    <message>
+        <source>Opens files</source>
+        <translation>פותח קבצים</translation>
+    </message>
+    <message>
+        <source>Repeat</source>
+        <translation>חזרה</translation>
+    </message>
+    <message>
+        <source>Off, all tracks or this one</source>
+        <translation>כבויה, על כל הרצועות או על הרצועה הזו</translation>
+    </message>
+    <message>
+        <source>Shuffle</source>
+        <translation>ערבוב</translation>
+    </message>
+    <message>
+        <source>Every track once, in a random order</source>
+        <translation>כל רצועה פעם אחת, בסדר אקראי</translation>
+    </message>
+    <message>
+        <source>Lyrics timing</source>
+        <translation>תזמון מילות השיר</translation>
+    </message>
+    <message>
+        <source>Keyboard focus</source>
+        <translation>מיקוד המקלדת</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>מקשים</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>מקש</translation>
+    </message>
+    <message>
+        <source>What it does</source>
+        <translation>מה הוא עושה</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>Tab, Shift+Tab</source>
+        <translation>Tab, Shift+Tab</translation>
+    </message>
+    <message>
+        <source>The next or the previous control</source>
+        <translation>הפקד הבא או הקודם</translation>
+    </message>
+    <message>
+        <source>Space, Enter</source>
+        <translation>רווח, Enter</translation>
+    </message>
+    <message>
+        <source>Presses the button that has the focus</source>
+        <translation>לוחץ על הכפתור שבמיקוד</translation>
+    </message>
+    <message>
+        <source>Arrows, Page Up, Page Down</source>
+        <translation>חצים, Page Up, Page Down</translation>
+    </message>
+    <message>
+        <source>Move the bar that has the focus</source>
+        <translation>מזיזים את הפס שבמיקוד</translation>
+    </message>
+    <message>
+        <source>Menu</source>
+        <translation>תפריט</translation>
+    </message>
+    <message>
+        <source>The window&apos;s menu</source>
+        <translation>תפריט החלון</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>In the track list&apos;s drop-down: removes the entry</source>
+        <translation>ברשימה הנפתחת של הרצועות: מסיר את הפריט</translation>
+    </message>
+    <message>
+        <source>Enter, Esc</source>
+        <translation>Enter, Esc</translation>
+    </message>
+    <message>
+        <source>In Jump to track: plays the chosen entry, or closes</source>
+        <translation>במעבר לרצועה: מנגן את הפריט שנבחר, או סוגר</translation>
+    </message>
+    <message>
+        <source>Delete, Q</source>
+        <translation>Delete, Q</translation>
+    </message>
+    <message>
+        <source>In Jump to track: removes the chosen entries, or plays them next</source>
+        <translation>במעבר לרצועה: מסיר את הפריטים שנבחרו, או מנגן אותם בהמשך</translation>
+    </message>
+    <message>
+        <source>Alt+Up, Alt+Down</source>
+        <translation>Alt+חץ למעלה, Alt+חץ למטה</translation>
+    </message>
+    <message>
+        <source>In Jump to track: moves the chosen entry</source>
+        <translation>במעבר לרצועה: מזיז את הפריט שנבחר</translation>
+    </message>
+    <message>
+        <source>Space, Shift+Space</source>
+        <translation>רווח, Shift+רווח</translation>
+    </message>
+    <message>
+        <source>In Time the lyrics: times the line, or the word</source>
+        <translation>בתזמון מילות השיר: מתזמן את השורה, או את המילה</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
+    <message>
+        <source>In Time the lyrics: takes the last time back</source>
+        <translation>בתזמון מילות השיר: מבטל את התזמון האחרון</translation>
+    </message>
+    <message>
+        <source>Lyrics 0.1 s sooner</source>
+        <translation>מילות השיר 0.1 שנ׳ מוקדם יותר</translation>
+    </message>
+    <message>
+        <source>Lyrics 0.1 s later</source>
+        <translation>מילות השיר 0.1 שנ׳ מאוחר יותר</translation>
+    </message>
+    <message>
+        <source>Hide the tools</source>
+        <translation>הסתרת הכלים</translation>
+    </message>
+    <message>
+        <source>Louder</source>
+        <translation>חזק יותר</translation>
+    </message>
+    <message>
+        <source>Softer</source>
+        <translation>חלש יותר</translation>
     </message>
 </context>
 <context>
