@@ -67,8 +67,8 @@ inline BenchWindow BenchPlayerWindow(const QString& stateFolder,
   device = fake.get();
   w.playback = std::make_unique<player::Playback>(std::move(fake));
   w.window = std::make_unique<player::ui::PlayerWindow>(w.playback.get(), stateFolder);
-  w.window->FirstRun();
-  auto& catalogue = w.window->Catalogue();
+  w.window->firstRun();
+  auto& catalogue = w.window->catalogue();
   catalogue.SetChecked(catalogue.Table().FindByName(player::kDisplayWikiImages), false);
   return w;
 }

@@ -106,7 +106,7 @@ class FrameWatch : public QObject {
  public:
   explicit FrameWatch(varlo::player::ui::PlayerWindow* w) : window_(w) {
     w->installEventFilter(this);
-    connect(w->tickTimer(), &varlo::player::ui::TickTimer::Tick, this,
+    connect(w->tickTimer(), &varlo::player::ui::TickTimer::tick, this,
             [this] { ticks.push_back(nowMs()); });
   }
   ~FrameWatch() override {
@@ -144,7 +144,7 @@ void runFor(int ms) {
 
 // The MP3 files under the folder, as the player lists them.
 std::vector<TPlaylistEntry> listed(BenchWindow& w, const QString& folder) {
-  return w->ExpandSources({folder});
+  return w->expandSources({folder});
 }
 
 // Runs the event loop until every entry listed now has its tag read.
@@ -195,7 +195,7 @@ struct Player {
     window.playback->add(QString::fromStdString(song));
     window.playback->playEntry(0);
     desktop = std::make_unique<varlo::shell::MprisService>(window.playback.get());
-    if (QDBusConnection::sessionBus().isConnected()) desktop->Register();
+    if (QDBusConnection::sessionBus().isConnected()) desktop->registerOnBus();
     runFor(500);
   }
   ~Player() {

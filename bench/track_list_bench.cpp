@@ -50,13 +50,13 @@ void handOver(varlo::bench::BenchWindow& window, const QString& text) {
                                      decoded);
   const QString got = QString::fromStdU16String(decoded);
   if (got.startsWith(QStringLiteral("play*"))) {
-    const std::vector<varlo::player::TPlaylistEntry> files = window->ExpandSources({got.mid(5)});
+    const std::vector<varlo::player::TPlaylistEntry> files = window->expandSources({got.mid(5)});
     window.playback->add(files);
     if (!files.empty()) window.playback->load(varlo::player::FileNameText(files.front().Path));
     return;
   }
-  window.playback->add(window->ExpandSources({got}));
-  window->BringToFront();
+  window.playback->add(window->expandSources({got}));
+  window->bringToFront();
 }
 
 void BM_HandOff10000Files(benchmark::State& state) {

@@ -104,7 +104,7 @@ struct PlayingWindow {
   }
 
   // The tick interval that the speed bar gives now.
-  int Interval() const { return 200 - 2 * window->speedBar()->Position(); }
+  int interval() const { return 200 - 2 * window->speedBar()->position(); }
 };
 
 // Counts every event the application delivers.
@@ -119,7 +119,7 @@ struct EventCounter : QObject {
 // Runs the event loop for ms, counting the window's ticks.
 int runEventLoop(PlayerWindow& window, int ms) {
   int ticks = 0;
-  auto connection = QObject::connect(window.tickTimer(), &varlo::player::ui::TickTimer::Tick,
+  auto connection = QObject::connect(window.tickTimer(), &varlo::player::ui::TickTimer::tick,
                                      [&ticks] { ++ticks; });
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -137,7 +137,7 @@ void reportTickCost(benchmark::State& state, double cpuSeconds, int interval) {
 // The handler alone, as the timer calls it: scroll step, position bar, end check.
 void BM_Tick(benchmark::State& state) {
   PlayingWindow w;
-  const int interval = w.Interval();
+  const int interval = w.interval();
   const double start = varlo::bench::ThreadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(interval);
@@ -150,7 +150,7 @@ BENCHMARK(BM_Tick);
 // The handler plus the repaint it causes (the labels move one pixel).
 void BM_TickAndPaint(benchmark::State& state) {
   PlayingWindow w;
-  const int interval = w.Interval();
+  const int interval = w.interval();
   const double start = varlo::bench::ThreadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(interval);
@@ -165,11 +165,11 @@ BENCHMARK(BM_TickAndPaint);
 // the share of one core each takes, and the ticks per second.
 void eventLoopShare(benchmark::State& state, bool paused) {
   PlayingWindow w;
-  if (paused) w.window->transportButtons()->Click(varlo::player::ui::btPause);
+  if (paused) w.window->transportButtons()->click(varlo::player::ui::btPause);
   // Paints still pending from the load are not the steady state.
   QApplication::processEvents();
-  auto advance = QObject::connect(w.window->tickTimer(), &varlo::player::ui::TickTimer::Tick,
-                                  [&w] { w.device->Advance(w.Interval()); });
+  auto advance = QObject::connect(w.window->tickTimer(), &varlo::player::ui::TickTimer::tick,
+                                  [&w] { w.device->Advance(w.interval()); });
   int ticks = 0;
   double cpu = 0, wall = 0;
   EventCounter events;
@@ -188,7 +188,7 @@ void eventLoopShare(benchmark::State& state, bool paused) {
   // Each second of measuring costs the loop itself three events.
   state.counters["events_per_s"] = events.count / wall;
   state.counters["core_pct"] = 100.0 * cpu / wall;
-  state.counters["timer_running"] = w.window->tickTimer()->Running() ? 1 : 0;
+  state.counters["timer_running"] = w.window->tickTimer()->running() ? 1 : 0;
 }
 
 void BM_EventLoopPlaying(benchmark::State& state) { eventLoopShare(state, false); }
@@ -234,12 +234,12 @@ void followLyrics(benchmark::State& state, bool words) {
   file.close();
   w.window.playback->load(w.track);
   QApplication::processEvents();
-  if (!w.window->IsLyricsTimed()) state.SkipWithError("the lyrics are not timed");
+  if (!w.window->isLyricsTimed()) state.SkipWithError("the lyrics are not timed");
   constexpr int kFollowMs = 33;
   const double start = varlo::bench::ThreadCpuSeconds();
   for (auto _ : state) {
     w.device->Advance(kFollowMs);
-    w.window->FollowLyrics();
+    w.window->followLyrics();
     QApplication::processEvents();
   }
   const double perStep = (varlo::bench::ThreadCpuSeconds() - start) / state.iterations();

@@ -9,26 +9,26 @@
 
 namespace varlo::shell {
 
-QString ProgramFilePath() {
-  const std::string& launcher = LauncherPath();
+QString programFilePath() {
+  const std::string& launcher = launcherPath();
   return launcher.empty() ? QCoreApplication::applicationFilePath()
                           : QFile::decodeName(launcher.c_str());
 }
 
-void RegisterAssociation(const QString& exePath) noexcept {
+void registerAssociation(const QString& exePath) noexcept {
   try {
     if (exePath.isEmpty()) return;
-    WriteDesktopAssociation(QFileInfo(exePath).absoluteFilePath());
+    writeDesktopAssociation(QFileInfo(exePath).absoluteFilePath());
   } catch (...) {
     // Without rights to register, the player still starts, without a word.
   }
 }
 
-void RegisterAssociationOnce() noexcept {
+void registerAssociationOnce() noexcept {
   static bool done = false;
   if (done) return;
   done = true;
-  RegisterAssociation(ProgramFilePath());
+  registerAssociation(programFilePath());
 }
 
 }  // namespace varlo::shell

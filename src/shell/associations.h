@@ -13,12 +13,12 @@ inline constexpr char kApplicationComment[] = "Varlo VaMP3Player scroller";
 
 // The program as the user starts it: the launcher that started this player
 // (program_location.h), else this program itself.
-QString ProgramFilePath();
+QString programFilePath();
 
 // Records the association for the player at exePath. Without rights to write
 // the user's folders the player still starts: failures are swallowed.
-void RegisterAssociation(const QString& exePath) noexcept;
+void registerAssociation(const QString& exePath) noexcept;
 // The same for this program, once per process, whatever the number of calls.
-void RegisterAssociationOnce() noexcept;
+void registerAssociationOnce() noexcept;
 
 }  // namespace varlo::shell

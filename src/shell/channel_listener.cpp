@@ -52,7 +52,7 @@ ChannelListener::~ChannelListener() {
   server_.Close();
 }
 
-bool ChannelListener::Listen(const std::string& path) {
+bool ChannelListener::listen(const std::string& path) {
   if (!server_.Listen(path)) return false;
   notifier_ = new QSocketNotifier(server_.Fd(), QSocketNotifier::Read);
   QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { acceptAll(); });
@@ -118,11 +118,11 @@ void ChannelListener::serve(const std::shared_ptr<TConnection>& conn) {
     try {
       answer = handler_(request, reply);
     } catch (const std::exception& e) {
-      VarloApplication::ShowError(QString::fromUtf8(e.what()));
+      VarloApplication::showError(QString::fromUtf8(e.what()));
       reply = {request.Kind, {}};
       answer = true;
     } catch (...) {
-      VarloApplication::ShowError(VarloApplication::UnknownErrorText());
+      VarloApplication::showError(VarloApplication::unknownErrorText());
       reply = {request.Kind, {}};
       answer = true;
     }

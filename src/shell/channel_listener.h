@@ -25,8 +25,8 @@ class ChannelListener {
   ChannelListener(const ChannelListener&) = delete;
   ChannelListener& operator=(const ChannelListener&) = delete;
 
-  bool Listen(const std::string& path);
-  bool IsListening() const { return server_.IsListening(); }
+  bool listen(const std::string& path);
+  bool isListening() const { return server_.IsListening(); }
 
  private:
   struct TConnection;

@@ -6,7 +6,7 @@
 
 namespace varlo::shell {
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+TCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   TCommandLine out;
   bool options = true;
   for (const std::string& a : arguments) {
@@ -25,7 +25,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return out;
 }
 
-std::string CommandLineHelp() {
+std::string commandLineHelp() {
   return R"(Usage: varlo-player [OPTION]... [--] [FILE]...
 
 Plays the MP3 files named, one after another, showing their tags and scrolling
@@ -53,19 +53,19 @@ See varlo-player(1).
 )";
 }
 
-std::string HandedOverLine(std::size_t files) {
+std::string handedOverLine(std::size_t files) {
   return "VarloPlayer is already running for this user; " +
          (files == 0 ? std::string("brought its window forward.")
                      : "handed it " + std::to_string(files) + (files == 1 ? " file." : " files."));
 }
 
-std::string VersionLine() { return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION; }
+std::string versionLine() { return std::string("VarloPlayer ") + VARLO_PACKAGE_VERSION; }
 
-bool PrintAskedInformation(const TCommandLine& command) {
+bool printAskedInformation(const TCommandLine& command) {
   if (command.Help)
-    std::cout << CommandLineHelp();
+    std::cout << commandLineHelp();
   else if (command.Version)
-    std::cout << VersionLine() << "\n";
+    std::cout << versionLine() << "\n";
   return command.Help || command.Version;
 }
 

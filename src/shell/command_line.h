@@ -15,16 +15,16 @@ struct TCommandLine {
   std::vector<std::string> Files;
 };
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+TCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text --help prints.
-std::string CommandLineHelp();
+std::string commandLineHelp();
 // What a start that handed its files to the running player says.
-std::string HandedOverLine(std::size_t files);
+std::string handedOverLine(std::size_t files);
 // "VarloPlayer 0.1.0": the package's version (the About box adds a fourth number).
-std::string VersionLine();
+std::string versionLine();
 // Prints the help or the version when the command line asks for one; true
 // when it did, and the program has nothing more to do.
-bool PrintAskedInformation(const TCommandLine& command);
+bool printAskedInformation(const TCommandLine& command);
 
 }  // namespace varlo::shell

@@ -52,7 +52,7 @@ bool writeIcon(const QString& path) {
   QByteArray png;
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
-  const QImage image = player::ui::ProgramPicture(kIconSize).toImage();
+  const QImage image = player::ui::programPicture(kIconSize).toImage();
   if (!image.save(&buffer, "PNG")) return false;
   return writeIfChanged(path, png.toStdString());
 }
@@ -60,7 +60,7 @@ bool writeIcon(const QString& path) {
 bool writeMimeApps(const QString& path) {
   std::string text;
   if (platform::ReadWholeFile(local(path), text) == platform::TReadResult::rrFailed) return false;
-  return writeIfChanged(path, WithDefaultApplication(text, kMP3MimeType, kDesktopEntryId));
+  return writeIfChanged(path, withDefaultApplication(text, kMP3MimeType, kDesktopEntryId));
 }
 
 QStringList folderList(const std::string& list) {
@@ -85,7 +85,7 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
-QString DesktopExecArgument(const QString& argument) {
+QString desktopExecArgument(const QString& argument) {
   if (hasControl(argument)) return {};
   QString quoted = QStringLiteral("\"");
   for (QChar c : argument) {
@@ -97,12 +97,12 @@ QString DesktopExecArgument(const QString& argument) {
   return stringValue(quoted);
 }
 
-QString DesktopEntryText(const QString& exePath, const QString& iconPath) {
+QString desktopEntryText(const QString& exePath, const QString& iconPath) {
   QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
   text += QStringLiteral("Name=%1\n").arg(kApplicationName);
   text += QStringLiteral("GenericName=Music Player\n");
   text += QStringLiteral("Comment=%1\n").arg(kApplicationComment);
-  text += "Exec=" + DesktopExecArgument(exePath) + " %F\n";
+  text += "Exec=" + desktopExecArgument(exePath) + " %F\n";
   text += "Icon=" + stringValue(iconPath) + '\n';
   text += QStringLiteral("MimeType=%1;\n").arg(kMP3MimeType);
   text += QStringLiteral("Terminal=false\nCategories=AudioVideo;Audio;Player;\n");
@@ -110,7 +110,7 @@ QString DesktopEntryText(const QString& exePath, const QString& iconPath) {
   return text;
 }
 
-std::string WithDefaultApplication(const std::string& mimeApps, const std::string& mimeType,
+std::string withDefaultApplication(const std::string& mimeApps, const std::string& mimeType,
                                    const std::string& desktopId) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < mimeApps.size();) {
@@ -165,18 +165,18 @@ std::string WithDefaultApplication(const std::string& mimeApps, const std::strin
   return out;
 }
 
-QString DesktopEntryPath() { return dataHome() + "/applications/" + kDesktopEntryId; }
+QString desktopEntryPath() { return dataHome() + "/applications/" + kDesktopEntryId; }
 
-QString IconPath() {
+QString iconPath() {
   return dataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(kIconSize) + kApplicationId +
          ".png";
 }
 
-QString MimeAppsPath() {
+QString mimeAppsPath() {
   return QFile::decodeName(platform::XdgConfigHome().c_str()) + "/mimeapps.list";
 }
 
-bool UpdateDesktopDatabase(const QString& folder) {
+bool updateDesktopDatabase(const QString& folder) {
   const QString tool = QStandardPaths::findExecutable("update-desktop-database");
   if (tool.isEmpty()) return true;
   QProcess process;
@@ -194,7 +194,7 @@ bool UpdateDesktopDatabase(const QString& folder) {
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-bool NamesDefaultApplication(const std::string& mimeApps, const std::string& mimeType) {
+bool namesDefaultApplication(const std::string& mimeApps, const std::string& mimeType) {
   bool inGroup = false;
   for (std::size_t start = 0; start < mimeApps.size();) {
     std::size_t end = mimeApps.find('\n', start);
@@ -215,7 +215,7 @@ bool NamesDefaultApplication(const std::string& mimeApps, const std::string& mim
   return false;
 }
 
-std::vector<QString> MimeAppsLookup() {
+std::vector<QString> mimeAppsLookup() {
   std::vector<QString> out;
   const QStringList names = mimeAppsNames();
   auto add = [&](const QString& folder) {
@@ -230,23 +230,23 @@ std::vector<QString> MimeAppsLookup() {
   return out;
 }
 
-bool HasDefaultApplication(const std::string& mimeType) {
-  for (const QString& path : MimeAppsLookup()) {
+bool hasDefaultApplication(const std::string& mimeType) {
+  for (const QString& path : mimeAppsLookup()) {
     std::string text;
     const auto read = platform::ReadWholeFile(local(path), text);
     // A list that cannot be read may hold a choice: it counts as one.
     if (read == platform::TReadResult::rrFailed && QFileInfo::exists(path)) return true;
-    if (read == platform::TReadResult::rrOk && NamesDefaultApplication(text, mimeType)) return true;
+    if (read == platform::TReadResult::rrOk && namesDefaultApplication(text, mimeType)) return true;
   }
   return false;
 }
 
-bool MakeDefaultApplication() {
+bool makeDefaultApplication() {
   if (platform::XdgConfigHome().empty()) return false;
-  return writeMimeApps(MimeAppsPath());
+  return writeMimeApps(mimeAppsPath());
 }
 
-QString InstalledDesktopEntry() {
+QString installedDesktopEntry() {
   for (const QString& folder : folderList(platform::XdgDataDirs())) {
     const QString path = folder + QStringLiteral("/applications/") + kDesktopEntryId;
     if (QFileInfo(path).isFile()) return path;
@@ -254,12 +254,12 @@ QString InstalledDesktopEntry() {
   return {};
 }
 
-bool WriteDesktopAssociation(const QString& exePath) {
+bool writeDesktopAssociation(const QString& exePath) {
   if (platform::XdgDataHome().empty() || platform::XdgConfigHome().empty()) return false;
-  const QString entryPath = DesktopEntryPath();
+  const QString entryPath = desktopEntryPath();
   const QString folder = QFileInfo(entryPath).absolutePath();
   bool entryChanged = false;
-  if (!InstalledDesktopEntry().isEmpty()) {
+  if (!installedDesktopEntry().isEmpty()) {
     // The installed entry names the installed program; an entry of ours in
     // the user's folder would hide it behind whichever copy ran last.
     std::string old;
@@ -269,19 +269,19 @@ bool WriteDesktopAssociation(const QString& exePath) {
       entryChanged = true;
     }
   } else {
-    const QString exec = DesktopExecArgument(exePath);
-    if (exec.isEmpty() || hasControl(IconPath())) return false;
-    if (!writeIcon(IconPath()) ||
-        !writeIfChanged(entryPath, DesktopEntryText(exePath, IconPath()).toStdString(),
+    const QString exec = desktopExecArgument(exePath);
+    if (exec.isEmpty() || hasControl(iconPath())) return false;
+    if (!writeIcon(iconPath()) ||
+        !writeIfChanged(entryPath, desktopEntryText(exePath, iconPath()).toStdString(),
                         &entryChanged))
       return false;
   }
   // Never over a choice the user (or the system) made already.
-  if (!HasDefaultApplication(kMP3MimeType) && !writeMimeApps(MimeAppsPath())) return false;
+  if (!hasDefaultApplication(kMP3MimeType) && !writeMimeApps(mimeAppsPath())) return false;
   const QFileInfo cache(folder + "/mimeinfo.cache");
-  if (!QFileInfo::exists(entryPath)) return entryChanged ? UpdateDesktopDatabase(folder) : true;
+  if (!QFileInfo::exists(entryPath)) return entryChanged ? updateDesktopDatabase(folder) : true;
   if (entryChanged || !cache.exists() || cache.lastModified() < QFileInfo(entryPath).lastModified())
-    return UpdateDesktopDatabase(folder);
+    return updateDesktopDatabase(folder);
   return true;
 }
 

@@ -21,38 +21,38 @@ inline constexpr char kMP3MimeType[] = "audio/mpeg";
 // the Desktop Entry rules reserve escaped, "%" doubled, then escaped once more
 // as a string value (so a backslash becomes four). Empty when the text holds
 // control characters, which no Exec line can carry.
-QString DesktopExecArgument(const QString& argument);
+QString desktopExecArgument(const QString& argument);
 // The whole desktop entry for the player at exePath with the icon file.
-QString DesktopEntryText(const QString& exePath, const QString& iconPath);
+QString desktopEntryText(const QString& exePath, const QString& iconPath);
 // mimeapps.list text with desktopId first among the defaults for mimeType;
 // every other line stays as it was, byte for byte.
-std::string WithDefaultApplication(const std::string& mimeApps, const std::string& mimeType,
+std::string withDefaultApplication(const std::string& mimeApps, const std::string& mimeType,
                                    const std::string& desktopId);
 // True when the text's [Default Applications] names any program for mimeType.
-bool NamesDefaultApplication(const std::string& mimeApps, const std::string& mimeType);
+bool namesDefaultApplication(const std::string& mimeApps, const std::string& mimeType);
 
 // Every mimeapps.list the desktop consults, the user's own first: the config
 // home, the config folders, then the data folders' applications/ (each with
 // its desktop-specific forms from XDG_CURRENT_DESKTOP first).
-std::vector<QString> MimeAppsLookup();
+std::vector<QString> mimeAppsLookup();
 // True when any of them already names a default for mimeType.
-bool HasDefaultApplication(const std::string& mimeType);
+bool hasDefaultApplication(const std::string& mimeType);
 // Puts the player first among the user's defaults for audio/mpeg (the earlier
 // choices kept behind it). False when the file cannot be read or written.
-bool MakeDefaultApplication();
+bool makeDefaultApplication();
 
 // The installed desktop entry in the data folders ($XDG_DATA_DIRS); empty
 // when the program is not installed.
-QString InstalledDesktopEntry();
+QString installedDesktopEntry();
 
 // $XDG_DATA_HOME/applications/VarloPlayer.desktop and friends.
-QString DesktopEntryPath();
-QString IconPath();
-QString MimeAppsPath();
+QString desktopEntryPath();
+QString iconPath();
+QString mimeAppsPath();
 
 // Runs update-desktop-database on the folder, when the tool is installed.
 // False when it ran and failed.
-bool UpdateDesktopDatabase(const QString& folder);
+bool updateDesktopDatabase(const QString& folder);
 
 // Records the player as a handler of audio/mpeg: with an installed entry,
 // removes an entry of the user's own that the program wrote earlier (it
@@ -60,6 +60,6 @@ bool UpdateDesktopDatabase(const QString& folder);
 // and the user's entry for exePath. Then makes the player the default only
 // when no mimeapps.list names one, and refreshes the desktop database when
 // it is older than the entry. Stops at the first failure and answers false.
-bool WriteDesktopAssociation(const QString& exePath);
+bool writeDesktopAssociation(const QString& exePath);
 
 }  // namespace varlo::shell

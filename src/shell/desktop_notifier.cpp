@@ -50,7 +50,7 @@ DesktopNotifier::DesktopNotifier(QObject* parent)
   qDBusRegisterMetaType<TImageData>();
 }
 
-void DesktopNotifier::Notify(const QString& summary, const QString& body, const QImage& cover) {
+void DesktopNotifier::notify(const QString& summary, const QString& body, const QImage& cover) {
   if (!enabled_ || !bus_.isConnected()) return;
   TRequest request{summary, body, cover};
   if (pending_) {
@@ -90,7 +90,7 @@ void DesktopNotifier::onReply(QDBusPendingCallWatcher* watcher) {
   const uint id = reply.isValid() ? reply.value() : 0;
   // A service that went away gives its numbers anew; start afresh then.
   lastId_ = id;
-  emit Answered(id);
+  emit answered(id);
   if (waiting_) {
     waiting_ = false;
     send(std::move(next_));

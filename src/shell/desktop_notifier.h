@@ -19,22 +19,22 @@ class DesktopNotifier : public QObject {
   explicit DesktopNotifier(QObject* parent = nullptr);
 
   // The settings switch; off, Notify does nothing.
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on) { enabled_ = on; }
 
   // Shows summary (the title) and body (artist, album) with cover, which
   // may be null, scaled to at most 256 pixels on its longer side. A call
   // made while the service has not answered the last one waits for that
   // answer, so that it replaces the notification instead of adding one;
   // only the latest of those waiting is sent.
-  void Notify(const QString& summary, const QString& body, const QImage& cover);
+  void notify(const QString& summary, const QString& body, const QImage& cover);
 
   // The service's number of the notification shown last; 0 before any.
-  uint LastId() const { return lastId_; }
+  uint lastId() const { return lastId_; }
 
  signals:
   // The service answered a Notify (id 0 when it failed or is missing).
-  void Answered(uint id);
+  void answered(uint id);
 
  private:
   struct TRequest {

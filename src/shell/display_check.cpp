@@ -16,7 +16,7 @@ bool isSet(const char* name) {
 
 }  // namespace
 
-bool DisplayAvailable(int argc, char** argv) {
+bool displayAvailable(int argc, char** argv) {
   std::string platform = isSet("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "-platform") == 0) platform = argv[i + 1];
@@ -28,7 +28,7 @@ bool DisplayAvailable(int argc, char** argv) {
          (wayland && (isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET")));
 }
 
-int ReportNoDisplay() {
+int reportNoDisplay() {
   std::cerr << "varlo-player: no display (set DISPLAY or WAYLAND_DISPLAY)" << std::endl;
   return 1;
 }

@@ -8,10 +8,10 @@ namespace varlo::shell {
 // named: xcb without DISPLAY, Wayland without WAYLAND_DISPLAY, or neither
 // variable set when no platform is chosen (QT_QPA_PLATFORM or -platform).
 // Platforms that need no server (offscreen, vnc, eglfs...) always pass.
-bool DisplayAvailable(int argc, char** argv);
+bool displayAvailable(int argc, char** argv);
 
 // Says "varlo-player: no display (set DISPLAY or WAYLAND_DISPLAY)" on the
 // error output; answers the exit status, 1.
-int ReportNoDisplay();
+int reportNoDisplay();
 
 }  // namespace varlo::shell

@@ -19,9 +19,9 @@ HandOffReceiver::HandOffReceiver(player::Playback* playback, player::ui::PlayerW
         return handle(request, reply);
       }) {}
 
-bool HandOffReceiver::Listen() { return listener_.Listen(platform::PlayerSocketPath()); }
+bool HandOffReceiver::listen() { return listener_.listen(platform::PlayerSocketPath()); }
 
-void HandOffReceiver::AddRequest(std::uint32_t kind, ChannelListener::THandler handler) {
+void HandOffReceiver::addRequest(std::uint32_t kind, ChannelListener::THandler handler) {
   if (kind == platform::hoText || kind == platform::hoFront || kind == platform::hoFrontActivated)
     return;
   added_[kind] = std::move(handler);
@@ -46,11 +46,11 @@ bool HandOffReceiver::handle(const platform::TChannelFrame& request,
                                                                           activation))
         return false;
       ++frontRequests_;
-      window_->BringToFront(activation);
+      window_->bringToFront(activation);
       // Every start records the association. A later start hands over without
       // the libraries that takes, and ends with this request: the player
       // records it for it once the answer has gone.
-      QTimer::singleShot(0, window_, [] { RegisterAssociation(ProgramFilePath()); });
+      QTimer::singleShot(0, window_, [] { registerAssociation(programFilePath()); });
       return true;
     }
     default: {
@@ -78,7 +78,7 @@ void HandOffReceiver::onText(const QString& text) {
     }
     // Playlists stand for the files they list; the first of them plays, and
     // the list goes on from where it stood.
-    const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({source});
+    const std::vector<player::TPlaylistEntry> files = window_->expandSources({source});
     playback_->add(files);
     // Played once the sender has its answer: a later start ends without
     // waiting for the file to open.
@@ -91,16 +91,16 @@ void HandOffReceiver::onText(const QString& text) {
           Qt::QueuedConnection);
     return;
   }
-  const std::vector<player::TPlaylistEntry> files = window_->ExpandSources({text});
+  const std::vector<player::TPlaylistEntry> files = window_->expandSources({text});
   playback_->add(files);
   if (!files.empty()) {
     justListed_ = text;
     justListedFirst_ = player::FileNameText(files.front().Path);
   }
-  window_->BringToFront();
+  window_->bringToFront();
 }
 
-bool HandOffToRunningInstance(const QStringList& arguments) {
+bool handOffToRunningInstance(const QStringList& arguments) {
   std::vector<std::u16string> paths;
   paths.reserve(static_cast<std::size_t>(arguments.size()));
   for (const QString& arg : arguments) paths.push_back(arg.toStdU16String());

@@ -26,14 +26,14 @@ class HandOffReceiver {
  public:
   HandOffReceiver(player::Playback* playback, player::ui::PlayerWindow* window);
   // False when the socket cannot be had (another instance came first).
-  bool Listen();
+  bool listen();
   // Serves another kind of request on the same socket; the kinds of the
   // hand-off itself cannot be replaced.
-  void AddRequest(std::uint32_t kind, ChannelListener::THandler handler);
+  void addRequest(std::uint32_t kind, ChannelListener::THandler handler);
 
   // How many text messages and front requests were handled.
-  int TextMessages() const { return textMessages_; }
-  int FrontRequests() const { return frontRequests_; }
+  int textMessages() const { return textMessages_; }
+  int frontRequests() const { return frontRequests_; }
 
  private:
   bool handle(const platform::TChannelFrame& request, platform::TChannelFrame& reply);
@@ -53,6 +53,6 @@ class HandOffReceiver {
 // The sender: each argument, then "play*" and the first, each waiting for the
 // running window's handler; then the window is brought forward. False when no
 // instance runs.
-bool HandOffToRunningInstance(const QStringList& arguments);
+bool handOffToRunningInstance(const QStringList& arguments);
 
 }  // namespace varlo::shell

@@ -16,15 +16,15 @@
 int main(int argc, char** argv) {
   using namespace varlo;
   const shell::TCommandLine command =
-      shell::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (shell::PrintAskedInformation(command)) return 0;
+      shell::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (shell::printAskedInformation(command)) return 0;
   // --make-default needs the player's own code; so does everything below.
   if (!command.MakeDefault && platform::HandOffFiles(command.Files)) {
-    std::cout << shell::HandedOverLine(command.Files.size()) << std::endl;
+    std::cout << shell::handedOverLine(command.Files.size()) << std::endl;
     return 0;
   }
   const std::string self = platform::OwnExecutablePath();
-  const std::string player = shell::PlayerProgramPath(self);
+  const std::string player = shell::playerProgramPath(self);
   if (self.empty() || ::setenv(shell::kLauncherVariable, self.c_str(), 1) != 0) {
     std::cerr << "varlo-player: cannot tell where the program lies\n";
     return 1;

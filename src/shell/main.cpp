@@ -2,4 +2,4 @@
 // the first start builds the windows and plays the files named on its command line.
 #include "shell/program.h"
 
-int main(int argc, char** argv) { return varlo::shell::RunProgram(argc, argv); }
+int main(int argc, char** argv) { return varlo::shell::runProgram(argc, argv); }

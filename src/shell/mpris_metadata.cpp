@@ -32,7 +32,7 @@ QString genreName(const QString& item) {
 
 }  // namespace
 
-QVariantMap ExtraTrackMetadata(tags::TID3v2& tag) {
+QVariantMap extraTrackMetadata(tags::TID3v2& tag) {
   QVariantMap out;
   bool ok = false;
   const int track = text(tag.Texts().TrackNum()).section(u'/', 0, 0).trimmed().toInt(&ok);

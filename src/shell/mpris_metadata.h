@@ -15,6 +15,6 @@ namespace varlo::shell {
 // "xesam:genre" (the content type, "(17)" and "17" read as genre names) and
 // "xesam:asText" (the unsynchronised lyrics). Missing or empty values are
 // left out.
-QVariantMap ExtraTrackMetadata(tags::TID3v2& tag);
+QVariantMap extraTrackMetadata(tags::TID3v2& tag);
 
 }  // namespace varlo::shell

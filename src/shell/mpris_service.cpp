@@ -100,7 +100,7 @@ MprisService::~MprisService() {
   if (!coverFile_.isEmpty()) QFile::remove(coverFile_);
 }
 
-bool MprisService::Register() {
+bool MprisService::registerOnBus() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   if (!bus.registerObject(QString::fromLatin1(kMprisObjectPath), this,
@@ -121,7 +121,7 @@ bool MprisService::Register() {
   return true;
 }
 
-void MprisService::SetLyrics(const QString& fileName, const QString& text) {
+void MprisService::setLyrics(const QString& fileName, const QString& text) {
   if (fileName == lyricsFile_ && text == lyrics_) return;
   lyricsFile_ = fileName;
   lyrics_ = text;
@@ -160,7 +160,7 @@ void MprisService::Seek(qlonglong offsetUs) {
 }
 
 void MprisService::SetPosition(const QDBusObjectPath& trackId, qlonglong positionUs) {
-  if (!CanSeek() || trackId != TrackId()) return;
+  if (!CanSeek() || trackId != currentTrackId()) return;
   const qlonglong ms = positionUs / 1000;
   if (ms < 0 || ms > playback_->length()) return;
   // Playing, paused or stopped, the track stays as it was.
@@ -184,21 +184,21 @@ QString MprisService::PlaybackStatus() const {
   }
 }
 
-QDBusObjectPath MprisService::TrackId() const {
+QDBusObjectPath MprisService::currentTrackId() const {
   const int index = playback_->current();
-  if (!playback_->isOpen() || index < 0) return NoTrackPath();
-  return TrackPath(playback_->tracks()->id(index));
+  if (!playback_->isOpen() || index < 0) return noTrackPath();
+  return trackPath(playback_->tracks()->id(index));
 }
 
-QDBusObjectPath TrackPath(std::uint32_t id) {
+QDBusObjectPath trackPath(std::uint32_t id) {
   return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(id));
 }
 
-QDBusObjectPath NoTrackPath() {
+QDBusObjectPath noTrackPath() {
   return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
 }
 
-bool TrackPathId(const QDBusObjectPath& path, std::uint32_t& id) {
+bool trackPathId(const QDBusObjectPath& path, std::uint32_t& id) {
   static const QString prefix = QStringLiteral("/org/varloplayer/VarloPlayer/track/");
   const QString text = path.path();
   if (!text.startsWith(prefix)) return false;
@@ -233,7 +233,7 @@ QVariantMap MprisService::Metadata() {
         if (!fromU16(lead.Strings(i)).isEmpty()) artists << fromU16(lead.Strings(i));
       if (artists.isEmpty() && !fromU16(tag.Texts().Band()).isEmpty())
         artists << fromU16(tag.Texts().Band());
-      extra = ExtraTrackMetadata(tag);
+      extra = extraTrackMetadata(tag);
     } catch (const std::exception&) {
       // An unreadable tag leaves the file's name as the title.
     }
@@ -254,7 +254,7 @@ QVariantMap MprisService::Metadata() {
     out.remove(QStringLiteral("xesam:asText"));
     if (!lyrics_.trimmed().isEmpty()) out.insert(QStringLiteral("xesam:asText"), lyrics_);
   }
-  out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
+  out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(currentTrackId()));
   out.insert(QStringLiteral("mpris:length"), qlonglong(playback_->length()) * 1000);
   return out;
 }
@@ -334,7 +334,7 @@ QVariantMap MprisService::playerProperties() {
           {QStringLiteral("Shuffle"), Shuffle()}};
 }
 
-QString LoopStatusName(player::TRepeatMode mode) {
+QString loopStatusName(player::TRepeatMode mode) {
   switch (mode) {
     case player::rmOne:
       return QStringLiteral("Track");
@@ -345,20 +345,20 @@ QString LoopStatusName(player::TRepeatMode mode) {
   }
 }
 
-bool LoopStatusMode(const QString& name, player::TRepeatMode& mode) {
+bool loopStatusMode(const QString& name, player::TRepeatMode& mode) {
   for (const player::TRepeatMode m : {player::rmOff, player::rmAll, player::rmOne})
-    if (name == LoopStatusName(m)) {
+    if (name == loopStatusName(m)) {
       mode = m;
       return true;
     }
   return false;
 }
 
-QString MprisService::LoopStatus() const { return LoopStatusName(playback_->repeat()); }
+QString MprisService::LoopStatus() const { return loopStatusName(playback_->repeat()); }
 
 void MprisService::SetLoopStatus(const QString& status) {
   player::TRepeatMode mode;
-  if (LoopStatusMode(status, mode)) playback_->setRepeat(mode);
+  if (loopStatusMode(status, mode)) playback_->setRepeat(mode);
 }
 
 bool MprisService::Shuffle() const { return playback_->shuffle(); }

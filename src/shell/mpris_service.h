@@ -24,14 +24,14 @@ inline constexpr char kMprisObjectPath[] = "/org/mpris/MediaPlayer2";
 
 // The object path of a track list entry, by its id; the path for no track;
 // and the id in a path (false for a path of no entry).
-QDBusObjectPath TrackPath(std::uint32_t id);
-QDBusObjectPath NoTrackPath();
-bool TrackPathId(const QDBusObjectPath& path, std::uint32_t& id);
+QDBusObjectPath trackPath(std::uint32_t id);
+QDBusObjectPath noTrackPath();
+bool trackPathId(const QDBusObjectPath& path, std::uint32_t& id);
 
 // MPRIS LoopStatus names: "None", "Track", "Playlist".
-QString LoopStatusName(player::TRepeatMode mode);
+QString loopStatusName(player::TRepeatMode mode);
 // False for any other name.
-bool LoopStatusMode(const QString& name, player::TRepeatMode& mode);
+bool loopStatusMode(const QString& name, player::TRepeatMode& mode);
 
 class MprisService : public QObject {
   Q_OBJECT
@@ -41,11 +41,11 @@ class MprisService : public QObject {
 
   // Registers the object and takes the name; false without a session bus or
   // when the name cannot be had.
-  bool Register();
+  bool registerOnBus();
   // Where a track's front cover is written for the desktop to read.
-  void SetCoverFolder(const QString& folder) { coverFolder_ = folder; }
+  void setCoverFolder(const QString& folder) { coverFolder_ = folder; }
   // The lyrics the window shows for a file, as text ("xesam:asText").
-  void SetLyrics(const QString& fileName, const QString& text);
+  void setLyrics(const QString& fileName, const QString& text);
 
   // ---- org.mpris.MediaPlayer2 ----
   void Raise();
@@ -77,7 +77,7 @@ class MprisService : public QObject {
   void SetShuffle(bool on);
 
   // The track's object path: one per entry of the track list.
-  QDBusObjectPath TrackId() const;
+  QDBusObjectPath currentTrackId() const;
 
  signals:
   void Seeked(qlonglong positionUs);

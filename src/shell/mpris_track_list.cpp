@@ -28,7 +28,7 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
             }
             const player::TrackList* list = playback_->tracks();
             emit TrackAdded(EntryMetadata(first),
-                            first > 0 ? TrackPath(list->id(first - 1)) : NoTrackPath());
+                            first > 0 ? trackPath(list->id(first - 1)) : noTrackPath());
           });
   connect(tracks, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           [this](const QModelIndex&, int first, int last) {
@@ -39,7 +39,7 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
     gone.swap(leaving_);
     if (gone.size() == 1) {
       changed_.erase(gone.front());
-      emit TrackRemoved(TrackPath(gone.front()));
+      emit TrackRemoved(trackPath(gone.front()));
     } else {
       replaced();
     }
@@ -64,14 +64,14 @@ QList<QDBusObjectPath> MprisTrackListAdaptor::Tracks() const {
   const player::TrackList* list = playback_->tracks();
   QList<QDBusObjectPath> out;
   out.reserve(list->count());
-  for (int i = 0; i < list->count(); ++i) out << TrackPath(list->id(i));
+  for (int i = 0; i < list->count(); ++i) out << trackPath(list->id(i));
   return out;
 }
 
 QVariantMap MprisTrackListAdaptor::EntryMetadata(int index) const {
   const player::TrackList* list = playback_->tracks();
   QVariantMap out;
-  out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackPath(list->id(index))));
+  out.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackPath(list->id(index))));
   out.insert(QStringLiteral("xesam:title"), list->title(index));
   if (!list->artist(index).isEmpty())
     out.insert(QStringLiteral("xesam:artist"), QStringList{list->artist(index)});
@@ -85,7 +85,7 @@ QVariantMap MprisTrackListAdaptor::EntryMetadata(int index) const {
 
 int MprisTrackListAdaptor::indexOf(const QDBusObjectPath& track) const {
   std::uint32_t id = 0;
-  return TrackPathId(track, id) ? playback_->tracks()->indexOfId(id) : -1;
+  return trackPathId(track, id) ? playback_->tracks()->indexOfId(id) : -1;
 }
 
 QList<QVariantMap> MprisTrackListAdaptor::GetTracksMetadata(
@@ -109,8 +109,8 @@ void MprisTrackListAdaptor::AddTrack(const QString& uri, const QDBusObjectPath& 
   int at = playback_->add(file);
   // A new entry goes after the one named (first for NoTrack); a listed one stays.
   if (playback_->tracks()->count() != before) {
-    const int after = afterTrack == NoTrackPath() ? -1 : indexOf(afterTrack);
-    const int to = after >= 0 ? after + 1 : (afterTrack == NoTrackPath() ? 0 : at);
+    const int after = afterTrack == noTrackPath() ? -1 : indexOf(afterTrack);
+    const int to = after >= 0 ? after + 1 : (afterTrack == noTrackPath() ? 0 : at);
     if (to != at && playback_->move(at, to)) at = to;
   }
   if (setAsCurrent) playback_->playEntry(at);
@@ -131,8 +131,8 @@ void MprisTrackListAdaptor::replaced() {
   changedSoon_.stop();
   const int current = playback_->current();
   emit TrackListReplaced(Tracks(), current >= 0 && playback_->isOpen()
-                                       ? TrackPath(playback_->tracks()->id(current))
-                                       : NoTrackPath());
+                                       ? trackPath(playback_->tracks()->id(current))
+                                       : noTrackPath());
 }
 
 void MprisTrackListAdaptor::tellChangedMetadata() {
@@ -144,7 +144,7 @@ void MprisTrackListAdaptor::tellChangedMetadata() {
   changed.swap(changed_);
   for (std::uint32_t id : changed) {
     const int at = playback_->tracks()->indexOfId(id);
-    if (at >= 0) emit TrackMetadataChanged(TrackPath(id), EntryMetadata(at));
+    if (at >= 0) emit TrackMetadataChanged(trackPath(id), EntryMetadata(at));
   }
 }
 

@@ -48,13 +48,13 @@ int makeDefault(int argc, char** argv) {
   using namespace varlo;
   QCoreApplication core(argc, argv);
   core.setApplicationName(QStringLiteral("VarloPlayer"));
-  shell::RegisterAssociationOnce();
-  if (shell::MakeDefaultApplication()) {
+  shell::registerAssociationOnce();
+  if (shell::makeDefaultApplication()) {
     std::cout << "VarloPlayer is now the default player of MP3 files (audio/mpeg).\n";
     return 0;
   }
   std::cerr << "varlo-player: cannot write "
-            << QFile::encodeName(shell::MimeAppsPath()).toStdString() << "\n";
+            << QFile::encodeName(shell::mimeAppsPath()).toStdString() << "\n";
   return 1;
 }
 
@@ -62,16 +62,16 @@ int makeDefault(int argc, char** argv) {
 
 namespace varlo::shell {
 
-int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
+int runProgram(int argc, char** argv, const ProgramAdditions& additions) {
   const shell::TCommandLine command =
-      shell::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (shell::PrintAskedInformation(command)) return 0;
+      shell::parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (shell::printAskedInformation(command)) return 0;
   // Taken before anything else may start a thread or a program.
-  shell::LauncherPath();
+  shell::launcherPath();
   if (command.MakeDefault) return makeDefault(argc, argv);
   // A running player takes the files before any GUI library is set up.
   if (platform::HandOffFiles(command.Files)) {
-    std::cout << shell::HandedOverLine(command.Files.size()) << std::endl;
+    std::cout << shell::handedOverLine(command.Files.size()) << std::endl;
     return 0;
   }
   // The running player has another working folder, so paths travel whole.
@@ -81,16 +81,16 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
   // server to let go of them before it paints again: a round trip at every step
   // of the scroller. The strips it paints are small enough to go over the socket.
   if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
-  if (!shell::DisplayAvailable(argc, argv)) return shell::ReportNoDisplay();
+  if (!shell::displayAvailable(argc, argv)) return shell::reportNoDisplay();
   shell::VarloApplication app(argc, argv);
-  if (shell::HandOffToRunningInstance(args)) {
-    shell::RegisterAssociationOnce();
+  if (shell::handOffToRunningInstance(args)) {
+    shell::registerAssociationOnce();
     return 0;
   }
 
   int rc;
   {
-    const QString programFolder = QFileInfo(shell::ProgramFilePath()).absolutePath();
+    const QString programFolder = QFileInfo(shell::programFilePath()).absolutePath();
     const platform::TAppFolders folders =
         platform::AppFolders(QFile::encodeName(programFolder).toStdString());
     platform::CreateConfigFolder(folders);
@@ -103,38 +103,38 @@ int RunProgram(int argc, char** argv, const ProgramAdditions& additions) {
         {QDir(QCoreApplication::applicationDirPath()).filePath(VARLO_TRANSLATIONS_FROM_PLAYER)});
     player::Playback playback(std::make_unique<platform::TMpg123Device>());
     player::ui::PlayerWindow window(&playback, QFile::decodeName(folders.Config.c_str()));
-    window.SetPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));
-    if (keepsList) window.SetStateFolder(QFile::decodeName(folders.State.c_str()));
+    window.setPictureCacheFolder(QFile::decodeName(folders.PictureCache.c_str()));
+    if (keepsList) window.setStateFolder(QFile::decodeName(folders.State.c_str()));
     shell::HandOffReceiver receiver(&playback, &window);
     // Losing the race to another first start leaves this one without hand-offs.
-    receiver.Listen();
+    receiver.listen();
     if (additions.windowReady) additions.windowReady(window, receiver);
     player::ui::AboutBox about(&window, programFolder);
     {
       // Playlists and folders on the command line stand for the files they
       // hold; their names go once they are listed, not with the program.
-      const std::vector<player::TPlaylistEntry> tracks = window.ExpandSources(args);
+      const std::vector<player::TPlaylistEntry> tracks = window.expandSources(args);
       QStringList names;
       for (const player::TPlaylistEntry& t : tracks) names << player::FileNameText(t.Path);
-      window.ReportUnplayableArguments(names);
-      window.FirstRun();
-      shell::ListStartupTracks(playback, tracks);
+      window.reportUnplayableArguments(names);
+      window.firstRun();
+      shell::listStartupTracks(playback, tracks);
     }
     window.show();
     // After the placement is restored, so that the bar shows the kept track.
-    if (args.isEmpty()) window.RestoreTrackList();
-    window.ShowWhatTheLastCloseLost();
+    if (args.isEmpty()) window.restoreTrackList();
+    window.showWhatTheLastCloseLost();
     // Media keys and the desktop's media widget (nothing without a session
     // bus), and the association files, once the window has painted.
     shell::MprisService mpris(&playback);
-    mpris.SetCoverFolder(QFileInfo(window.PictureCacheFolder()).absolutePath() +
+    mpris.setCoverFolder(QFileInfo(window.pictureCacheFolder()).absolutePath() +
                          QStringLiteral("/Covers"));
-    shell::BindMprisToWindow(mpris, window);
+    shell::bindMprisToWindow(mpris, window);
     shell::DesktopNotifier notifier;
-    shell::NotifyTrackChanges(playback, window, mpris, notifier);
+    shell::notifyTrackChanges(playback, window, mpris, notifier);
     shell::AfterFirstPaint later(&window, [&mpris] {
-      mpris.Register();
-      shell::RegisterAssociationOnce();
+      mpris.registerOnBus();
+      shell::registerAssociationOnce();
     });
     shell::SignalCloser closer(&window);
     rc = app.exec();

@@ -18,6 +18,6 @@ struct ProgramAdditions {
 };
 
 // Runs the program with its command line; answers the exit status.
-int RunProgram(int argc, char** argv, const ProgramAdditions& additions = {});
+int runProgram(int argc, char** argv, const ProgramAdditions& additions = {});
 
 }  // namespace varlo::shell

@@ -6,7 +6,7 @@
 
 namespace varlo::shell {
 
-const std::string& LauncherPath() {
+const std::string& launcherPath() {
   static const std::string path = [] {
     const char* value = std::getenv(kLauncherVariable);
     std::string out = value && value[0] == '/' ? value : "";
@@ -16,7 +16,7 @@ const std::string& LauncherPath() {
   return path;
 }
 
-std::string PlayerProgramPath(const std::string& launcherPath) {
+std::string playerProgramPath(const std::string& launcherPath) {
   const std::size_t slash = launcherPath.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : launcherPath.substr(0, slash);
   return folder + "/" + VARLO_PLAYER_PROGRAM_FROM_LAUNCHER;

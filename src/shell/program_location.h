@@ -16,9 +16,9 @@ inline constexpr char kLauncherVariable[] = "VARLO_PLAYER_LAUNCHER";
 // The launcher's path as it left it; taken at the first call and removed
 // from the environment, so that programs started from here do not inherit
 // it. Empty when the player was started directly.
-const std::string& LauncherPath();
+const std::string& launcherPath();
 
 // The player beside the launcher at launcherPath.
-std::string PlayerProgramPath(const std::string& launcherPath);
+std::string playerProgramPath(const std::string& launcherPath);
 
 }  // namespace varlo::shell

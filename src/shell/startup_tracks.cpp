@@ -4,7 +4,7 @@
 
 namespace varlo::shell {
 
-void ListStartupTracks(player::Playback& playback,
+void listStartupTracks(player::Playback& playback,
                        const std::vector<player::TPlaylistEntry>& arguments) {
   // Files a later start handed over during start-up are listed already, ahead
   // of the command line's.

@@ -14,7 +14,7 @@ class Playback;
 namespace varlo::shell {
 
 // arguments: the command line's file paths, in order.
-void ListStartupTracks(player::Playback& playback,
+void listStartupTracks(player::Playback& playback,
                        const std::vector<player::TPlaylistEntry>& arguments);
 
 }  // namespace varlo::shell

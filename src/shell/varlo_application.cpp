@@ -6,15 +6,15 @@
 
 namespace varlo::shell {
 
-std::function<void(const QString&)> VarloApplication::ShowError = [](const QString& text) {
-  player::ui::ShowError(QApplication::activeWindow(), text);
+std::function<void(const QString&)> VarloApplication::showError = [](const QString& text) {
+  player::ui::showError(QApplication::activeWindow(), text);
 };
 
 VarloApplication::VarloApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("VarloPlayer"));
 }
 
-QString VarloApplication::UnknownErrorText() {
+QString VarloApplication::unknownErrorText() {
   return QCoreApplication::translate("varlo::shell::VarloApplication", "Unknown error");
 }
 
@@ -22,9 +22,9 @@ bool VarloApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    ShowError(QString::fromUtf8(e.what()));
+    showError(QString::fromUtf8(e.what()));
   } catch (...) {
-    ShowError(UnknownErrorText());
+    showError(unknownErrorText());
   }
   return false;
 }

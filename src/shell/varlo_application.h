@@ -13,9 +13,9 @@ class VarloApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
   // Shows the error; tests replace it to see what would have been shown.
-  static std::function<void(const QString&)> ShowError;
+  static std::function<void(const QString&)> showError;
   // What is shown of an error that says nothing of itself.
-  static QString UnknownErrorText();
+  static QString unknownErrorText();
 };
 
 }  // namespace varlo::shell

@@ -10,9 +10,9 @@
 
 namespace varlo::shell {
 
-void BindMprisToWindow(MprisService& mpris, player::ui::PlayerWindow& window) {
+void bindMprisToWindow(MprisService& mpris, player::ui::PlayerWindow& window) {
   QObject::connect(&mpris, &MprisService::raiseRequested, &window,
-                   [&window] { window.BringToFront(); });
+                   [&window] { window.bringToFront(); });
   QObject::connect(&mpris, &MprisService::quitRequested, &window, [&window] { window.close(); });
   // After the call has had its answer: whatever the files bring (a message
   // about a playlist, a long list) does not hold the caller.
@@ -22,15 +22,15 @@ void BindMprisToWindow(MprisService& mpris, player::ui::PlayerWindow& window) {
       Qt::QueuedConnection);
   QObject::connect(&window, &player::ui::PlayerWindow::lyricsChanged, &mpris,
                    [&mpris](const QString& file, const QString& text) {
-                     mpris.SetLyrics(file, text);
+                     mpris.setLyrics(file, text);
                    });
 }
 
-void NotifyTrackChanges(player::Playback& playback, player::ui::PlayerWindow& window,
+void notifyTrackChanges(player::Playback& playback, player::ui::PlayerWindow& window,
                         MprisService& mpris, DesktopNotifier& notifier) {
   QObject::connect(&playback, &player::Playback::trackChanged, &notifier,
                    [&playback, &window, &mpris, &notifier] {
-                     if (!playback.isOpen() || !window.NotificationsOn() ||
+                     if (!playback.isOpen() || !window.notificationsOn() ||
                          window.isActiveWindow())
                        return;
                      const QVariantMap track = mpris.Metadata();
@@ -43,7 +43,7 @@ void NotifyTrackChanges(player::Playback& playback, player::ui::PlayerWindow& wi
                      const QString album = track.value(QStringLiteral("xesam:album")).toString();
                      if (!album.isEmpty()) about << album;
                      const QUrl art(track.value(QStringLiteral("mpris:artUrl")).toString());
-                     notifier.Notify(title, about.join(QStringLiteral(" \u2014 ")),
+                     notifier.notify(title, about.join(QStringLiteral(" \u2014 ")),
                                      art.isLocalFile() ? QImage(art.toLocalFile()) : QImage());
                    });
 }

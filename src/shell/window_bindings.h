@@ -18,12 +18,12 @@ class DesktopNotifier;
 class MprisService;
 
 // All must outlive the binding's use.
-void BindMprisToWindow(MprisService& mpris, player::ui::PlayerWindow& window);
+void bindMprisToWindow(MprisService& mpris, player::ui::PlayerWindow& window);
 
 // A new track while the window is not active and its switch is on: the
 // track's title, artist and album and its front cover, as MPRIS describes
 // the track.
-void NotifyTrackChanges(player::Playback& playback, player::ui::PlayerWindow& window,
+void notifyTrackChanges(player::Playback& playback, player::ui::PlayerWindow& window,
                         MprisService& mpris, DesktopNotifier& notifier);
 
 }  // namespace varlo::shell

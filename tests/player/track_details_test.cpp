@@ -29,7 +29,7 @@ TCatalogueRow Row(int order, bool checked, const std::u16string& name, int frame
 }
 
 // The rows of the default catalogue that the cases below touch.
-TCatalogueTable Catalogue() {
+TCatalogueTable catalogue() {
   TCatalogueTable t;
   t.Assign({Row(0, true, u"Album", fiAlbum, kFrameTypeText, u"\u05D0\u05DC\u05D1\u05D5\u05DD"),
             Row(1, false, u"Band", fiBand, kFrameTypeText, u"\u05DC\u05D4\u05E7\u05D4"),
@@ -74,7 +74,7 @@ TEST(TrackDetails, StaticPropertiesOnAndOff) {
   ASSERT_TRUE(details.ReadTrack(t.tag, t.Name()));
   EXPECT_EQ(details.Lyrics(), u"\r\n") << "no lyrics frame";
   EXPECT_EQ(details.Artist(), u"");
-  TCatalogueTable table = Catalogue();
+  TCatalogueTable table = catalogue();
   table.SetCurrentIndex(4);
 
   TComposedDetails on = details.ComposeDetails(table, t.tag, true);
@@ -100,7 +100,7 @@ TEST(TrackDetails, HebrewValuesTurnHebrewNamesOn) {
   t.Save();
   TTrackDetails details;
   ASSERT_TRUE(details.ReadTrack(t.tag, t.Name()));
-  TCatalogueTable table = Catalogue();
+  TCatalogueTable table = catalogue();
   TComposedDetails d = details.ComposeDetails(table, t.tag, false);
   EXPECT_TRUE(d.Hebrew);
   EXPECT_TRUE(d.ScrollRightToLeft);
@@ -128,7 +128,7 @@ TEST(TrackDetails, ValueTexts) {
   EXPECT_EQ(details.Artist(), u"Band\u05D0");
 
   std::setlocale(LC_TIME, "C");
-  const TCatalogueTable table = Catalogue();
+  const TCatalogueTable table = catalogue();
   const auto value = [&](int row) { return PropertyValueText(table.Row(row), t.tag, t.Name()); };
   EXPECT_EQ(value(4), u"One\r\nTwo") << "list items on lines, the last break trimmed";
   EXPECT_EQ(value(5), u"12/03/14") << "a midnight timestamp shows the date only";
@@ -140,7 +140,7 @@ TEST(TrackDetails, ValueTexts) {
   path.FrameID = kFrameIDFilePath;
   EXPECT_EQ(PropertyValueText(path, t.tag, u"/music/x/y.mp3"), u"/music/x/");
 
-  TCatalogueTable withBand = Catalogue();
+  TCatalogueTable withBand = catalogue();
   TCatalogueRow band = withBand.Row(1);
   band.Checked = true;
   withBand.Post(1, band);

@@ -23,7 +23,7 @@ TEST(AboutBoxTest, FileVersionsReadAsFourNumbers) {
   } cases[] = {{0x00000000, 0x0000002F, "0.0.0.47"},
                {0x00010002, 0x00030004, "1.2.3.4"},
                {0xFFFFFFFF, 0x00100000, "65535.65535.16.0"}};
-  for (const auto& c : cases) EXPECT_EQ(FormatFileVersion(c.ms, c.ls), c.text);
+  for (const auto& c : cases) EXPECT_EQ(formatFileVersion(c.ms, c.ls), c.text);
 }
 
 TEST(AboutBoxTest, ShowsTheProgramsVersionAndTheReadMe) {
@@ -37,8 +37,8 @@ TEST(AboutBoxTest, ShowsTheProgramsVersionAndTheReadMe) {
   AboutBox about(nullptr, QString::fromStdString(folder));
   EXPECT_EQ(About, &about);
   EXPECT_EQ(about.versionCaption()->text(), "Version");
-  EXPECT_EQ(about.versionLabel()->text(), about.VersionText());
-  EXPECT_EQ(about.VersionText(), VARLO_EXPECTED_VERSION);
+  EXPECT_EQ(about.versionLabel()->text(), about.versionText());
+  EXPECT_EQ(about.versionText(), VARLO_EXPECTED_VERSION);
   EXPECT_TRUE(about.readMeView()->toPlainText().contains(QString::fromUtf8("Varlo \u05E9 notes")))
       << about.readMeView()->toPlainText().toStdString();
   EXPECT_FALSE(about.readMeView()->openLinks());

@@ -53,7 +53,7 @@ class AssociationsTest : public ::testing::Test {
 TEST_F(AssociationsTest, TheDesktopEntryAndDefaultAreWrittenWhateverElseLies) {
   ASSERT_TRUE(platform::CreateUserFolders(home_.Data()));
   test::WriteFileBytes(home_.Data() + "/VarloPlayer", test::BytesOf("not a folder"));
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_TRUE(exists(home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop"));
   EXPECT_EQ(fileText(home_.Config() + "/mimeapps.list"),
             "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n");
@@ -75,18 +75,18 @@ TEST_F(AssociationsTest, ExecArgumentsAreQuotedAsDesktopEntriesRequire) {
       {"/tab\tx", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DesktopExecArgument(c.path), c.exec) << c.path.toStdString();
+    EXPECT_EQ(desktopExecArgument(c.path), c.exec) << c.path.toStdString();
 }
 
 TEST_F(AssociationsTest, WritesAValidDesktopEntryAndItsIcon) {
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   const std::string entry = home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop";
   const std::string icon =
       home_.Data() + "/icons/hicolor/64x64/apps/org.varloplayer.VarloPlayer.png";
   EXPECT_EQ(fileText(entry),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=VarloPlayer\n"
             "GenericName=Music Player\nComment=Varlo VaMP3Player scroller\nExec=" +
-                DesktopExecArgument(exe_).toStdString() + " %F\nIcon=" + icon +
+                desktopExecArgument(exe_).toStdString() + " %F\nIcon=" + icon +
                 "\nMimeType=audio/mpeg;\nTerminal=false\n"
                 "Categories=AudioVideo;Audio;Player;\nX-VarloPlayer-Written=true\n");
   const QImage image(QString::fromStdString(icon));
@@ -107,17 +107,17 @@ TEST_F(AssociationsTest, KeepsTheUsersDefaultUntilAskedToReplaceIt) {
       "# a comment\n\n[Removed Associations]\nimage/png=gimp.desktop;\n";
   ASSERT_EQ(platform::ReplaceFile(list, others), 0);
   const ino_t before = inodeOf(list);
-  RegisterAssociation(exe_);
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_EQ(fileText(list), others);
   EXPECT_EQ(inodeOf(list), before);
   // Asked: ours first, the earlier choices kept behind it.
-  ASSERT_TRUE(MakeDefaultApplication());
+  ASSERT_TRUE(makeDefaultApplication());
   std::string expected = others;
   expected.insert(expected.find("vlc.desktop;rhythmbox"), "org.varloplayer.VarloPlayer.desktop;");
   EXPECT_EQ(fileText(list), expected);
   const ino_t made = inodeOf(list);
-  RegisterAssociation(exe_);  // the same values again: nothing is rewritten
+  registerAssociation(exe_);  // the same values again: nothing is rewritten
   EXPECT_EQ(inodeOf(list), made);
 }
 
@@ -132,7 +132,7 @@ TEST_F(AssociationsTest, BecomesTheDefaultOnlyWhereNoListNamesOne) {
   // A default in the system's list or the desktop's own list is a choice too.
   for (const std::string& where : {system, desktop}) {
     ASSERT_EQ(platform::ReplaceFile(where, "[Default Applications]\naudio/mpeg=a.desktop\n"), 0);
-    RegisterAssociation(exe_);
+    registerAssociation(exe_);
     EXPECT_FALSE(exists(list)) << where;
     ASSERT_EQ(unlink(where.c_str()), 0);
   }
@@ -141,7 +141,7 @@ TEST_F(AssociationsTest, BecomesTheDefaultOnlyWhereNoListNamesOne) {
                                   "[Default Applications]\naudio/mpegurl=a.desktop\n"
                                   "audio/mpeg=\n"),
             0);
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_EQ(fileText(list), gained);
 }
 
@@ -158,13 +158,13 @@ TEST_F(AssociationsTest, NamesDefaultApplicationReadsOnlyTheDefaultsGroup) {
       {"[Default Applications]\naudio/mpegurl=a.desktop;\naudio/mp3=b.desktop\n", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NamesDefaultApplication(c.text, "audio/mpeg"), c.names) << c.text;
+    EXPECT_EQ(namesDefaultApplication(c.text, "audio/mpeg"), c.names) << c.text;
 }
 
 // Installed, the program's own entry serves: no entry of the user's hides it,
 // and one written earlier by a build copy goes.
 TEST_F(AssociationsTest, AnInstalledEntryIsUsedAndNotHidden) {
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   const std::string user = home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop";
   ASSERT_TRUE(exists(user));
   const std::string system = home_.Root() + "/usr-share";
@@ -173,13 +173,13 @@ TEST_F(AssociationsTest, AnInstalledEntryIsUsedAndNotHidden) {
                                   "Exec=varlo-player %F\nMimeType=audio/mpeg;\n"),
             0);
   varlo::test::ScopedEnv dirs("XDG_DATA_DIRS", system);
-  EXPECT_EQ(InstalledDesktopEntry().toStdString(),
+  EXPECT_EQ(installedDesktopEntry().toStdString(),
             system + "/applications/org.varloplayer.VarloPlayer.desktop");
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_FALSE(exists(user));
   // An entry the user made is the user's: it stays.
   ASSERT_EQ(platform::ReplaceFile(user, "[Desktop Entry]\nType=Application\nName=Mine\n"), 0);
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_TRUE(exists(user));
   EXPECT_EQ(fileText(home_.Config() + "/mimeapps.list"),
             "[Default Applications]\naudio/mpeg=org.varloplayer.VarloPlayer.desktop;\n");
@@ -207,14 +207,14 @@ TEST_F(AssociationsTest, MimeAppsEditsTouchOnlyTheDefault) {
        "Applications]\naudio/mpegurl=a.desktop\naudio/mpeg=VarloPlayer.desktop;b.desktop;"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(WithDefaultApplication(c.before, "audio/mpeg", "VarloPlayer.desktop"), c.after)
+    EXPECT_EQ(withDefaultApplication(c.before, "audio/mpeg", "VarloPlayer.desktop"), c.after)
         << c.before;
 }
 
 TEST_F(AssociationsTest, RefreshesTheDesktopDatabase) {
   if (test::RunCommand("command -v update-desktop-database >/dev/null") != 0)
     GTEST_SKIP() << "update-desktop-database is not installed (desktop-file-utils)";
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   const std::string cache = home_.Data() + "/applications/mimeinfo.cache";
   EXPECT_NE(fileText(cache).find("audio/mpeg=org.varloplayer.VarloPlayer.desktop;"),
             std::string::npos);
@@ -247,7 +247,7 @@ TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
             0);
   ASSERT_TRUE(exists(mime + "/mime.cache"))
       << "the MIME database is not installed (shared-mime-info)";
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   std::string shown;
   test::RunCommand("gio mime audio/mpeg 2>&1", &shown);
   EXPECT_NE(shown.find("Default application for “audio/mpeg”: org.varloplayer.VarloPlayer.desktop"),
@@ -268,7 +268,7 @@ TEST_F(AssociationsTest, TheDesktopOpensMp3FilesWithThePlayer) {
 TEST_F(AssociationsTest, NoWriteAccessToTheDataFolderWritesNothing) {
   test::WriteFileBytes(home_.Root() + "/plain", test::BytesOf("x"));
   home_.Set(home_.Root() + "/plain/data", home_.Config());
-  RegisterAssociation(exe_);  // no exception, no message
+  registerAssociation(exe_);  // no exception, no message
   EXPECT_FALSE(exists(home_.Config() + "/mimeapps.list"));
   EXPECT_FALSE(exists(home_.Root() + "/plain/data"));
 }
@@ -276,14 +276,14 @@ TEST_F(AssociationsTest, NoWriteAccessToTheDataFolderWritesNothing) {
 TEST_F(AssociationsTest, NoWriteAccessToTheConfigFolderKeepsTheRest) {
   test::WriteFileBytes(home_.Root() + "/plain", test::BytesOf("x"));
   home_.Set(home_.Data(), home_.Root() + "/plain/config");
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_TRUE(exists(home_.Data() + "/applications/org.varloplayer.VarloPlayer.desktop"));
 }
 
 TEST_F(AssociationsTest, AMimeAppsListThatCannotBeReadIsLeftAlone) {
   const std::string list = home_.Config() + "/mimeapps.list";
   ASSERT_TRUE(platform::CreateUserFolders(list));
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   struct stat st {};
   ASSERT_EQ(stat(list.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -293,7 +293,7 @@ TEST_F(AssociationsTest, UnwritableFoldersByPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   ASSERT_TRUE(platform::CreateUserFolders(home_.Data()));
   ASSERT_EQ(chmod(home_.Data().c_str(), 0500), 0);
-  RegisterAssociation(exe_);
+  registerAssociation(exe_);
   EXPECT_FALSE(exists(home_.Data() + "/VarloPlayer"));
   EXPECT_FALSE(exists(home_.Config() + "/mimeapps.list"));
 }

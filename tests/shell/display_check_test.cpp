@@ -35,7 +35,7 @@ TEST(DisplayCheck, WhichStartsCanReachADisplay) {
     ScopedEnv socket("WAYLAND_SOCKET", "");
     char name[] = "varlo-player";
     char* argv[] = {name, nullptr};
-    EXPECT_EQ(DisplayAvailable(1, argv), c.available)
+    EXPECT_EQ(displayAvailable(1, argv), c.available)
         << c.platform << " " << c.display << " " << c.wayland;
   }
   // "-platform offscreen" on the command line wins over the environment.
@@ -43,7 +43,7 @@ TEST(DisplayCheck, WhichStartsCanReachADisplay) {
   ScopedEnv display("DISPLAY", "");
   char name[] = "varlo-player", option[] = "-platform", value[] = "offscreen";
   char* argv[] = {name, option, value, nullptr};
-  EXPECT_TRUE(DisplayAvailable(3, argv));
+  EXPECT_TRUE(displayAvailable(3, argv));
 }
 
 TEST(DisplayCheck, AStartWithoutADisplaySaysSoAndEnds) {

@@ -32,7 +32,7 @@ class HandOff : public ::testing::Test {
     p.Start(args);
     std::optional<PlayerState> state;
     EXPECT_TRUE(WaitUntil([&] {
-      return ((state = QueryState(1000)).has_value() && state->Int("started") == 1) || !p.Running();
+      return ((state = QueryState(1000)).has_value() && state->Int("started") == 1) || !p.running();
     }));
     EXPECT_TRUE(state.has_value());
     return state.value_or(PlayerState{});

@@ -142,7 +142,7 @@ TEST_F(Installed, TheInstalledProgramsRun) {
   };
   const auto startAndWait = [&] {
     p.Start({}, {"XDG_DATA_DIRS=" + Prefix() + "/share"});
-    return WaitUntil([&] { return listText() == expected || !p.Running(); }) && p.Running();
+    return WaitUntil([&] { return listText() == expected || !p.running(); }) && p.running();
   };
   ASSERT_TRUE(startAndWait());
   ASSERT_EQ(p.Terminate(), 0);

@@ -33,7 +33,7 @@ class Language : public ::testing::Test {
     // A Hebrew locale, whatever the machine's.
     p.Start({}, {"LANG=he_IL.UTF-8", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES="});
     std::optional<PlayerState> state;
-    EXPECT_TRUE(WaitUntil([&] { return (state = QueryState(1000)).has_value() || !p.Running(); }));
+    EXPECT_TRUE(WaitUntil([&] { return (state = QueryState(1000)).has_value() || !p.running(); }));
     EXPECT_TRUE(state.has_value());
     return state.value_or(PlayerState{});
   }

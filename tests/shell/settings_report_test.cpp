@@ -36,7 +36,7 @@ TEST(SettingsReport, AnUnwritableSettingsFileIsReportedWithoutABoxAndShownNextSt
     // A folder where nothing can be created, even by root; reading finds no file.
     Playback playback(std::make_unique<platform::TMpg123Device>());
     PlayerWindow window(&playback, QStringLiteral("/proc/self"));
-    window.SetStateFolder(state);
+    window.setStateFolder(state);
     window.show();
     window.close();
     QCoreApplication::processEvents();
@@ -45,11 +45,11 @@ TEST(SettingsReport, AnUnwritableSettingsFileIsReportedWithoutABoxAndShownNextSt
   {
     Playback playback(std::make_unique<platform::TMpg123Device>());
     PlayerWindow window(&playback, QString::fromStdString(dir.Path()));
-    window.SetStateFolder(state);
+    window.setStateFolder(state);
     window.show();
-    window.ShowWhatTheLastCloseLost();
+    window.showWhatTheLastCloseLost();
     QCoreApplication::processEvents();
-    window.ShowWhatTheLastCloseLost();
+    window.showWhatTheLastCloseLost();
     QCoreApplication::processEvents();
   }
   qApp->removeEventFilter(&boxes);

@@ -161,7 +161,7 @@ class PlayerProcess {
 
   pid_t Pid() const { return pid_; }
 
-  bool Running() {
+  bool running() {
     int status = 0;
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
   }

@@ -53,8 +53,8 @@ TEST(SignalCloser, PlayerSaves) {
     RuntimeFolder runtime(dir);
     PlayerProcess player(dir);
     player.Start({});
-    ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !player.Running(); }));
-    ASSERT_TRUE(player.Running());
+    ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !player.running(); }));
+    ASSERT_TRUE(player.running());
     const std::string settings = player.ConfigFolder() + "/VarloPlayer.ini";
     ASSERT_FALSE(std::filesystem::exists(settings));
     player.Signal(signal);
@@ -83,8 +83,8 @@ TEST(SignalCloser, UnsavableSettingsNeverHoldTheEnd) {
     std::filesystem::create_directories(player.ConfigFolder());
     c.make(player.ConfigFolder() + "/VarloPlayer.ini");
     player.Start({});
-    ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !player.Running(); }));
-    ASSERT_TRUE(player.Running());
+    ASSERT_TRUE(WaitUntil([&] { return QueryState(1000).has_value() || !player.running(); }));
+    ASSERT_TRUE(player.running());
     player.Signal(SIGTERM);
     // A second request would end it by force; one must be enough.
     EXPECT_EQ(player.Wait(), std::optional<int>(0));

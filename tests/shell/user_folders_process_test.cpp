@@ -36,7 +36,7 @@ class UserFolders : public ::testing::Test {
                     const std::vector<std::string>& env = {}) {
     p.Start(args, env);
     std::optional<PlayerState> state;
-    EXPECT_TRUE(WaitUntil([&] { return (state = QueryState(1000)).has_value() || !p.Running(); }));
+    EXPECT_TRUE(WaitUntil([&] { return (state = QueryState(1000)).has_value() || !p.running(); }));
     EXPECT_TRUE(state.has_value());
     return state.value_or(PlayerState{});
   }

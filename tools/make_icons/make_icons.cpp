@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (size <= 0) return 2;
     const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
     if (!QDir().mkpath(dir)) return 1;
-    const QImage image = varlo::player::ui::ProgramPicture(size).toImage();
+    const QImage image = varlo::player::ui::programPicture(size).toImage();
     if (!image.save(dir + '/' + name + QStringLiteral(".png"), "PNG")) return 1;
   }
   return 0;

@@ -26,7 +26,7 @@ QFont versionFont() {
 
 }  // namespace
 
-QString FormatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersionLS) {
+QString formatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersionLS) {
   return QStringLiteral("%1.%2.%3.%4")
       .arg(fileVersionMS >> 16)
       .arg(fileVersionMS & 0xFFFF)
@@ -54,7 +54,7 @@ AboutBox::AboutBox(QWidget* parent, const QString& appFolder)
   picture_ = new QLabel(header_);
   picture_->setFixedSize(81, 65);
   picture_->setScaledContents(true);
-  picture_->setPixmap(ProgramPicture(65));
+  picture_->setPixmap(programPicture(65));
   top->addWidget(picture_);
 
   versionBar_ = new QWidget(header_);
@@ -91,7 +91,7 @@ AboutBox::~AboutBox() {
 }
 
 void AboutBox::showVersionAndReadMe() {
-  versionLabel_->setText(VersionText());
+  versionLabel_->setText(versionText());
   // Beside the program, else where an installed program's documents lie.
   const QDir folder(appFolder_);
   for (const QString& name :
@@ -104,8 +104,8 @@ void AboutBox::showVersionAndReadMe() {
   }
 }
 
-QString AboutBox::VersionText() const {
-  return FormatFileVersion((VARLO_VERSION_MAJOR << 16) | VARLO_VERSION_MINOR,
+QString AboutBox::versionText() const {
+  return formatFileVersion((VARLO_VERSION_MAJOR << 16) | VARLO_VERSION_MINOR,
                            (VARLO_VERSION_PATCH << 16) | VARLO_VERSION_TWEAK);
 }
 

@@ -20,7 +20,7 @@ class AboutBox : public QDialog {
   ~AboutBox() override;
 
   // The program's version, four numbers "%d.%d.%d.%d".
-  QString VersionText() const;
+  QString versionText() const;
 
   const QLabel* versionCaption() const { return versionCaption_; }
   const QLabel* versionLabel() const { return versionLabel_; }
@@ -40,7 +40,7 @@ class AboutBox : public QDialog {
 
 // The version text of a file version's two 32-bit halves, as a version
 // resource keeps them: major.minor from ms, release.build from ls.
-QString FormatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersionLS);
+QString formatFileVersion(std::uint32_t fileVersionMS, std::uint32_t fileVersionLS);
 
 // The one About box of the running program, or null before it exists.
 extern AboutBox* About;

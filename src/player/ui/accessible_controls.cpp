@@ -59,21 +59,21 @@ class AccessibleTrackSlider : public QAccessibleWidget,
   }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return slider()->ValueText();
+    if (t == QAccessible::Value) return slider()->valueText();
     if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
       return widget()->toolTip();
     return QAccessibleWidget::text(t);
   }
 
-  QVariant currentValue() const override { return slider()->Position(); }
+  QVariant currentValue() const override { return slider()->position(); }
   // A tool that sets the value moves the bar as the user does.
-  void setCurrentValue(const QVariant& value) override { slider()->MoveAsUser(value.toInt()); }
+  void setCurrentValue(const QVariant& value) override { slider()->moveAsUser(value.toInt()); }
   QVariant maximumValue() const override { return slider()->maximum(); }
   QVariant minimumValue() const override { return slider()->minimum(); }
   QVariant minimumStepSize() const override { return slider()->singleStep(); }
 
  protected:
-  QString content() const override { return slider()->ValueText(); }
+  QString content() const override { return slider()->valueText(); }
 
  private:
   TrackSlider* slider() const { return static_cast<TrackSlider*>(widget()); }
@@ -88,7 +88,7 @@ class AccessibleImageButton : public QAccessibleWidget {
       : QAccessibleWidget(button, QAccessible::Button) {}
 
   QAccessible::Role role() const override {
-    return button()->Pressable() ? QAccessible::Button : QAccessible::Graphic;
+    return button()->pressable() ? QAccessible::Button : QAccessible::Graphic;
   }
 
   QString text(QAccessible::Text t) const override {
@@ -99,12 +99,12 @@ class AccessibleImageButton : public QAccessibleWidget {
   }
 
   QStringList actionNames() const override {
-    if (!button()->Pressable()) return QAccessibleWidget::actionNames();
+    if (!button()->pressable()) return QAccessibleWidget::actionNames();
     return QStringList{pressAction()} + QAccessibleWidget::actionNames();
   }
   void doAction(const QString& action) override {
-    if (action == pressAction() && button()->Pressable())
-      button()->Press();
+    if (action == pressAction() && button()->pressable())
+      button()->press();
     else
       QAccessibleWidget::doAction(action);
   }
@@ -125,12 +125,12 @@ class AccessibleScrollLabel : public QAccessibleWidget, public ReadOnlyText {
     return QAccessibleWidget::interface_cast(type);
   }
   int cursorPosition() const override {
-    const int line = label()->HighlightLine();
-    return line < 0 ? 0 : label()->LineOffset(line);
+    const int line = label()->highlightLine();
+    return line < 0 ? 0 : label()->lineOffset(line);
   }
 
  protected:
-  QString content() const override { return label()->Caption(); }
+  QString content() const override { return label()->caption(); }
 
  private:
   ScrollLabel* label() const { return static_cast<ScrollLabel*>(widget()); }
@@ -148,6 +148,6 @@ QAccessibleInterface* controlFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void InstallAccessibleControls() { QAccessible::installFactory(controlFactory); }
+void installAccessibleControls() { QAccessible::installFactory(controlFactory); }
 
 }  // namespace varlo::player::ui

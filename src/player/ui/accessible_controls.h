@@ -9,6 +9,6 @@ namespace varlo::player::ui {
 
 // Makes the toolkit ask this module for the accessible side of the window's
 // own control classes; calling it again does nothing more.
-void InstallAccessibleControls();
+void installAccessibleControls();
 
 }  // namespace varlo::player::ui

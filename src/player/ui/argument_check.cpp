@@ -10,7 +10,7 @@
 
 namespace varlo::player::ui {
 
-QString UnplayableArgumentsText(const QStringList& arguments) {
+QString unplayableArgumentsText(const QStringList& arguments) {
   QStringList lines;
   for (const QString& arg : arguments) {
     const std::filesystem::file_status info = FileNameStatus(arg);
@@ -33,11 +33,11 @@ QString UnplayableArgumentsText(const QStringList& arguments) {
          QLatin1Char('\n') + lines.join(u'\n');
 }
 
-void PlayerWindow::ReportUnplayableArguments(const QStringList& arguments) {
-  const QString text = UnplayableArgumentsText(arguments);
+void PlayerWindow::reportUnplayableArguments(const QStringList& arguments) {
+  const QString text = unplayableArgumentsText(arguments);
   if (text.isEmpty()) return;
   // After start-up, over the window rather than before it.
-  QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
+  QTimer::singleShot(0, this, [this, text] { showError(this, text); });
 }
 
 }  // namespace varlo::player::ui

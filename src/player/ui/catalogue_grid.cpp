@@ -162,7 +162,7 @@ CatalogueGrid::CatalogueGrid(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setVisible(false);
 }
 
-int CatalogueGrid::ColumnNeed(int column) const {
+int CatalogueGrid::columnNeed(int column) const {
   return std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
 }
 

@@ -29,8 +29,8 @@ class CatalogueModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   // The table was changed behind the model (a load, a drop).
-  void BeginReset() { beginResetModel(); }
-  void EndReset() { endResetModel(); }
+  void beginReset() { beginResetModel(); }
+  void endReset() { endResetModel(); }
 
   std::function<void()> OnNameChange;
   std::function<void()> OnCheckedChange;
@@ -61,7 +61,7 @@ class CatalogueGrid : public QTableView {
 
   static const char* const kRowsMimeType;
   // The width a column needs for its cells and its title.
-  int ColumnNeed(int column) const;
+  int columnNeed(int column) const;
 
  protected:
   // Keys that move through, check or edit rows stay the grid's while it has

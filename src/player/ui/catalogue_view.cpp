@@ -28,35 +28,35 @@ void PlayerWindow::setUpCatalogueGrid() {
   catalogueGrid_->verticalHeader()->setMinimumSectionSize(1);
   catalogueGrid_->verticalHeader()->setDefaultSectionSize(catalogueGrid_->fontMetrics().height() +
                                                           5);
-  FitCatalogueGrid();
+  fitCatalogueGrid();
 }
 
-void PlayerWindow::FitCatalogueGrid() {
+void PlayerWindow::fitCatalogueGrid() {
   // The grid keeps its design width unless the names need more: the number
   // and check columns take what they need, the names the rest.
   int need =
       2 * catalogueGrid_->frameWidth() + catalogueGrid_->verticalScrollBar()->sizeHint().width();
-  for (int c : {ccOrder, ccName, ccChecked}) need += catalogueGrid_->ColumnNeed(c);
+  for (int c : {ccOrder, ccName, ccChecked}) need += catalogueGrid_->columnNeed(c);
   catalogueGrid_->setFixedWidth(std::max(kGridDesignWidth, need));
 }
 
-void PlayerWindow::RefreshCatalogueGrid() {
-  catalogueModel_->BeginReset();
-  catalogueModel_->EndReset();
-  FitCatalogueGrid();
+void PlayerWindow::refreshCatalogueGrid() {
+  catalogueModel_->beginReset();
+  catalogueModel_->endReset();
+  fitCatalogueGrid();
   const int current = catalogue_.Table().CurrentIndex();
   if (current >= 0) catalogueGrid_->setCurrentIndex(catalogueModel_->index(current, ccName));
 }
 
 void PlayerWindow::onCatalogueCheckToggled() {
   catalogue_.CheckedPropertiesChange();
-  ReportCatalogueSaveProblem();
+  reportCatalogueSaveProblem();
 }
 
 void PlayerWindow::onCatalogueNameEdited() {
   catalogue_.NameChange();
   if (catalogue_.IsLoading()) return;
-  FitCatalogueGrid();
+  fitCatalogueGrid();
   isChanged_ = true;
   isScroll_ = catalogue_.IsScroll();
   isDisplayWikiImages_ = catalogue_.IsDisplayWikiImages();
@@ -93,16 +93,16 @@ bool PlayerWindow::onCatalogueDragOver(const QPoint& viewportPos) {
 
 void PlayerWindow::onCatalogueDrop(const QPoint& viewportPos) {
   const int row = rowAt(*catalogueGrid_, viewportPos);
-  catalogueModel_->BeginReset();
+  catalogueModel_->beginReset();
   const bool moved = catalogue_.DragDrop(row);
-  catalogueModel_->EndReset();
+  catalogueModel_->endReset();
   const int current = catalogue_.Table().CurrentIndex();
   if (current >= 0) catalogueGrid_->setCurrentIndex(catalogueModel_->index(current, ccName));
   // The drop saved the catalogue (and rebuilt the details) through the check box handler.
-  if (moved) ReportCatalogueSaveProblem();
+  if (moved) reportCatalogueSaveProblem();
 }
 
-void PlayerWindow::ReportCatalogueSaveProblem() {
+void PlayerWindow::reportCatalogueSaveProblem() {
   const std::u16string& problem = catalogue_.SaveProblem();
   // Once per problem: every further check box would repeat it.
   if (problem.empty() || problem == lastSaveProblem_) {
@@ -110,19 +110,19 @@ void PlayerWindow::ReportCatalogueSaveProblem() {
     return;
   }
   lastSaveProblem_ = problem;
-  ShowMessage(this, QString::fromStdU16String(problem));
+  showMessage(this, QString::fromStdU16String(problem));
 }
 
-void PlayerWindow::ShowCatalogueLoadProblem() {
+void PlayerWindow::showCatalogueLoadProblem() {
   // A settings file that was no settings file is set aside like the catalogue.
   if (!settingsStorage_->LoadProblem().empty()) {
-    ShowMessage(this, QString::fromStdString(settingsStorage_->LoadProblem()));
+    showMessage(this, QString::fromStdString(settingsStorage_->LoadProblem()));
     settingsStorage_->ClearLoadProblem();
   }
   if (catalogue_.LoadProblem().empty()) return;
   const QString text = QString::fromStdU16String(catalogue_.LoadProblem());
   catalogue_.ClearLoadProblem();
-  ShowMessage(this, text);
+  showMessage(this, text);
 }
 
 }  // namespace varlo::player::ui

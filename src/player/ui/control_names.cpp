@@ -32,7 +32,7 @@ void PlayerWindow::nameControls() {
   name(speedBar_, tr("Scrolling speed"), tr("How fast the text rises"));
   name(smallLettersIcon_, tr("Small letters"));
   name(letterSizeBar_, tr("Letter size"), tr("The size of the rising text's letters"));
-  letterSizeBar_->SetValueText([](int size, int) { return tr("%1 points").arg(size); });
+  letterSizeBar_->setValueText([](int size, int) { return tr("%1 points").arg(size); });
   name(largeLettersIcon_, tr("Large letters"));
   name(textColourBox_, tr("Text colour"), tr("The colour of the rising text"));
   name(textColourBox_->view(), tr("Colours"));
@@ -58,26 +58,26 @@ void PlayerWindow::nameControls() {
   name(autoContinueButton_, tr("Continue to the next track"),
        tr("Plays the next track when this one ends"));
   name(positionBar_, tr("Position"), tr("Where the track plays; moving it plays from there"));
-  positionBar_->SetValueText([](int position, int length) {
+  positionBar_->setValueText([](int position, int length) {
     return length > 0 ? tr("%1 of %2").arg(timeText(position), timeText(length))
                       : timeText(position);
   });
   name(timeReadout_, tr("Time"), tr("Elapsed time and length; activate it for the time remaining"));
   name(volumeIcon_, tr("Speaker"));
   name(volumeBar_, tr("Volume"));
-  volumeBar_->SetValueText(
+  volumeBar_->setValueText(
       [](int volume, int max) { return tr("%1 %").arg(max > 0 ? volume * 100 / max : 0); });
   name(transportButtons_, tr("Transport"));
-  name(transportButtons_->Button(btPlay), tr("Play"));
-  name(transportButtons_->Button(btPause), tr("Pause"));
-  name(transportButtons_->Button(btStop), tr("Stop"));
-  name(transportButtons_->Button(btNext), tr("Next track"));
-  name(transportButtons_->Button(btPrev), tr("Previous track"),
+  name(transportButtons_->button(btPlay), tr("Play"));
+  name(transportButtons_->button(btPause), tr("Pause"));
+  name(transportButtons_->button(btStop), tr("Stop"));
+  name(transportButtons_->button(btNext), tr("Next track"));
+  name(transportButtons_->button(btPrev), tr("Previous track"),
        tr("After the first 3 seconds, back to the start of this track"));
-  name(transportButtons_->Button(btStep), tr("Step"), tr("5 seconds on"));
-  name(transportButtons_->Button(btBack), tr("Back"), tr("5 seconds back"));
-  name(transportButtons_->Button(btRecord), tr("Record"));
-  name(transportButtons_->Button(btEject), tr("Eject"), tr("Opens files"));
+  name(transportButtons_->button(btStep), tr("Step"), tr("5 seconds on"));
+  name(transportButtons_->button(btBack), tr("Back"), tr("5 seconds back"));
+  name(transportButtons_->button(btRecord), tr("Record"));
+  name(transportButtons_->button(btEject), tr("Eject"), tr("Opens files"));
   name(repeatButton_, tr("Repeat"), tr("Off, all tracks or this one"));
   name(shuffleButton_, tr("Shuffle"), tr("Every track once, in a random order"));
   name(lyricsShiftNote(), tr("Lyrics timing"));

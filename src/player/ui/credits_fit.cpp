@@ -13,59 +13,59 @@
 
 namespace varlo::player::ui {
 
-int PlayerWindow::SmallestLetterSize() {
+int PlayerWindow::smallestLetterSize() {
   const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
   // A font given in pixels says its size in points only once resolved.
   const qreal points = small.pointSizeF() > 0 ? small.pointSizeF() : QFontInfo(small).pointSizeF();
   return std::clamp(static_cast<int>(points + 0.5), 1, 200);
 }
 
-void PlayerWindow::FitCreditsWidth() {
+void PlayerWindow::fitCreditsWidth() {
   const int width = scrollArea_->width();
   const bool changed = credits_->width() != width || slideshowCredits_->width() != width;
-  credits_->SetLeft(scrollArea_->x());
+  credits_->setLeft(scrollArea_->x());
   credits_->resize(width, credits_->height());
   slideshowCredits_->resize(width, slideshowCredits_->height());
   // The text over the slideshow continues the text on the window.
-  slideshowCredits_->SetLeft(credits_->Left());
-  slideshowCredits_->UpdateOverParent();
+  slideshowCredits_->setLeft(credits_->left());
+  slideshowCredits_->updateOverParent();
   // Another width wraps the lines into other rows.
-  if (changed) FitCreditsHeight();
-  SettleCredits();
+  if (changed) fitCreditsHeight();
+  settleCredits();
 }
 
-void PlayerWindow::FitCreditsHeight() {
-  const int rows = creditsLines_.LineCount() + credits_->AddedRows();
+void PlayerWindow::fitCreditsHeight() {
+  const int rows = creditsLines_.lineCount() + credits_->addedRows();
   const std::int64_t h =
-      static_cast<std::int64_t>(slideshowCredits_->TextHeight(QStringLiteral("Tg")) + 1) * rows;
+      static_cast<std::int64_t>(slideshowCredits_->textHeight(QStringLiteral("Tg")) + 1) * rows;
   const int height = static_cast<int>(std::clamp<std::int64_t>(h, 0, QWIDGETSIZE_MAX));
   credits_->resize(credits_->width(), height);
   slideshowCredits_->resize(slideshowCredits_->width(), height);
-  slideshowCredits_->UpdateOverParent();
+  slideshowCredits_->updateOverParent();
 }
 
-bool PlayerWindow::CreditsAtRest() const {
+bool PlayerWindow::creditsAtRest() const {
   if (isDown_ || playback_->state() != Playback::Paused) return false;
   // Timed lyrics stand still with the song; untimed ones once the tick stops.
-  return IsLyricsTimed() ? !timed_->Roll.Dragging() : !tickTimer_->Enabled();
+  return isLyricsTimed() ? !timed_->Roll.Dragging() : !tickTimer_->enabled();
 }
 
-int PlayerWindow::WholeRowsTopOfCredits(int top) {
-  return WholeRowsTop(top, credits_->LineTop(0), credits_->LinePitch(), credits_->RowCount(),
+int PlayerWindow::wholeRowsTopOfCredits(int top) {
+  return WholeRowsTop(top, credits_->lineTop(0), credits_->linePitch(), credits_->rowCount(),
                       scrollArea_->y());
 }
 
-void PlayerWindow::SettleCredits() {
-  if (IsLyricsTimed()) {
+void PlayerWindow::settleCredits() {
+  if (isLyricsTimed()) {
     // The roll puts the text where the song has it, settled when at rest.
-    FollowLyrics();
+    followLyrics();
     return;
   }
-  if (!CreditsAtRest()) return;
-  const int shift = WholeRowsTopOfCredits(credits_->Top()) - credits_->Top();
+  if (!creditsAtRest()) return;
+  const int shift = wholeRowsTopOfCredits(credits_->top()) - credits_->top();
   if (shift == 0) return;
-  credits_->SetTop(credits_->Top() + shift);
-  slideshowCredits_->SetTop(slideshowCredits_->Top() + shift);
+  credits_->setTop(credits_->top() + shift);
+  slideshowCredits_->setTop(slideshowCredits_->top() + shift);
 }
 
 }  // namespace varlo::player::ui

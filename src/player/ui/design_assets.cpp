@@ -19,7 +19,7 @@ const QColor kAccent(0x33, 0x99, 0xFF);
 
 }  // namespace
 
-QPixmap ProgramPicture(int size) {
+QPixmap programPicture(int size) {
   QPixmap pm = canvas(size);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -39,7 +39,7 @@ QPixmap ProgramPicture(int size) {
   return pm;
 }
 
-QPixmap OpenPicture(int size) {
+QPixmap openPicture(int size) {
   QPixmap pm = canvas(size);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -77,10 +77,10 @@ static QPixmap letter(int size, qreal fraction) {
   return pm;
 }
 
-QPixmap SmallLetterPicture(int size) { return letter(size, 0.45); }
-QPixmap LargeLetterPicture(int size) { return letter(size, 0.85); }
+QPixmap smallLetterPicture(int size) { return letter(size, 0.45); }
+QPixmap largeLetterPicture(int size) { return letter(size, 0.85); }
 
-QPixmap ToolsPicture(int size) {
+QPixmap toolsPicture(int size) {
   QPixmap pm = canvas(size);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -95,7 +95,7 @@ QPixmap ToolsPicture(int size) {
   return pm;
 }
 
-QPixmap SpeakerPicture(int size) {
+QPixmap speakerPicture(int size) {
   QPixmap pm = canvas(size);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -113,7 +113,7 @@ QPixmap SpeakerPicture(int size) {
   return pm;
 }
 
-QIcon AutoContinuePicture(bool on) {
+QIcon autoContinuePicture(bool on) {
   const int size = 30;
   QPixmap pm = canvas(size);
   QPainter p(&pm);
@@ -168,7 +168,7 @@ QIcon iconAtSizes(Painter draw) {
 // The transport buttons beside them are solid dark glyphs; these match them.
 const QColor kGlyph(0x23, 0x23, 0x23);
 
-QIcon RepeatPicture(bool one) {
+QIcon repeatPicture(bool one) {
   return iconAtSizes([one](QPainter& p, qreal s) {
     const qreal pen = std::max<qreal>(2, s / 8);
     p.setPen(QPen(kGlyph, pen, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
@@ -199,7 +199,7 @@ QIcon RepeatPicture(bool one) {
   });
 }
 
-QIcon ShufflePicture() {
+QIcon shufflePicture() {
   return iconAtSizes([](QPainter& p, qreal s) {
     p.setPen(QPen(kGlyph, std::max<qreal>(2, s / 8), Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);

@@ -6,14 +6,14 @@
 
 namespace varlo::player::ui {
 
-QPixmap ProgramPicture(int size);      // a note on a disc: window icon and aboutButton
-QPixmap OpenPicture(int size);         // openButton: open the named file
-QPixmap SmallLetterPicture(int size);  // smallLettersIcon, beside the letter-size bar
-QPixmap LargeLetterPicture(int size);  // largeLettersIcon
-QPixmap ToolsPicture(int size);        // toolsButton: show or hide the tools
-QPixmap SpeakerPicture(int size);      // volumeIcon, beside the volume bar
-QIcon AutoContinuePicture(bool on);    // autoContinueButton's two images
-QIcon RepeatPicture(bool one);         // repeatButton: the list, or one track ("1")
-QIcon ShufflePicture();                // shuffleButton: crossed arrows
+QPixmap programPicture(int size);      // a note on a disc: window icon and aboutButton
+QPixmap openPicture(int size);         // openButton: open the named file
+QPixmap smallLetterPicture(int size);  // smallLettersIcon, beside the letter-size bar
+QPixmap largeLetterPicture(int size);  // largeLettersIcon
+QPixmap toolsPicture(int size);        // toolsButton: show or hide the tools
+QPixmap speakerPicture(int size);      // volumeIcon, beside the volume bar
+QIcon autoContinuePicture(bool on);    // autoContinueButton's two images
+QIcon repeatPicture(bool one);         // repeatButton: the list, or one track ("1")
+QIcon shufflePicture();                // shuffleButton: crossed arrows
 
 }  // namespace varlo::player::ui

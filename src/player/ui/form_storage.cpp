@@ -25,7 +25,7 @@ TFontRecord fontRecordOf(const ScrollLabel& label, int dpi) {
   int size = f.pointSize();
   if (size <= 0 && f.pixelSize() > 0) size = std::max(1, f.pixelSize() * 72 / std::max(dpi, 1));
   r.Charset = DEFAULT_CHARSET;
-  r.Color = QColorToColor(label.FontColor());
+  r.Color = qColorToColor(label.fontColor());
   r.Size = size;
   r.Height = -((size * dpi + 36) / 72);
   r.Name = f.family().toStdU16String();
@@ -59,15 +59,15 @@ void applyFontRecord(ScrollLabel& label, const TFontRecord& was, const TFontReco
   f.setPointSize(std::clamp(size, 1, kMaxFontSize));
   label.setFont(f);
   QColor colour;
-  if (r.Color != was.Color && ColorToQColor(r.Color, names, colour)) label.SetFontColor(colour);
+  if (r.Color != was.Color && colorToQColor(r.Color, names, colour)) label.setFontColor(colour);
 }
 
 }  // namespace
 
-bool ColorToQColor(TColor color, const ColourBox& names, QColor& out) {
+bool colorToQColor(TColor color, const ColourBox& names, QColor& out) {
   std::u16string name;
   if (ColorToIdent(color, name)) {
-    const int i = names.FindStoredName(qText(name));
+    const int i = names.findStoredName(qText(name));
     if (i >= 0) {
       out = names.itemData(i).value<QColor>();
       return true;
@@ -78,7 +78,7 @@ bool ColorToQColor(TColor color, const ColourBox& names, QColor& out) {
   return true;
 }
 
-TColor QColorToColor(const QColor& color) {
+TColor qColorToColor(const QColor& color) {
   const QColor c = color.toRgb();
   return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
@@ -90,7 +90,7 @@ std::u16string WindowSettings::path(const std::u16string& key) const {
   return JoinPath(ExpandStoragePath(kFormStoragePath, kWindowSection), key);
 }
 
-void WindowSettings::SaveFormPlacement() {
+void WindowSettings::saveFormPlacement() {
   saved_ = true;
   TSettingsUpdate update(storage_);
   storage_.WriteInteger(path(u"FormVersion"), 0);
@@ -98,7 +98,7 @@ void WindowSettings::SaveFormPlacement() {
   saveProperties();
 }
 
-void WindowSettings::RestoreFormPlacement() {
+void WindowSettings::restoreFormPlacement() {
   if (restored_) return;
   restored_ = true;
   TSettingsUpdate update(storage_);
@@ -202,20 +202,20 @@ void WindowSettings::saveProperty(const char16_t* key, StoredKind kind, QWidget*
   switch (kind) {
     case StoredKind::textColour: {
       auto* box = static_cast<ColourBox*>(part);
-      TColor colour = QColorToColor(box->Selected());
-      const QString name = box->SelectedName();
+      TColor colour = qColorToColor(box->selected());
+      const QString name = box->selectedName();
       if (!name.isEmpty()) IdentToColor(name.toStdU16String(), colour);
       storage_.WriteColor(path(key), colour);
       break;
     }
     case StoredKind::autoContinue:
-      storage_.WriteInteger(path(key), w.AutoContinueIndex());
+      storage_.WriteInteger(path(key), w.autoContinueIndex());
       break;
     case StoredKind::visible:
       storage_.WriteBoolean(path(key), !part->isHidden());
       break;
     case StoredKind::position:
-      storage_.WriteInteger(path(key), static_cast<TrackSlider*>(part)->Position());
+      storage_.WriteInteger(path(key), static_cast<TrackSlider*>(part)->position());
       break;
     case StoredKind::font:
       storage_.WriteFont(path(key),
@@ -229,7 +229,7 @@ void WindowSettings::restoreProperties() {
   for (const StoredProperty& p : kProperties)
     if (!restoreProperty(p.key, p.kind, p.part(window_))) break;
   // The details panel follows the restored fonts.
-  window_.SizeDetailsPanel();
+  window_.sizeDetailsPanel();
 }
 
 bool WindowSettings::restoreProperty(const char16_t* key, StoredKind kind, QWidget* part) {
@@ -242,10 +242,10 @@ bool WindowSettings::restoreProperty(const char16_t* key, StoredKind kind, QWidg
       std::u16string name;
       if (s == rsRead) {
         QColor colour;
-        if (ColorToIdent(c, name) && box->FindStoredName(qText(name)) >= 0)
-          box->setCurrentIndex(box->FindStoredName(qText(name)));
-        else if (ColorToQColor(c, *box, colour))
-          box->SetSelected(colour);
+        if (ColorToIdent(c, name) && box->findStoredName(qText(name)) >= 0)
+          box->setCurrentIndex(box->findStoredName(qText(name)));
+        else if (colorToQColor(c, *box, colour))
+          box->setSelected(colour);
         w.onTextColourChosen();
       }
       return s != rsInvalid;
@@ -254,7 +254,7 @@ bool WindowSettings::restoreProperty(const char16_t* key, StoredKind kind, QWidg
       int v = 0;
       const TReadStatus s = storage_.TryReadInteger(path(key), v);
       // The button has two images; any other index shows auto-continue off.
-      if (s == rsRead) w.SetAutoContinueIndex(v == 1 ? 1 : 0);
+      if (s == rsRead) w.setAutoContinueIndex(v == 1 ? 1 : 0);
       return s != rsInvalid;
     }
     case StoredKind::visible: {
@@ -266,7 +266,7 @@ bool WindowSettings::restoreProperty(const char16_t* key, StoredKind kind, QWidg
     case StoredKind::position: {
       int v = 0;
       const TReadStatus s = storage_.TryReadInteger(path(key), v);
-      if (s == rsRead) static_cast<TrackSlider*>(part)->SetPosition(v);
+      if (s == rsRead) static_cast<TrackSlider*>(part)->setPosition(v);
       return s != rsInvalid;
     }
     case StoredKind::font: {

@@ -16,9 +16,9 @@ class ColourBox;
 
 
 // A toolkit colour as the screen shows it; false for one it cannot show (clNone).
-bool ColorToQColor(TColor color, const ColourBox& names, QColor& out);
+bool colorToQColor(TColor color, const ColourBox& names, QColor& out);
 // A plain RGB colour (the table's name is used when one has that value).
-TColor QColorToColor(const QColor& color);
+TColor qColorToColor(const QColor& color);
 
 // What a stored property holds, and so how it is written and read.
 enum class StoredKind { textColour, autoContinue, visible, position, font };
@@ -29,12 +29,12 @@ class WindowSettings {
 
   // The placement, then the stored properties in list order, as one update.
   // Failures come back as the exception's text (reported by the caller).
-  void SaveFormPlacement();
+  void saveFormPlacement();
   // Once per run at the first showing. A value that does not convert ends
   // the restoring of the properties after it.
-  void RestoreFormPlacement();
-  bool Saved() const { return saved_; }
-  bool Restored() const { return restored_; }
+  void restoreFormPlacement();
+  bool saved() const { return saved_; }
+  bool restored() const { return restored_; }
 
  private:
   void savePlacement();

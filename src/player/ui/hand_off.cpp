@@ -25,7 +25,7 @@ void activate(QWidget* window, const platform::TActivation& activation) {
 
 }  // namespace
 
-void PlayerWindow::BringToFront(const platform::TActivation& activation) {
+void PlayerWindow::bringToFront(const platform::TActivation& activation) {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   // A start with thousands of files asks this once per file: the window is

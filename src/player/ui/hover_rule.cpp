@@ -18,14 +18,14 @@ void PlayerWindow::enterEvent(QEnterEvent* event) {
   // display server's word counts then.
   if (popupClosing_ && !event->spontaneous()) return;
   pointerInside_ = true;
-  UpdatePanelsVisibility();
+  updatePanelsVisibility();
 }
 
 void PlayerWindow::pointerMoved(Qt::MouseButtons buttons) {
   // Without a button held nothing holds the pointer, so a move the window
   // gets is over it, even where an enter went astray.
   if (buttons == Qt::NoButton) pointerInside_ = true;
-  UpdatePanelsVisibility();
+  updatePanelsVisibility();
 }
 
 namespace {
@@ -52,7 +52,7 @@ void PlayerWindow::leaveEvent(QEvent*) {
   }
   pointerInside_ = false;
   keyboardInside_ = false;
-  UpdatePanelsVisibility();
+  updatePanelsVisibility();
   onSurfaceMouseLeave();
 }
 
@@ -67,14 +67,14 @@ bool PlayerWindow::PopupWatch::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, window, [window] {
       window->popupClosing_ = false;
       if (window->pointerInside_) return;
-      window->UpdatePanelsVisibility();
+      window->updatePanelsVisibility();
       window->onSurfaceMouseLeave();
     });
   }
   return false;
 }
 
-void PlayerWindow::UpdatePanelsVisibility() {
+void PlayerWindow::updatePanelsVisibility() {
   // The keyboard reaches the bars' controls only while they show.
   const bool inside = pointerInside_ || keyboardInside_;
   // The widgets' own visibility flags, which hold while the window is hidden.

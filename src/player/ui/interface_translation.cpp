@@ -46,6 +46,6 @@ InterfaceTranslation::~InterfaceTranslation() {
   QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
-QLocale InterfaceTranslation::Language() { return spoken(); }
+QLocale InterfaceTranslation::language() { return spoken(); }
 
 }  // namespace varlo::player::ui

@@ -24,7 +24,7 @@ class InterfaceTranslation {
   ~InterfaceTranslation();
 
   // The language the interface speaks now: a translation's, else English.
-  static QLocale Language();
+  static QLocale language();
 
  private:
   std::unique_ptr<QTranslator> own_;

@@ -23,7 +23,7 @@ std::string notePath(const QString& stateFolder) {
 
 }  // namespace
 
-QString PlayerWindow::SaveTrackList() {
+QString PlayerWindow::saveTrackList() {
   if (stateFolder_.isEmpty()) return {};
   std::string error;
   if (SaveKeptTrackList(*playback_, QFile::encodeName(stateFolder_).toStdString(), error))
@@ -31,7 +31,7 @@ QString PlayerWindow::SaveTrackList() {
   return tr("The track list could not be kept: %1").arg(QString::fromStdString(error));
 }
 
-void PlayerWindow::ReportUnsaved(const QStringList& problems) {
+void PlayerWindow::reportUnsaved(const QStringList& problems) {
   if (problems.isEmpty()) return;
   for (const QString& problem : problems)
     std::fprintf(stderr, "varlo-player: %s\n", problem.toLocal8Bit().constData());
@@ -41,23 +41,23 @@ void PlayerWindow::ReportUnsaved(const QStringList& problems) {
   ReplaceWholeFile(notePath(stateFolder_), problems.join(u'\n').toStdString(), error);
 }
 
-void PlayerWindow::ShowWhatTheLastCloseLost() {
+void PlayerWindow::showWhatTheLastCloseLost() {
   if (stateFolder_.isEmpty()) return;
   const std::string path = notePath(stateFolder_);
   std::string note, error;
   if (ReadBoundedFile(path, note, error, kMaxNoteBytes) == rfMissing) return;
   std::remove(path.c_str());
   if (note.empty()) return;
-  ShowMessage(
+  showMessage(
       this, tr("When VarloPlayer last closed:") + QLatin1Char('\n') + QString::fromStdString(note));
 }
 
-void PlayerWindow::RestoreTrackList() {
+void PlayerWindow::restoreTrackList() {
   // A list handed over meanwhile stays as it is.
   if (!stateFolder_.isEmpty() && playback_->tracks()->count() == 0) {
     std::string message;
     RestoreKeptTrackList(*playback_, QFile::encodeName(stateFolder_).toStdString(), message);
-    if (!message.empty()) ShowMessage(this, QString::fromStdString(message));
+    if (!message.empty()) showMessage(this, QString::fromStdString(message));
   }
   // A bar without a track shows no place in a track played before.
   if (!playback_->isOpen()) showPosition(0);

@@ -134,14 +134,14 @@ void PlayerWindow::setUpKeyboardReach() {
       positionBar_,
       timeReadout_,
       volumeBar_,
-      transportButtons_->Button(btPlay),
-      transportButtons_->Button(btPause),
-      transportButtons_->Button(btStop),
-      transportButtons_->Button(btNext),
-      transportButtons_->Button(btPrev),
-      transportButtons_->Button(btStep),
-      transportButtons_->Button(btBack),
-      transportButtons_->Button(btEject),
+      transportButtons_->button(btPlay),
+      transportButtons_->button(btPause),
+      transportButtons_->button(btStop),
+      transportButtons_->button(btNext),
+      transportButtons_->button(btPrev),
+      transportButtons_->button(btStep),
+      transportButtons_->button(btBack),
+      transportButtons_->button(btEject),
       repeatButton_,
       shuffleButton_,
   };
@@ -176,7 +176,7 @@ void PlayerWindow::setUpKeyboardReach() {
 bool PlayerWindow::focusNextPrevChild(bool next) {
   if (!keyboardInside_) {
     keyboardInside_ = true;
-    UpdatePanelsVisibility();
+    updatePanelsVisibility();
   }
   return QWidget::focusNextPrevChild(next);
 }

@@ -12,7 +12,7 @@
 
 namespace varlo::player::ui {
 
-QString PlayerWindow::LanguageChoice() {
+QString PlayerWindow::languageChoice() {
   std::u16string value;
   try {
     if (settingsStorage_->TryReadString(WindowSettingPath(kLanguageKey), value) != rsRead)
@@ -23,18 +23,18 @@ QString PlayerWindow::LanguageChoice() {
   return QString::fromStdU16String(value);
 }
 
-void PlayerWindow::SetLanguageChoice(const QString& code) {
-  if (code == LanguageChoice()) return;
+void PlayerWindow::setLanguageChoice(const QString& code) {
+  if (code == languageChoice()) return;
   try {
     WriteLanguageSetting(*settingsStorage_, code.toStdString());
   } catch (const std::exception& e) {
-    ShowError(this, QString::fromUtf8(e.what()));
+    showError(this, QString::fromUtf8(e.what()));
     return;
   }
-  ShowMessage(this, tr("The new language shows when VarloPlayer starts again."));
+  showMessage(this, tr("The new language shows when VarloPlayer starts again."));
 }
 
-void PlayerWindow::AddLanguageMenuItems(QMenu& menu) {
+void PlayerWindow::addLanguageMenuItems(QMenu& menu) {
   QMenu* languages = menu.addMenu(tr("Language (from the next start)"));
   languages->setObjectName(QStringLiteral("languageMenu"));
   auto* group = new QActionGroup(languages);
@@ -43,9 +43,9 @@ void PlayerWindow::AddLanguageMenuItems(QMenu& menu) {
       {QString(), tr("The system's language")},
       {QStringLiteral("en"), QStringLiteral("English")},
       {QStringLiteral("he"), QStringLiteral("\u05e2\u05d1\u05e8\u05d9\u05ea")}};
-  const QString chosen = LanguageChoice();
+  const QString chosen = languageChoice();
   for (const auto& [code, name] : choices) {
-    QAction* a = languages->addAction(name, this, [this, code = code] { SetLanguageChoice(code); });
+    QAction* a = languages->addAction(name, this, [this, code = code] { setLanguageChoice(code); });
     a->setCheckable(true);
     a->setChecked(code == chosen);
     a->setData(code);

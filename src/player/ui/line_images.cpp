@@ -19,8 +19,8 @@ constexpr qreal kDimmedOpacity = 0.4;
 
 QTextOption lineOption(const LineStyle& style, const QString& line) {
   QTextOption option;
-  option.setAlignment((style.Alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
-  option.setTextDirection(style.PerLine ? FirstStrongDirection(line, style.Direction)
+  option.setAlignment((style.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignAbsolute);
+  option.setTextDirection(style.PerLine ? firstStrongDirection(line, style.Direction)
                                         : style.Direction);
   // A word wider than the whole row is broken inside rather than cut off.
   option.setWrapMode(style.Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -49,7 +49,7 @@ QRect inkBounds(const QImage& image) {
 
 }  // namespace
 
-Qt::LayoutDirection FirstStrongDirection(QStringView line, Qt::LayoutDirection fallback) {
+Qt::LayoutDirection firstStrongDirection(QStringView line, Qt::LayoutDirection fallback) {
   int isolates = 0;
   for (qsizetype i = 0; i < line.size(); ++i) {
     char32_t c = line[i].unicode();
@@ -80,24 +80,24 @@ Qt::LayoutDirection FirstStrongDirection(QStringView line, Qt::LayoutDirection f
   return fallback;
 }
 
-QStringList SplitLines(const QString& text) {
+QStringList splitLines(const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return t.split(QLatin1Char('\n'));
 }
 
-void LineImages::SetText(const QString& text) {
-  lines_ = SplitLines(text);
+void LineImages::setText(const QString& text) {
+  lines_ = splitLines(text);
   dropAll();
 }
 
-void LineImages::SetStyle(const LineStyle& style) {
+void LineImages::setStyle(const LineStyle& style) {
   if (style == style_ && !images_.empty()) return;
   // A new colour draws the rows again but keeps where the lines break.
   const bool sameRows = !rows_.empty() && style.Font == style_.Font &&
                         style.Width == style_.Width && style.Wrap == style_.Wrap &&
-                        style.Alignment == style_.Alignment &&
+                        style.alignment == style_.alignment &&
                         style.Direction == style_.Direction && style.PerLine == style_.PerLine;
   style_ = style;
   if (sameRows)
@@ -134,12 +134,12 @@ int LineImages::wrapPadding() const {
   return style_.Wrap ? static_cast<int>(std::ceil(lineHeight_ / 8)) + 1 : 0;
 }
 
-const QTextLayout& LineImages::layoutOf(int line) {
-  if (layout_ && laidOutLine_ == line) return *layout_;
-  const QString& text = Line(line);
+const QTextLayout& LineImages::layoutOf(int index) {
+  if (layout_ && laidOutLine_ == index) return *layout_;
+  const QString& text = line(index);
   layout_ = std::make_unique<QTextLayout>(text, style_.Font);
   layout_->setTextOption(lineOption(style_, text));
-  laidOutLine_ = line;
+  laidOutLine_ = index;
   const int padding = wrapPadding();
   const qreal width = std::max(1, style_.Width - 2 * padding);
   layout_->beginLayout();
@@ -158,9 +158,9 @@ void LineImages::breakLines() {
   laidOutLine_ = -1;
   rows_.reserve(static_cast<std::size_t>(lines_.size()));
   firstRows_.reserve(static_cast<std::size_t>(lines_.size()));
-  for (int i = 0; i < LineCount(); ++i) {
+  for (int i = 0; i < lineCount(); ++i) {
     firstRows_.push_back(static_cast<int>(rows_.size()));
-    const QString& text = Line(i);
+    const QString& text = line(i);
     // Rows come from the text's own layout, which knows the scripts, the
     // reading direction and where words may break.
     if (style_.Wrap && style_.Width > 0 && !text.isEmpty()) {
@@ -175,27 +175,27 @@ void LineImages::breakLines() {
   }
 }
 
-int LineImages::LineRows(int index) const {
-  if (index < 0 || index >= LineCount()) return 0;
+int LineImages::lineRows(int index) const {
+  if (index < 0 || index >= lineCount()) return 0;
   const std::size_t i = static_cast<std::size_t>(index);
-  const int next = i + 1 < firstRows_.size() ? firstRows_[i + 1] : RowCount();
+  const int next = i + 1 < firstRows_.size() ? firstRows_[i + 1] : rowCount();
   return next - firstRows_[i];
 }
 
-qreal LineImages::LineTop(int index) const {
+qreal LineImages::lineTop(int index) const {
   // Past the last line the rows go on at the same pitch.
   const int row = index < 0             ? index
-                  : index < LineCount() ? firstRows_[static_cast<std::size_t>(index)]
-                                        : RowCount() + index - LineCount();
+                  : index < lineCount() ? firstRows_[static_cast<std::size_t>(index)]
+                                        : rowCount() + index - lineCount();
   return leading_ + row * (leading_ + lineHeight_);
 }
 
-QString LineImages::RowText(int row) const {
+QString LineImages::rowText(int row) const {
   const Row& r = rows_[static_cast<std::size_t>(row)];
-  return Line(r.Line).mid(r.Start, r.Length);
+  return line(r.Line).mid(r.Start, r.Length);
 }
 
-QRectF LineImages::RowTextRect(int row) {
+QRectF LineImages::rowTextRect(int row) {
   const Row& r = rows_[static_cast<std::size_t>(row)];
   if (r.Length == 0 || style_.Width <= 0) return {};
   const QTextLayout& layout = layoutOf(r.Line);
@@ -203,7 +203,7 @@ QRectF LineImages::RowTextRect(int row) {
   return textLine.isValid() ? textLine.naturalTextRect() : QRectF();
 }
 
-void LineImages::SetHighlight(int line) {
+void LineImages::setHighlight(int line) {
   if (line == highlight_) return;
   highlight_ = line;
   words_.clear();
@@ -213,14 +213,14 @@ void LineImages::SetHighlight(int line) {
   sungFound_ = false;
 }
 
-void LineImages::SetHighlightWords(std::vector<WordSpan> words) {
+void LineImages::setHighlightWords(std::vector<WordSpan> words) {
   if (words == words_) return;
   words_ = std::move(words);
   wordsPlaced_ = false;
   sungFound_ = false;
 }
 
-void LineImages::SetSung(int word, qreal fraction) {
+void LineImages::setSung(int word, qreal fraction) {
   if (word == sungWord_ && fraction == sungFraction_) return;
   sungWord_ = word;
   sungFraction_ = fraction;
@@ -230,11 +230,11 @@ void LineImages::SetSung(int word, qreal fraction) {
 void LineImages::placeWords() {
   wordsPlaced_ = true;
   wordPieces_.assign(words_.size(), {});
-  if (highlight_ < 0 || highlight_ >= LineCount() || style_.Width <= 0) return;
-  const QString& text = Line(highlight_);
+  if (highlight_ < 0 || highlight_ >= lineCount() || style_.Width <= 0) return;
+  const QString& text = line(highlight_);
   const int size = static_cast<int>(text.size());
   const int firstRow = firstRows_[static_cast<std::size_t>(highlight_)];
-  const int rows = LineRows(highlight_);
+  const int rows = lineRows(highlight_);
   const QTextLayout& layout = layoutOf(highlight_);
   for (std::size_t k = 0; k < words_.size(); ++k) {
     const int start = std::clamp(words_[k].Start, 0, size);
@@ -304,7 +304,7 @@ int LineImages::rowTop(int row, qreal blockTop) const {
   return static_cast<int>(std::lround(blockTop + leading_ + row * pitch));
 }
 
-QRegion LineImages::SungRegion(qreal blockTop) {
+QRegion LineImages::sungRegion(qreal blockTop) {
   if (!sungFound_) findSung();
   QRegion region;
   const int height = static_cast<int>(std::ceil(lineHeight_)) + 2 * margin_;
@@ -314,16 +314,16 @@ QRegion LineImages::SungRegion(qreal blockTop) {
   return region;
 }
 
-QRegion LineImages::LineBand(int line, qreal blockTop) const {
-  if (line < 0 || line >= LineCount() || style_.Width <= 0) return {};
+QRegion LineImages::lineBand(int line, qreal blockTop) const {
+  if (line < 0 || line >= lineCount() || style_.Width <= 0) return {};
   const int first = firstRows_[static_cast<std::size_t>(line)];
-  const int last = first + std::max(1, LineRows(line)) - 1;
+  const int last = first + std::max(1, lineRows(line)) - 1;
   const int top = rowTop(first, blockTop) - margin_;
   const int bottom = rowTop(last, blockTop) + static_cast<int>(std::ceil(lineHeight_)) + margin_;
   return QRect(0, top, style_.Width, bottom - top);
 }
 
-qreal LineImages::BlockHeight() const { return RowCount() * (leading_ + lineHeight_); }
+qreal LineImages::blockHeight() const { return rowCount() * (leading_ + lineHeight_); }
 
 void LineImages::render(int row) {
   LineImage& entry = images_[static_cast<std::size_t>(row)];
@@ -353,8 +353,8 @@ void LineImages::render(int row) {
     // The row's own place in its line's layout (its baseline below its top),
     // drawn with the pen, so that one layout serves every row and both passes.
     const QPointF at(-left, margin_ - textLine.y());
-    if (style_.Halo.isValid()) {
-      p.setPen(style_.Halo);
+    if (style_.halo.isValid()) {
+      p.setPen(style_.halo);
       for (const QPointF d : {QPointF(-1, -1), QPointF(0, -1), QPointF(1, -1), QPointF(-1, 0),
                               QPointF(1, 0), QPointF(-1, 1), QPointF(0, 1), QPointF(1, 1)})
         textLine.draw(&p, at + d);
@@ -412,7 +412,7 @@ void LineImages::forLinesMeeting(const QRect& area, qreal blockTop, Visit visit)
 std::pair<int, int> LineImages::rowsMeeting(int top, int bottom, qreal blockTop) const {
   const qreal pitch = std::max<qreal>(1, leading_ + lineHeight_);
   const qreal firstTop = blockTop + leading_;
-  const int count = RowCount();
+  const int count = rowCount();
   const int first = std::clamp(
       static_cast<int>(std::floor((top - margin_ - lineHeight_ - firstTop) / pitch)), 0, count);
   const int last = std::clamp(
@@ -420,7 +420,7 @@ std::pair<int, int> LineImages::rowsMeeting(int top, int bottom, qreal blockTop)
   return {first, last};
 }
 
-void LineImages::KeepNear(const QRect& view, qreal blockTop, int reach) {
+void LineImages::keepNear(const QRect& view, qreal blockTop, int reach) {
   if (rows_.empty() || rendered_ == 0) return;
   const auto near = view.isEmpty()
                         ? std::pair<int, int>{0, -1}
@@ -431,7 +431,7 @@ void LineImages::KeepNear(const QRect& view, qreal blockTop, int reach) {
   dropOutside(near.first, near.second);
 }
 
-void LineImages::Paint(QPainter& painter, const QRect& area, qreal blockTop) {
+void LineImages::paint(QPainter& painter, const QRect& area, qreal blockTop) {
   const qreal opacity = painter.opacity();
   forLinesMeeting(area, blockTop, [&](const QImage& image, const QPoint& at, int row) {
     const int index = rows_[static_cast<std::size_t>(row)].Line;
@@ -473,7 +473,7 @@ void LineImages::paintSung(QPainter& painter, const QImage& image, const QPoint&
   draw(x, end, false);
 }
 
-bool LineImages::Meets(const QRect& area, qreal blockTop) {
+bool LineImages::meets(const QRect& area, qreal blockTop) {
   bool meets = false;
   forLinesMeeting(area, blockTop, [&meets](const QImage&, const QPoint&, int) {
     meets = true;
@@ -482,7 +482,7 @@ bool LineImages::Meets(const QRect& area, qreal blockTop) {
   return meets;
 }
 
-QRegion LineImages::Ink(const QRect& area, qreal blockTop) {
+QRegion LineImages::ink(const QRect& area, qreal blockTop) {
   QRegion ink;
   forLinesMeeting(area, blockTop, [&ink](const QImage& image, const QPoint& at, int) {
     ink += QRectF(at, image.deviceIndependentSize()).toAlignedRect();
@@ -497,7 +497,7 @@ void LineImages::dropUnseen(int first, int last) {
 }
 
 void LineImages::dropOutside(int first, int last) {
-  for (int i = 0; i < RowCount(); ++i) {
+  for (int i = 0; i < rowCount(); ++i) {
     if (i >= first && i <= last) continue;
     LineImage& entry = images_[static_cast<std::size_t>(i)];
     if (entry.Image.isNull()) continue;

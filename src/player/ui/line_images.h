@@ -23,23 +23,23 @@ namespace varlo::player::ui {
 
 // The direction of a line's first strong character (the Unicode paragraph
 // rule, isolates skipped), or fallback when it has none.
-Qt::LayoutDirection FirstStrongDirection(QStringView line, Qt::LayoutDirection fallback);
+Qt::LayoutDirection firstStrongDirection(QStringView line, Qt::LayoutDirection fallback);
 
 // Splits at CR LF, CR or LF, as the label's lines are counted.
-QStringList SplitLines(const QString& text);
+QStringList splitLines(const QString& text);
 
 struct LineStyle {
   QFont Font;
   QColor Colour;
   // Horizontal alignment only; it keeps its sides whatever the direction.
-  Qt::Alignment Alignment = Qt::AlignLeft;
+  Qt::Alignment alignment = Qt::AlignLeft;
   // The direction of every line, or of lines without a strong character when
   // PerLine is set.
   Qt::LayoutDirection Direction = Qt::LeftToRight;
   bool PerLine = false;
   // A ring drawn around the glyphs, so that text over a picture stays readable
   // whatever lies under it; none when invalid.
-  QColor Halo;
+  QColor halo;
   int Width = 0;
   qreal PixelRatio = 1.0;
   // Lines wider than Width wrap at word boundaries (inside a word only when
@@ -51,8 +51,8 @@ struct LineStyle {
   int ShownRight = -1;
 
   bool operator==(const LineStyle& o) const {
-    return Font == o.Font && Colour == o.Colour && Alignment == o.Alignment &&
-           Direction == o.Direction && PerLine == o.PerLine && Halo == o.Halo && Width == o.Width &&
+    return Font == o.Font && Colour == o.Colour && alignment == o.alignment &&
+           Direction == o.Direction && PerLine == o.PerLine && halo == o.halo && Width == o.Width &&
            PixelRatio == o.PixelRatio && Wrap == o.Wrap && ShownLeft == o.ShownLeft &&
            ShownRight == o.ShownRight;
   }
@@ -68,57 +68,57 @@ struct WordSpan {
 
 class LineImages {
  public:
-  void SetText(const QString& text);
+  void setText(const QString& text);
   // Images drawn in another style are dropped.
-  void SetStyle(const LineStyle& style);
-  const LineStyle& Style() const { return style_; }
-  int LineCount() const { return static_cast<int>(lines_.size()); }
-  const QString& Line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
+  void setStyle(const LineStyle& style);
+  const LineStyle& style() const { return style_; }
+  int lineCount() const { return static_cast<int>(lines_.size()); }
+  const QString& line(int index) const { return lines_[static_cast<std::size_t>(index)]; }
   // Rows as drawn: one per line unless lines wrap.
-  int RowCount() const { return static_cast<int>(rows_.size()); }
-  int LineRows(int index) const;
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  int lineRows(int index) const;
   // The part of its line a row shows, and where its text lies across the
   // label (in the label's pixels, unclipped).
-  QString RowText(int row) const;
-  QRectF RowTextRect(int row);
+  QString rowText(int row) const;
+  QRectF rowTextRect(int row);
 
   // Height of the block of rows, the leading above each row included.
-  qreal BlockHeight() const;
+  qreal blockHeight() const;
   // Draws the lines that meet area, the block's top at blockTop, drawing
   // into images the lines not drawn yet.
-  void Paint(QPainter& painter, const QRect& area, qreal blockTop);
+  void paint(QPainter& painter, const QRect& area, qreal blockTop);
   // Whether any line's drawing meets area, the block's top at blockTop.
-  bool Meets(const QRect& area, qreal blockTop);
+  bool meets(const QRect& area, qreal blockTop);
   // Where the rows that meet area have ink, the block's top at blockTop: all
   // that a move of the block changes, the rest being blank before and after.
-  QRegion Ink(const QRect& area, qreal blockTop);
+  QRegion ink(const QRect& area, qreal blockTop);
   // Gives back the images of rows farther than reach above or below view, the
   // block's top at blockTop: a text that scrolls by holds only what is near.
-  void KeepNear(const QRect& view, qreal blockTop, int reach);
+  void keepNear(const QRect& view, qreal blockTop, int reach);
 
   // The line drawn at full strength while the others are dimmed; -1 draws
   // every line alike. Only the copies change, the images stay.
-  void SetHighlight(int line);
-  int Highlight() const { return highlight_; }
+  void setHighlight(int line);
+  int highlight() const { return highlight_; }
   // The highlighted line's words, sung one after the other: only what is sung
   // of them is drawn at full strength, the rest dimmed. Empty: the whole line
   // at full strength.
-  void SetHighlightWords(std::vector<WordSpan> words);
-  const std::vector<WordSpan>& HighlightWords() const { return words_; }
+  void setHighlightWords(std::vector<WordSpan> words);
+  const std::vector<WordSpan>& highlightWords() const { return words_; }
   // How far the words are sung: those before word in full, and fraction of
   // word across its width, in its reading direction; -1 for none yet.
-  void SetSung(int word, qreal fraction);
+  void setSung(int word, qreal fraction);
   // Where the highlighted line is drawn at full strength in its rows, the
   // block's top at blockTop, in whole pixels; empty without words.
-  QRegion SungRegion(qreal blockTop);
+  QRegion sungRegion(qreal blockTop);
   // The band of pixels a line's rows may draw on, the block's top at blockTop.
-  QRegion LineBand(int line, qreal blockTop) const;
+  QRegion lineBand(int line, qreal blockTop) const;
   // Top of a line's first row from the block's top, and the distance between rows.
-  qreal LineTop(int index) const;
-  qreal LinePitch() const { return leading_ + lineHeight_; }
+  qreal lineTop(int index) const;
+  qreal linePitch() const { return leading_ + lineHeight_; }
 
   // Lines drawn into images so far, and their bytes.
-  int Rendered() const { return rendered_; }
+  int rendered() const { return rendered_; }
   std::size_t Bytes() const { return bytes_; }
 
  private:
@@ -148,7 +148,7 @@ class LineImages {
   void metrics();
   void breakLines();
   // The line laid out in rows, kept for the next row of the same line.
-  const QTextLayout& layoutOf(int line);
+  const QTextLayout& layoutOf(int index);
   int wrapPadding() const;
   void render(int row);
   // Cuts a row's image down to its ink, moving the entry's place to match.

@@ -27,7 +27,7 @@ QString languageName(const std::string& code) {
     return code.empty() ? QStringLiteral("?") : QString::fromStdString(code);
   const QString name = QLocale::languageToString(locale.language());
   const QString native = locale.nativeLanguageName();
-  if (InterfaceTranslation::Language().language() != QLocale::English && !native.isEmpty())
+  if (InterfaceTranslation::language().language() != QLocale::English && !native.isEmpty())
     return native;
   // "American English" says nothing more than "English".
   return native.isEmpty() || native.contains(name, Qt::CaseInsensitive)
@@ -37,32 +37,32 @@ QString languageName(const std::string& code) {
 
 }  // namespace
 
-void PlayerWindow::AddLyricsMenuItems(QMenu& menu) {
+void PlayerWindow::addLyricsMenuItems(QMenu& menu) {
   if (!timed_) return;
   menu.addSeparator();
-  if (IsShowingOnlineLyrics())
-    menu.addAction(tr("Save lyrics into the file"), this, [this] { SaveLyricsIntoFile(); });
+  if (isShowingOnlineLyrics())
+    menu.addAction(tr("Save lyrics into the file"), this, [this] { saveLyricsIntoFile(); });
   // The other languages of the timed lyrics, to show instead.
-  if (IsLyricsTimed())
+  if (isLyricsTimed())
     for (const TLyricsFrameKey& key : timed_->Found.Others()) {
       QString text = tr("Show the lyrics in %1").arg(languageName(key.Language));
       if (!key.Description.empty())
         text += QStringLiteral(" \u201c%1\u201d").arg(QString::fromStdU16String(key.Description));
-      menu.addAction(text, this, [this, key] { ShowLyricsVersion(key); });
+      menu.addAction(text, this, [this, key] { showLyricsVersion(key); });
     }
   if (playback_->isOpen())
-    menu.addAction(tr("Time the lyrics\u2026"), this, [this] { TimeTheLyrics(); });
+    menu.addAction(tr("Time the lyrics\u2026"), this, [this] { timeTheLyrics(); });
 }
 
-void PlayerWindow::ShowLyricsVersion(const TLyricsFrameKey& key) {
+void PlayerWindow::showLyricsVersion(const TLyricsFrameKey& key) {
   std::string error;
-  const bool kept = timed_->VersionStore->SetPick(timed_->TrackPath, key, error);
-  RefreshTrackDetails(false);
+  const bool kept = timed_->VersionStore->SetPick(timed_->trackPath, key, error);
+  refreshTrackDetails(false);
   if (!kept)
-    ShowLyricsNote(tr("(not kept for the next start: %1)").arg(QString::fromStdString(error)));
+    showLyricsNote(tr("(not kept for the next start: %1)").arg(QString::fromStdString(error)));
 }
 
-void PlayerWindow::TimeTheLyrics() {
+void PlayerWindow::timeTheLyrics() {
   if (!playback_->isOpen()) return;
   if (tapAlongView_) {
     tapAlongView_->raise();
@@ -78,7 +78,7 @@ void PlayerWindow::TimeTheLyrics() {
     tag.SetActive(true);
     TLyricsPreference preference;
     preference.Pick =
-        timed_->VersionStore ? timed_->VersionStore->Pick(timed_->TrackPath) : TLyricsFrameKey();
+        timed_->VersionStore ? timed_->VersionStore->Pick(timed_->trackPath) : TLyricsFrameKey();
     const TUntimedLyrics found = FindUntimedLyrics(tag, path, preference);
     track.Text = found.Text;
     track.Key = found.Key;
@@ -96,10 +96,10 @@ void PlayerWindow::TimeTheLyrics() {
     // The timed lyrics follow the song at once, from its start, unless
     // another track plays by now.
     if (playback_->currentFile() != fileName) return;
-    RefreshTrackDetails(false);
+    refreshTrackDetails(false);
     playback_->seek(0);
     playback_->play();
-    FollowLyrics();
+    followLyrics();
   });
   view->show();
   view->raise();

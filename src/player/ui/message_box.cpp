@@ -67,7 +67,7 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
     box->open();
   };
   if (parent && !IsOnScreen(parent->window())) {
-    WhenOnScreen(parent->window(), std::move(open));
+    whenOnScreen(parent->window(), std::move(open));
     return;
   }
   open();
@@ -75,7 +75,7 @@ void Show(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
 
 }  // namespace
 
-void WhenOnScreen(QWidget* window, std::function<void()> open) {
+void whenOnScreen(QWidget* window, std::function<void()> open) {
   if (IsOnScreen(window)) {
     open();
     return;
@@ -83,8 +83,8 @@ void WhenOnScreen(QWidget* window, std::function<void()> open) {
   new TAfterShow(window, std::move(open));
 }
 
-void ShowMessage(QWidget* parent, const QString& text) { Show(QMessageBox::NoIcon, parent, text); }
+void showMessage(QWidget* parent, const QString& text) { Show(QMessageBox::NoIcon, parent, text); }
 
-void ShowError(QWidget* parent, const QString& text) { Show(QMessageBox::Critical, parent, text); }
+void showError(QWidget* parent, const QString& text) { Show(QMessageBox::Critical, parent, text); }
 
 }  // namespace varlo::player::ui

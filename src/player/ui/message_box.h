@@ -11,14 +11,14 @@ class QWidget;
 
 namespace varlo::player::ui {
 
-void ShowMessage(QWidget* parent, const QString& text);
+void showMessage(QWidget* parent, const QString& text);
 // The application's error box, for errors the window reports itself rather
 // than letting them leave a handler; the same look as for those that do.
-void ShowError(QWidget* parent, const QString& text);
+void showError(QWidget* parent, const QString& text);
 
 // Runs open once window is on the screen, at once when it is already: a box
 // opened before its window is mapped would be mapped first and stand at the
 // screen's corner, with the window held back behind it.
-void WhenOnScreen(QWidget* window, std::function<void()> open);
+void whenOnScreen(QWidget* window, std::function<void()> open);
 
 }  // namespace varlo::player::ui

@@ -17,7 +17,7 @@
 
 namespace varlo::player::ui {
 
-void PlayerWindow::AskOnlineLyrics() {
+void PlayerWindow::askOnlineLyrics() {
   if (!settingsStorage_) return;
   const TOnlineLyricsChoice choice = ReadOnlineLyricsChoice(*settingsStorage_);
   if (!choice.Enabled) return;
@@ -36,18 +36,18 @@ void PlayerWindow::AskOnlineLyrics() {
   web::TOnlineLyricsSettings settings;
   settings.Api = web::LyricsApiFrom(choice.Api);
   settings.CacheFolder = web::LyricsCacheFolder(QFile::encodeName(cacheFolder_).toStdString());
-  const std::string path = timed_->TrackPath;
+  const std::string path = timed_->trackPath;
   timed_->Online.Start(query, settings, this, [this, path](const web::TOnlineLyrics& found) {
-    if (path != timed_->TrackPath || found.Status != web::olsFound || found.Text.empty()) return;
+    if (path != timed_->trackPath || found.Status != web::olsFound || found.Text.empty()) return;
     timed_->OnlineText = found.Text;
     timed_->OnlineSynced = found.Synced;
-    RefreshTrackDetails(false);
+    refreshTrackDetails(false);
   });
 }
 
-void PlayerWindow::SaveLyricsIntoFile() {
-  if (!IsShowingOnlineLyrics()) return;
-  const std::string path = timed_->TrackPath;
+void PlayerWindow::saveLyricsIntoFile() {
+  if (!isShowingOnlineLyrics()) return;
+  const std::string path = timed_->trackPath;
   try {
     tags::TID3v2 tag;
     tag.SetFileName(path);
@@ -58,12 +58,12 @@ void PlayerWindow::SaveLyricsIntoFile() {
       PutPlainLyrics(tag, timed_->OnlineText);
     tag.Commit();
   } catch (const std::exception& e) {
-    ShowError(this, tr("The lyrics could not be saved into \"%1\"; the file is unchanged.\n\n%2")
+    showError(this, tr("The lyrics could not be saved into \"%1\"; the file is unchanged.\n\n%2")
                         .arg(QFileInfo(QFile::decodeName(path.c_str())).fileName(),
                              QString::fromUtf8(e.what())));
     return;
   }
-  RefreshTrackDetails(false);
+  refreshTrackDetails(false);
 }
 
 }  // namespace varlo::player::ui

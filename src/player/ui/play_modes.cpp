@@ -68,7 +68,7 @@ void PlayerWindow::setUpPlayModes() {
   timeReadout_->setAlignment(Qt::AlignCenter);
   auto* bars = static_cast<QBoxLayout*>(bottomBar_->layout()->itemAt(0)->layout());
   bars->insertWidget(bars->indexOf(positionBar_) + 1, timeReadout_);
-  connect(timeReadout_, &ImageButton::Clicked, this, [this] { onTimeReadoutClicked(); });
+  connect(timeReadout_, &ImageButton::clicked, this, [this] { onTimeReadoutClicked(); });
 
   auto* bottom = static_cast<QBoxLayout*>(bottomBar_->layout());
   const int at = bottom->indexOf(transportButtons_);
@@ -80,7 +80,7 @@ void PlayerWindow::setUpPlayModes() {
   shuffleButton_ = modeButton(bottomBar_);
   // The program's own pictures: a theme look-up walks every folder of the
   // desktop's icon theme at each start and each change of mode.
-  shuffleButton_->setIcon(ShufflePicture());
+  shuffleButton_->setIcon(shufflePicture());
   shuffleButton_->setToolTip(tr("Shuffle: play every track once in a random order (S)"));
   transport->addWidget(repeatButton_);
   transport->addWidget(shuffleButton_);
@@ -98,10 +98,10 @@ void PlayerWindow::setUpPlayModes() {
   playback_->setGapless(playOptions_.Gapless);
   playback_->setReplayGain(playOptions_.ReplayGain);
   showPlayModes();
-  UpdateTimeReadout();
+  updateTimeReadout();
 }
 
-void PlayerWindow::UpdateTimeReadout() {
+void PlayerWindow::updateTimeReadout() {
   const bool open = playback_->isOpen();
   const std::int64_t position = open ? playback_->position() : 0;
   const std::int64_t length = open ? playback_->length() : 0;
@@ -121,7 +121,7 @@ void PlayerWindow::UpdateTimeReadout() {
 void PlayerWindow::onTimeReadoutClicked() {
   playOptions_.TimeReadout = ToggledTimeReadout(playOptions_.TimeReadout);
   writePlayOptions();
-  UpdateTimeReadout();
+  updateTimeReadout();
 }
 
 void PlayerWindow::onRepeatClicked() {
@@ -133,7 +133,7 @@ void PlayerWindow::onShuffleClicked() { playback_->setShuffle(!playback_->shuffl
 
 void PlayerWindow::onModesChanged() {
   // Whoever changed them (a key, a button, MPRIS), they are kept and shown.
-  autoContinueButton_->setIcon(AutoContinuePicture(playback_->autoContinue()));
+  autoContinueButton_->setIcon(autoContinuePicture(playback_->autoContinue()));
   if (playOptions_.Repeat == playback_->repeat() && playOptions_.Shuffle == playback_->shuffle())
     return;
   playOptions_.Repeat = playback_->repeat();
@@ -142,29 +142,29 @@ void PlayerWindow::onModesChanged() {
   showPlayModes();
 }
 
-void PlayerWindow::SetNotificationsOn(bool on) {
+void PlayerWindow::setNotificationsOn(bool on) {
   if (on == playOptions_.Notifications) return;
   playOptions_.Notifications = on;
   writePlayOptions();
 }
 
-void PlayerWindow::SetGaplessOn(bool on) {
+void PlayerWindow::setGaplessOn(bool on) {
   if (on == playOptions_.Gapless) return;
   playOptions_.Gapless = on;
   writePlayOptions();
   playback_->setGapless(on);
 }
 
-void PlayerWindow::SetReplayGain(const TReplayGainSettings& settings) {
+void PlayerWindow::setReplayGain(const TReplayGainSettings& settings) {
   if (settings == playOptions_.ReplayGain) return;
   playOptions_.ReplayGain = settings;
   writePlayOptions();
   playback_->setReplayGain(settings);
 }
 
-void PlayerWindow::AddSoundMenuItems(QMenu& menu) {
+void PlayerWindow::addSoundMenuItems(QMenu& menu) {
   QAction* gapless =
-      menu.addAction(tr("Gapless playback"), this, [this](bool on) { SetGaplessOn(on); });
+      menu.addAction(tr("Gapless playback"), this, [this](bool on) { setGaplessOn(on); });
   gapless->setCheckable(true);
   gapless->setChecked(playOptions_.Gapless);
 
@@ -180,7 +180,7 @@ void PlayerWindow::AddSoundMenuItems(QMenu& menu) {
     QAction* a = gain->addAction(text, this, [this, mode = mode] {
       TReplayGainSettings s = playOptions_.ReplayGain;
       s.Mode = mode;
-      SetReplayGain(s);
+      setReplayGain(s);
     });
     a->setCheckable(true);
     a->setChecked(playOptions_.ReplayGain.Mode == mode);
@@ -190,7 +190,7 @@ void PlayerWindow::AddSoundMenuItems(QMenu& menu) {
   QAction* clip = gain->addAction(tr("Prevent clipping"), this, [this](bool on) {
     TReplayGainSettings s = playOptions_.ReplayGain;
     s.PreventClipping = on;
-    SetReplayGain(s);
+    setReplayGain(s);
   });
   clip->setCheckable(true);
   clip->setChecked(playOptions_.ReplayGain.PreventClipping);
@@ -198,14 +198,14 @@ void PlayerWindow::AddSoundMenuItems(QMenu& menu) {
                                playOptions_.ReplayGain.PreampDb, [this](double db) {
                                  TReplayGainSettings s = playOptions_.ReplayGain;
                                  s.PreampDb = db;
-                                 SetReplayGain(s);
+                                 setReplayGain(s);
                                }));
   gain->addAction(decibelField(gain, QStringLiteral("replayGainFallback"),
                                tr("Files without gain tags"), playOptions_.ReplayGain.FallbackDb,
                                [this](double db) {
                                  TReplayGainSettings s = playOptions_.ReplayGain;
                                  s.FallbackDb = db;
-                                 SetReplayGain(s);
+                                 setReplayGain(s);
                                }));
 }
 
@@ -214,7 +214,7 @@ void PlayerWindow::showPlayModes() {
                                       QT_TR_NOOP("Repeat the track list (R)"),
                                       QT_TR_NOOP("Repeat this track (R)")};
   repeatButton_->setChecked(playOptions_.Repeat != rmOff);
-  repeatButton_->setIcon(RepeatPicture(playOptions_.Repeat == rmOne));
+  repeatButton_->setIcon(repeatPicture(playOptions_.Repeat == rmOne));
   repeatButton_->setToolTip(tr(kTips[playOptions_.Repeat]));
   shuffleButton_->setChecked(playOptions_.Shuffle);
 }

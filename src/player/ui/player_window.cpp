@@ -60,9 +60,9 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
       cacheFolder_(QDir(appFolder).filePath("Data")) {
   // Before any control is made: the toolkit keeps the accessible side it
   // first makes for a control.
-  InstallAccessibleControls();
+  installAccessibleControls();
   setWindowTitle(QStringLiteral("VarloPlayer"));
-  setWindowIcon(QIcon(ProgramPicture(64)));
+  setWindowIcon(QIcon(programPicture(64)));
   QFont f(QStringLiteral("Tahoma"));
   // In points, so the labels' size handling (which works in points) holds.
   f.setPointSize(8);
@@ -71,8 +71,8 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
   setAcceptDrops(true);
   setMouseTracking(true);
   buildComponents();
-  SetUpKeys();
-  SetUpTimedLyrics();
+  setUpKeys();
+  setUpTimedLyrics();
   setUpCatalogueGrid();
   settingsStorage_ = std::make_unique<TSettingsStorage>(
       SettingsFilePath(QFile::encodeName(appFolder_).toStdString()));
@@ -84,7 +84,7 @@ PlayerWindow::PlayerWindow(Playback* playback, const QString& appFolder, QWidget
   catalogue_.SetFileName(
       (QDir(appFolder_).filePath(QStringLiteral("VarloPlayer.dat"))).toStdString());
   catalogue_.SetOnIsPlaying([this] { return playback_->isOpen(); });
-  catalogue_.SetOnComposeDetails([this] { ComposeDetails(); });
+  catalogue_.SetOnComposeDetails([this] { composeDetails(); });
   connectPlayback();
 }
 
@@ -94,9 +94,9 @@ PlayerWindow::~PlayerWindow() {
   // The playback outlives the window; it no longer tells a window that goes.
   playback_->disconnect(this);
   // Settings not saved by a close are saved now; no message from a window that goes.
-  if (!windowSettings_->Saved()) {
+  if (!windowSettings_->saved()) {
     try {
-      windowSettings_->SaveFormPlacement();
+      windowSettings_->saveFormPlacement();
     } catch (const std::exception&) {
     }
   }
@@ -114,7 +114,7 @@ void PlayerWindow::startPictureLoader(const QString& artist, const QString& cach
                       });
 }
 
-QColor PlayerWindow::WindowColor() const {
+QColor PlayerWindow::windowColor() const {
   if (!windowColor_.isValid()) windowColor_ = palette().color(QPalette::Window);
   return windowColor_;
 }
@@ -141,8 +141,8 @@ void PlayerWindow::buildComponents() {
   root->addLayout(buildMiddle(), 1);
   buildCredits();
   root->addWidget(buildBottomBar());
-  if (auto* surface = qobject_cast<ScrollerSurface*>(scrollArea_)) surface->SetFloor(bottomBar_);
-  SetAutoContinueIndex(playback_->autoContinue() ? 1 : 0);
+  if (auto* surface = qobject_cast<ScrollerSurface*>(scrollArea_)) surface->setFloor(bottomBar_);
+  setAutoContinueIndex(playback_->autoContinue() ? 1 : 0);
   buildTimers();
   showFirstStartValues();
   for (QWidget* w : {static_cast<QWidget*>(credits_), static_cast<QWidget*>(slideshowCredits_),
@@ -187,28 +187,28 @@ QWidget* PlayerWindow::buildTopBar() {
   auto* tools = new QHBoxLayout();
   tools->setSpacing(2);
   top->addLayout(tools);
-  openButton_ = picture(topBar_, OpenPicture(30));
+  openButton_ = picture(topBar_, openPicture(30));
   openButton_->setToolTip(tr("Play the file named above"));
   speedBar_ = new TrackSlider(topBar_);
-  speedBar_->SetMax(100);
-  speedBar_->SetSteps(1, 10, 5);
+  speedBar_->setMax(100);
+  speedBar_->setSteps(1, 10, 5);
   speedBar_->setToolTip(tr("Speed to scroll Text"));
-  smallLettersIcon_ = picture(topBar_, SmallLetterPicture(30));
+  smallLettersIcon_ = picture(topBar_, smallLetterPicture(30));
   letterSizeBar_ = new TrackSlider(topBar_);
-  letterSizeBar_->SetMax(200);
+  letterSizeBar_->setMax(200);
   // Smaller letters than the desktop's small font cannot be read.
-  letterSizeBar_->setMinimum(SmallestLetterSize());
-  letterSizeBar_->SetSteps(1, 10, 2);
+  letterSizeBar_->setMinimum(smallestLetterSize());
+  letterSizeBar_->setSteps(1, 10, 2);
   letterSizeBar_->setFixedWidth(129);
   letterSizeBar_->setToolTip(tr("Resize Text Font size"));
-  largeLettersIcon_ = picture(topBar_, LargeLetterPicture(30));
+  largeLettersIcon_ = picture(topBar_, largeLetterPicture(30));
   textColourBox_ = new ColourBox(topBar_);
   // At least the design's width, and as wide as its longest colour name.
   textColourBox_->setMinimumWidth(83);
   textColourBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  toolsButton_ = picture(topBar_, ToolsPicture(30));
+  toolsButton_ = picture(topBar_, toolsPicture(30));
   toolsButton_->setToolTip(tr("Show or hide the tools"));
-  aboutButton_ = picture(topBar_, ProgramPicture(30));
+  aboutButton_ = picture(topBar_, programPicture(30));
   aboutButton_->setToolTip(tr("About VarloPlayer"));
   tools->addWidget(openButton_);
   tools->addWidget(speedBar_, 1);
@@ -237,17 +237,17 @@ QLayout* PlayerWindow::buildMiddle() {
   slideshow_->setFixedWidth(100);
   slideshowCredits_ = new ScrollLabel(slideshow_);
   slideshowCredits_->setGeometry(3, 160, 31, 13);
-  slideshowCredits_->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  slideshowCredits_->SetCaption(QStringLiteral("MP3Player"));
-  slideshowCredits_->SetColor(QColor(0x33, 0x99, 0xFF));
+  slideshowCredits_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  slideshowCredits_->setCaption(QStringLiteral("MP3Player"));
+  slideshowCredits_->setColor(QColor(0x33, 0x99, 0xFF));
   // The credits pass over the pictures: text only, with a halo to read by.
-  slideshowCredits_->SetTransparent(true);
-  slideshowCredits_->SetHalo(true);
-  slideshowCredits_->SetFontColor(QColor(0x00, 0x66, 0xCC));
-  slideshowCredits_->SetDirectionPerLine(true);
+  slideshowCredits_->setTransparent(true);
+  slideshowCredits_->setHalo(true);
+  slideshowCredits_->setFontColor(QColor(0x00, 0x66, 0xCC));
+  slideshowCredits_->setDirectionPerLine(true);
   detailsNames_ = new ScrollLabel(detailsPanel_);
   detailsValues_ = new ScrollLabel(detailsPanel_);
-  detailsValues_->SetFontColor(QColor(0x00, 0x66, 0xCC));
+  detailsValues_->setFontColor(QColor(0x00, 0x66, 0xCC));
   details->addWidget(slideshow_);
   details->addWidget(detailsNames_);
   details->addWidget(detailsValues_, 1);
@@ -265,34 +265,34 @@ QLayout* PlayerWindow::buildMiddle() {
 // bars; those over the slideshow are drawn by it.
 void PlayerWindow::buildCredits() {
   auto* surface = new ScrollerSurface(this, detailsPanel_);
-  surface->SetSide(catalogueGrid_);
+  surface->setSide(catalogueGrid_);
   scrollArea_ = surface;
   // Made outside the surface: a control made inside a window of its own
   // would get one too.
   credits_ = new ScrollLabel(this);
-  surface->Draw(credits_);
-  credits_->SetPositionReference(this);
-  credits_->SetLeft(8);
-  credits_->SetTop(150);
+  surface->draw(credits_);
+  credits_->setPositionReference(this);
+  credits_->setLeft(8);
+  credits_->setTop(150);
   credits_->resize(240, 81);
-  credits_->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  credits_->SetRightToLeftReading(true);
-  credits_->SetCaption(QStringLiteral("MP3Player"));
-  credits_->SetColor(WindowColor());
-  credits_->SetTransparent(false);
-  credits_->SetFontColor(QColor(0x33, 0x99, 0xFF));
-  credits_->SetDirectionPerLine(true);
+  credits_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  credits_->setRightToLeftReading(true);
+  credits_->setCaption(QStringLiteral("MP3Player"));
+  credits_->setColor(windowColor());
+  credits_->setTransparent(false);
+  credits_->setFontColor(QColor(0x33, 0x99, 0xFF));
+  credits_->setDirectionPerLine(true);
   // Lines wider than the scroll area wrap, on both labels alike, so their rows meet.
-  credits_->SetWordWrap(true);
-  slideshowCredits_->SetWordWrap(true);
-  connect(surface, &ScrollerSurface::Placed, this, [this] {
-    if (tickTimer_) FitCreditsWidth();
+  credits_->setWordWrap(true);
+  slideshowCredits_->setWordWrap(true);
+  connect(surface, &ScrollerSurface::placed, this, [this] {
+    if (tickTimer_) fitCreditsWidth();
   });
   // Both labels count their place in the window's coordinates, so their lines meet.
-  slideshowCredits_->SetPositionReference(this);
+  slideshowCredits_->setPositionReference(this);
   // Drawn by the slideshow in its own paint, over the pictures.
-  slideshowCredits_->SetDrawnByParent(true);
-  slideshow_->SetOverlay(slideshowCredits_);
+  slideshowCredits_->setDrawnByParent(true);
+  slideshow_->setOverlay(slideshowCredits_);
 }
 
 // Auto-continue, position, volume, then the transport buttons.
@@ -313,15 +313,15 @@ QWidget* PlayerWindow::buildBottomBar() {
   autoContinueButton_->setToolTip(tr("Continue To Next Track when done playing this one"));
   positionBar_ = new TrackSlider(bottomBar_);
   // A click seeks through onPositionBarPressed; a drag seeks once, on release.
-  positionBar_->SetOwnerPlacesOnPress(true);
+  positionBar_->setOwnerPlacesOnPress(true);
   positionBar_->setTracking(false);
-  positionBar_->SetSteps(5000, 30000, 5000);
+  positionBar_->setSteps(5000, 30000, 5000);
   positionBar_->setToolTip(tr("Current track playing position"));
   positionBar_->setMinimumWidth(kPositionBarMinWidth);
-  volumeIcon_ = picture(bottomBar_, SpeakerPicture(30), 34, 30);
+  volumeIcon_ = picture(bottomBar_, speakerPicture(30), 34, 30);
   volumeBar_ = new TrackSlider(bottomBar_);
-  volumeBar_->SetMax(1000);
-  volumeBar_->SetSteps(10, 100, 50);
+  volumeBar_->setMax(1000);
+  volumeBar_->setSteps(10, 100, 50);
   volumeBar_->setFixedWidth(150);
   volumeBar_->setToolTip(tr("Change Music Volume"));
   bars->addWidget(autoContinueButton_);
@@ -339,10 +339,10 @@ void PlayerWindow::buildTimers() {
   frontTimer_.setSingleShot(true);
   frontTimer_.setInterval(100);
   connect(&frontTimer_, &QTimer::timeout, this, [this] {
-    if (frontAgain_) BringToFront(frontActivation_);
+    if (frontAgain_) bringToFront(frontActivation_);
   });
   tickTimer_ = new TickTimer(this);
-  tickTimer_->SetInterval(40);
+  tickTimer_->setInterval(40);
 }
 
 void PlayerWindow::showFirstStartValues() {
@@ -350,11 +350,11 @@ void PlayerWindow::showFirstStartValues() {
   // letter size, a gentle speed and full volume.
   {
     const QSignalBlocker b1(speedBar_), b3(letterSizeBar_), b4(volumeBar_);
-    speedBar_->SetPosition(85);
-    letterSizeBar_->SetPosition(22);
-    volumeBar_->SetPosition(1000);
+    speedBar_->setPosition(85);
+    letterSizeBar_->setPosition(22);
+    volumeBar_->setPosition(1000);
   }
-  textColourBox_->SetSelected(QColor(0x33, 0x99, 0xFF));
+  textColourBox_->setSelected(QColor(0x33, 0x99, 0xFF));
 
   // The tool set starts hidden, as leaving the window leaves it.
   for (QWidget* w :
@@ -367,26 +367,26 @@ void PlayerWindow::showFirstStartValues() {
 void PlayerWindow::connectParts() {
   connect(trackListBox_, QOverload<int>::of(&QComboBox::activated), this,
           [this] { onTrackChosen(); });
-  connect(openButton_, &ImageButton::Clicked, this, [this] { onOpenClicked(); });
-  connect(aboutButton_, &ImageButton::Clicked, this, [this] { onAboutClicked(); });
-  connect(toolsButton_, &ImageButton::Clicked, this, [this] { onToolsClicked(); });
-  connect(speedBar_, &TrackSlider::Changed, this, [this] { onSpeedChanged(); });
-  connect(letterSizeBar_, &TrackSlider::Changed, this, [this] { onLetterSizeChanged(); });
-  connect(textColourBox_, &ColourBox::Clicked, this, [this] { onTextColourChosen(); });
+  connect(openButton_, &ImageButton::clicked, this, [this] { onOpenClicked(); });
+  connect(aboutButton_, &ImageButton::clicked, this, [this] { onAboutClicked(); });
+  connect(toolsButton_, &ImageButton::clicked, this, [this] { onToolsClicked(); });
+  connect(speedBar_, &TrackSlider::changed, this, [this] { onSpeedChanged(); });
+  connect(letterSizeBar_, &TrackSlider::changed, this, [this] { onLetterSizeChanged(); });
+  connect(textColourBox_, &ColourBox::clicked, this, [this] { onTextColourChosen(); });
   // Only the user's moves seek; the clock's and a restore's do not.
-  connect(positionBar_, &TrackSlider::Moved, this, [this] { onPositionChanged(); });
-  connect(positionBar_, &TrackSlider::MouseDown, this,
+  connect(positionBar_, &TrackSlider::moved, this, [this] { onPositionChanged(); });
+  connect(positionBar_, &TrackSlider::mouseDown, this,
           [this](Qt::MouseButton b, int x, int y) { onPositionBarPressed(b, x, y); });
-  connect(volumeBar_, &TrackSlider::Changed, this, [this] { onVolumeChanged(); });
+  connect(volumeBar_, &TrackSlider::changed, this, [this] { onVolumeChanged(); });
   connect(autoContinueButton_, &QToolButton::clicked, this, [this] { onAutoContinueClicked(); });
-  connect(transportButtons_, &TransportButtons::Clicked, this,
+  connect(transportButtons_, &TransportButtons::clicked, this,
           [this](TransportButton b) { onTransportClicked(b); });
-  connect(tickTimer_, &TickTimer::Tick, this, [this] { onTick(); });
+  connect(tickTimer_, &TickTimer::tick, this, [this] { onTick(); });
 }
 
-void PlayerWindow::SetAutoContinueIndex(int index) {
+void PlayerWindow::setAutoContinueIndex(int index) {
   playback_->setAutoContinue(index == 1);
-  autoContinueButton_->setIcon(AutoContinuePicture(index == 1));
+  autoContinueButton_->setIcon(autoContinuePicture(index == 1));
 }
 
 void PlayerWindow::routeMouse(QWidget* control) {
@@ -465,7 +465,7 @@ void PlayerWindow::resizeEvent(QResizeEvent* event) {
 void PlayerWindow::closeEvent(QCloseEvent* event) {
   QStringList unsaved;
   try {
-    windowSettings_->SaveFormPlacement();
+    windowSettings_->saveFormPlacement();
   } catch (const std::exception& e) {
     unsaved << QString::fromUtf8(e.what());
   }
@@ -475,28 +475,28 @@ void PlayerWindow::closeEvent(QCloseEvent* event) {
                    .arg(QFile::decodeName(settingsStorage_->FileName().c_str()),
                         QString::fromLocal8Bit(std::strerror(err)));
   // The tick and the slideshow stop before the window goes.
-  tickTimer_->SetEnabled(false);
-  StopSlideshowRotation();
+  tickTimer_->setEnabled(false);
+  stopSlideshowRotation();
   // Loaders still fetching are cancelled, and their temporary files go.
   web::TPictureLoaderThread::StopAll(2000);
-  const QString listError = SaveTrackList();
+  const QString listError = saveTrackList();
   if (!listError.isEmpty()) unsaved << listError;
   dropStripQuestion();
   // A close may come from a signal or the session's end, with nobody to
   // answer a box: what could not be kept goes to standard error, and to the
   // window of the next start.
-  ReportUnsaved(unsaved);
+  reportUnsaved(unsaved);
   event->accept();
 }
 
 void PlayerWindow::showEvent(QShowEvent* event) {
   // A shown window that is not active draws with the inactive colours.
   windowColor_ = QColor();
-  if (!windowSettings_->Restored() && !event->spontaneous()) {
+  if (!windowSettings_->restored() && !event->spontaneous()) {
     try {
-      windowSettings_->RestoreFormPlacement();
+      windowSettings_->restoreFormPlacement();
     } catch (const std::exception& e) {
-      ShowMessage(this, QString::fromUtf8(e.what()));
+      showMessage(this, QString::fromUtf8(e.what()));
     }
   }
   QWidget::showEvent(event);
@@ -520,7 +520,7 @@ void PlayerWindow::onAboutClicked() {
   About->exec();
 }
 
-void PlayerWindow::FirstRun() {
+void PlayerWindow::firstRun() {
   firstRunTag_ = 1;
   id3v2_ = std::make_unique<tags::TID3v2>();
   isDown_ = false;
@@ -531,8 +531,8 @@ void PlayerWindow::FirstRun() {
   catalogue_.LoadCatalogue(QFile::encodeName(path).toStdString());
   // Requests and hand-offs waiting by now are taken in while start-up goes on.
   if (QFileInfo::exists(path)) QCoreApplication::processEvents();
-  RefreshCatalogueGrid();
-  ShowCatalogueLoadProblem();
+  refreshCatalogueGrid();
+  showCatalogueLoadProblem();
   isScroll_ = catalogue_.IsScroll();
   isDisplayWikiImages_ = catalogue_.IsDisplayWikiImages();
   onResize();

@@ -45,7 +45,7 @@ namespace varlo::player::ui {
 
 // The lines naming the arguments that cannot be played, and why; empty when
 // every argument can be.
-QString UnplayableArgumentsText(const QStringList& arguments);
+QString unplayableArgumentsText(const QStringList& arguments);
 
 // The window shows what the playback object plays and hands the user's
 // presses to it; it keeps no playback state of its own.
@@ -60,7 +60,7 @@ class PlayerWindow : public QWidget {
   Playback* playback() const { return playback_; }
 
   // Start-up: the tag object, the state flags, the catalogue.
-  void FirstRun();
+  void firstRun();
 
   // ---- the track list and loading (track_list.cpp) ----
   void onTrackChosen();
@@ -96,13 +96,13 @@ class PlayerWindow : public QWidget {
   void onSurfaceDoubleClick();
   void onSurfaceWheel(int delta, const QPoint& globalPos);
   void onResize();
-  void ResumeScroll();
+  void resumeScroll();
 
   // ---- details ----
-  void RefreshTrackDetails(bool resetPosition);
-  void ComposeDetails();
-  void SizeDetailsPanel();
-  static void PlaceLabel(ScrollLabel* label, const QString& text, int top, int left, int width,
+  void refreshTrackDetails(bool resetPosition);
+  void composeDetails();
+  void sizeDetailsPanel();
+  static void placeLabel(ScrollLabel* label, const QString& text, int top, int left, int width,
                          int height);
 
   // ---- keyboard, context menu and Open dialog (window_keys.cpp) ----
@@ -112,17 +112,17 @@ class PlayerWindow : public QWidget {
   QAction* openAction() const { return openAction_; }
 
   // ---- layout rules ----
-  void UpdatePanelsVisibility();
+  void updatePanelsVisibility();
   void onToolsClicked();
   void onAboutClicked();
 
   // ---- slideshow ----
-  void FillSlideshow();
+  void fillSlideshow();
   // The picture loader last started.
   web::TPictureLoader PictureLoader;
   // The picture cache: "Data" in the application folder unless set elsewhere.
-  QString PictureCacheFolder() const { return cacheFolder_; }
-  void SetPictureCacheFolder(const QString& folder) { cacheFolder_ = folder; }
+  QString pictureCacheFolder() const { return cacheFolder_; }
+  void setPictureCacheFolder(const QString& folder) { cacheFolder_ = folder; }
 
   // ---- catalogue grid ----
   void onCatalogueCheckToggled();
@@ -132,9 +132,9 @@ class PlayerWindow : public QWidget {
   bool onCatalogueDragOver(const QPoint& viewportPos);
   void onCatalogueDrop(const QPoint& viewportPos);
   // The rows changed behind the grid (a load).
-  void RefreshCatalogueGrid();
+  void refreshCatalogueGrid();
   // The grid's width: the design's, or what its names need when that is more.
-  void FitCatalogueGrid();
+  void fitCatalogueGrid();
   static constexpr int kGridDesignWidth = 185;
   CatalogueModel* catalogueModel() { return catalogueModel_; }
 
@@ -146,24 +146,24 @@ class PlayerWindow : public QWidget {
   // strip question over it when that is open. The activation is what the
   // desktop gave the start that asks: without it a display server may only
   // mark the window as wanting attention.
-  void BringToFront(const platform::TActivation& activation = {});
+  void bringToFront(const platform::TActivation& activation = {});
   // Names the arguments that cannot be played (missing, folders, other
   // formats) in one error box once the window is up.
-  void ReportUnplayableArguments(const QStringList& arguments);
+  void reportUnplayableArguments(const QStringList& arguments);
 
   // The window's state, as the scroller and the slideshow keep it.
-  bool IsDown() const { return isDown_; }
-  bool IsDisplayWikiImages() const { return isDisplayWikiImages_; }
-  void SetIsDisplayWikiImages(bool on) { isDisplayWikiImages_ = on; }
-  bool IsChanged() const { return isChanged_; }
-  void SetIsChanged(bool on) { isChanged_ = on; }
-  bool IsScroll() const { return isScroll_; }
-  void SetIsScroll(bool on) { isScroll_ = on; }
+  bool isDown() const { return isDown_; }
+  bool isDisplayWikiImages() const { return isDisplayWikiImages_; }
+  void setIsDisplayWikiImages(bool on) { isDisplayWikiImages_ = on; }
+  bool isChanged() const { return isChanged_; }
+  void setIsChanged(bool on) { isChanged_ = on; }
+  bool isScroll() const { return isScroll_; }
+  void setIsScroll(bool on) { isScroll_ = on; }
   // Pictures the loader has published and the tick has not taken yet.
-  bool IsDownLoadingImages() const { return isDownLoadingImages_; }
-  void SetIsDownLoadingImages(bool on) { isDownLoadingImages_ = on; }
-  int EndIndex() const { return endIndex_; }
-  void SetEndIndex(int index) { endIndex_ = index; }
+  bool isDownLoadingImages() const { return isDownLoadingImages_; }
+  void setIsDownLoadingImages(bool on) { isDownLoadingImages_ = on; }
+  int endIndex() const { return endIndex_; }
+  void setEndIndex(int index) { endIndex_ = index; }
 
   // The window's parts, for the code around the window and its tests.
   QWidget* topBar() const { return topBar_; }
@@ -195,17 +195,17 @@ class PlayerWindow : public QWidget {
   TextLines& detailsNameLines() { return detailsNameLines_; }
 
   // The auto-continue button's image: 1 on, 0 off; the playback follows it.
-  int AutoContinueIndex() const { return playback_->autoContinue() ? 1 : 0; }
-  void SetAutoContinueIndex(int index);
+  int autoContinueIndex() const { return playback_->autoContinue() ? 1 : 0; }
+  void setAutoContinueIndex(int index);
 
-  tags::TID3v2* Id3v2() { return id3v2_.get(); }
-  TPropertyCatalogue& Catalogue() { return catalogue_; }
-  const std::u16string& Artist() const { return details_.Artist(); }
-  const std::u16string& Lyrics() const { return details_.Lyrics(); }
-  const QString& AppFolder() const { return appFolder_; }
+  tags::TID3v2* id3v2() { return id3v2_.get(); }
+  TPropertyCatalogue& catalogue() { return catalogue_; }
+  const std::u16string& artist() const { return details_.Artist(); }
+  const std::u16string& lyrics() const { return details_.Lyrics(); }
+  const QString& appFolder() const { return appFolder_; }
 
   // The window's colour (the scroller label's background follows it).
-  QColor WindowColor() const;
+  QColor windowColor() const;
 
  signals:
   // The lyrics the window shows for a file (the timed lines, those from the
@@ -287,7 +287,7 @@ class PlayerWindow : public QWidget {
   void showFirstStartValues();
   void connectParts();
   void connectPlayback();
-  void SetUpKeys();
+  void setUpKeys();
   // A right click that did not move opens the context menu.
   void rightButtonPressed(const QPoint& windowPos);
   void rightButtonReleased(const QPoint& windowPos);
@@ -309,13 +309,13 @@ class PlayerWindow : public QWidget {
   // The file the window's details are of.
   QString shownFile_;
 
-  void SetLabelColor(ScrollLabel* label, const QColor& colour);
+  void setLabelColor(ScrollLabel* label, const QColor& colour);
   // Picture stripping before a load; failures are reported, never raised.
-  void StripPictures(const QString& fileName);
+  void stripPictures(const QString& fileName);
   // Case-folded names of files whose stripping failed and was reported.
   std::set<QString> stripFailures_;
   // One pixel of the scroller, done by the tick.
-  void ScrollStep();
+  void scrollStep();
   // The pointer is over the window (children included), as the window's
   // enter and leave events last said; the hover rule follows it.
   bool pointerInside_ = false;
@@ -341,13 +341,13 @@ class PlayerWindow : public QWidget {
   bool frontAgain_ = false;
   platform::TActivation frontActivation_;
   // Slideshow operations the tick and the transport use.
-  void AddSlideshowPictures(const QStringList& paths);
-  void StopSlideshowRotation();
+  void addSlideshowPictures(const QStringList& paths);
+  void stopSlideshowRotation();
   void startPictureLoader(const QString& artist, const QString& cacheFolder);
 
   void setUpCatalogueGrid();
-  void ShowCatalogueLoadProblem();
-  void ReportCatalogueSaveProblem();
+  void showCatalogueLoadProblem();
+  void reportCatalogueSaveProblem();
   // Save problems are shown once each, not at every check box.
   std::u16string lastSaveProblem_;
   CatalogueModel* catalogueModel_ = nullptr;
@@ -363,47 +363,47 @@ class PlayerWindow : public QWidget {
   // ---- timed lyrics: the credits follow the song (timed_credits.cpp) ----
  public:
   // Whether the credits show timed lyrics and follow the playing position.
-  bool IsLyricsTimed() const { return timed_ && timed_->Active(); }
-  const TTimedLyricsFound& TimedLyrics() const { return timed_->Found; }
+  bool isLyricsTimed() const { return timed_ && timed_->active(); }
+  const TTimedLyricsFound& timedLyrics() const { return timed_->Found; }
   // The credits' line being sung, -1 before the first or without timed lyrics.
-  int CurrentLyricsLine() const;
+  int currentLyricsLine() const;
   // Puts the credits where the playing position has them; the roll's timer
   // calls it, and anything that moves the position may.
-  void FollowLyrics();
+  void followLyrics();
   // "[" and "]": the lyrics come steps of 0.1 s sooner (-1) or later (+1).
-  void ShiftLyrics(int steps);
-  std::int64_t LyricsShift() const { return timed_->Roll.Shift(); }
+  void shiftLyrics(int steps);
+  std::int64_t lyricsShift() const { return timed_->Roll.Shift(); }
   QLabel* lyricsShiftNote() const { return timed_->ShiftNote; }
   // The lyrics the credits show, as plain text: the timed lines, those from
   // the network or the file's own; empty when there are none.
-  QString ShownLyricsText() const;
+  QString shownLyricsText() const;
   // Whether the credits show lyrics from the network (online_lyrics_view.cpp).
-  bool IsShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
+  bool isShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
   // Writes the lyrics from the network into the track's file: the timed
   // lines and a plain copy, or the plain text.
-  void SaveLyricsIntoFile();
+  void saveLyricsIntoFile();
   // Shows the track's timed lyrics of another language and description, and
   // keeps the choice for the track (lyrics_menu.cpp).
-  void ShowLyricsVersion(const TLyricsFrameKey& key);
+  void showLyricsVersion(const TLyricsFrameKey& key);
   // "Time the lyrics…": the track's plain lyrics timed by tapping along.
-  void TimeTheLyrics();
+  void timeTheLyrics();
   // The tap-along view while it is open.
   TapAlongView* tapAlongView() const { return tapAlongView_; }
 
  private:
-  void SetUpTimedLyrics();
-  void FindTrackLyrics();
+  void setUpTimedLyrics();
+  void findTrackLyrics();
   // The scroll text with the lyrics replaced by the timed lines, when timed.
-  QString TimedScrollText(const QString& scroll, const QString& untimedLyrics);
+  QString timedScrollText(const QString& scroll, const QString& untimedLyrics);
   void placeLyricsLines();
   bool timedMouseDown(Qt::MouseButton button, const QPoint& windowPos);
   bool timedMouseMove(const QPoint& windowPos);
   bool timedMouseUp();
   bool timedDoubleClick();
-  void AskOnlineLyrics();
+  void askOnlineLyrics();
   // A short note over the credits that goes by itself.
-  void ShowLyricsNote(const QString& text);
-  void AddLyricsMenuItems(QMenu& menu);
+  void showLyricsNote(const QString& text);
+  void addLyricsMenuItems(QMenu& menu);
   std::unique_ptr<TimedCredits> timed_;
   QPointer<TapAlongView> tapAlongView_;
   // ---- end of timed lyrics ----
@@ -412,9 +412,9 @@ class PlayerWindow : public QWidget {
  public:
   // The language the settings file chooses for the next start ("he", "en"),
   // empty when the locale decides; the context menu offers the choice.
-  QString LanguageChoice();
-  void SetLanguageChoice(const QString& code);
-  void AddLanguageMenuItems(QMenu& menu);
+  QString languageChoice();
+  void setLanguageChoice(const QString& code);
+  void addLanguageMenuItems(QMenu& menu);
   // ---- end of the interface's language ----
 
   // ---- time readout, repeat and shuffle (play_modes.cpp) ----
@@ -425,19 +425,19 @@ class PlayerWindow : public QWidget {
   QToolButton* repeatButton() const { return repeatButton_; }
   QToolButton* shuffleButton() const { return shuffleButton_; }
   void onTimeReadoutClicked();
-  void UpdateTimeReadout();
-  TTimeReadoutMode TimeReadoutMode() const { return playOptions_.TimeReadout; }
+  void updateTimeReadout();
+  TTimeReadoutMode timeReadoutMode() const { return playOptions_.TimeReadout; }
   // Off, all, one, off...
   void onRepeatClicked();
   void onShuffleClicked();
   // Desktop notifications on a track change; kept in the settings file.
-  bool NotificationsOn() const { return playOptions_.Notifications; }
-  void SetNotificationsOn(bool on);
+  bool notificationsOn() const { return playOptions_.Notifications; }
+  void setNotificationsOn(bool on);
   // Gapless play and ReplayGain, handed to the playback and kept in the
   // settings file; the context menu offers them (AddSoundMenuItems).
-  void SetGaplessOn(bool on);
-  void SetReplayGain(const TReplayGainSettings& settings);
-  void AddSoundMenuItems(QMenu& menu);
+  void setGaplessOn(bool on);
+  void setReplayGain(const TReplayGainSettings& settings);
+  void addSoundMenuItems(QMenu& menu);
 
  private:
   void setUpPlayModes();
@@ -455,18 +455,18 @@ class PlayerWindow : public QWidget {
  public:
   // Where the list and the lyrics' timing shifts are kept. Without one the
   // list is not kept and the shifts go to the application folder.
-  void SetStateFolder(const QString& folder) { stateFolder_ = folder; }
+  void setStateFolder(const QString& folder) { stateFolder_ = folder; }
   // The list of the last close, its track loaded paused at its position; a
   // list handed over meanwhile stays as it is. A broken file is said.
-  void RestoreTrackList();
+  void restoreTrackList();
   // Keeps the list, the entry playing and its position for the next start;
   // what went wrong, empty when nothing did.
-  QString SaveTrackList();
+  QString saveTrackList();
   // What the last close could not keep, said once when the window is up.
-  void ShowWhatTheLastCloseLost();
+  void showWhatTheLastCloseLost();
 
  private:
-  void ReportUnsaved(const QStringList& problems);
+  void reportUnsaved(const QStringList& problems);
   QString stateFolder_;
 
   // ---- playlists, folders and editing the list (playlists.cpp) ----
@@ -474,10 +474,10 @@ class PlayerWindow : public QWidget {
   // The files with each playlist among them replaced by its entries (with
   // their titles) and each folder by the MP3 files under it; what was
   // skipped, or could not be read, is said in one message.
-  std::vector<TPlaylistEntry> ExpandSources(const QStringList& sources);
+  std::vector<TPlaylistEntry> expandSources(const QStringList& sources);
   // Writes the track list as an M3U8 playlist the user names, each entry
   // with its length and "Artist - Title".
-  void SaveTrackListAs();
+  void saveTrackListAs();
   // Chooses a folder and hands it over as a drop does (Ctrl+Shift+O).
   void openFolderDialog();
   // "Jump to track" (Ctrl+J, J); the dialog while it is open.
@@ -497,17 +497,17 @@ class PlayerWindow : public QWidget {
   // left of the catalogue grid while the tool set shows.
   QWidget* scrollArea() const { return scrollArea_; }
   // The smallest letter size the credits take: the desktop's small font.
-  static int SmallestLetterSize();
+  static int smallestLetterSize();
 
  private:
   // The labels as wide as the scroll area, their lines wrapped to it.
-  void FitCreditsWidth();
+  void fitCreditsWidth();
   // The labels as high as their rows.
-  void FitCreditsHeight();
+  void fitCreditsHeight();
   // A roll at rest shows no strip of a row at the scroll area's top.
-  void SettleCredits();
-  int WholeRowsTopOfCredits(int top);
-  bool CreditsAtRest() const;
+  void settleCredits();
+  int wholeRowsTopOfCredits(int top);
+  bool creditsAtRest() const;
   QWidget* scrollArea_ = nullptr;
 
   // ---- asking once before the first strip (strip_consent.cpp) ----
@@ -518,7 +518,7 @@ class PlayerWindow : public QWidget {
  private:
   // Whether a file may be stripped now. The first time it asks, and until the
   // answer comes nothing is stripped; the answer applies from then on.
-  bool MayStripPictures();
+  bool mayStripPictures();
   // Asked once the window is on the screen, over it.
   void askAboutStripping();
   // A close while the question is open leaves the files alone for this run

@@ -18,7 +18,7 @@
 
 namespace varlo::player::ui {
 
-std::vector<TPlaylistEntry> PlayerWindow::ExpandSources(const QStringList& sources) {
+std::vector<TPlaylistEntry> PlayerWindow::expandSources(const QStringList& sources) {
   std::vector<std::string> paths;
   paths.reserve(static_cast<std::size_t>(sources.size()));
   for (const QString& source : sources) paths.push_back(FileNameBytes(source));
@@ -27,7 +27,7 @@ std::vector<TPlaylistEntry> PlayerWindow::ExpandSources(const QStringList& sourc
   for (const std::string& line : found.Messages) said << ShownFileName(FileNameText(line));
   // After the handler, so that a start or a drop is not held by the box.
   if (!said.isEmpty())
-    QTimer::singleShot(0, this, [this, text = said.join(u'\n')] { ShowMessage(this, text); });
+    QTimer::singleShot(0, this, [this, text = said.join(u'\n')] { showMessage(this, text); });
   return std::move(found.Files);
 }
 
@@ -93,10 +93,10 @@ void PlayerWindow::addListMenuItems(QMenu& menu) {
       {QT_TR_NOOP("Track number"), tsTrackNumber}};
   for (const auto& [name, key] : keys)
     sort->addAction(tr(name), this, [this, key = key] { playback_->sortBy(key); });
-  menu.addAction(tr("Save track list\u2026"), this, [this] { SaveTrackListAs(); })->setEnabled(any);
+  menu.addAction(tr("Save track list\u2026"), this, [this] { saveTrackListAs(); })->setEnabled(any);
 }
 
-void PlayerWindow::SaveTrackListAs() {
+void PlayerWindow::saveTrackListAs() {
   const TrackList& tracks = *playback_->tracks();
   if (tracks.count() == 0) return;
   const QFileInfo current(playback_->currentFile());
@@ -122,7 +122,7 @@ void PlayerWindow::SaveTrackListAs() {
   }
   std::string error;
   if (!WritePlaylist(QFile::encodeName(name).toStdString(), entries, error))
-    ShowMessage(
+    showMessage(
         this,
         tr("The track list could not be saved in %1: %2").arg(name, QString::fromStdString(error)));
 }

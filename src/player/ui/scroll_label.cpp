@@ -52,54 +52,54 @@ QColor haloFor(const QColor& text) {
 
 ScrollLabel::ScrollLabel(QWidget* parent) : QWidget(parent) { updateOpaque(); }
 
-void ScrollLabel::SetCaption(const QString& caption) {
+void ScrollLabel::setCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  lines_.SetText(caption_);
+  lines_.setText(caption_);
   updateGeometry();
   refresh();
 }
 
-void ScrollLabel::SetAlignment(Qt::Alignment alignment) {
+void ScrollLabel::setAlignment(Qt::Alignment alignment) {
   if (alignment == alignment_) return;
   alignment_ = alignment;
   refresh();
 }
 
-void ScrollLabel::SetRightToLeftReading(bool on) {
+void ScrollLabel::setRightToLeftReading(bool on) {
   if (on == rightToLeft_) return;
   rightToLeft_ = on;
   refresh();
 }
 
-void ScrollLabel::SetDirectionPerLine(bool on) {
+void ScrollLabel::setDirectionPerLine(bool on) {
   if (on == directionPerLine_) return;
   directionPerLine_ = on;
   refresh();
 }
 
 // The tick asks for the colours again and again; only a change repaints.
-void ScrollLabel::SetFontColor(const QColor& colour) {
+void ScrollLabel::setFontColor(const QColor& colour) {
   if (colour == fontColor_) return;
   fontColor_ = colour;
   refresh();
 }
 
-void ScrollLabel::SetColor(const QColor& colour) {
+void ScrollLabel::setColor(const QColor& colour) {
   if (colour == color_) return;
   color_ = colour;
   updateOpaque();
   refresh();
 }
 
-void ScrollLabel::SetTransparent(bool on) {
+void ScrollLabel::setTransparent(bool on) {
   if (on == transparent_) return;
   transparent_ = on;
   updateOpaque();
   refresh();
 }
 
-void ScrollLabel::SetHalo(bool on) {
+void ScrollLabel::setHalo(bool on) {
   if (on == halo_) return;
   halo_ = on;
   refresh();
@@ -110,9 +110,9 @@ void ScrollLabel::updateOpaque() {
   setAttribute(Qt::WA_OpaquePaintEvent, !transparent_ && color_.isValid() && color_.alpha() == 255);
 }
 
-int ScrollLabel::FontSize() const { return font().pointSize(); }
+int ScrollLabel::fontSize() const { return font().pointSize(); }
 
-void ScrollLabel::SetFontSize(int points) {
+void ScrollLabel::setFontSize(int points) {
   QFont f = font();
   f.setPointSize(points > 0 ? points : 1);
   if (f == font()) return;
@@ -120,7 +120,7 @@ void ScrollLabel::SetFontSize(int points) {
   refresh();
 }
 
-int ScrollLabel::TextHeight(const QString& sample) const {
+int ScrollLabel::textHeight(const QString& sample) const {
   return QFontMetrics(font()).boundingRect(sample).height();
 }
 
@@ -131,7 +131,7 @@ QSize ScrollLabel::sizeHint() const {
   return QFontMetrics(font()).size(0, text) + QSize(2, 0);
 }
 
-void ScrollLabel::SetPositionReference(QWidget* reference) {
+void ScrollLabel::setPositionReference(QWidget* reference) {
   for (QWidget* w = parentWidget(); w && w != reference_; w = w->parentWidget())
     w->removeEventFilter(this);
   reference_ = reference && reference->isAncestorOf(this) ? reference : nullptr;
@@ -153,9 +153,9 @@ void ScrollLabel::applyPosition() {
   followDrawer(before);
 }
 
-int ScrollLabel::Top() const { return reference_ ? position_.y() : y(); }
+int ScrollLabel::top() const { return reference_ ? position_.y() : y(); }
 
-void ScrollLabel::SetTop(int top) {
+void ScrollLabel::setTop(int top) {
   if (!reference_) {
     const QRect before = geometry();
     move(x(), top);
@@ -166,9 +166,9 @@ void ScrollLabel::SetTop(int top) {
   applyPosition();
 }
 
-int ScrollLabel::Left() const { return reference_ ? position_.x() : x(); }
+int ScrollLabel::left() const { return reference_ ? position_.x() : x(); }
 
-void ScrollLabel::SetLeft(int left) {
+void ScrollLabel::setLeft(int left) {
   if (!reference_) {
     const QRect before = geometry();
     move(left, y());
@@ -192,7 +192,7 @@ void ScrollLabel::refresh() {
     update();
 }
 
-void ScrollLabel::UpdateOverParent() {
+void ScrollLabel::updateOverParent() {
   ++revision_;
   followDrawer(QRect());
 }
@@ -205,12 +205,12 @@ QPoint ScrollLabel::drawerOffset() const {
   return parent->mapTo(top, QPoint(0, 0)) - drawer_->mapTo(top, QPoint(0, 0));
 }
 
-QPoint ScrollLabel::DrawnAt() const { return pos() + drawerOffset(); }
+QPoint ScrollLabel::drawnAt() const { return pos() + drawerOffset(); }
 
 QRegion ScrollLabel::inkOver(const QPoint& at, const QRect& area) {
   const QRect over = area.translated(-at) & rect();
   if (caption_.isEmpty() || over.isEmpty()) return {};
-  return lines_.Ink(over, blockTop()).translated(at) & area;
+  return lines_.ink(over, blockTop()).translated(at) & area;
 }
 
 QRegion ScrollLabel::wasInk(const QPoint& was, const QPoint& now, const QRegion& nowInk,
@@ -223,7 +223,7 @@ QRegion ScrollLabel::wasInk(const QPoint& was, const QPoint& now, const QRegion&
   if (!seen.intersects(seenNow)) return inkOver(was, area);
   QRegion ink = nowInk.translated(was - now) & area;
   for (const QRect& part : QRegion(seen).subtracted(seenNow))
-    ink += lines_.Ink(part, blockTop()).translated(was) & area;
+    ink += lines_.ink(part, blockTop()).translated(was) & area;
   return ink;
 }
 
@@ -232,7 +232,7 @@ void ScrollLabel::followDrawer(const QRect& before) {
   const QPoint offset = drawerOffset();
   const QRect area = drawer_->rect();
   const QRect now = geometry().translated(offset);
-  lines_.SetStyle(lineStyle());
+  lines_.setStyle(lineStyle());
   const QRegion ink = inkOver(now.topLeft(), area);
   const bool wasBlank = inkBlank_;
   inkBlank_ = ink.isEmpty();
@@ -254,14 +254,14 @@ void ScrollLabel::followDrawer(const QRect& before) {
   auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data());
   // A surface that copies from its picture copies the rows' ink alone: the
   // blank that joining adds would be pixels the X server moves at every step.
-  if (plainDrawer_ && !shift.isNull() && !(surface && surface->DrawsFromPicture())) {
+  if (plainDrawer_ && !shift.isNull() && !(surface && surface->drawsFromPicture())) {
     // Under the label before and after, the pixels drawn only move: the
     // toolkit shifts them and draws what the shift uncovers, which costs the
     // X server a copy instead of the pixels sent again.
     for (const QRect& r : joinedRects(dirty & was & now)) {
       if (std::abs(shift.x()) >= r.width() || std::abs(shift.y()) >= r.height()) continue;
       if (surface)
-        surface->Shift(shift.x(), shift.y(), r);
+        surface->shift(shift.x(), shift.y(), r);
       else
         drawer_->scroll(shift.x(), shift.y(), r);
       dirty -= r;
@@ -269,20 +269,20 @@ void ScrollLabel::followDrawer(const QRect& before) {
   }
   if (dirty.isEmpty()) return;
   if (surface)
-    surface->Redraw(dirty);
+    surface->redraw(dirty);
   else
     drawer_->update(dirty);
 }
 
-void ScrollLabel::SetDrawnByParent(bool on) {
-  if (on == DrawnByParent()) return;
+void ScrollLabel::setDrawnByParent(bool on) {
+  if (on == drawnByParent()) return;
   setHidden(on);
-  SetDrawnBy(on ? parentWidget() : nullptr);
+  setDrawnBy(on ? parentWidget() : nullptr);
   // What the parent shows under the text (a picture) does not move with it.
   plainDrawer_ = false;
 }
 
-void ScrollLabel::SetDrawnBy(QWidget* drawer) {
+void ScrollLabel::setDrawnBy(QWidget* drawer) {
   if (drawer && (drawer == this || drawer->window() != window())) drawer = nullptr;
   if (drawer == drawer_) return;
   if (drawer_) drawer_->update();
@@ -295,8 +295,8 @@ void ScrollLabel::SetDrawnBy(QWidget* drawer) {
 void ScrollLabel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A label its parent draws stays hidden; one drawn farther up shows or not.
-  if (drawer_ && !DrawnByParent())
-    UpdateOverParent();
+  if (drawer_ && !drawnByParent())
+    updateOverParent();
   else
     ++revision_;
 }
@@ -304,11 +304,11 @@ void ScrollLabel::showEvent(QShowEvent* event) {
 void ScrollLabel::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   ++revision_;
-  if (drawer_ && !DrawnByParent()) drawer_->update(geometry().translated(drawerOffset()));
+  if (drawer_ && !drawnByParent()) drawer_->update(geometry().translated(drawerOffset()));
 }
 
-void ScrollLabel::PaintInto(QPainter& painter, const QRect& controlArea) {
-  if (!drawer_ || (!DrawnByParent() && !isVisibleTo(drawer_))) return;
+void ScrollLabel::paintInto(QPainter& painter, const QRect& controlArea) {
+  if (!drawer_ || (!drawnByParent() && !isVisibleTo(drawer_))) return;
   const QPoint at = pos() + drawerOffset();
   const QRect area = controlArea.translated(-at) & rect();
   if (area.isEmpty()) return;
@@ -316,14 +316,14 @@ void ScrollLabel::PaintInto(QPainter& painter, const QRect& controlArea) {
   painter.translate(at);
   if (opaqueFill()) painter.fillRect(area, color_);
   if (!caption_.isEmpty()) {
-    lines_.SetStyle(lineStyle());
-    lines_.Paint(painter, area, blockTop());
+    lines_.setStyle(lineStyle());
+    lines_.paint(painter, area, blockTop());
   }
   painter.restore();
   keepNearShown();
 }
 
-int ScrollLabel::LineOffset(int line) const {
+int ScrollLabel::lineOffset(int line) const {
   int at = 0;
   for (int i = 0; i < line && at < caption_.size(); ++i) {
     while (at < caption_.size() && caption_[at] != u'\r' && caption_[at] != u'\n') ++at;
@@ -333,43 +333,43 @@ int ScrollLabel::LineOffset(int line) const {
   return std::min(at, static_cast<int>(caption_.size()));
 }
 
-void ScrollLabel::SetHighlightLine(int line, const std::vector<WordSpan>& words) {
-  const int before = lines_.Highlight();
-  if (line == before && words == lines_.HighlightWords()) return;
+void ScrollLabel::setHighlightLine(int line, const std::vector<WordSpan>& words) {
+  const int before = lines_.highlight();
+  if (line == before && words == lines_.highlightWords()) return;
   // A tool reading the credits hears of a new line being sung (its caret
   // moves there), never of the words lit within it or of the scrolling.
-  if (line != before && line >= 0 && !DrawnByParent() && QAccessible::isActive()) {
-    QAccessibleTextCursorEvent moved(this, LineOffset(line));
+  if (line != before && line >= 0 && !drawnByParent() && QAccessible::isActive()) {
+    QAccessibleTextCursorEvent moved(this, lineOffset(line));
     QAccessible::updateAccessibility(&moved);
   }
   // With a highlight or without one every other line changes; from one line
   // to another only those two.
   if ((before < 0) != (line < 0)) {
-    lines_.SetHighlight(line);
-    lines_.SetHighlightWords(words);
+    lines_.setHighlight(line);
+    lines_.setHighlightWords(words);
     refresh();
     return;
   }
-  lines_.SetStyle(lineStyle());
+  lines_.setStyle(lineStyle());
   const qreal top = blockTop();
-  QRegion changed = lines_.LineBand(before, top);
-  lines_.SetHighlight(line);
-  lines_.SetHighlightWords(words);
-  changed += lines_.LineBand(line, top);
+  QRegion changed = lines_.lineBand(before, top);
+  lines_.setHighlight(line);
+  lines_.setHighlightWords(words);
+  changed += lines_.lineBand(line, top);
   refreshPart(changed);
 }
 
-void ScrollLabel::SetSung(int word, qreal fraction) {
-  lines_.SetStyle(lineStyle());
+void ScrollLabel::setSung(int word, qreal fraction) {
+  lines_.setStyle(lineStyle());
   const qreal top = blockTop();
-  const QRegion before = lines_.SungRegion(top);
-  lines_.SetSung(word, fraction);
-  refreshPart(before.xored(lines_.SungRegion(top)));
+  const QRegion before = lines_.sungRegion(top);
+  lines_.setSung(word, fraction);
+  refreshPart(before.xored(lines_.sungRegion(top)));
 }
 
-QRegion ScrollLabel::SungPart() {
-  lines_.SetStyle(lineStyle());
-  return lines_.SungRegion(blockTop());
+QRegion ScrollLabel::sungPart() {
+  lines_.setStyle(lineStyle());
+  return lines_.sungRegion(blockTop());
 }
 
 void ScrollLabel::refreshPart(const QRegion& part) {
@@ -378,61 +378,61 @@ void ScrollLabel::refreshPart(const QRegion& part) {
     update(part);
     return;
   }
-  const QRegion onDrawer = part.translated(DrawnAt());
+  const QRegion onDrawer = part.translated(drawnAt());
   if (auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data())) {
-    surface->RedrawLabelPart(onDrawer);
+    surface->redrawLabelPart(onDrawer);
     return;
   }
   const QRegion shown = onDrawer & drawer_->rect();
   if (!shown.isEmpty()) drawer_->update(shown);
 }
 
-qreal ScrollLabel::LineTop(int index) {
-  lines_.SetStyle(lineStyle());
-  return blockTop() + lines_.LineTop(index);
+qreal ScrollLabel::lineTop(int index) {
+  lines_.setStyle(lineStyle());
+  return blockTop() + lines_.lineTop(index);
 }
 
-qreal ScrollLabel::LinePitch() {
-  lines_.SetStyle(lineStyle());
-  return lines_.LinePitch();
+qreal ScrollLabel::linePitch() {
+  lines_.setStyle(lineStyle());
+  return lines_.linePitch();
 }
 
-void ScrollLabel::SetWordWrap(bool on) {
+void ScrollLabel::setWordWrap(bool on) {
   if (on == wordWrap_) return;
   wordWrap_ = on;
   refresh();
 }
 
-int ScrollLabel::RowCount() {
-  lines_.SetStyle(lineStyle());
-  return lines_.RowCount();
+int ScrollLabel::rowCount() {
+  lines_.setStyle(lineStyle());
+  return lines_.rowCount();
 }
 
-int ScrollLabel::AddedRows() {
-  lines_.SetStyle(lineStyle());
-  return lines_.RowCount() - lines_.LineCount();
+int ScrollLabel::addedRows() {
+  lines_.setStyle(lineStyle());
+  return lines_.rowCount() - lines_.lineCount();
 }
 
-int ScrollLabel::LineRows(int index) {
-  lines_.SetStyle(lineStyle());
-  return lines_.LineRows(index);
+int ScrollLabel::lineRows(int index) {
+  lines_.setStyle(lineStyle());
+  return lines_.lineRows(index);
 }
 
-QString ScrollLabel::RowText(int row) {
-  lines_.SetStyle(lineStyle());
-  return row >= 0 && row < lines_.RowCount() ? lines_.RowText(row) : QString();
+QString ScrollLabel::rowText(int row) {
+  lines_.setStyle(lineStyle());
+  return row >= 0 && row < lines_.rowCount() ? lines_.rowText(row) : QString();
 }
 
-QRectF ScrollLabel::RowTextRect(int row) {
-  lines_.SetStyle(lineStyle());
-  if (row < 0 || row >= lines_.RowCount()) return {};
-  return lines_.RowTextRect(row).translated(
-      0, blockTop() + lines_.LineTop(0) + row * lines_.LinePitch());
+QRectF ScrollLabel::rowTextRect(int row) {
+  lines_.setStyle(lineStyle());
+  if (row < 0 || row >= lines_.rowCount()) return {};
+  return lines_.rowTextRect(row).translated(
+      0, blockTop() + lines_.lineTop(0) + row * lines_.linePitch());
 }
 
 void ScrollLabel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  UpdateOverParent();
+  updateOverParent();
 }
 
 LineStyle ScrollLabel::lineStyle() const {
@@ -440,10 +440,10 @@ LineStyle ScrollLabel::lineStyle() const {
   style.Font = font();
   style.Colour = fontColor_;
   // The alignment stays as set whatever the reading direction.
-  style.Alignment = alignment_;
+  style.alignment = alignment_;
   style.Direction = rightToLeft_ ? Qt::RightToLeft : Qt::LeftToRight;
   style.PerLine = directionPerLine_;
-  if (halo_) style.Halo = haloFor(fontColor_);
+  if (halo_) style.halo = haloFor(fontColor_);
   style.Width = width();
   style.PixelRatio = devicePixelRatioF();
   style.Wrap = wordWrap_;
@@ -465,12 +465,12 @@ QRect ScrollLabel::shownPart() const {
 void ScrollLabel::keepNearShown() {
   // A line above and below what shows: the roll meets each line once, and a
   // line drawn again after a drag costs less than holding the whole text.
-  lines_.KeepNear(shownPart(), blockTop(), static_cast<int>(std::ceil(lines_.LinePitch())));
+  lines_.keepNear(shownPart(), blockTop(), static_cast<int>(std::ceil(lines_.linePitch())));
 }
 
 qreal ScrollLabel::blockTop() const {
-  if (alignment_ & Qt::AlignBottom) return height() - lines_.BlockHeight();
-  if (alignment_ & Qt::AlignVCenter) return (height() - lines_.BlockHeight()) / 2;
+  if (alignment_ & Qt::AlignBottom) return height() - lines_.blockHeight();
+  if (alignment_ & Qt::AlignVCenter) return (height() - lines_.blockHeight()) / 2;
   return 0;
 }
 
@@ -479,11 +479,11 @@ void ScrollLabel::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   if (!transparent_ && color_.isValid()) p.fillRect(area, color_);
   if (caption_.isEmpty()) return;
-  lines_.SetStyle(lineStyle());
+  lines_.setStyle(lineStyle());
   // One paragraph per line, as the platform's text drawing has it: drawn as
   // one block, a neutral at a line's end (the colon after a Hebrew name)
   // would take its direction from the next line.
-  lines_.Paint(p, area, blockTop());
+  lines_.paint(p, area, blockTop());
   keepNearShown();
 }
 

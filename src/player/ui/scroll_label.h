@@ -20,40 +20,40 @@ class ScrollLabel : public QWidget {
  public:
   explicit ScrollLabel(QWidget* parent = nullptr);
 
-  QString Caption() const { return caption_; }
-  void SetCaption(const QString& caption);
-  Qt::Alignment Alignment() const { return alignment_; }
-  void SetAlignment(Qt::Alignment alignment);
+  QString caption() const { return caption_; }
+  void setCaption(const QString& caption);
+  Qt::Alignment alignment() const { return alignment_; }
+  void setAlignment(Qt::Alignment alignment);
   // Right-to-left reading order; the alignment stays as set.
-  bool RightToLeftReading() const { return rightToLeft_; }
-  void SetRightToLeftReading(bool on);
+  bool rightToLeftReading() const { return rightToLeft_; }
+  void setRightToLeftReading(bool on);
   // Each line reads in the direction of its own first strong character; the
   // reading order above serves lines that have none.
-  bool DirectionPerLine() const { return directionPerLine_; }
-  void SetDirectionPerLine(bool on);
-  QColor FontColor() const { return fontColor_; }
-  void SetFontColor(const QColor& colour);
-  QColor Color() const { return color_; }
-  void SetColor(const QColor& colour);
-  bool Transparent() const { return transparent_; }
-  void SetTransparent(bool on);
+  bool directionPerLine() const { return directionPerLine_; }
+  void setDirectionPerLine(bool on);
+  QColor fontColor() const { return fontColor_; }
+  void setFontColor(const QColor& colour);
+  QColor color() const { return color_; }
+  void setColor(const QColor& colour);
+  bool transparent() const { return transparent_; }
+  void setTransparent(bool on);
   // A faint ring of the opposite brightness around the glyphs, for text that
   // passes over pictures.
-  bool Halo() const { return halo_; }
-  void SetHalo(bool on);
-  int FontSize() const;
-  void SetFontSize(int points);
+  bool halo() const { return halo_; }
+  void setHalo(bool on);
+  int fontSize() const;
+  void setFontSize(int points);
   // Height of a sample text in the drawing font ("Tg", "gT").
-  int TextHeight(const QString& sample) const;
+  int textHeight(const QString& sample) const;
 
   // Top and left are counted in the coordinates of reference, an ancestor, and
   // kept there when the controls between them move: a label inside a control
   // then lines up with one placed on reference itself.
-  void SetPositionReference(QWidget* reference);
-  int Top() const;
-  void SetTop(int top);
-  int Left() const;
-  void SetLeft(int left);
+  void setPositionReference(QWidget* reference);
+  int top() const;
+  void setTop(int top);
+  int left() const;
+  void setLeft(int left);
 
   // The text's own size, so a layout that sizes the label to its text can.
   QSize sizeHint() const override;
@@ -62,60 +62,60 @@ class ScrollLabel : public QWidget {
   // The label stays hidden and its control draws it (PaintInto) in the control's
   // own paint: a step of the text then costs the control one paint, not two,
   // and none while no text lies over the control.
-  void SetDrawnByParent(bool on);
+  void setDrawnByParent(bool on);
   // Another control of the window draws the label (PaintInto) over a plain
   // background in its own paint while the label itself lies where nothing of
   // it shows (in a holder of no size): the label keeps its place, its size
   // and its events, and a move shifts only the rows' ink on that control
   // instead of the toolkit copying the label's whole area. nullptr: the
   // label draws itself.
-  void SetDrawnBy(QWidget* drawer);
+  void setDrawnBy(QWidget* drawer);
   // Has the control draw again after the label was resized while hidden,
   // which it cannot see itself.
-  void UpdateOverParent();
-  bool DrawnByParent() const { return drawer_ && drawer_ == parentWidget(); }
+  void updateOverParent();
+  bool drawnByParent() const { return drawer_ && drawer_ == parentWidget(); }
   // Draws the text into a painter on the control that draws the label, for
   // the control's area given.
-  void PaintInto(QPainter& painter, const QRect& controlArea);
+  void paintInto(QPainter& painter, const QRect& controlArea);
   // The label's top left on the control that draws it.
-  QPoint DrawnAt() const;
+  QPoint drawnAt() const;
   // Counts the changes to what the label shows, its place aside: a control
   // that keeps the label's drawing knows when to draw it again.
-  quint64 Revision() const { return revision_; }
+  quint64 revision() const { return revision_; }
 
   // The line shown at full strength, the others dimmed; -1 for none. With
   // words, the line is sung word by word: only what SetSung says is sung of
   // it shows at full strength. A change draws again only the lines' rows.
-  void SetHighlightLine(int line, const std::vector<WordSpan>& words = {});
-  int HighlightLine() const { return lines_.Highlight(); }
+  void setHighlightLine(int line, const std::vector<WordSpan>& words = {});
+  int highlightLine() const { return lines_.highlight(); }
   // Where a line of the caption starts in it; its length past the last line.
-  int LineOffset(int line) const;
+  int lineOffset(int line) const;
   // How far the highlighted line's words are sung: those before word in
   // full, and fraction of word; -1 for none yet. Only the columns that
   // change are drawn again.
-  void SetSung(int word, qreal fraction);
+  void setSung(int word, qreal fraction);
   // What of the highlighted line shows at full strength as it is sung, in
   // the label's pixels; empty for a line without words.
-  QRegion SungPart();
+  QRegion sungPart();
   // A line's top and the distance between rows, in the label's pixels.
-  qreal LineTop(int index);
-  qreal LinePitch();
+  qreal lineTop(int index);
+  qreal linePitch();
 
   // Lines wider than the label wrap into more rows at word boundaries; each
   // stays one line for its top and its highlight.
-  bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool on);
+  bool wordWrap() const { return wordWrap_; }
+  void setWordWrap(bool on);
   // Rows as drawn at the label's present width and font, and those of a line.
-  int RowCount();
-  int LineRows(int index);
+  int rowCount();
+  int lineRows(int index);
   // Rows the wrapping adds, beyond one per line.
-  int AddedRows();
+  int addedRows();
   // What a row shows and where its text lies, in the label's pixels.
-  QString RowText(int row);
-  QRectF RowTextRect(int row);
+  QString rowText(int row);
+  QRectF rowTextRect(int row);
 
   // Lines drawn into images since the text or its look last changed.
-  int RenderedLines() const { return lines_.Rendered(); }
+  int renderedLines() const { return lines_.rendered(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -12,15 +12,15 @@ namespace varlo::player::ui {
 namespace {
 
 void stepUp(ScrollLabel& label, int windowHeight) {
-  label.SetTop(label.Top() - 1);
-  if (label.Top() + label.height() < 0) label.SetTop(windowHeight);
+  label.setTop(label.top() - 1);
+  if (label.top() + label.height() < 0) label.setTop(windowHeight);
 }
 
 }  // namespace
 
-void PlayerWindow::ScrollStep() {
+void PlayerWindow::scrollStep() {
   // Timed lyrics follow the song, not the tick.
-  if (IsLyricsTimed()) return;
+  if (isLyricsTimed()) return;
   const int windowHeight = frameGeometry().height();
   stepUp(*credits_, windowHeight);
   stepUp(*slideshowCredits_, windowHeight);
@@ -29,41 +29,41 @@ void PlayerWindow::ScrollStep() {
 void PlayerWindow::onSpeedChanged() {
   // At speed 100 the interval is 0, which TickTimer treats as not firing:
   // the text stands still, and the track plays on.
-  tickTimer_->SetInterval(std::max(0, 200 - 2 * speedBar_->Position()));
+  tickTimer_->setInterval(std::max(0, 200 - 2 * speedBar_->position()));
   // A right-button drag sets the speed with the button held: the text shows it.
-  tickTimer_->SetEnabled(playback_->state() == Playback::Playing);
+  tickTimer_->setEnabled(playback_->state() == Playback::Playing);
 }
 
 void PlayerWindow::onLetterSizeChanged() {
-  const int size = letterSizeBar_->Position();
-  credits_->SetFontSize(size);
-  slideshowCredits_->SetFontSize(size);
+  const int size = letterSizeBar_->position();
+  credits_->setFontSize(size);
+  slideshowCredits_->setFontSize(size);
   // One row per line, and the rows that wrapping adds at this size.
-  FitCreditsHeight();
-  SettleCredits();
+  fitCreditsHeight();
+  settleCredits();
 }
 
 void PlayerWindow::onTextColourChosen() {
-  const QColor colour = textColourBox_->Selected();
-  credits_->SetFontColor(colour);
-  credits_->SetColor(WindowColor());
-  SetLabelColor(slideshowCredits_, colour);
-  SetLabelColor(detailsNames_, colour);
-  SetLabelColor(detailsValues_, colour);
+  const QColor colour = textColourBox_->selected();
+  credits_->setFontColor(colour);
+  credits_->setColor(windowColor());
+  setLabelColor(slideshowCredits_, colour);
+  setLabelColor(detailsNames_, colour);
+  setLabelColor(detailsValues_, colour);
 }
 
-void PlayerWindow::SetLabelColor(ScrollLabel* label, const QColor& colour) {
+void PlayerWindow::setLabelColor(ScrollLabel* label, const QColor& colour) {
   // The label draws with its own font colour, so one setting serves both.
-  label->SetFontColor(colour);
+  label->setFontColor(colour);
 }
 
 void PlayerWindow::onSurfaceMouseDown(Qt::MouseButton button, Qt::MouseButtons,
                                       Qt::KeyboardModifiers, const QPoint& windowPos) {
   isDown_ = true;
-  tickTimer_->SetEnabled(false);
+  tickTimer_->setEnabled(false);
   saveY_ = windowPos.y();
-  saveTop_ = credits_->Top();
-  saveSpeed_ = speedBar_->Position();
+  saveTop_ = credits_->top();
+  saveSpeed_ = speedBar_->position();
   timedMouseDown(button, windowPos);
 }
 
@@ -71,41 +71,41 @@ void PlayerWindow::onSurfaceMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
                                       const QPoint& windowPos) {
   pointerMoved(buttons);
   if (!isDown_) return;
-  if (IsLyricsTimed()) {
+  if (isLyricsTimed()) {
     timedMouseMove(windowPos);
     return;
   }
   const Qt::KeyboardModifiers keys =
       modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   if (buttons == Qt::RightButton && keys == Qt::NoModifier) {
-    speedBar_->SetPosition(saveSpeed_ + saveY_ - windowPos.y());
+    speedBar_->setPosition(saveSpeed_ + saveY_ - windowPos.y());
     return;
   }
   // Window coordinates do not move with the labels, so the text follows the pointer.
   const int top = saveTop_ + windowPos.y() - saveY_;
-  credits_->SetTop(top);
-  slideshowCredits_->SetTop(top);
+  credits_->setTop(top);
+  slideshowCredits_->setTop(top);
 }
 
 void PlayerWindow::onSurfaceMouseUp() {
   timedMouseUp();
-  ResumeScroll();
+  resumeScroll();
 }
 
 void PlayerWindow::onSurfaceMouseLeave() {
-  ResumeScroll();
-  if (isChanged_ || Catalogue().IsChanged()) {
+  resumeScroll();
+  if (isChanged_ || catalogue().IsChanged()) {
     isChanged_ = false;
-    Catalogue().SetIsChanged(false);
-    RefreshTrackDetails(false);
-    UpdatePanelsVisibility();
+    catalogue().SetIsChanged(false);
+    refreshTrackDetails(false);
+    updatePanelsVisibility();
   }
 }
 
 void PlayerWindow::onSurfaceDoubleClick() {
   if (timedDoubleClick()) return;
-  credits_->SetTop(0);
-  slideshowCredits_->SetTop(0);
+  credits_->setTop(0);
+  slideshowCredits_->setTop(0);
 }
 
 void PlayerWindow::onSurfaceWheel(int delta, const QPoint& globalPos) {
@@ -113,17 +113,17 @@ void PlayerWindow::onSurfaceWheel(int delta, const QPoint& globalPos) {
   const int step = delta > 0 ? 1 : -1;
   if (detailsPanel_->rect().contains(detailsPanel_->mapFromGlobal(globalPos))) {
     // A font needs at least one point.
-    detailsNames_->SetFontSize(std::max(1, detailsNames_->FontSize() + step));
-    SizeDetailsPanel();
+    detailsNames_->setFontSize(std::max(1, detailsNames_->fontSize() + step));
+    sizeDetailsPanel();
   } else {
-    letterSizeBar_->SetPosition(letterSizeBar_->Position() + step);
+    letterSizeBar_->setPosition(letterSizeBar_->position() + step);
   }
 }
 
 void PlayerWindow::onResize() {
   // The labels take the scroll area's width, not the window's: text the
   // window's frame or the grid covers could not be read.
-  FitCreditsWidth();
+  fitCreditsWidth();
   const int width = frameGeometry().width();
   const int rest = (width - smallLettersIcon_->width() - openButton_->width() -
                     largeLettersIcon_->width() - textColourBox_->width()) /
@@ -132,10 +132,10 @@ void PlayerWindow::onResize() {
   // The row's layout has the last word: the bar fills what its neighbours leave.
   topBar_->layout()->invalidate();
   topBar_->layout()->activate();
-  SizeDetailsPanel();
+  sizeDetailsPanel();
 }
 
-void PlayerWindow::ResumeScroll() {
+void PlayerWindow::resumeScroll() {
   isDown_ = false;
   runTickWhilePlaying();
 }

@@ -57,21 +57,21 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
 
 ScrollerSurface::~ScrollerSurface() = default;
 
-void ScrollerSurface::SetSide(QWidget* side) {
+void ScrollerSurface::setSide(QWidget* side) {
   if (side_) side_->removeEventFilter(this);
   side_ = side;
   if (side_) side_->installEventFilter(this);
   follow();
 }
 
-void ScrollerSurface::SetFloor(QWidget* floor) {
+void ScrollerSurface::setFloor(QWidget* floor) {
   if (floor_) floor_->removeEventFilter(this);
   floor_ = floor;
   if (floor_) floor_->installEventFilter(this);
   follow();
 }
 
-void ScrollerSurface::Draw(ScrollLabel* label) {
+void ScrollerSurface::draw(ScrollLabel* label) {
   if (!label) return;
   // The holder lies beside the surface, not in it: what a window of its
   // own holds must have windows of its own too, and each step would move one.
@@ -87,7 +87,7 @@ void ScrollerSurface::Draw(ScrollLabel* label) {
   // of the label uncovers: the label stays shown, only off the screen.
   label->setAttribute(Qt::WA_DontShowOnScreen);
   label_ = label;
-  label->SetDrawnBy(this);
+  label->setDrawnBy(this);
 }
 
 QPaintEngine* ScrollerSurface::paintEngine() const {
@@ -114,29 +114,29 @@ void ScrollerSurface::leaveToToolkit() {
   update();
 }
 
-void ScrollerSurface::Shift(int dx, int dy, const QRect& area) {
+void ScrollerSurface::shift(int dx, int dy, const QRect& area) {
   if (pixels_)
-    Redraw(area);
+    redraw(area);
   else
     scroll(dx, dy, area);
 }
 
-void ScrollerSurface::Redraw(const QRegion& region) {
+void ScrollerSurface::redraw(const QRegion& region) {
   if (!drawNow(region)) update(region);
 }
 
-void ScrollerSurface::RedrawLabelPart(const QRegion& region) {
+void ScrollerSurface::redrawLabelPart(const QRegion& region) {
   if (pixels_ && pictureDrawn_ && label_) {
-    const QPoint at = label_->DrawnAt();
+    const QPoint at = label_->drawnAt();
     // A picture that no longer matches is drawn again whole by the copy below.
     if (pixels_->PictureWidth() == width() && at.x() == pictureLeft_ &&
-        label_->Revision() == pictureRevision_ &&
+        label_->revision() == pictureRevision_ &&
         palette().color(backgroundRole()).rgb() == pictureBackground_) {
       const QRect held(0, at.y() + pictureTop_, width(), pixels_->PictureHeight());
       for (const QRect& r : region& held) drawIntoPicture(r, at);
     }
   }
-  Redraw(region & rect());
+  redraw(region & rect());
 }
 
 void ScrollerSurface::drawIntoPicture(const QRect& area, const QPoint& at) {
@@ -146,7 +146,7 @@ void ScrollerSurface::drawIntoPicture(const QRect& area, const QPoint& at) {
     QPainter p(&image);
     p.translate(-area.topLeft());
     p.fillRect(area, QColor(pictureBackground_));
-    label_->PaintInto(p, area);
+    label_->paintInto(p, area);
   }
   pixels_->PutPicture({area.x(), area.y() - at.y() - pictureTop_, area.width(), area.height()},
                       reinterpret_cast<const std::uint32_t*>(image.constBits()),
@@ -160,7 +160,7 @@ bool ScrollerSurface::drawNow(const QRegion& region) {
 }
 
 bool ScrollerSurface::copyFromPicture(const QRegion& region) {
-  const QPoint at = label_ ? label_->DrawnAt() : QPoint();
+  const QPoint at = label_ ? label_->drawnAt() : QPoint();
   for (const QRect& r : region) {
     if (!pictureHolds(r, at)) return false;
     pixels_->ShowPicture({r.x(), r.y() - at.y() - pictureTop_, r.width(), r.height()}, r.x(),
@@ -171,7 +171,7 @@ bool ScrollerSurface::copyFromPicture(const QRegion& region) {
 
 bool ScrollerSurface::pictureHolds(const QRect& area, const QPoint& at) {
   const QRgb background = palette().color(backgroundRole()).rgb();
-  const quint64 revision = label_ ? label_->Revision() : 0;
+  const quint64 revision = label_ ? label_->revision() : 0;
   if (!pictureDrawn_ || pixels_->PictureWidth() != width() || at.x() != pictureLeft_ ||
       revision != pictureRevision_ || background != pictureBackground_ ||
       area.top() - at.y() < pictureTop_ ||
@@ -191,7 +191,7 @@ void ScrollerSurface::drawPicture(const QPoint& at) {
   if (image.isNull()) return;
   pictureTop_ = -at.y() - kPictureAbove;
   pictureLeft_ = at.x();
-  pictureRevision_ = label_ ? label_->Revision() : 0;
+  pictureRevision_ = label_ ? label_->revision() : 0;
   pictureBackground_ = palette().color(backgroundRole()).rgb();
   // The surface's rows from the label's row pictureTop_ on.
   const QRect area(0, at.y() + pictureTop_, width(), height);
@@ -199,7 +199,7 @@ void ScrollerSurface::drawPicture(const QPoint& at) {
     QPainter p(&image);
     p.translate(0, -area.top());
     p.fillRect(area, QColor(pictureBackground_));
-    if (label_) label_->PaintInto(p, area);
+    if (label_) label_->paintInto(p, area);
   }
   pixels_->PutPicture({0, 0, image.width(), image.height()},
                       reinterpret_cast<const std::uint32_t*>(image.constBits()),
@@ -211,7 +211,7 @@ void ScrollerSurface::paintEvent(QPaintEvent* event) {
   if (!connection_) {
     if (!label_) return;
     QPainter p(this);
-    label_->PaintInto(p, event->rect());
+    label_->paintInto(p, event->rect());
     return;
   }
   // Pixels of another size than the toolkit's (the window moved to a
@@ -248,7 +248,7 @@ void ScrollerSurface::follow() {
   const QRect place(left, top, right - left, std::max(0, bottom - top));
   if (place == geometry()) return;
   setGeometry(place);
-  emit Placed();
+  emit placed();
 }
 
 bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {

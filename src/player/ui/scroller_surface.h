@@ -26,34 +26,34 @@ class ScrollerSurface : public QWidget {
   ScrollerSurface(QWidget* window, QWidget* cover);
   ~ScrollerSurface() override;
   // The control the surface ends at, on its right, while it is shown.
-  void SetSide(QWidget* side);
+  void setSide(QWidget* side);
   // Ends the surface above floor while floor shows. Text under an opaque bar
   // cannot be seen, and a bar lying over the moving text would make each step
   // paint everything under the bar again instead of moving the pixels drawn.
-  void SetFloor(QWidget* floor);
+  void setFloor(QWidget* floor);
   // Takes label into a holder of no size beside the surface and draws it in
   // the surface's own paint; label must not be made inside the surface. A
   // shown label that moves has the toolkit copy its whole area, on the way to
   // the screen and again onto it, at every step; drawn here, a step sends
   // only the rows' ink where it was and where it is.
-  void Draw(ScrollLabel* label);
+  void draw(ScrollLabel* label);
   // Moves the pixels inside area by dx, dy and draws what the move uncovers,
   // as QWidget::scroll does; on X, where the surface copies each part it
   // draws from its picture, it only draws area again.
-  void Shift(int dx, int dy, const QRect& area);
+  void shift(int dx, int dy, const QRect& area);
   // Draws region again: on X at once, from the picture, else in the next paint.
-  void Redraw(const QRegion& region);
+  void redraw(const QRegion& region);
   // Whether each part drawn again is copied from the picture, so that a
   // shift costs no more than drawing its area again.
-  bool DrawsFromPicture() const { return pixels_ != nullptr; }
+  bool drawsFromPicture() const { return pixels_ != nullptr; }
   // What the label shows changed in region (the surface's coordinates, rows
   // beyond its edges included) and nowhere else: on X only that part of the
   // picture is drawn again, not the whole of it; then region is drawn again.
-  void RedrawLabelPart(const QRegion& region);
+  void redrawLabelPart(const QRegion& region);
 
  signals:
   // The surface moved or changed its size.
-  void Placed();
+  void placed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

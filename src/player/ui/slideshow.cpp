@@ -42,7 +42,7 @@ QByteArray frontCoverIn(const QString& trackPath) {
 
 Slideshow::Slideshow(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(&timer_, &QTimer::timeout, this, [this] { Next(); });
+  connect(&timer_, &QTimer::timeout, this, [this] { next(); });
   fade_.setStartValue(0.0);
   fade_.setEndValue(1.0);
   fade_.setDuration(fadeFactor_ * 50);
@@ -50,16 +50,16 @@ Slideshow::Slideshow(QWidget* parent) : QWidget(parent) {
     fadeLevel_ = v.toReal();
     update();
   });
-  connect(&fade_, &QVariantAnimation::finished, this, [this] { FinishTransition(); });
+  connect(&fade_, &QVariantAnimation::finished, this, [this] { finishTransition(); });
 }
 
-void Slideshow::BeginUpdate() { ++updateCount_; }
+void Slideshow::beginUpdate() { ++updateCount_; }
 
-void Slideshow::EndUpdate() {
+void Slideshow::endUpdate() {
   if (updateCount_ > 0 && --updateCount_ == 0) update();
 }
 
-void Slideshow::Clear() {
+void Slideshow::clear() {
   fade_.stop();
   items_.clear();
   current_ = previous_ = -1;
@@ -70,39 +70,39 @@ void Slideshow::Clear() {
   if (updateCount_ == 0) update();
 }
 
-void Slideshow::AddItem(const QString& location) {
+void Slideshow::addItem(const QString& location) {
   items_.push_back({location, false, false});
   if (current_ < 0) current_ = 0;
   if (updateCount_ == 0) update();
 }
 
-void Slideshow::AddTagCover(const QString& trackPath) {
+void Slideshow::addTagCover(const QString& trackPath) {
   items_.push_back({trackPath, false, true});
   if (current_ < 0) current_ = 0;
   if (updateCount_ == 0) update();
 }
 
-QStringList Slideshow::Locations() const {
+QStringList Slideshow::locations() const {
   QStringList out;
   for (const TItem& item : items_) out << item.Location;
   return out;
 }
 
-bool Slideshow::Readable(int index) const {
-  return index >= 0 && index < Count() && !items_[static_cast<std::size_t>(index)].Failed;
+bool Slideshow::readable(int index) const {
+  return index >= 0 && index < count() && !items_[static_cast<std::size_t>(index)].Failed;
 }
 
-void Slideshow::SetRotation(bool on) {
+void Slideshow::setRotation(bool on) {
   rotation_ = on;
   applyTimer();
 }
 
-void Slideshow::SetRotationInterval(int ms) {
+void Slideshow::setRotationInterval(int ms) {
   interval_ = ms;
   applyTimer();
 }
 
-void Slideshow::SetFadeFactor(int factor) {
+void Slideshow::setFadeFactor(int factor) {
   fadeFactor_ = std::clamp(factor, 1, 100);
   fade_.setDuration(fadeFactor_ * 50);
 }
@@ -114,8 +114,8 @@ void Slideshow::applyTimer() {
     timer_.stop();
 }
 
-void Slideshow::Next() {
-  const int n = Count();
+void Slideshow::next() {
+  const int n = count();
   for (int k = 1; k <= n; ++k) {
     const int index = (std::max(current_, 0) + k) % n;
     TItem& item = items_[static_cast<std::size_t>(index)];
@@ -144,12 +144,12 @@ void Slideshow::showItem(int index, bool fade) {
     fadeLevel_ = 0.0;
     fade_.start();
   } else {
-    FinishTransition();
+    finishTransition();
   }
   update();
 }
 
-void Slideshow::FinishTransition() {
+void Slideshow::finishTransition() {
   fade_.stop();
   fadeLevel_ = 1.0;
   previous_ = -1;
@@ -203,9 +203,9 @@ QImage Slideshow::read(TItem& item) {
 }
 
 void Slideshow::paintEvent(QPaintEvent* event) {
-  const bool fading = previous_ >= 0 && previous_ < Count() && fadeLevel_ < 1.0;
+  const bool fading = previous_ >= 0 && previous_ < count() && fadeLevel_ < 1.0;
   const QImage* before = fading ? &picture(previous_, previousImage_, previousCached_) : nullptr;
-  const QImage* now = current_ >= 0 && current_ < Count()
+  const QImage* now = current_ >= 0 && current_ < count()
                           ? &picture(current_, currentImage_, currentCached_)
                           : nullptr;
   const qreal ratio = devicePixelRatioF();
@@ -232,7 +232,7 @@ void Slideshow::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
   p.drawImage(area, frame_,
               QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
-  if (overlay_ && overlay_->parentWidget() == this) overlay_->PaintInto(p, area);
+  if (overlay_ && overlay_->parentWidget() == this) overlay_->paintInto(p, area);
 }
 
 void Slideshow::resizeEvent(QResizeEvent* event) {

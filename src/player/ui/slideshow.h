@@ -23,46 +23,46 @@ class Slideshow : public QWidget {
   explicit Slideshow(QWidget* parent = nullptr);
 
   // Changes between BeginUpdate and the matching EndUpdate are shown once, at its end.
-  void BeginUpdate();
-  void EndUpdate();
+  void beginUpdate();
+  void endUpdate();
 
-  void Clear();
+  void clear();
   // A label drawn over the pictures in the slideshow's own paint.
-  void SetOverlay(ScrollLabel* label) { overlay_ = label; }
+  void setOverlay(ScrollLabel* label) { overlay_ = label; }
   // Only the path is kept; the picture is read when it is shown.
-  void AddItem(const QString& location);
+  void addItem(const QString& location);
   // The front cover in the tag of the track at trackPath; like the others it
   // is read from the file only when shown.
-  void AddTagCover(const QString& trackPath);
-  int Count() const { return static_cast<int>(items_.size()); }
-  QStringList Locations() const;
+  void addTagCover(const QString& trackPath);
+  int count() const { return static_cast<int>(items_.size()); }
+  QStringList locations() const;
   // The item shown, -1 when there is none.
-  int ItemIndex() const { return current_; }
+  int itemIndex() const { return current_; }
 
-  bool Rotation() const { return rotation_; }
-  void SetRotation(bool on);
-  int RotationInterval() const { return interval_; }
-  void SetRotationInterval(int ms);
-  int FadeFactor() const { return fadeFactor_; }
-  void SetFadeFactor(int factor);
-  bool Thumbnails() const { return thumbnails_; }
-  void SetThumbnails(bool on) { thumbnails_ = on; }
-  bool LoadEffect() const { return loadEffect_; }
-  void SetLoadEffect(bool on) { loadEffect_ = on; }
-  int DescriptionOpacity() const { return descriptionOpacity_; }
-  void SetDescriptionOpacity(int opacity) { descriptionOpacity_ = opacity; }
+  bool rotation() const { return rotation_; }
+  void setRotation(bool on);
+  int rotationInterval() const { return interval_; }
+  void setRotationInterval(int ms);
+  int fadeFactor() const { return fadeFactor_; }
+  void setFadeFactor(int factor);
+  bool thumbnails() const { return thumbnails_; }
+  void setThumbnails(bool on) { thumbnails_ = on; }
+  bool loadEffect() const { return loadEffect_; }
+  void setLoadEffect(bool on) { loadEffect_ = on; }
+  int descriptionOpacity() const { return descriptionOpacity_; }
+  void setDescriptionOpacity(int opacity) { descriptionOpacity_ = opacity; }
 
   // One step of the rotation: the next readable item, fading in. The rotation
   // timer calls it.
-  void Next();
+  void next();
   // Ends a running fade at once.
-  void FinishTransition();
-  bool InTransition() const { return fade_.state() == QAbstractAnimation::Running; }
+  void finishTransition();
+  bool inTransition() const { return fade_.state() == QAbstractAnimation::Running; }
 
   // Pictures read from disk so far (a read happens only for an item shown).
-  int DecodeCount() const { return decodeCount_; }
+  int decodeCount() const { return decodeCount_; }
   // False once the item's file was found unreadable; such items are passed over.
-  bool Readable(int index) const;
+  bool readable(int index) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -84,12 +84,12 @@ class Slideshow : public QWidget {
 
   // What the shown frame was put together from.
   struct TFrameKey {
-    qint64 Before = 0, Now = 0;
+    qint64 Before = 0, now = 0;
     qreal Fade = 1.0;
     QSize Size;
     qreal Ratio = 1.0;
     bool operator==(const TFrameKey& o) const {
-      return Before == o.Before && Now == o.Now && Fade == o.Fade && Size == o.Size &&
+      return Before == o.Before && now == o.now && Fade == o.Fade && Size == o.Size &&
              Ratio == o.Ratio;
     }
   };

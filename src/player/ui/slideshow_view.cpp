@@ -37,47 +37,47 @@ const std::vector<std::string>& picturesIn(const std::string& folder) {
 
 }  // namespace
 
-void PlayerWindow::FillSlideshow() {
+void PlayerWindow::fillSlideshow() {
   Slideshow* show = slideshow_;
-  show->BeginUpdate();
-  show->Clear();
+  show->beginUpdate();
+  show->clear();
   const QFileInfo track(shownFile_);
   // The cover the track carries comes first; the tag was read for the details.
   if (id3v2_ && id3v2_->Active()) {
     const tags::TID3PictureFrame* cover =
         tags::TID3PictureFrame::Find(id3v2_.get(), tags::ptCoverFront);
     if (cover && !cover->IsLink() && cover->DataSize() > 0)
-      show->AddTagCover(track.absoluteFilePath());
+      show->addTagCover(track.absoluteFilePath());
   }
   // A folder that cannot be listed gives no entries.
   const std::string folder = FileNameBytes(track.absolutePath());
   for (const std::string& name : picturesIn(folder))
-    show->AddItem(FileNameText(folder + "/" + name));
+    show->addItem(FileNameText(folder + "/" + name));
 
   if (isDisplayWikiImages_) {
     isDownLoadingImages_ = false;
     endIndex_ = -1;
-    const QString cache = PictureCacheFolder();
+    const QString cache = pictureCacheFolder();
     platform::CreateUserFolders(QFile::encodeName(cache).toStdString());
-    startPictureLoader(QString::fromStdU16String(Artist()), cache);
+    startPictureLoader(QString::fromStdU16String(artist()), cache);
   }
 
-  show->SetRotation(false);
-  show->SetRotationInterval(10000);
-  show->SetFadeFactor(10);
-  show->SetThumbnails(false);
-  show->SetLoadEffect(true);
-  show->SetDescriptionOpacity(50);
-  show->SetRotation(true);
-  show->EndUpdate();
+  show->setRotation(false);
+  show->setRotationInterval(10000);
+  show->setFadeFactor(10);
+  show->setThumbnails(false);
+  show->setLoadEffect(true);
+  show->setDescriptionOpacity(50);
+  show->setRotation(true);
+  show->endUpdate();
 }
 
-void PlayerWindow::AddSlideshowPictures(const QStringList& paths) {
-  slideshow_->BeginUpdate();
-  for (const QString& path : paths) slideshow_->AddItem(path);
-  slideshow_->EndUpdate();
+void PlayerWindow::addSlideshowPictures(const QStringList& paths) {
+  slideshow_->beginUpdate();
+  for (const QString& path : paths) slideshow_->addItem(path);
+  slideshow_->endUpdate();
 }
 
-void PlayerWindow::StopSlideshowRotation() { slideshow_->SetRotation(false); }
+void PlayerWindow::stopSlideshowRotation() { slideshow_->setRotation(false); }
 
 }  // namespace varlo::player::ui

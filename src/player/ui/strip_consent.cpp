@@ -16,12 +16,12 @@ constexpr char16_t kStrippingAskedKey[] = u"StrippingAsked";
 
 }  // namespace
 
-bool PlayerWindow::MayStripPictures() {
+bool PlayerWindow::mayStripPictures() {
   bool asked = false;
   if (settingsStorage_->TryReadBoolean(WindowSettingPath(kStrippingAskedKey), asked) == rsRead && asked) return true;
   if (stripQuestion_ || stripQuestionWaiting_) return false;
   stripQuestionWaiting_ = true;
-  WhenOnScreen(this, [this] { askAboutStripping(); });
+  whenOnScreen(this, [this] { askAboutStripping(); });
   return false;
 }
 

@@ -275,7 +275,7 @@ void TapAlongView::save() {
   std::string error;
   if (saveIntoFileBox_->isChecked()) {
     if (!SaveTimedLyricsIntoFile(trackPath_, taps_->Result(), track_.Key, track_.Text, error)) {
-      ShowError(this, tr("The lyrics could not be saved into \"%1\"; the file is unchanged.\n\n%2")
+      showError(this, tr("The lyrics could not be saved into \"%1\"; the file is unchanged.\n\n%2")
                           .arg(ShownFileName(QFileInfo(track_.FileName).fileName()),
                                QString::fromStdString(error)));
       return;
@@ -312,7 +312,7 @@ bool TapAlongView::writeLrc(const std::string& path) {
   lyrics.Language = tags::FromUtf8(LrcLanguageTag(track_.Key.Language));
   std::string error;
   if (WriteLrcFile(path, lyrics, error)) return true;
-  ShowError(this, tr("The timed lyrics could not be saved as \"%1\".\n\n%2")
+  showError(this, tr("The timed lyrics could not be saved as \"%1\".\n\n%2")
                       .arg(FileNameText(path), QString::fromStdString(error)));
   return false;
 }

@@ -34,31 +34,31 @@ QString shiftText(std::int64_t ms) {
 
 }  // namespace
 
-void PlayerWindow::SetUpTimedLyrics() {
+void PlayerWindow::setUpTimedLyrics() {
   timed_ = std::make_unique<TimedCredits>();
   timed_->Clock.start();
   timed_->Timer.setInterval(kFollowIntervalMs);
-  connect(&timed_->Timer, &QTimer::timeout, this, [this] { FollowLyrics(); });
+  connect(&timed_->Timer, &QTimer::timeout, this, [this] { followLyrics(); });
   timed_->ClickTimer.setSingleShot(true);
   connect(&timed_->ClickTimer, &QTimer::timeout, this, [this] {
     const int line = timed_->ClickedLine;
     timed_->ClickedLine = -1;
-    if (line < 0 || !IsLyricsTimed() || !playback_->isOpen()) return;
+    if (line < 0 || !isLyricsTimed() || !playback_->isOpen()) return;
     playback_->seek(std::max<std::int64_t>(0, timed_->Roll.LineTime(line)));
     playback_->play();
-    FollowLyrics();
+    followLyrics();
   });
 
   auto* sooner = new QAction(tr("Lyrics 0.1 s sooner"), this);
   sooner->setShortcut(QKeySequence(Qt::Key_BracketLeft));
   sooner->setShortcutContext(Qt::WindowShortcut);
   addAction(sooner);
-  connect(sooner, &QAction::triggered, this, [this] { ShiftLyrics(-1); });
+  connect(sooner, &QAction::triggered, this, [this] { shiftLyrics(-1); });
   auto* later = new QAction(tr("Lyrics 0.1 s later"), this);
   later->setShortcut(QKeySequence(Qt::Key_BracketRight));
   later->setShortcutContext(Qt::WindowShortcut);
   addAction(later);
-  connect(later, &QAction::triggered, this, [this] { ShiftLyrics(1); });
+  connect(later, &QAction::triggered, this, [this] { shiftLyrics(1); });
 
   timed_->ShiftNote = new QLabel(this);
   timed_->ShiftNote->setObjectName(QStringLiteral("lyricsShiftNote"));
@@ -74,7 +74,7 @@ void PlayerWindow::SetUpTimedLyrics() {
   connect(&timed_->ShiftNoteTimer, &QTimer::timeout, timed_->ShiftNote, &QWidget::hide);
 }
 
-void PlayerWindow::FindTrackLyrics() {
+void PlayerWindow::findTrackLyrics() {
   const std::string path = tags::ToUtf8(details_.FileName());
   if (!timed_->ShiftStore) {
     const std::string folder =
@@ -86,9 +86,9 @@ void PlayerWindow::FindTrackLyrics() {
   preference.Pick = timed_->VersionStore->Pick(path);
   timed_->Found = FindTimedLyrics(*id3v2_, path, preference);
   timed_->WordsLine = TimedCredits::kNoWordsLine;
-  const bool newTrack = path != timed_->TrackPath;
+  const bool newTrack = path != timed_->trackPath;
   if (newTrack) {
-    timed_->TrackPath = path;
+    timed_->trackPath = path;
     timed_->Online.Stop();
     timed_->OnlineText.clear();
     timed_->OnlineSynced = false;
@@ -99,12 +99,12 @@ void PlayerWindow::FindTrackLyrics() {
   timed_->ShownOnline = !ownLyrics && !timed_->OnlineText.empty();
   if (timed_->ShownOnline && timed_->OnlineSynced)
     timed_->Found.Lyrics = ParseLrc(timed_->OnlineText);
-  if (newTrack && !ownLyrics) AskOnlineLyrics();
+  if (newTrack && !ownLyrics) askOnlineLyrics();
   // A lyrics file that cannot be used is said once, not kept quiet.
   if (newTrack && !timed_->Found.Message.empty())
-    ShowLyricsNote(QString::fromStdString(timed_->Found.Message));
+    showLyricsNote(QString::fromStdString(timed_->Found.Message));
   timed_->Placed = false;
-  const bool timed = IsLyricsTimed();
+  const bool timed = isLyricsTimed();
   if (timed && timed_->SpeedHint.isNull()) timed_->SpeedHint = speedBar_->toolTip();
   speedBar_->setEnabled(!timed);
   if (timed) {
@@ -114,26 +114,26 @@ void PlayerWindow::FindTrackLyrics() {
     if (!timed_->SpeedHint.isNull()) speedBar_->setToolTip(timed_->SpeedHint);
     timed_->Timer.stop();
     timed_->ClickTimer.stop();
-    credits_->SetHighlightLine(-1);
-    slideshowCredits_->SetHighlightLine(-1);
+    credits_->setHighlightLine(-1);
+    slideshowCredits_->setHighlightLine(-1);
   }
 }
 
-QString PlayerWindow::TimedScrollText(const QString& scroll, const QString& untimedLyrics) {
+QString PlayerWindow::timedScrollText(const QString& scroll, const QString& untimedLyrics) {
   timed_->Placed = false;
-  if (!IsLyricsTimed() && !timed_->ShownOnline) return scroll;
+  if (!isLyricsTimed() && !timed_->ShownOnline) return scroll;
   // The details lines come first and keep their places; the lyrics after
   // them are the timed lines.
   const QString details = scroll.endsWith(untimedLyrics)
                               ? scroll.left(scroll.size() - untimedLyrics.size())
                               : QString();
-  if (!IsLyricsTimed()) {
+  if (!isLyricsTimed()) {
     QString plain = QString::fromStdU16String(timed_->OnlineText);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return details + QStringLiteral("\r\n") + plain;
   }
-  timed_->FirstLine = details.isEmpty() ? 0 : static_cast<int>(SplitLines(details).size()) - 1;
+  timed_->FirstLine = details.isEmpty() ? 0 : static_cast<int>(splitLines(details).size()) - 1;
   QStringList lines;
   for (const TTimedLine& line : timed_->Found.Lyrics.Lines)
     lines << QString::fromStdU16String(line.Text);
@@ -144,12 +144,12 @@ void PlayerWindow::placeLyricsLines() {
   const auto& source = timed_->Found.Lyrics.Lines;
   std::vector<TRollLine> lines;
   lines.reserve(source.size());
-  const double pitch = credits_->LinePitch();
+  const double pitch = credits_->linePitch();
   // A wrapped line is one line of the song however many rows it takes.
   for (std::size_t i = 0; i < source.size(); ++i) {
     const int line = timed_->FirstLine + static_cast<int>(i);
     lines.push_back(
-        {source[i].TimeMs, credits_->LineTop(line), pitch * std::max(1, credits_->LineRows(line))});
+        {source[i].TimeMs, credits_->lineTop(line), pitch * std::max(1, credits_->lineRows(line))});
   }
   // The reading height is the scroll area's: the bars and the details panel
   // above it would hide a line placed by the window's height.
@@ -160,26 +160,26 @@ void PlayerWindow::placeLyricsLines() {
       lines.empty() ? 0 : lines.front().Top + lines.front().Height / 2 - kReadingHeight * area;
   timed_->Roll.SetLines(lines);
   timed_->Roll.SetArea(area, std::min(0.0, firstAtReading));
-  timed_->PlacedFontSize = credits_->FontSize();
+  timed_->PlacedFontSize = credits_->fontSize();
   timed_->PlacedHeight = scrollArea_->height();
   timed_->PlacedLabelHeight = credits_->height();
   timed_->PlacedWidth = credits_->width();
   timed_->Placed = true;
 }
 
-void PlayerWindow::FollowLyrics() {
-  if (!IsLyricsTimed()) return;
-  if (!timed_->Placed || timed_->PlacedFontSize != credits_->FontSize() ||
+void PlayerWindow::followLyrics() {
+  if (!isLyricsTimed()) return;
+  if (!timed_->Placed || timed_->PlacedFontSize != credits_->fontSize() ||
       timed_->PlacedHeight != scrollArea_->height() ||
       timed_->PlacedLabelHeight != credits_->height() || timed_->PlacedWidth != credits_->width())
     placeLyricsLines();
   const std::int64_t position = playback_->position();
-  const TRollPosition at = timed_->Roll.At(position, timed_->Now());
+  const TRollPosition at = timed_->Roll.At(position, timed_->now());
   int top = static_cast<int>(std::lround(scrollArea_->y() - at.Offset));
-  if (CreditsAtRest()) top = WholeRowsTopOfCredits(top);
-  if (credits_->Top() != top) {
-    credits_->SetTop(top);
-    slideshowCredits_->SetTop(top);
+  if (creditsAtRest()) top = wholeRowsTopOfCredits(top);
+  if (credits_->top() != top) {
+    credits_->setTop(top);
+    slideshowCredits_->setTop(top);
   }
   const std::vector<TTimedLine>& lines = timed_->Found.Lyrics.Lines;
   const int current = at.CurrentLine;
@@ -191,18 +191,18 @@ void PlayerWindow::FollowLyrics() {
         timed_->Words.push_back({static_cast<int>(w.Start), static_cast<int>(w.Length)});
   }
   const int line = current >= 0 ? timed_->FirstLine + current : -1;
-  credits_->SetHighlightLine(line, timed_->Words);
-  slideshowCredits_->SetHighlightLine(line, timed_->Words);
+  credits_->setHighlightLine(line, timed_->Words);
+  slideshowCredits_->setHighlightLine(line, timed_->Words);
   if (timed_->Words.empty()) return;
   // The words are lit as they are sung, by the lyrics' own times.
   const TWordFill fill =
       WordFillAt(lines[static_cast<std::size_t>(current)], position - timed_->Roll.Shift());
-  credits_->SetSung(fill.Word, fill.Fraction);
-  slideshowCredits_->SetSung(fill.Word, fill.Fraction);
+  credits_->setSung(fill.Word, fill.Fraction);
+  slideshowCredits_->setSung(fill.Word, fill.Fraction);
 }
 
-QString PlayerWindow::ShownLyricsText() const {
-  if (IsLyricsTimed()) {
+QString PlayerWindow::shownLyricsText() const {
+  if (isLyricsTimed()) {
     QStringList lines;
     for (const TTimedLine& line : timed_->Found.Lyrics.Lines)
       lines << QString::fromStdU16String(line.Text);
@@ -212,25 +212,25 @@ QString PlayerWindow::ShownLyricsText() const {
   return QString::fromStdU16String(details_.Lyrics());
 }
 
-int PlayerWindow::CurrentLyricsLine() const {
-  return IsLyricsTimed() ? credits_->HighlightLine() : -1;
+int PlayerWindow::currentLyricsLine() const {
+  return isLyricsTimed() ? credits_->highlightLine() : -1;
 }
 
-void PlayerWindow::ShiftLyrics(int steps) {
-  if (!IsLyricsTimed()) return;
+void PlayerWindow::shiftLyrics(int steps) {
+  if (!isLyricsTimed()) return;
   const std::int64_t shift = std::clamp<std::int64_t>(
       timed_->Roll.Shift() + steps * kLyricsShiftStepMs, -kMaxLyricsShiftMs, kMaxLyricsShiftMs);
   timed_->Roll.SetShift(shift);
   QString note = shiftText(shift);
   std::string error;
-  if (timed_->ShiftStore && !timed_->ShiftStore->SetShift(timed_->TrackPath, shift, error))
+  if (timed_->ShiftStore && !timed_->ShiftStore->SetShift(timed_->trackPath, shift, error))
     note += QLatin1Char('\n') +
             tr("(not kept for the next start: %1)").arg(QString::fromStdString(error));
-  ShowLyricsNote(note);
-  FollowLyrics();
+  showLyricsNote(note);
+  followLyrics();
 }
 
-void PlayerWindow::ShowLyricsNote(const QString& text) {
+void PlayerWindow::showLyricsNote(const QString& text) {
   QLabel* label = timed_->ShiftNote;
   label->setText(text);
   label->adjustSize();
@@ -241,47 +241,47 @@ void PlayerWindow::ShowLyricsNote(const QString& text) {
 }
 
 bool PlayerWindow::timedMouseDown(Qt::MouseButton button, const QPoint& windowPos) {
-  if (!IsLyricsTimed() || button != Qt::LeftButton) return false;
+  if (!isLyricsTimed() || button != Qt::LeftButton) return false;
   // The roll counts from the scroll area's top.
   const int y = windowPos.y() - scrollArea_->y();
-  timed_->Roll.Press(y, timed_->Now());
+  timed_->Roll.Press(y, timed_->now());
   timed_->LastY = y;
   return true;
 }
 
 bool PlayerWindow::timedMouseMove(const QPoint& windowPos) {
-  if (!IsLyricsTimed() || !timed_->Roll.Dragging()) return false;
+  if (!isLyricsTimed() || !timed_->Roll.Dragging()) return false;
   const int y = windowPos.y() - scrollArea_->y();
-  timed_->Roll.Move(y, timed_->Now());
+  timed_->Roll.Move(y, timed_->now());
   timed_->LastY = y;
-  FollowLyrics();
+  followLyrics();
   return true;
 }
 
 bool PlayerWindow::timedMouseUp() {
-  if (!IsLyricsTimed() || !timed_->Roll.Dragging()) return false;
-  const int line = timed_->Roll.Release(timed_->LastY, timed_->Now());
+  if (!isLyricsTimed() || !timed_->Roll.Dragging()) return false;
+  const int line = timed_->Roll.Release(timed_->LastY, timed_->now());
   if (line >= 0) {
     // A second click makes it a double-click, which has its own meaning.
     timed_->ClickedLine = line;
     timed_->ClickTimer.start(QApplication::doubleClickInterval());
   }
-  FollowLyrics();
+  followLyrics();
   return true;
 }
 
 bool PlayerWindow::timedDoubleClick() {
-  if (!IsLyricsTimed()) return false;
+  if (!isLyricsTimed()) return false;
   timed_->ClickTimer.stop();
   timed_->ClickedLine = -1;
   // The top of the text, as untimed: held there as a drag leaves it, then
   // back to the song.
-  const double offset = -credits_->Top();
-  const std::int64_t now = timed_->Now();
+  const double offset = -credits_->top();
+  const std::int64_t now = timed_->now();
   timed_->Roll.Press(0, now);
   timed_->Roll.Move(offset, now);
   timed_->Roll.Release(offset, now);
-  FollowLyrics();
+  followLyrics();
   return true;
 }
 

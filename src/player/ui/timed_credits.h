@@ -26,7 +26,7 @@ namespace varlo::player::ui {
 struct TimedCredits {
   TTimedLyricsFound Found;
   // The track the lyrics belong to, as the shift store keys it.
-  std::string TrackPath;
+  std::string trackPath;
   // The credits' line where the lyrics begin (the details lines come first).
   int FirstLine = 0;
   TLyricsRollControl Roll;
@@ -59,8 +59,8 @@ struct TimedCredits {
   // Declared last: it goes first, before anything its delivery touches.
   web::TOnlineLyricsLoader Online;
 
-  bool Active() const { return !Found.Lyrics.Lines.empty(); }
-  std::int64_t Now() const { return Clock.isValid() ? Clock.elapsed() : 0; }
+  bool active() const { return !Found.Lyrics.Lines.empty(); }
+  std::int64_t now() const { return Clock.isValid() ? Clock.elapsed() : 0; }
 };
 
 }  // namespace varlo::player::ui

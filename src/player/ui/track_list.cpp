@@ -14,14 +14,14 @@
 
 namespace varlo::player::ui {
 
-void PlayerWindow::StripPictures(const QString& fileName) {
+void PlayerWindow::stripPictures(const QString& fileName) {
   try {
     // Only a file that would lose something is asked about, or rewritten.
     if (!tags::HoldsPictureFrames(*id3v2_, FileNameBytes(fileName))) {
       id3v2_->SetActive(false);
       return;
     }
-    if (!MayStripPictures()) {
+    if (!mayStripPictures()) {
       id3v2_->SetActive(false);
       return;
     }
@@ -39,7 +39,7 @@ void PlayerWindow::StripPictures(const QString& fileName) {
     const QString text =
         tr("The pictures could not be removed from \"%1\"; it plays unchanged.\n\n%2")
             .arg(ShownFileName(QFileInfo(fileName).fileName()), QString::fromUtf8(e.what()));
-    QTimer::singleShot(0, this, [this, text] { ShowError(this, text); });
+    QTimer::singleShot(0, this, [this, text] { showError(this, text); });
   }
 }
 
@@ -62,14 +62,14 @@ void PlayerWindow::onOpenClicked() {
   }
   // A folder or a FIFO gets the playback's own message.
   if (!std::filesystem::exists(FileNameStatus(fileName))) {
-    ShowMessage(this, tr("File does not exist!"));
+    showMessage(this, tr("File does not exist!"));
     return;
   }
   playback_->load(fileName);
 }
 
 void PlayerWindow::onFilesDropped(const QStringList& dropped) {
-  std::vector<TPlaylistEntry> files = ExpandSources(dropped);
+  std::vector<TPlaylistEntry> files = expandSources(dropped);
   files.erase(std::remove_if(files.begin(), files.end(),
                              [](const TPlaylistEntry& f) {
                                return !FileNameText(f.Path).endsWith(QStringLiteral(".mp3"),

@@ -11,7 +11,7 @@
 
 namespace varlo::player::ui {
 
-QString EntryLengthText(qint64 ms) {
+QString entryLengthText(qint64 ms) {
   if (ms < 0) return {};
   const qint64 s = (ms + 500) / 1000;
   if (s >= 3600)
@@ -37,7 +37,7 @@ void TrackEntryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // Each entry in its own direction: a Hebrew title reads from the right,
   // with its length at the left.
   const bool rtl = title.isRightToLeft();
-  const QString length = EntryLengthText(index.data(TrackList::LengthRole).toLongLong());
+  const QString length = entryLengthText(index.data(TrackList::LengthRole).toLongLong());
   const int queued = index.data(TrackList::QueueRole).toInt();
   const QString badge = queued > 0 ? QStringLiteral("[%1]").arg(queued) : QString();
   const QFontMetrics metrics(opt.font);

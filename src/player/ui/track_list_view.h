@@ -15,7 +15,7 @@ class TrackList;
 namespace varlo::player::ui {
 
 // "m:ss", or "h:mm:ss" for an hour or more; empty when not known.
-QString EntryLengthText(qint64 ms);
+QString entryLengthText(qint64 ms);
 
 class TrackEntryDelegate : public QStyledItemDelegate {
   Q_OBJECT

@@ -32,14 +32,14 @@ void PlayerWindow::connectPlayback() {
           [this](const QString& f, const QString& why) { onOpenFailed(f, why); });
   connect(p, &Playback::modesChanged, this, [this] { onModesChanged(); });
   connect(p, &Playback::volumeChanged, this, [this](int volume) {
-    if (volumeBar_->Position() != volume) volumeBar_->SetPosition(volume);
+    if (volumeBar_->position() != volume) volumeBar_->setPosition(volume);
   });
 }
 
 void PlayerWindow::onAboutToOpen(const QString& fileName) {
   // Also for a track made ready to follow the one playing; the edit names a
   // track only once it plays (onTrackChanged) or fails to (onOpenFailed).
-  if (Catalogue().IsPropertyChecked(kDeleteImagesFrames)) StripPictures(fileName);
+  if (catalogue().IsPropertyChecked(kDeleteImagesFrames)) stripPictures(fileName);
 }
 
 void PlayerWindow::onTrackChanged() {
@@ -57,22 +57,22 @@ void PlayerWindow::onTrackChanged() {
   shownFile_ = fileName;
   onSpeedChanged();
   setWindowTitle(QStringLiteral("VarloPlayer - ") + ShownFileName(QFileInfo(fileName).fileName()));
-  RefreshTrackDetails(true);
+  refreshTrackDetails(true);
 
-  const QString caption = credits_->Caption();
-  FillSlideshow();
-  credits_->SetCaption(caption);
+  const QString caption = credits_->caption();
+  fillSlideshow();
+  credits_->setCaption(caption);
 
-  Catalogue().ReadOptions();
-  isScroll_ = Catalogue().IsScroll();
-  isDisplayWikiImages_ = Catalogue().IsDisplayWikiImages();
+  catalogue().ReadOptions();
+  isScroll_ = catalogue().IsScroll();
+  isDisplayWikiImages_ = catalogue().IsDisplayWikiImages();
 
   // With scrolling on, the text rises from just above the transport.
   const int top = isScroll_ ? frameGeometry().height() - positionBar_->height() -
                                   transportButtons_->height()
                             : 0;
-  credits_->SetTop(top);
-  slideshowCredits_->SetTop(top);
+  credits_->setTop(top);
+  slideshowCredits_->setTop(top);
   onResize();
 }
 
@@ -80,40 +80,40 @@ void PlayerWindow::onStateChanged(Playback::State state) {
   runTickWhilePlaying();
   if (state == Playback::Playing) return;
   // A stopped or paused track keeps its picture until the next one.
-  StopSlideshowRotation();
-  SettleCredits();
+  stopSlideshowRotation();
+  settleCredits();
   showPosition(playback_->position());
-  UpdateTimeReadout();
+  updateTimeReadout();
 }
 
 void PlayerWindow::onPlaybackPosition(std::int64_t ms) {
   showPosition(ms);
-  UpdateTimeReadout();
+  updateTimeReadout();
 }
 
 void PlayerWindow::onLengthChanged(std::int64_t ms) {
   {
     const QSignalBlocker block(positionBar_);
-    positionBar_->SetMax(barValue(ms));
+    positionBar_->setMax(barValue(ms));
   }
-  UpdateTimeReadout();
+  updateTimeReadout();
 }
 
 void PlayerWindow::onOpenFailed(const QString& fileName, const QString& reason) {
   // The edit names the file at hand even though it did not open.
   if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);
   // The device's reason follows, so that the user can do something about it.
-  ShowMessage(this, tr("Can not play file!") + QLatin1Char('\n') + reason);
+  showMessage(this, tr("Can not play file!") + QLatin1Char('\n') + reason);
 }
 
 void PlayerWindow::showPosition(std::int64_t ms) {
   // A handle the user holds stays under the pointer.
   if (positionBar_->isSliderDown()) return;
-  positionBar_->SetPosition(barValue(ms));
+  positionBar_->setPosition(barValue(ms));
 }
 
 void PlayerWindow::runTickWhilePlaying() {
-  tickTimer_->SetEnabled(playback_->state() == Playback::Playing && !isDown_);
+  tickTimer_->setEnabled(playback_->state() == Playback::Playing && !isDown_);
 }
 
 void PlayerWindow::onTransportClicked(TransportButton button) {
@@ -152,30 +152,30 @@ void PlayerWindow::onTransportClicked(TransportButton button) {
 }
 
 void PlayerWindow::onAutoContinueClicked() {
-  SetAutoContinueIndex(AutoContinueIndex() == 0 ? 1 : 0);
+  setAutoContinueIndex(autoContinueIndex() == 0 ? 1 : 0);
 }
 
 void PlayerWindow::onPositionChanged() {
   if (!playback_->isOpen()) return;
-  playback_->seek(positionBar_->Position());
+  playback_->seek(positionBar_->position());
   playback_->play();
 }
 
 void PlayerWindow::onPositionBarPressed(Qt::MouseButton button, int x, int y) {
   // Taking hold of the handle starts a drag, which seeks when it ends.
-  if (button == Qt::LeftButton && positionBar_->OnHandle({x, y})) return;
+  if (button == Qt::LeftButton && positionBar_->onHandle({x, y})) return;
   const int width = positionBar_->width();
   // A bar without width has no position under the pointer.
   const std::int64_t target =
-      width > 0 ? static_cast<std::int64_t>(x) * positionBar_->Max() / width : 0;
+      width > 0 ? static_cast<std::int64_t>(x) * positionBar_->max() / width : 0;
   {
     const QSignalBlocker block(positionBar_);
-    positionBar_->SetPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
+    positionBar_->setPosition(static_cast<int>(std::clamp<std::int64_t>(target, INT_MIN, INT_MAX)));
   }
   onPositionChanged();
 }
 
-void PlayerWindow::onVolumeChanged() { playback_->setVolume(volumeBar_->Position()); }
+void PlayerWindow::onVolumeChanged() { playback_->setVolume(volumeBar_->position()); }
 
 void PlayerWindow::seekBy(int ms) {
   if (!playback_->isOpen()) return;
@@ -186,15 +186,15 @@ void PlayerWindow::seekBy(int ms) {
 void PlayerWindow::onTick() {
   if (firstRunTag_ == 1) return;
   if (isDownLoadingImages_ && endIndex_ > 0) {
-    const QString folder = PictureCacheFolder();
+    const QString folder = pictureCacheFolder();
     QStringList pictures;
     for (int i = 0; i < endIndex_; ++i)
       pictures << QDir(folder).filePath(QString::number(i) + QStringLiteral(".jpg"));
-    AddSlideshowPictures(pictures);
+    addSlideshowPictures(pictures);
     endIndex_ = -1;
   }
-  if (textColourBox_->Selected() != credits_->Color()) onTextColourChosen();
-  if (isScroll_ && playback_->state() == Playback::Playing) ScrollStep();
+  if (textColourBox_->selected() != credits_->color()) onTextColourChosen();
+  if (isScroll_ && playback_->state() == Playback::Playing) scrollStep();
 }
 
 }  // namespace varlo::player::ui

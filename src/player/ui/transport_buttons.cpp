@@ -56,7 +56,7 @@ TransportButtons::TransportButtons(QWidget* parent) : QWidget(parent) {
       continue;
     }
     row->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, i] { Click(static_cast<TransportButton>(i)); });
+    connect(b, &QToolButton::clicked, this, [this, i] { click(static_cast<TransportButton>(i)); });
   }
   row->addStretch(1);
 }

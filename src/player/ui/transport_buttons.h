@@ -26,12 +26,12 @@ class TransportButtons : public QWidget {
  public:
   explicit TransportButtons(QWidget* parent = nullptr);
 
-  QToolButton* Button(TransportButton button) { return buttons_[button]; }
+  QToolButton* button(TransportButton button) { return buttons_[button]; }
   // Presses a button as the user does.
-  void Click(TransportButton button) { emit Clicked(button); }
+  void click(TransportButton button) { emit clicked(button); }
 
  signals:
-  void Clicked(varlo::player::ui::TransportButton button);
+  void clicked(varlo::player::ui::TransportButton button);
 
  private:
   std::array<QToolButton*, 9> buttons_{};

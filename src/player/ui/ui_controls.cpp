@@ -13,10 +13,10 @@ namespace varlo::player::ui {
 TrackSlider::TrackSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setMinimum(0);
   setMaximum(10);
-  SetSteps(1, 1, 1);
+  setSteps(1, 1, 1);
   connect(this, &QSlider::valueChanged, this, [this] {
-    emit Changed();
-    if (byUser_) emit Moved();
+    emit changed();
+    if (byUser_) emit moved();
   });
 }
 
@@ -57,15 +57,15 @@ bool TrackSlider::event(QEvent* event) {
   return QSlider::event(event);
 }
 
-QString TrackSlider::ValueText() const {
+QString TrackSlider::valueText() const {
   return valueText_ ? valueText_(value(), maximum()) : QString::number(value());
 }
 
-void TrackSlider::SetValueText(std::function<QString(int, int)> text) {
+void TrackSlider::setValueText(std::function<QString(int, int)> text) {
   valueText_ = std::move(text);
 }
 
-void TrackSlider::MoveAsUser(int position) {
+void TrackSlider::moveAsUser(int position) {
   const UserInput user(byUser_);
   setValue(position);
 }
@@ -75,7 +75,7 @@ void TrackSlider::keyPressEvent(QKeyEvent* event) {
   QSlider::keyPressEvent(event);
 }
 
-void TrackSlider::SetSteps(int single, int page, int wheel) {
+void TrackSlider::setSteps(int single, int page, int wheel) {
   setSingleStep(std::max(1, single));
   setPageStep(std::max(1, page));
   wheelStep_ = std::max(1, wheel);
@@ -104,7 +104,7 @@ void TrackSlider::paintEvent(QPaintEvent* event) {
   QSlider::paintEvent(event);
 }
 
-int TrackSlider::ValueAt(int x) const {
+int TrackSlider::valueAt(int x) const {
   QStyleOptionSlider opt;
   initStyleOption(&opt);
   const QRect groove =
@@ -119,7 +119,7 @@ int TrackSlider::ValueAt(int x) const {
 void TrackSlider::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   // The owner places the handle itself as it sees fit.
-  emit MouseDown(event->button(), p.x(), p.y());
+  emit mouseDown(event->button(), p.x(), p.y());
   const UserInput user(byUser_);
   if (event->button() != Qt::LeftButton) {
     QSlider::mousePressEvent(event);
@@ -131,7 +131,7 @@ void TrackSlider::mousePressEvent(QMouseEvent* event) {
   // then keeps the pointer where it took hold of the handle.
   QRect handle = handleRect();
   if (!ownerPlaces_ && !handle.contains(p)) {
-    setSliderPosition(ValueAt(p.x()));
+    setSliderPosition(valueAt(p.x()));
     handle = handleRect();
   }
   grabOffset_ = handle.contains(p) ? p.x() - handle.center().x() : 0;
@@ -146,7 +146,7 @@ void TrackSlider::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  setSliderPosition(ValueAt(event->position().toPoint().x() - grabOffset_));
+  setSliderPosition(valueAt(event->position().toPoint().x() - grabOffset_));
 }
 
 void TrackSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -191,7 +191,7 @@ bool ImageButton::event(QEvent* event) {
 void ImageButton::keyPressEvent(QKeyEvent* event) {
   if (isOneOf(event, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})) {
     event->accept();
-    Press();
+    press();
     return;
   }
   QLabel::keyPressEvent(event);
@@ -199,7 +199,7 @@ void ImageButton::keyPressEvent(QKeyEvent* event) {
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-    emit Clicked();
+    emit clicked();
   QLabel::mouseReleaseEvent(event);
 }
 
@@ -262,23 +262,23 @@ ColourBox::ColourBox(QWidget* parent) : QComboBox(parent) {
   }
   addItem(tr("Custom..."), QColor(Qt::black));
   customIndex_ = count() - 1;
-  connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { emit Clicked(); });
+  connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { emit clicked(); });
   const auto follow = [this] { selected_ = currentData().value<QColor>(); };
   connect(this, &QComboBox::currentIndexChanged, this, follow);
   connect(model(), &QAbstractItemModel::dataChanged, this, follow);
   follow();
 }
 
-QString ColourBox::SelectedName() const {
+QString ColourBox::selectedName() const {
   return currentIndex() == customIndex_ ? QString()
                                          : currentData(kStoredNameRole).toString();
 }
 
-int ColourBox::FindStoredName(const QString& name) const {
+int ColourBox::findStoredName(const QString& name) const {
   return findData(name, kStoredNameRole);
 }
 
-void ColourBox::SetSelected(const QColor& colour) {
+void ColourBox::setSelected(const QColor& colour) {
   for (int i = 0; i < customIndex_; ++i) {
     if (itemData(i).value<QColor>() == colour) {
       setCurrentIndex(i);
@@ -293,15 +293,15 @@ void ColourBox::SetSelected(const QColor& colour) {
 }
 
 TickTimer::TickTimer(QObject* parent) : QObject(parent) {
-  connect(&timer_, &QTimer::timeout, this, [this] { emit Tick(); });
+  connect(&timer_, &QTimer::timeout, this, [this] { emit tick(); });
 }
 
-void TickTimer::SetEnabled(bool enabled) {
+void TickTimer::setEnabled(bool enabled) {
   enabled_ = enabled;
   apply();
 }
 
-void TickTimer::SetInterval(int ms) {
+void TickTimer::setInterval(int ms) {
   interval_ = ms;
   apply();
 }
@@ -315,7 +315,7 @@ void TickTimer::apply() {
     timer_.stop();
 }
 
-void TextLines::SetLines(const QString& text) {
+void TextLines::setLines(const QString& text) {
   lineCount_ = 0;
   if (text.isEmpty()) return;
   lineCount_ = 1;

@@ -19,35 +19,35 @@ class TrackSlider : public QSlider {
   Q_OBJECT
  public:
   explicit TrackSlider(QWidget* parent = nullptr);
-  int Position() const { return value(); }
+  int position() const { return value(); }
   // Clamped to 0..Max; a real change emits Changed.
-  void SetPosition(int position) { setValue(position); }
-  int Max() const { return maximum(); }
-  void SetMax(int max) { setMaximum(max); }
+  void setPosition(int position) { setValue(position); }
+  int max() const { return maximum(); }
+  void setMax(int max) { setMaximum(max); }
   // Arrow keys move by single, Page Up/Down by page, a wheel notch by wheel.
-  void SetSteps(int single, int page, int wheel);
-  int WheelStep() const { return wheelStep_; }
+  void setSteps(int single, int page, int wheel);
+  int wheelStep() const { return wheelStep_; }
   // The owner places the handle itself on a left press (from MouseDown), so
   // the bar only starts the drag there.
-  void SetOwnerPlacesOnPress(bool on) { ownerPlaces_ = on; }
+  void setOwnerPlacesOnPress(bool on) { ownerPlaces_ = on; }
   // The value under a point of the bar, in the bar's coordinates.
-  int ValueAt(int x) const;
+  int valueAt(int x) const;
   // Whether a point of the bar lies on its handle.
-  bool OnHandle(const QPoint& p) const { return handleRect().contains(p); }
+  bool onHandle(const QPoint& p) const { return handleRect().contains(p); }
   // The position as a person reads it (a screen reader says it): the number,
   // unless text makes it something else ("1:23 of 3:45").
-  QString ValueText() const;
-  void SetValueText(std::function<QString(int position, int max)> text);
+  QString valueText() const;
+  void setValueText(std::function<QString(int position, int max)> text);
   // Moves the bar as the user's own input does, for an assistive tool.
-  void MoveAsUser(int position);
+  void moveAsUser(int position);
 
  signals:
   // Any change of the position, the program's own included.
-  void Changed();
+  void changed();
   // A change the user made with the pointer, the wheel or the keys.
-  void Moved();
+  void moved();
   // Button and x in the bar's own coordinates, before the bar moves.
-  void MouseDown(Qt::MouseButton button, int x, int y);
+  void mouseDown(Qt::MouseButton button, int x, int y);
 
  protected:
   // The keys that move a bar are its own while it has the focus.
@@ -82,14 +82,14 @@ class ImageButton : public QLabel {
  public:
   explicit ImageButton(QWidget* parent = nullptr);
   // Presses it as a click does.
-  void Press() { emit Clicked(); }
+  void press() { emit clicked(); }
   // Whether a press does anything; a picture that only shows does not.
-  bool Pressable() const {
-    return isSignalConnected(QMetaMethod::fromSignal(&ImageButton::Clicked));
+  bool pressable() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&ImageButton::clicked));
   }
 
  signals:
-  void Clicked();
+  void clicked();
 
  protected:
   bool event(QEvent* event) override;
@@ -103,16 +103,16 @@ class ColourBox : public QComboBox {
  public:
   explicit ColourBox(QWidget* parent = nullptr);
   // Kept at hand: the window's tick compares it with the text colour each time.
-  QColor Selected() const { return selected_; }
-  void SetSelected(const QColor& colour);
+  QColor selected() const { return selected_; }
+  void setSelected(const QColor& colour);
   // Stored name ("clHighlight") of the selected entry, or empty for the
   // custom colour; the box itself shows a name a person reads ("Highlight").
-  QString SelectedName() const;
+  QString selectedName() const;
   // The entry of a stored name, -1 for none.
-  int FindStoredName(const QString& name) const;
+  int findStoredName(const QString& name) const;
 
  signals:
-  void Clicked();
+  void clicked();
 
  private:
   int customIndex_ = -1;
@@ -124,15 +124,15 @@ class TickTimer : public QObject {
   Q_OBJECT
  public:
   explicit TickTimer(QObject* parent = nullptr);
-  bool Enabled() const { return enabled_; }
-  void SetEnabled(bool enabled);
-  int Interval() const { return interval_; }
-  void SetInterval(int ms);
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  int interval() const { return interval_; }
+  void setInterval(int ms);
   // Whether the timer would fire now.
-  bool Running() const { return timer_.isActive(); }
+  bool running() const { return timer_.isActive(); }
 
  signals:
-  void Tick();
+  void tick();
 
  private:
   void apply();
@@ -144,9 +144,9 @@ class TickTimer : public QObject {
 // The line count of a text, which sizes the labels that show it.
 class TextLines {
  public:
-  void SetLines(const QString& text);
+  void setLines(const QString& text);
   // Lines split at breaks; a final empty line after a trailing break not counted.
-  int LineCount() const { return lineCount_; }
+  int lineCount() const { return lineCount_; }
 
  private:
   int lineCount_ = 0;

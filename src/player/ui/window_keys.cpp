@@ -32,7 +32,7 @@ QAction* action(QWidget* owner, const QString& text, std::initializer_list<QKeyS
 
 }  // namespace
 
-void PlayerWindow::SetUpKeys() {
+void PlayerWindow::setUpKeys() {
   openAction_ = action(this, tr("Open files..."), {QKeySequence::Open});
   connect(openAction_, &QAction::triggered, this, [this] { openFilesDialog(); });
   playPauseAction_ = action(this, tr("Play or pause"), {Qt::Key_Space});
@@ -58,10 +58,10 @@ void PlayerWindow::SetUpKeys() {
   connect(on, &QAction::triggered, this, [this] { seekBy(kSeekStepMs); });
   auto* louder = action(this, tr("Louder"), {Qt::Key_Up});
   connect(louder, &QAction::triggered, this,
-          [this] { volumeBar_->SetPosition(volumeBar_->Position() + kVolumeStep); });
+          [this] { volumeBar_->setPosition(volumeBar_->position() + kVolumeStep); });
   auto* softer = action(this, tr("Softer"), {Qt::Key_Down});
   connect(softer, &QAction::triggered, this,
-          [this] { volumeBar_->SetPosition(volumeBar_->Position() - kVolumeStep); });
+          [this] { volumeBar_->setPosition(volumeBar_->position() - kVolumeStep); });
 
   // The hints name the keys.
   openButton_->setToolTip(
@@ -69,14 +69,14 @@ void PlayerWindow::SetUpKeys() {
   toolsButton_->setToolTip(tr("Show or hide the tools (F11; Esc hides them)"));
   positionBar_->setToolTip(positionBar_->toolTip() + tr("\nLeft, Right: 5 seconds back or on"));
   volumeBar_->setToolTip(volumeBar_->toolTip() + tr("\nUp, Down: louder or softer"));
-  transportButtons_->Button(btPlay)->setToolTip(tr("Play (Space)"));
-  transportButtons_->Button(btPause)->setToolTip(tr("Pause (Space)"));
-  transportButtons_->Button(btNext)->setToolTip(tr("Next track (N)"));
-  transportButtons_->Button(btPrev)->setToolTip(
+  transportButtons_->button(btPlay)->setToolTip(tr("Play (Space)"));
+  transportButtons_->button(btPause)->setToolTip(tr("Pause (Space)"));
+  transportButtons_->button(btNext)->setToolTip(tr("Next track (N)"));
+  transportButtons_->button(btPrev)->setToolTip(
       tr("Previous track (P); after the first 3 seconds, back to the start of this one"));
-  transportButtons_->Button(btStep)->setToolTip(tr("Step: 5 seconds on (Right)"));
-  transportButtons_->Button(btBack)->setToolTip(tr("Back: 5 seconds back (Left)"));
-  transportButtons_->Button(btEject)->setToolTip(tr("Eject: open files (Ctrl+O)"));
+  transportButtons_->button(btStep)->setToolTip(tr("Step: 5 seconds on (Right)"));
+  transportButtons_->button(btBack)->setToolTip(tr("Back: 5 seconds back (Left)"));
+  transportButtons_->button(btEject)->setToolTip(tr("Eject: open files (Ctrl+O)"));
 
   // The track list's edit takes the keyboard only when clicked, so that the
   // keys above work from the start.
@@ -114,13 +114,13 @@ void PlayerWindow::showContextMenu(const QPoint& globalPos) {
   addListMenuItems(menu);
   menu.addSeparator();
   QAction* notify = menu.addAction(tr("Notify when a track starts"), this,
-                                   [this](bool on) { SetNotificationsOn(on); });
+                                   [this](bool on) { setNotificationsOn(on); });
   notify->setCheckable(true);
-  notify->setChecked(NotificationsOn());
-  AddSoundMenuItems(menu);
-  AddLanguageMenuItems(menu);
+  notify->setChecked(notificationsOn());
+  addSoundMenuItems(menu);
+  addLanguageMenuItems(menu);
   menu.addAction(tr("About VarloPlayer"), this, [this] { onAboutClicked(); });
-  AddLyricsMenuItems(menu);
+  addLyricsMenuItems(menu);
   menu.exec(globalPos);
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 class CatalogueGrid : public WindowTest {
  protected:
-  TCatalogueTable& Table() { return window->Catalogue().Table(); }
+  TCatalogueTable& Table() { return window->catalogue().Table(); }
   CatalogueModel& Model() { return *window->catalogueModel(); }
   int Row(const std::u16string& name) { return Table().FindByName(name); }
   int OrderOf(const std::u16string& name) { return Table().Row(Row(name)).Order.value_or(-99); }
@@ -29,9 +29,9 @@ class CatalogueGrid : public WindowTest {
 
   // Orders numbered 0, 1, 2, ... in table order, as a loaded catalogue has them.
   void Renumber() {
-    Model().BeginReset();
-    window->Catalogue().Renumber();
-    Model().EndReset();
+    Model().beginReset();
+    window->catalogue().Renumber();
+    Model().endReset();
   }
 
   // Drags the row named from onto the row named to, as the grid's events do.
@@ -67,11 +67,11 @@ TEST_F(CatalogueGrid, CheckBoxSavesAtOnceAndRebuildsTheDetailsWhilePlaying) {
   playback->load(track);
   ASSERT_TRUE((playback->state() == Playback::Playing));
   ASSERT_FALSE(QFileInfo::exists(CatalogueFile()));
-  auto shown = [this] { return window->credits()->Caption() + window->detailsNames()->Caption(); };
+  auto shown = [this] { return window->credits()->caption() + window->detailsNames()->caption(); };
   ASSERT_FALSE(shown().contains("FilePath"));
 
   ASSERT_TRUE(Model().setData(Cell(Row(u"FilePath"), ccChecked), Qt::Checked, Qt::CheckStateRole));
-  EXPECT_TRUE(window->IsChanged());
+  EXPECT_TRUE(window->isChanged());
   EXPECT_TRUE(shown().contains("FilePath"));
   ASSERT_TRUE(QFileInfo::exists(CatalogueFile()));
   const auto saved = ReadCatalogueFile(CatalogueFile().toStdString());
@@ -95,13 +95,13 @@ TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
   for (const Case& c : cases) {
     const int row = Row(c.from);
     ASSERT_GE(row, 0);
-    window->SetIsChanged(false);
+    window->setIsChanged(false);
     ASSERT_TRUE(Model().setData(Cell(row, ccName), c.typed, Qt::EditRole));
     EXPECT_TRUE(Table().Row(row).Name == c.stored);
-    EXPECT_TRUE(window->IsChanged());
+    EXPECT_TRUE(window->isChanged());
   }
   // The catalogue is kept whole, and saves and reads back.
-  ASSERT_TRUE(window->Catalogue().SaveCatalogue());
+  ASSERT_TRUE(window->catalogue().SaveCatalogue());
   EXPECT_EQ(ReadCatalogueFile(CatalogueFile().toStdString()).Rows.size(),
             static_cast<size_t>(Table().Count()));
 }
@@ -109,11 +109,11 @@ TEST_F(CatalogueGrid, RenameKeepsAtMostTwentyCharactersAndReadsTheOptions) {
 TEST_F(CatalogueGrid, RenamingScrollTextTurnsScrollingOffAtOnce) {
   for (Qt::CheckState state : {Qt::Unchecked, Qt::Checked})
     ASSERT_TRUE(Model().setData(Cell(Row(u"ScrollText"), ccChecked), state, Qt::CheckStateRole));
-  ASSERT_TRUE(window->IsScroll());
+  ASSERT_TRUE(window->isScroll());
   ASSERT_TRUE(Model().setData(Cell(Row(u"ScrollText"), ccName), "scrolltext", Qt::EditRole));
-  EXPECT_TRUE(window->IsScroll());
+  EXPECT_TRUE(window->isScroll());
   ASSERT_TRUE(Model().setData(Cell(Row(u"scrolltext"), ccName), "Scroll", Qt::EditRole));
-  EXPECT_FALSE(window->IsScroll());
+  EXPECT_FALSE(window->isScroll());
 }
 
 TEST_F(CatalogueGrid, TypedOrderResortsTheRows) {
@@ -188,9 +188,9 @@ TEST_F(CatalogueLoad, AnUnreadableCatalogueIsReportedOnceAtStart) {
   Start();
   ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Messages()[0].contains("VarloPlayer.dat")) << Messages()[0];
-  EXPECT_TRUE(window->Catalogue().LoadProblem().empty());
-  EXPECT_EQ(window->catalogueModel()->rowCount(), window->Catalogue().Table().Count());
-  EXPECT_GT(window->Catalogue().Table().Count(), 0);
+  EXPECT_TRUE(window->catalogue().LoadProblem().empty());
+  EXPECT_EQ(window->catalogueModel()->rowCount(), window->catalogue().Table().Count());
+  EXPECT_GT(window->catalogue().Table().Count(), 0);
 }
 
 }  // namespace

@@ -35,19 +35,19 @@ class Credits : public WindowTest {
       auto* lyrics = tags::TID3ContentFrame::FindOrCreate(&tag, tags::fiUnsyncedLyrics);
       lyrics->SetText(lines.join(QStringLiteral("\r\n")).toStdU16String());
     });
-    window->letterSizeBar()->SetPosition(20);
-    window->textColourBox()->SetSelected(kText);
+    window->letterSizeBar()->setPosition(20);
+    window->textColourBox()->setSelected(kText);
     playback->load(path);
     window->onTextColourChosen();
     // The bars hidden, as while the user watches.
     CursorInside(false);
-    window->UpdatePanelsVisibility();
+    window->updatePanelsVisibility();
     QApplication::processEvents();
   }
 
-  void SetTop(int top) {
-    window->credits()->SetTop(top);
-    window->slideshowCredits()->SetTop(top);
+  void setTop(int top) {
+    window->credits()->setTop(top);
+    window->slideshowCredits()->setTop(top);
     QApplication::processEvents();
   }
 
@@ -71,7 +71,7 @@ TEST_F(Credits, PicturesStayVisibleUnderTheTextOverTheWholeCycle) {
   // From the text's bottom just inside the slideshow to its top leaving it.
   for (int top = show.top() - height + 8; top < show.bottom(); top += height / 9) {
     SCOPED_TRACE(top);
-    SetTop(top);
+    setTop(top);
     const QImage shot = Shot();
     int picture = 0, text = 0;
     for (int y = show.top(); y <= show.bottom(); ++y)
@@ -94,14 +94,14 @@ TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
   PaintCounter paints;
   window->slideshow()->installEventFilter(&paints);
   // The text well below the pictures, moving: nothing of it is over them.
-  for (int step = 0; step < 5; ++step) SetTop(show.bottom() + 40 - step);
+  for (int step = 0; step < 5; ++step) setTop(show.bottom() + 40 - step);
   EXPECT_EQ(paints.Count, 0);
   const QImage bare = Shot();
   // Over the pictures, each step shows.
-  for (int step = 0; step < 5; ++step) SetTop(show.top() - step);
+  for (int step = 0; step < 5; ++step) setTop(show.top() - step);
   EXPECT_GE(paints.Count, 5);
   // Passed below again: the pictures are as bare as before.
-  SetTop(show.bottom() + 40);
+  setTop(show.bottom() + 40);
   EXPECT_EQ(Shot().copy(show), bare.copy(show));
   window->slideshow()->removeEventFilter(&paints);
 }
@@ -112,10 +112,10 @@ TEST_F(Credits, StepsOfTextThatIsNotOverThePicturesLeaveThemUnpainted) {
 TEST_F(Credits, StepsLeaveWhatAFullDrawingShows) {
   Play(QStringList(12, kLong));
   const QRect show = SlideshowArea();
-  SetTop(show.bottom());
+  setTop(show.bottom());
   const int moves[] = {-1, -1, -1, -7, 13, -1, -30, -1, -1, 2};
   for (int round = 0; round < 6; ++round)
-    for (int d : moves) SetTop(window->credits()->Top() + d);
+    for (int d : moves) setTop(window->credits()->top() + d);
   const QImage shown = window->screen()
                            ->grabWindow(window->winId())
                            .toImage()
@@ -138,11 +138,11 @@ TEST_F(Credits, StepsLeaveWhatAFullDrawingShows) {
 
 TEST_F(Credits, ANewColourShowsOverThePicturesWithoutAStep) {
   Play(QStringList(3, kLong));
-  SetTop(SlideshowArea().top());
+  setTop(SlideshowArea().top());
   PaintCounter paints;
   window->slideshow()->installEventFilter(&paints);
   // Paused text: only the colour changes, and the pictures draw it again.
-  window->textColourBox()->SetSelected(QColor(20, 20, 230));
+  window->textColourBox()->setSelected(QColor(20, 20, 230));
   window->onTextColourChosen();
   QApplication::processEvents();
   EXPECT_GE(paints.Count, 1);
@@ -156,15 +156,15 @@ TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
     SCOPED_TRACE(layout);
     if (layout == 1) {
       CursorInside(true);
-      window->UpdatePanelsVisibility();
+      window->updatePanelsVisibility();
     }
     if (layout == 2) {
-      window->detailsNames()->SetFontSize(30);
-      window->SizeDetailsPanel();
+      window->detailsNames()->setFontSize(30);
+      window->sizeDetailsPanel();
     }
     QApplication::processEvents();
     const QRect show = SlideshowArea();
-    SetTop(show.top() - 10);
+    setTop(show.top() - 10);
     EXPECT_EQ(window->slideshowCredits()->mapTo(window.get(), QPoint(0, 0)),
               window->credits()->mapTo(window.get(), QPoint(0, 0)));
     EXPECT_EQ(window->slideshowCredits()->size(), window->credits()->size());
@@ -189,7 +189,7 @@ TEST_F(Credits, TextOverTheSlideshowLinesUpWithTheWindowsText) {
 }
 
 // A label's rows of one line, laid out as the label lays out its lines.
-QImage LineRows(ScrollLabel& label, int line) {
+QImage lineRows(ScrollLabel& label, int line) {
   const QFontMetricsF fm(label.font());
   const int top = static_cast<int>(std::lround(fm.leading() + line * (fm.leading() + fm.height())));
   return label.grab(QRect(0, top, label.width(), static_cast<int>(fm.height())))
@@ -201,14 +201,14 @@ std::unique_ptr<ScrollLabel> Drawn(const QString& caption, Qt::Alignment alignme
                                    bool rightToLeft, bool perLine) {
   auto label = std::make_unique<ScrollLabel>();
   label->resize(520, 150);
-  label->SetTransparent(false);
-  label->SetColor(Qt::white);
-  label->SetFontColor(Qt::black);
-  label->SetFontSize(16);
-  label->SetAlignment(alignment | Qt::AlignTop);
-  label->SetRightToLeftReading(rightToLeft);
-  label->SetDirectionPerLine(perLine);
-  label->SetCaption(caption);
+  label->setTransparent(false);
+  label->setColor(Qt::white);
+  label->setFontColor(Qt::black);
+  label->setFontSize(16);
+  label->setAlignment(alignment | Qt::AlignTop);
+  label->setRightToLeftReading(rightToLeft);
+  label->setDirectionPerLine(perLine);
+  label->setCaption(caption);
   return label;
 }
 
@@ -229,76 +229,76 @@ TEST(CreditsLines, EachLineReadsInTheDirectionOfItsFirstStrongLetter) {
       SCOPED_TRACE(lines[i].line.toStdString());
       const auto own = Drawn(lines[i].line, alignment, lines[i].rightToLeft, false);
       const auto other = Drawn(lines[i].line, alignment, !lines[i].rightToLeft, false);
-      const QImage got = LineRows(*mixed, i);
-      EXPECT_EQ(got, LineRows(*own, 0));
+      const QImage got = lineRows(*mixed, i);
+      EXPECT_EQ(got, lineRows(*own, 0));
       // The two directions really differ for these lines.
-      EXPECT_NE(LineRows(*own, 0), LineRows(*other, 0));
+      EXPECT_NE(lineRows(*own, 0), lineRows(*other, 0));
     }
   }
   // Without the per-line rule, the whole text takes the label's direction.
   const auto whole = Drawn(caption, Qt::AlignLeft, true, false);
-  EXPECT_EQ(LineRows(*whole, 0), LineRows(*Drawn(english, Qt::AlignLeft, true, false), 0));
+  EXPECT_EQ(lineRows(*whole, 0), lineRows(*Drawn(english, Qt::AlignLeft, true, false), 0));
 }
 
 TEST_F(Credits, MixedHebrewAndEnglishLyricsReadLineByLine) {
   Play({QStringLiteral("\u05e4\u05e0\u05e1\u05d9\u05dd \u05e7\u05d8\u05e0\u05d9\u05dd,"),
         QStringLiteral("Lanterns on the slow river,")});
   for (ScrollLabel* label : {window->credits(), window->slideshowCredits()}) {
-    EXPECT_TRUE(label->RightToLeftReading());
-    EXPECT_TRUE(label->DirectionPerLine());
+    EXPECT_TRUE(label->rightToLeftReading());
+    EXPECT_TRUE(label->directionPerLine());
   }
   // The lyrics follow the description line and the title's line.
-  const QStringList shown = SplitLines(window->credits()->Caption());
+  const QStringList shown = splitLines(window->credits()->caption());
   const int english =
       static_cast<int>(shown.indexOf(QStringLiteral("Lanterns on the slow river,")));
   ASSERT_GT(english, 0);
   auto alone = Drawn(shown[english], Qt::AlignHCenter, false, false);
   alone->setFont(window->credits()->font());
-  alone->SetFontColor(window->credits()->FontColor());
-  alone->SetColor(window->credits()->Color());
+  alone->setFontColor(window->credits()->fontColor());
+  alone->setColor(window->credits()->color());
   alone->resize(window->credits()->size());
-  EXPECT_EQ(LineRows(*window->credits(), english), LineRows(*alone, 0));
+  EXPECT_EQ(lineRows(*window->credits(), english), lineRows(*alone, 0));
 }
 
 TEST_F(Credits, ScrollingDrawsOnlyTheLinesInViewAndEachOnce) {
   QStringList lines;
   for (int i = 0; i < 2000; ++i) lines << kLong + QString::number(i);
   Play(lines);
-  ASSERT_GT(window->creditsLines().LineCount(), 2000);
-  SetTop(SlideshowArea().top());
+  ASSERT_GT(window->creditsLines().lineCount(), 2000);
+  setTop(SlideshowArea().top());
   for (int i = 0; i < 150; ++i) {
     window->onTick();
     QApplication::processEvents();
   }
-  const int seen1 = window->credits()->RenderedLines(),
-            seen2 = window->slideshowCredits()->RenderedLines();
+  const int seen1 = window->credits()->renderedLines(),
+            seen2 = window->slideshowCredits()->renderedLines();
   // The view holds some twenty lines, not two thousand.
   EXPECT_GT(seen1, 0);
   EXPECT_LT(seen1, 40);
   EXPECT_LT(seen2, 40);
   // Back over lines already drawn: nothing is drawn again.
-  SetTop(window->credits()->Top() + 100);
-  SetTop(window->credits()->Top() - 100);
-  EXPECT_EQ(window->credits()->RenderedLines(), seen1);
-  EXPECT_EQ(window->slideshowCredits()->RenderedLines(), seen2);
+  setTop(window->credits()->top() + 100);
+  setTop(window->credits()->top() - 100);
+  EXPECT_EQ(window->credits()->renderedLines(), seen1);
+  EXPECT_EQ(window->slideshowCredits()->renderedLines(), seen2);
 }
 
 TEST_F(Credits, StepsWithTheBarsShownLeaveTheBarsUnpainted) {
   Play(QStringList(30, kLong));
   // Paused, the position bar stands still: only the roll could paint the bars.
-  window->transportButtons()->Click(btPause);
+  window->transportButtons()->click(btPause);
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   ASSERT_TRUE(window->bottomBar()->isVisible());
   // The text passes under the bottom bar.
-  SetTop(window->bottomBar()->y() - 40);
+  setTop(window->bottomBar()->y() - 40);
   PaintCounter paints;
   for (QWidget* bar :
        {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
         static_cast<QWidget*>(window->volumeBar()), static_cast<QWidget*>(window->transportButtons())})
     bar->installEventFilter(&paints);
-  const int top = window->credits()->Top();
-  for (int step = 1; step <= 5; ++step) SetTop(top - step);
+  const int top = window->credits()->top();
+  for (int step = 1; step <= 5; ++step) setTop(top - step);
   EXPECT_EQ(paints.Count, 0);
   for (QWidget* bar :
        {window->bottomBar(), static_cast<QWidget*>(window->positionBar()),
@@ -311,14 +311,14 @@ TEST_F(Credits, ALongRollHoldsTheLinesNearTheViewOnly) {
   for (int i = 0; i < 300; ++i) lines << kLong + QString::number(i);
   Play(lines);
   ScrollLabel* credits = window->credits();
-  const int inView = static_cast<int>(window->height() / credits->LinePitch()) + 1;
+  const int inView = static_cast<int>(window->height() / credits->linePitch()) + 1;
   // Down the whole text, a few pixels a step, as the roll goes by.
   for (int top = window->height(); top > -credits->height(); top -= 7) {
-    window->credits()->SetTop(top);
-    window->slideshowCredits()->SetTop(top);
+    window->credits()->setTop(top);
+    window->slideshowCredits()->setTop(top);
     QApplication::processEvents();
-    ASSERT_LE(credits->RenderedLines(), inView + 4) << top;
-    ASSERT_LE(window->slideshowCredits()->RenderedLines(), inView + 4) << top;
+    ASSERT_LE(credits->renderedLines(), inView + 4) << top;
+    ASSERT_LE(window->slideshowCredits()->renderedLines(), inView + 4) << top;
   }
 }
 

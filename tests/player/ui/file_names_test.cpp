@@ -42,7 +42,7 @@ class FileNames : public WindowTest {
     EXPECT_EQ(device->FileName(), bytes);
     EXPECT_TRUE(playback->isOpen());
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join(u'\n').toStdString();
-    const QString shown = window->detailsValues()->Caption() + window->credits()->Caption();
+    const QString shown = window->detailsValues()->caption() + window->credits()->caption();
     EXPECT_TRUE(shown.contains(QStringLiteral("Foreign title"))) << shown.toStdString();
     EXPECT_FALSE(holdsSurrogate(shown));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("VarloPlayer - ") + kShownName);
@@ -53,7 +53,7 @@ class FileNames : public WindowTest {
 
 TEST_F(FileNames, ANameFromTheCommandLineIsPlayable) {
   const QString name = ForeignTrack();
-  EXPECT_EQ(UnplayableArgumentsText({name}), QString());
+  EXPECT_EQ(unplayableArgumentsText({name}), QString());
   playback->load(name);
   ExpectPlayedWithItsTag();
 }
@@ -86,7 +86,7 @@ TEST_F(FileNames, ADroppedNameKeepsItsBytes) {
 
 TEST_F(FileNames, MessagesShowTheReplacementCharacterOnly) {
   const QString missing = FileNameText(dir.File(kForeignName));
-  const QString text = UnplayableArgumentsText({missing});
+  const QString text = unplayableArgumentsText({missing});
   EXPECT_TRUE(text.contains(kShownName + QStringLiteral(" does not exist"))) << text.toStdString();
   EXPECT_FALSE(holdsSurrogate(text));
 

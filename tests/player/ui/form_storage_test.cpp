@@ -90,10 +90,10 @@ TEST_F(FormStorage, CloseAndReopenRestoresTheControls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     window->onToolsClicked();  // the tool set, grid included, shown
-    window->speedBar()->SetPosition(37);
-    window->letterSizeBar()->SetPosition(23);
-    window->volumeBar()->SetPosition(640);
-    window->textColourBox()->SetSelected(c.colour);
+    window->speedBar()->setPosition(37);
+    window->letterSizeBar()->setPosition(23);
+    window->volumeBar()->setPosition(640);
+    window->textColourBox()->setSelected(c.colour);
     window->onAutoContinueClicked();
     QFont f = window->detailsNames()->font();
     f.setPointSize(14);
@@ -105,14 +105,14 @@ TEST_F(FormStorage, CloseAndReopenRestoresTheControls) {
                 QString(c.stored).toStdU16String());
     EXPECT_FALSE(window->catalogueGrid()->isHidden());
     EXPECT_FALSE(window->letterSizeBar()->isHidden());
-    EXPECT_EQ(window->speedBar()->Position(), 37);
-    EXPECT_EQ(window->letterSizeBar()->Position(), 23);
-    EXPECT_EQ(window->credits()->FontSize(), 23);  // the change handler ran
-    EXPECT_EQ(window->volumeBar()->Position(), 640);
-    EXPECT_EQ(window->textColourBox()->Selected(), c.colour);
-    EXPECT_EQ(window->slideshowCredits()->FontColor(), c.colour);
-    EXPECT_EQ(window->AutoContinueIndex(), 0);
-    EXPECT_EQ(window->detailsNames()->FontSize(), 14);
+    EXPECT_EQ(window->speedBar()->position(), 37);
+    EXPECT_EQ(window->letterSizeBar()->position(), 23);
+    EXPECT_EQ(window->credits()->fontSize(), 23);  // the change handler ran
+    EXPECT_EQ(window->volumeBar()->position(), 640);
+    EXPECT_EQ(window->textColourBox()->selected(), c.colour);
+    EXPECT_EQ(window->slideshowCredits()->fontColor(), c.colour);
+    EXPECT_EQ(window->autoContinueIndex(), 0);
+    EXPECT_EQ(window->detailsNames()->fontSize(), 14);
     EXPECT_TRUE(window->detailsNames()->font().bold());
     EXPECT_EQ(window->geometry(), QRect(120, 90, 600, 400));
     // Back to the start for the next case.
@@ -134,7 +134,7 @@ TEST_F(FormStorage, AnotherDpiRestoresTheControlsButNotThePlacement) {
   const QRect before = window->geometry();
   ReopenWith("[frmMP3Player]\nFormVersion=0\nShowCmd=1\nPixelsPerInch=" + std::to_string(dpi + 24) +
              "\nNormPos=10,20,410,320\nTrackBar1_Position=55\n");
-  EXPECT_EQ(window->speedBar()->Position(), 55);
+  EXPECT_EQ(window->speedBar()->position(), 55);
   EXPECT_EQ(window->geometry(), before);
 }
 
@@ -157,14 +157,14 @@ TEST_F(FormStorage, HandEditedValuesAreReadAndGarbageStopsTheRest) {
       {"yes", true, true}, {"Y", true, true},   {"2", true, true},
       {"0", false, true},  {"no", false, true}, {"maybe", true, false},
   };
-  const int designSpeed = window->speedBar()->Position();
+  const int designSpeed = window->speedBar()->position();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.panel1);
     ReopenWith(std::string("[frmMP3Player]\nColorBox1_Selected=clRed\nPanel1_Visible=") + c.panel1 +
                "\nTrackBar1_Position=61\n");
-    EXPECT_EQ(window->textColourBox()->SelectedName(), "clRed");  // before the bad value: kept
+    EXPECT_EQ(window->textColourBox()->selectedName(), "clRed");  // before the bad value: kept
     EXPECT_EQ(!window->topBar()->isHidden(), c.shown);
-    EXPECT_EQ(window->speedBar()->Position(), c.restOfTheListRead ? 61 : designSpeed);
+    EXPECT_EQ(window->speedBar()->position(), c.restOfTheListRead ? 61 : designSpeed);
     EXPECT_TRUE(Messages().isEmpty());
   }
 }
@@ -178,17 +178,17 @@ TEST_F(FormStorage, GarbageEverywhereNeverBreaksTheWindow) {
   ReopenWith(
       "[frmMP3Player]\nbtnAutoContinue_ImageIndex=7\nTrackBar3_Position=-100000\n"
       "[frmMP3Player\\LabelPropertiesForm_Font]\nSize=2147483647\n");
-  EXPECT_EQ(window->AutoContinueIndex(), 0);
-  EXPECT_EQ(window->letterSizeBar()->Position(), window->letterSizeBar()->minimum());
-  EXPECT_LE(window->detailsNames()->FontSize(), 400);
+  EXPECT_EQ(window->autoContinueIndex(), 0);
+  EXPECT_EQ(window->letterSizeBar()->position(), window->letterSizeBar()->minimum());
+  EXPECT_LE(window->detailsNames()->fontSize(), 400);
   window->grab();
 }
 
 TEST_F(FormStorage, AReadOnlySettingsFileIsLeftAsItWas) {
   ReopenWith("[frmMP3Player]\nTrackBar1_Position=12\n");
   ASSERT_EQ(::chmod(IniPath().c_str(), 0444), 0);
-  ASSERT_EQ(window->speedBar()->Position(), 12);
-  window->speedBar()->SetPosition(80);
+  ASSERT_EQ(window->speedBar()->position(), 12);
+  window->speedBar()->setPosition(80);
   window->close();
   EXPECT_EQ(varlo::test::ReadFileBytes(IniPath()),
             varlo::test::BytesOf("[frmMP3Player]\nTrackBar1_Position=12\n"));
@@ -198,11 +198,11 @@ TEST_F(FormStorage, AReadOnlySettingsFileIsLeftAsItWas) {
 
 TEST_F(FormStorage, RestoreRunsOnceAtTheFirstShowing) {
   ReopenWith("[frmMP3Player]\nTrackBar1_Position=44\n");
-  ASSERT_EQ(window->speedBar()->Position(), 44);
-  window->speedBar()->SetPosition(5);
+  ASSERT_EQ(window->speedBar()->position(), 44);
+  window->speedBar()->setPosition(5);
   window->hide();
   window->show();
-  EXPECT_EQ(window->speedBar()->Position(), 5);
+  EXPECT_EQ(window->speedBar()->position(), 5);
 }
 
 TEST_F(FormStorage, ColourNamesReadAsWordsStoredAsBeforeAndAMissingFontFallsBackSilently) {
@@ -211,15 +211,15 @@ TEST_F(FormStorage, ColourNamesReadAsWordsStoredAsBeforeAndAMissingFontFallsBack
              "[frmMP3Player\\LabelPropertiesForm_Font]\nName=No Such Family Here 9\n");
   ColourBox* box = window->textColourBox();
   EXPECT_EQ(box->currentText(), "Highlight");
-  EXPECT_EQ(box->SelectedName(), "clHighlight");
+  EXPECT_EQ(box->selectedName(), "clHighlight");
   const struct {
     const char* stored;
     const char* shown;
   } names[] = {{"clNavy", "Navy"}, {"clBtnFace", "Button Face"}, {"clHotLight", "Hot Light"}};
-  for (const auto& n : names) EXPECT_EQ(box->itemText(box->FindStoredName(n.stored)), n.shown);
+  for (const auto& n : names) EXPECT_EQ(box->itemText(box->findStoredName(n.stored)), n.shown);
   EXPECT_EQ(window->detailsNames()->font().family(), desktopFamily);
   EXPECT_TRUE(Messages().isEmpty());
-  box->setCurrentIndex(box->FindStoredName("clNavy"));
+  box->setCurrentIndex(box->findStoredName("clNavy"));
   Reopen();
   EXPECT_TRUE(*Ini().Find(u"frmMP3Player", u"ColorBox1_Selected") == u"clNavy");
   EXPECT_EQ(window->textColourBox()->currentText(), "Navy");

@@ -13,27 +13,27 @@
 namespace varlo::player::ui::test {
 namespace {
 
-bool Ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
+bool ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; }
 
 // Columns holding any dark pixel, left to right.
 std::vector<bool> InkColumns(const QImage& image) {
   std::vector<bool> cols(static_cast<size_t>(image.width()), false);
   for (int x = 0; x < image.width(); ++x)
     for (int y = 0; y < image.height(); ++y)
-      if (Ink(image, x, y)) cols[static_cast<size_t>(x)] = true;
+      if (ink(image, x, y)) cols[static_cast<size_t>(x)] = true;
   return cols;
 }
 
 QImage Drawn(const QString& caption, Qt::Alignment alignment, bool rightToLeft) {
   ScrollLabel label;
   label.resize(320, 40);
-  label.SetTransparent(false);
-  label.SetColor(Qt::white);
-  label.SetFontColor(Qt::black);
-  label.SetFontSize(16);
-  label.SetAlignment(alignment);
-  label.SetRightToLeftReading(rightToLeft);
-  label.SetCaption(caption);
+  label.setTransparent(false);
+  label.setColor(Qt::white);
+  label.setFontColor(Qt::black);
+  label.setFontSize(16);
+  label.setAlignment(alignment);
+  label.setRightToLeftReading(rightToLeft);
+  label.setCaption(caption);
   return label.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -52,8 +52,8 @@ TEST(HebrewDrawing, RightToLeftReadingPutsTheHebrewRunAtTheRight) {
   int rtlSame = 0, ltrSame = 0;
   for (int x = 0; x <= refEnd; ++x) {
     for (int y = 0; y < ref.height(); ++y) {
-      rtlSame += Ink(rtl, x, y) == Ink(ref, x, y);
-      ltrSame += Ink(ltr, x, y) == Ink(ref, x, y);
+      rtlSame += ink(rtl, x, y) == ink(ref, x, y);
+      ltrSame += ink(ltr, x, y) == ink(ref, x, y);
     }
   }
   const int area = (refEnd + 1) * ref.height();
@@ -111,22 +111,22 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
   QImage picture(64, 64, QImage::Format_RGB32);
   picture.fill(QColor(0, 160, 0));
   ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("cover.jpg")), "JPG"));
-  auto& table = window->Catalogue().Table();
+  auto& table = window->catalogue().Table();
   TCatalogueRow row = table.Row(table.FindByName(kStaticProperties));
   row.Checked = true;
   table.Post(table.FindByName(kStaticProperties), row);
   window->resize(700, 420);
-  window->letterSizeBar()->SetPosition(14);
+  window->letterSizeBar()->setPosition(14);
   playback->load(Tagged("\xd7\xa9\xd7\x99\xd7\xa8.mp3", u"\u05d0\u05dc\u05d1\u05d5\u05dd"));
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   window->onToolsClicked();
   QApplication::processEvents();
   ASSERT_TRUE(window->catalogueGrid()->isVisible());
   // The lyrics scroll in the free area, as after some ticks.
-  window->credits()->SetTop(window->detailsPanel()->geometry().bottom() + 30);
-  EXPECT_TRUE(window->detailsNames()->Caption().contains(QStringLiteral("\u05e9\u05dd")));
-  EXPECT_TRUE(window->credits()->RightToLeftReading());
+  window->credits()->setTop(window->detailsPanel()->geometry().bottom() + 30);
+  EXPECT_TRUE(window->detailsNames()->caption().contains(QStringLiteral("\u05e9\u05dd")));
+  EXPECT_TRUE(window->credits()->rightToLeftReading());
 
   const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
   if (const char* path = std::getenv("VARLO_SCREENSHOT")) shot.save(QString::fromLocal8Bit(path));
@@ -162,11 +162,11 @@ TEST_F(HebrewWindow, ScreenshotShowsGridHebrewDetailsAndThePicture) {
 TEST_F(HebrewWindow, WheelOverTheDetailsControlsChangesTheFontNeverBelowSeventy) {
   playback->load(Tagged("s.mp3", u"A"));
   window->onToolsClicked();
-  window->detailsNames()->SetFontSize(10);
+  window->detailsNames()->setFontSize(10);
   for (QWidget* target : {static_cast<QWidget*>(window->slideshow()),
                           static_cast<QWidget*>(window->detailsValues()), window->detailsPanel()}) {
     SCOPED_TRACE(target->metaObject()->className());
-    const int before = window->detailsNames()->FontSize();
+    const int before = window->detailsNames()->fontSize();
     const QPoint global = target->mapToGlobal(QPoint(2, 2));
     // The control leaves the wheel to the window, which the toolkit then gives it.
     QWheelEvent up(QPointF(2, 2), QPointF(global), {}, QPoint(0, 120), Qt::NoButton, {},
@@ -174,11 +174,11 @@ TEST_F(HebrewWindow, WheelOverTheDetailsControlsChangesTheFontNeverBelowSeventy)
     QApplication::sendEvent(target, &up);
     EXPECT_FALSE(up.isAccepted());
     window->onSurfaceWheel(120, global);
-    EXPECT_EQ(window->detailsNames()->FontSize(), before + 1);
+    EXPECT_EQ(window->detailsNames()->fontSize(), before + 1);
   }
   for (int i = 0; i < 30; ++i)
     window->onSurfaceWheel(-120, window->detailsPanel()->mapToGlobal(QPoint(2, 2)));
-  EXPECT_EQ(window->detailsNames()->FontSize(), 1);
+  EXPECT_EQ(window->detailsNames()->fontSize(), 1);
   EXPECT_EQ(window->detailsPanel()->height(), 70);
   EXPECT_EQ(window->slideshow()->width(), 70);
 }

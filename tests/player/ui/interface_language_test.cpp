@@ -42,20 +42,20 @@ class InterfaceLanguage : public WindowTest {
   }
 
   // Left edge in the window's coordinates.
-  int Left(QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).x(); }
+  int left(QWidget* w) { return w->mapTo(window.get(), QPoint(0, 0)).x(); }
 
   std::unique_ptr<InterfaceTranslation> translation_;
 };
 
 TEST_F(InterfaceLanguage, HebrewReachesTheControlsMenusMessagesAndQtsOwnButtons) {
   StartIn(QStringLiteral("he"));
-  ASSERT_EQ(InterfaceTranslation::Language().language(), QLocale::Hebrew);
+  ASSERT_EQ(InterfaceTranslation::language().language(), QLocale::Hebrew);
   // The hints the design fixes, in Hebrew.
   EXPECT_EQ(window->speedBar()->toolTip(), QString::fromUtf8("מהירות גלילת הטקסט"));
   EXPECT_TRUE(window->positionBar()->toolTip().startsWith(
       QString::fromUtf8("מיקום הניגון ברצועה הנוכחית\n")))
       << window->positionBar()->toolTip();
-  EXPECT_EQ(window->transportButtons()->Button(btStop)->toolTip(), QString::fromUtf8("עצירה"));
+  EXPECT_EQ(window->transportButtons()->button(btStop)->toolTip(), QString::fromUtf8("עצירה"));
   const QStringList menu = MenuTexts();
   for (const char* item : {"פתיחת קבצים...", "ניגון או השהיה", "הודעה כשרצועה מתחילה",
                            "שפה (מההפעלה הבאה)", "אודות VarloPlayer"})
@@ -90,38 +90,38 @@ TEST_F(InterfaceLanguage, RightToLeftButTheMediaControls) {
   const int middle = window->width() / 2;
   // Mirrored: the grid at the left, the About picture left of the open picture, the
   // slideshow at the right of the details, the scrolling text right of the grid.
-  EXPECT_LT(Left(window->catalogueGrid()) + window->catalogueGrid()->width(), middle);
-  EXPECT_LT(Left(window->aboutButton()), Left(window->openButton()));
-  EXPECT_GT(Left(window->slideshow()), Left(window->detailsValues()));
+  EXPECT_LT(left(window->catalogueGrid()) + window->catalogueGrid()->width(), middle);
+  EXPECT_LT(left(window->aboutButton()), left(window->openButton()));
+  EXPECT_GT(left(window->slideshow()), left(window->detailsValues()));
   EXPECT_GE(window->scrollArea()->x(), window->catalogueGrid()->geometry().right());
   EXPECT_GT(window->scrollArea()->width(), 0);
-  EXPECT_EQ(window->credits()->Left(), window->scrollArea()->x());
+  EXPECT_EQ(window->credits()->left(), window->scrollArea()->x());
   // Left to right: time runs rightward on the position bar, the volume bar stands right
   // of it, and the buttons go Play, Pause, Stop, Next as everywhere.
-  EXPECT_LT(Left(window->autoContinueButton()), Left(window->positionBar()));
-  EXPECT_LT(Left(window->positionBar()), Left(window->timeReadout()));
-  EXPECT_LT(Left(window->timeReadout()), Left(window->volumeBar()));
-  EXPECT_LT(window->volumeBar()->ValueAt(10), window->volumeBar()->ValueAt(140));
+  EXPECT_LT(left(window->autoContinueButton()), left(window->positionBar()));
+  EXPECT_LT(left(window->positionBar()), left(window->timeReadout()));
+  EXPECT_LT(left(window->timeReadout()), left(window->volumeBar()));
+  EXPECT_LT(window->volumeBar()->valueAt(10), window->volumeBar()->valueAt(140));
   // The scroll speed's bar is the window's, and mirrors.
-  EXPECT_GT(window->speedBar()->ValueAt(10), window->speedBar()->ValueAt(140));
+  EXPECT_GT(window->speedBar()->valueAt(10), window->speedBar()->valueAt(140));
   TransportButtons* buttons = window->transportButtons();
-  EXPECT_LT(Left(buttons->Button(btPlay)), Left(buttons->Button(btPause)));
-  EXPECT_LT(Left(buttons->Button(btStop)), Left(buttons->Button(btNext)));
+  EXPECT_LT(left(buttons->button(btPlay)), left(buttons->button(btPause)));
+  EXPECT_LT(left(buttons->button(btStop)), left(buttons->button(btNext)));
 }
 
 TEST_F(InterfaceLanguage, TheSettingsChoiceIsKeptForTheNextStart) {
   StartIn(QStringLiteral("en"));
-  EXPECT_EQ(InterfaceTranslation::Language().language(), QLocale::English);
+  EXPECT_EQ(InterfaceTranslation::language().language(), QLocale::English);
   EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(window->speedBar()->toolTip(), QStringLiteral("Speed to scroll Text"));
   const QString settings = QString::fromStdString(dir.File("VarloPlayer.ini"));
-  EXPECT_EQ(window->LanguageChoice(), QString());
-  window->SetLanguageChoice(QStringLiteral("he"));
+  EXPECT_EQ(window->languageChoice(), QString());
+  window->setLanguageChoice(QStringLiteral("he"));
   EXPECT_EQ(Messages(),
             QStringList({QStringLiteral("The new language shows when VarloPlayer starts again.")}));
   // What the next start reads before it makes a window.
   EXPECT_EQ(PeekLanguageSetting(QFile::encodeName(settings).toStdString()), "he");
-  window->SetLanguageChoice(QString());
+  window->setLanguageChoice(QString());
   EXPECT_EQ(PeekLanguageSetting(QFile::encodeName(settings).toStdString()), "");
 }
 

@@ -14,14 +14,14 @@ class KeptTrackList : public WindowTest {
     WindowTest::SetUp();
     state = QString::fromStdString(dir.Path()) + "/state";
     QDir().mkpath(state);
-    window->SetStateFolder(state);
+    window->setStateFolder(state);
   }
   // A later start without files: a new window on the same folders, knowing
   // the tracks.
   void Restart(const std::vector<std::pair<QString, std::int64_t>>& tracks) {
     ASSERT_TRUE(window->close());
     Reopen(tracks, state);
-    window->RestoreTrackList();
+    window->restoreTrackList();
   }
   TTrackListState Kept() {
     std::string message;
@@ -43,8 +43,8 @@ TEST_F(KeptTrackList, CloseAndStartComeBackPausedAtThePlaceWithoutMissingFiles) 
   EXPECT_EQ(playback->state(), Playback::Paused);
   EXPECT_NE(device->Mode(), platform::mpPlaying);
   EXPECT_EQ(device->Position(), 42000);
-  EXPECT_EQ(window->positionBar()->Position(), 42000);
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_EQ(window->positionBar()->position(), 42000);
+  EXPECT_FALSE(window->tickTimer()->enabled());
   EXPECT_TRUE(Messages().isEmpty());
   // Play takes it up where it stood.
   playback->play();
@@ -73,16 +73,16 @@ TEST_F(KeptTrackList, TheEntryKeptIsTheOnePlayingAfterAHandOff) {
 }
 
 TEST_F(KeptTrackList, BrokenFileIsSaidAndTheBarShowsNoOldPlace) {
-  window->positionBar()->SetMax(100000);
-  window->positionBar()->SetPosition(50000);
+  window->positionBar()->setMax(100000);
+  window->positionBar()->setPosition(50000);
   QFile f(QFile::decodeName(TrackListStatePath(QFile::encodeName(state).toStdString()).c_str()));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("\x01\x02 not a track list");
   f.close();
-  window->RestoreTrackList();
+  window->restoreTrackList();
   ASSERT_EQ(Messages().size(), 1);
   EXPECT_TRUE(Entries().isEmpty());
-  EXPECT_EQ(window->positionBar()->Position(), 0);
+  EXPECT_EQ(window->positionBar()->position(), 0);
 }
 
 TEST_F(KeptTrackList, AListHandedOverMeanwhileStays) {
@@ -94,7 +94,7 @@ TEST_F(KeptTrackList, AListHandedOverMeanwhileStays) {
   ASSERT_TRUE(SaveTrackListState(TrackListStatePath(QFile::encodeName(state).toStdString()), kept,
                                  error));
   playback->add(b);
-  window->RestoreTrackList();
+  window->restoreTrackList();
   EXPECT_EQ(Entries(), QStringList({b}));
 }
 

@@ -39,20 +39,20 @@ TEST_F(LayoutRules, ThePointerLeavingAndEnteringTheWindowHidesAndShowsTheBars) {
 
 TEST_F(LayoutRules, LeavingHidesBarsAndToolSetReturningShowsOnlyTheBars) {
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   ASSERT_TRUE(window->topBar()->isVisible());
   window->onToolsClicked();
   ASSERT_TRUE(AllVisible(*window, true));
 
   CursorInside(false);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   EXPECT_FALSE(window->topBar()->isVisible());
   EXPECT_FALSE(window->bottomBar()->isVisible());
   EXPECT_TRUE(AllVisible(*window, false));
   EXPECT_TRUE(window->detailsPanel()->isVisible());
 
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   EXPECT_TRUE(window->topBar()->isVisible());
   EXPECT_TRUE(window->bottomBar()->isVisible());
   EXPECT_TRUE(AllVisible(*window, false));
@@ -60,11 +60,11 @@ TEST_F(LayoutRules, LeavingHidesBarsAndToolSetReturningShowsOnlyTheBars) {
 
 TEST_F(LayoutRules, MovingWithinTheWindowChangesNothing) {
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   window->bottomBar()->hide();  // a state only the rule's own change would repair
   for (QPoint p : {QPoint(1, 1), QPoint(300, 200), QPoint(0, 0)}) {
     QTest::mouseMove(window.get(), p);
-    window->UpdatePanelsVisibility();
+    window->updatePanelsVisibility();
     EXPECT_TRUE(window->topBar()->isVisible());
     EXPECT_FALSE(window->bottomBar()->isVisible());
   }
@@ -76,7 +76,7 @@ TEST_F(LayoutRules, EventsSayWhereThePointerIsNotAQuestionNorTheTick) {
   // tells no position outside the window leaves it: nothing asks for it.
   QCursor::setPos(window->mapToGlobal(QPoint(-400, -400)));
   window->onTick();
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   EXPECT_TRUE(window->topBar()->isVisible());
   CursorInside(false);
   EXPECT_FALSE(window->topBar()->isVisible());
@@ -139,7 +139,7 @@ TEST_F(LayoutRules, TheWindowsOwnPopupsAreNotLeavingIt) {
 
 TEST_F(LayoutRules, Image6TwiceShowsGridFirstAndHidesItLast) {
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   std::vector<std::pair<QObject*, bool>> order;
   struct Spy : QObject {
     std::vector<std::pair<QObject*, bool>>* log;
@@ -166,7 +166,7 @@ TEST_F(LayoutRules, Image6TwiceShowsGridFirstAndHidesItLast) {
 
 TEST_F(LayoutRules, GridAndColourNamesShowWhole) {
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   window->onToolsClicked();
   QApplication::processEvents();
   CatalogueGrid* grid = window->catalogueGrid();
@@ -186,7 +186,7 @@ TEST_F(LayoutRules, GridAndColourNamesShowWhole) {
 
 TEST_F(LayoutRules, SpeedBarFillsItsRowAfterEveryResize) {
   CursorInside(true);
-  window->UpdatePanelsVisibility();
+  window->updatePanelsVisibility();
   for (bool tools : {false, true}) {
     if (tools) window->onToolsClicked();
     for (int width : {700, 524, 430, 1000}) {

@@ -239,7 +239,7 @@ TEST_F(ListEditing, ASavedListSaysWhatItHolds) {
   OnFileDialog([&](QFileDialog* dialog) {
     ChooseInFileDialog(dialog, QString::fromStdString(dir.Path()), "saved");
   });
-  window->SaveTrackListAs();
+  window->saveTrackListAs();
   const auto bytes = varlo::test::ReadFileBytes(dir.File("saved.m3u8"));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
             "#EXTM3U\n#EXTINF:2,The Varlo Lanterns - Slow River\nreal.mp3\n"

@@ -43,7 +43,7 @@ class LyricsFit : public WindowTest {
                           .join(QStringLiteral("\r\n"))
                           .toStdU16String());
     });
-    window->textColourBox()->SetSelected(kText);
+    window->textColourBox()->setSelected(kText);
     playback->load(path);
     window->onTextColourChosen();
     QApplication::processEvents();
@@ -54,7 +54,7 @@ class LyricsFit : public WindowTest {
 
   // The credits' line that holds text, by its start.
   int LineStarting(const QString& text) const {
-    const QStringList lines = SplitLines(window->credits()->Caption());
+    const QStringList lines = splitLines(window->credits()->caption());
     for (int i = 0; i < lines.size(); ++i)
       if (lines[i] == text) return i;
     ADD_FAILURE() << "no line " << text.toStdString();
@@ -66,23 +66,23 @@ class LyricsFit : public WindowTest {
   void ExpectRowsFit() {
     ScrollLabel* c = window->credits();
     const QRect area = Area();
-    EXPECT_EQ(c->Left(), area.left());
+    EXPECT_EQ(c->left(), area.left());
     EXPECT_EQ(c->width(), area.width());
     EXPECT_EQ(window->slideshowCredits()->width(), c->width());
-    EXPECT_EQ(window->slideshowCredits()->RowCount(), c->RowCount());
-    const QStringList lines = SplitLines(c->Caption());
+    EXPECT_EQ(window->slideshowCredits()->rowCount(), c->rowCount());
+    const QStringList lines = splitLines(c->caption());
     QStringList rebuilt(lines.size());
     int row = 0;
     for (int line = 0; line < lines.size(); ++line)
-      for (int k = 0; k < c->LineRows(line); ++k, ++row) {
-        const QRectF text = c->RowTextRect(row);
-        rebuilt[line] += c->RowText(row);
+      for (int k = 0; k < c->lineRows(line); ++k, ++row) {
+        const QRectF text = c->rowTextRect(row);
+        rebuilt[line] += c->rowText(row);
         if (text.isEmpty()) continue;
-        EXPECT_GE(text.left(), 0.0) << c->RowText(row).toStdString();
-        EXPECT_LE(text.right(), c->width()) << c->RowText(row).toStdString();
+        EXPECT_GE(text.left(), 0.0) << c->rowText(row).toStdString();
+        EXPECT_LE(text.right(), c->width()) << c->rowText(row).toStdString();
         EXPECT_LE(text.bottom(), c->height() + 0.5);
       }
-    EXPECT_EQ(row, c->RowCount());
+    EXPECT_EQ(row, c->rowCount());
     EXPECT_EQ(rebuilt, lines);
   }
 
@@ -95,8 +95,8 @@ class LyricsFit : public WindowTest {
     ScrollLabel* c = window->credits();
     int ink = 0;
     for (int top = area.top() + 20; top + c->height() > area.top(); top -= area.height() / 2) {
-      c->SetTop(top);
-      window->slideshowCredits()->SetTop(top);
+      c->setTop(top);
+      window->slideshowCredits()->setTop(top);
       const QImage shot = window->grab().toImage();
       for (int y = area.top(); y <= bottom; ++y)
         for (int x : {area.left(), area.left() + 1, area.right() - 1, area.right()})
@@ -111,20 +111,20 @@ TEST_F(LyricsFit, NoDrawnLineIsWiderThanTheScrollAreaAtThreeLetterSizes) {
   window->onToolsClicked();
   QApplication::processEvents();
   ASSERT_TRUE(window->catalogueGrid()->isVisible());
-  for (int size : {PlayerWindow::SmallestLetterSize(), 22, 100}) {
+  for (int size : {PlayerWindow::smallestLetterSize(), 22, 100}) {
     SCOPED_TRACE(size);
-    window->letterSizeBar()->SetPosition(size);
+    window->letterSizeBar()->setPosition(size);
     QApplication::processEvents();
-    ASSERT_EQ(window->credits()->FontSize(), size);
+    ASSERT_EQ(window->credits()->fontSize(), size);
     // The scroll area is the room left of the grid.
     EXPECT_LE(Area().right(), window->catalogueGrid()->geometry().left() - 1);
     EXPECT_GT(Area().width(), 300);
     ExpectRowsFit();
     // The long lines wrap; the short one stays one row.
     ScrollLabel* c = window->credits();
-    EXPECT_GT(c->LineRows(LineStarting(kEnglish)), 1);
-    EXPECT_GT(c->LineRows(LineStarting(kHebrew)), 1);
-    EXPECT_EQ(c->LineRows(LineStarting(QStringLiteral("Short"))), 1);
+    EXPECT_GT(c->lineRows(LineStarting(kEnglish)), 1);
+    EXPECT_GT(c->lineRows(LineStarting(kHebrew)), 1);
+    EXPECT_EQ(c->lineRows(LineStarting(QStringLiteral("Short"))), 1);
     EXPECT_EQ(InkOnTheEdges(), 0);
   }
   // Hidden again: the area takes the window's width, and the rows follow.
@@ -135,38 +135,38 @@ TEST_F(LyricsFit, NoDrawnLineIsWiderThanTheScrollAreaAtThreeLetterSizes) {
 }
 
 TEST_F(LyricsFit, LinesBreakBetweenWordsInReadingOrder) {
-  window->letterSizeBar()->SetPosition(40);
+  window->letterSizeBar()->setPosition(40);
   QApplication::processEvents();
   ScrollLabel* c = window->credits();
   for (const QString& text : {kEnglish, kHebrew}) {
     SCOPED_TRACE(text.toStdString());
     const int line = LineStarting(text);
     int row = 0;
-    for (int i = 0; i < line; ++i) row += c->LineRows(i);
-    const int rows = c->LineRows(line);
+    for (int i = 0; i < line; ++i) row += c->lineRows(i);
+    const int rows = c->lineRows(line);
     ASSERT_GT(rows, 2);
     // The first row holds the line's first words, in the text's own order
     // (a right-to-left line's first row starts at the right), and each row
     // ends where a word does.
-    EXPECT_TRUE(text.startsWith(c->RowText(row)));
+    EXPECT_TRUE(text.startsWith(c->rowText(row)));
     for (int k = 0; k + 1 < rows; ++k)
-      EXPECT_TRUE(c->RowText(row + k).endsWith(QLatin1Char(' '))) << k;
+      EXPECT_TRUE(c->rowText(row + k).endsWith(QLatin1Char(' '))) << k;
   }
-  EXPECT_EQ(FirstStrongDirection(kHebrew, Qt::LeftToRight), Qt::RightToLeft);
+  EXPECT_EQ(firstStrongDirection(kHebrew, Qt::LeftToRight), Qt::RightToLeft);
 }
 
 TEST_F(LyricsFit, APausedRollShowsWholeRowsAtTheTop) {
-  window->letterSizeBar()->SetPosition(60);
+  window->letterSizeBar()->setPosition(60);
   QApplication::processEvents();
   ScrollLabel* c = window->credits();
-  const qreal pitch = c->LinePitch();
+  const qreal pitch = c->linePitch();
   ASSERT_GT(pitch, 40);
   // Whether a row of the text is cut by the scroll area's top edge.
   auto cut = [&] {
     const int areaTop = Area().top();
-    for (int row = 0; row < c->RowCount(); ++row) {
-      const long top = c->Top() + std::lround(c->LineTop(0) + row * pitch);
-      const long bottom = c->Top() + std::lround(c->LineTop(0) + (row + 1) * pitch);
+    for (int row = 0; row < c->rowCount(); ++row) {
+      const long top = c->top() + std::lround(c->lineTop(0) + row * pitch);
+      const long bottom = c->top() + std::lround(c->lineTop(0) + (row + 1) * pitch);
       if (top < areaTop && bottom > areaTop) return true;
     }
     return false;
@@ -176,28 +176,28 @@ TEST_F(LyricsFit, APausedRollShowsWholeRowsAtTheTop) {
     SCOPED_TRACE(step);
     // The bars hidden, as while the user reads.
     CursorInside(false);
-    window->UpdatePanelsVisibility();
+    window->updatePanelsVisibility();
     QApplication::processEvents();
     const int top = Area().top() - 100 - static_cast<int>(step * pitch / 5);
-    c->SetTop(top);
-    window->slideshowCredits()->SetTop(top);
+    c->setTop(top);
+    window->slideshowCredits()->setTop(top);
     cutBefore += cut();
-    window->transportButtons()->Click(btPause);
+    window->transportButtons()->click(btPause);
     EXPECT_FALSE(cut());
-    EXPECT_LE(std::abs(c->Top() - top), pitch / 2 + 1);
-    EXPECT_EQ(window->slideshowCredits()->Top(), c->Top());
+    EXPECT_LE(std::abs(c->top() - top), pitch / 2 + 1);
+    EXPECT_EQ(window->slideshowCredits()->top(), c->top());
     // The pointer comes back: the bars show, and the area's top moves down.
     const int areaTop = Area().top();
     CursorInside(true);
-    window->UpdatePanelsVisibility();
+    window->updatePanelsVisibility();
     QApplication::processEvents();
     ASSERT_GT(Area().top(), areaTop);
     EXPECT_FALSE(cut());
     // Playing on, the tick moves the text a pixel at a time again.
-    window->transportButtons()->Click(btPlay);
-    const int playing = c->Top();
+    window->transportButtons()->click(btPlay);
+    const int playing = c->top();
     window->onTick();
-    EXPECT_EQ(c->Top(), playing - 1);
+    EXPECT_EQ(c->top(), playing - 1);
   }
   // Most of those places cut a row before the pause.
   EXPECT_GE(cutBefore, 4);
@@ -210,19 +210,19 @@ TEST_F(LyricsFit, AWrappedTimedLineIsOneLineForItsTimeAndHighlight) {
       varlo::test::BytesOf(("[00:10.00]Short one\n[00:14.00]" + kEnglish.toStdString() +
                             "\n[00:18.00]" + kHebrew.toStdString() + "\n[00:22.00]Short again\n")));
   playback->load(track);
-  ASSERT_TRUE(window->IsLyricsTimed());
-  window->letterSizeBar()->SetPosition(30);
+  ASSERT_TRUE(window->isLyricsTimed());
+  window->letterSizeBar()->setPosition(30);
   ScrollLabel* c = window->credits();
-  const qreal pitch = c->LinePitch();
+  const qreal pitch = c->linePitch();
   auto at = [&](std::int64_t ms) {
     window->seekBy(static_cast<int>(ms - device->Position()));
-    window->FollowLyrics();
+    window->followLyrics();
   };
   at(10000);
-  const int first = window->CurrentLyricsLine();
+  const int first = window->currentLyricsLine();
   ASSERT_GE(first, 0);
-  EXPECT_GT(c->LineRows(first + 1), 1);
-  EXPECT_GT(c->LineRows(first + 2), 1);
+  EXPECT_GT(c->lineRows(first + 1), 1);
+  EXPECT_GT(c->lineRows(first + 2), 1);
   const std::int64_t times[] = {10000, 14000, 18000, 22000};
   int previousTop = 0;
   for (int i = 0; i < 4; ++i) {
@@ -231,27 +231,27 @@ TEST_F(LyricsFit, AWrappedTimedLineIsOneLineForItsTimeAndHighlight) {
     const int line = first + i;
     // Every row of the line is its one highlighted line, its middle at the
     // reading height.
-    EXPECT_EQ(window->CurrentLyricsLine(), line);
-    EXPECT_EQ(c->HighlightLine(), line);
-    const double middle = c->Top() + c->LineTop(line) + c->LineRows(line) * pitch / 2;
+    EXPECT_EQ(window->currentLyricsLine(), line);
+    EXPECT_EQ(c->highlightLine(), line);
+    const double middle = c->top() + c->lineTop(line) + c->lineRows(line) * pitch / 2;
     const QWidget* area = window->scrollArea();
     EXPECT_NEAR(middle, area->y() + kReadingHeight * area->height(), 1.0);
     // From one line to the next the text moves by the rows between their middles.
     if (i > 0) {
-      const double rows = (c->LineRows(line - 1) + c->LineRows(line)) / 2.0;
-      EXPECT_NEAR(previousTop - c->Top(), rows * pitch, 1.0);
+      const double rows = (c->lineRows(line - 1) + c->lineRows(line)) / 2.0;
+      EXPECT_NEAR(previousTop - c->top(), rows * pitch, 1.0);
     }
-    previousTop = c->Top();
+    previousTop = c->top();
   }
 }
 
 TEST_F(LyricsFit, TheSmallestLetterSizeIsTheDesktopsSmallFont) {
   const QFont small = QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont);
   const qreal points = small.pointSizeF() > 0 ? small.pointSizeF() : QFontInfo(small).pointSizeF();
-  window->letterSizeBar()->SetPosition(0);
-  EXPECT_EQ(window->letterSizeBar()->Position(), PlayerWindow::SmallestLetterSize());
-  EXPECT_GE(window->credits()->FontSize() + 0.5, points);
-  EXPECT_GE(window->credits()->FontSize(), 1);
+  window->letterSizeBar()->setPosition(0);
+  EXPECT_EQ(window->letterSizeBar()->position(), PlayerWindow::smallestLetterSize());
+  EXPECT_GE(window->credits()->fontSize() + 0.5, points);
+  EXPECT_GE(window->credits()->fontSize(), 1);
 }
 
 // Drawn at twice the pixels (a desktop scaled 200%), the rows stay inside.
@@ -260,25 +260,25 @@ TEST(LineWrap, RowsStayInsideAtAnyScaleFactor) {
     for (int points : {9, 24, 72}) {
       SCOPED_TRACE(ratio * 100 + points);
       LineImages lines;
-      lines.SetText(kEnglish + QStringLiteral("\r\n") + kHebrew);
+      lines.setText(kEnglish + QStringLiteral("\r\n") + kHebrew);
       LineStyle style;
       style.Font.setPointSize(points);
       style.Colour = Qt::black;
-      style.Alignment = Qt::AlignHCenter;
+      style.alignment = Qt::AlignHCenter;
       style.PerLine = true;
       style.Width = 300;
       style.PixelRatio = ratio;
       style.Wrap = true;
-      lines.SetStyle(style);
-      ASSERT_GT(lines.RowCount(), 2);
-      QImage image(static_cast<int>(340 * ratio), static_cast<int>(lines.BlockHeight() * ratio) + 8,
+      lines.setStyle(style);
+      ASSERT_GT(lines.rowCount(), 2);
+      QImage image(static_cast<int>(340 * ratio), static_cast<int>(lines.blockHeight() * ratio) + 8,
                    QImage::Format_ARGB32_Premultiplied);
       image.setDevicePixelRatio(ratio);
       image.fill(Qt::white);
       {
         QPainter p(&image);
         p.translate(20, 0);
-        lines.Paint(p, QRect(-20, 0, 340, static_cast<int>(lines.BlockHeight()) + 8), 0);
+        lines.paint(p, QRect(-20, 0, 340, static_cast<int>(lines.blockHeight()) + 8), 0);
       }
       // No ink on the label's outermost pixels, where a cut row would leave it.
       int edge = 0;
@@ -289,11 +289,11 @@ TEST(LineWrap, RowsStayInsideAtAnyScaleFactor) {
         }
       EXPECT_EQ(edge, 0);
       QString rebuilt;
-      for (int row = 0; row < lines.RowCount(); ++row) {
-        const QRectF r = lines.RowTextRect(row);
+      for (int row = 0; row < lines.rowCount(); ++row) {
+        const QRectF r = lines.rowTextRect(row);
         EXPECT_GE(r.left(), 0.0);
         EXPECT_LE(r.right(), 300.0);
-        rebuilt += lines.RowText(row);
+        rebuilt += lines.rowText(row);
       }
       EXPECT_EQ(rebuilt, kEnglish + kHebrew);
     }

@@ -63,7 +63,7 @@ class LyricsMenu : public WindowTest {
     return items;
   }
 
-  QString ShownLines() { return window->ShownLyricsText(); }
+  QString ShownLines() { return window->shownLyricsText(); }
 
  private:
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
@@ -76,7 +76,7 @@ TEST_F(LyricsMenu, TimedLyricsInTwoLanguagesShowTheUsersAndSwitchFromTheMenu) {
     PutTimedLyrics(tag, {{1000, u"Hello"}, {3000, u"World"}}, {"eng", u""});
   });
   playback->load(track);
-  ASSERT_TRUE(window->IsLyricsTimed());
+  ASSERT_TRUE(window->isLyricsTimed());
   EXPECT_EQ(ShownLines(), "Hello\nWorld");
   const QString hebrew =
       QString::fromUtf8("Show the lyrics in Hebrew (\xD7\xA2\xD7\x91\xD7\xA8\xD7\x99\xD7\xAA)");

@@ -16,7 +16,7 @@ namespace {
 QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
 
 TEST(MessageBox, ABoxAskedForBeforeItsWindowIsShownOpensOverTheShownWindow) {
-  for (auto show : {&ShowError, &ShowMessage}) {
+  for (auto show : {&showError, &showMessage}) {
     QWidget window;
     window.resize(300, 200);
     bool openedEarly = false;
@@ -56,7 +56,7 @@ TEST(MessageBox, ABoxAskedForBeforeItsWindowIsShownOpensOverTheShownWindow) {
 
 TEST(MessageBox, ABoxForAWindowThatGoesBeforeShowingIsDropped) {
   auto* window = new QWidget;
-  ShowError(window, QStringLiteral("gone"));
+  showError(window, QStringLiteral("gone"));
   delete window;
   QTest::qWait(50);
   EXPECT_EQ(OpenBox(), nullptr);

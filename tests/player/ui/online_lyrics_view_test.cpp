@@ -42,14 +42,14 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
   const QString track = Song();
   const varlo::test::Bytes before = varlo::test::ReadFileBytes(Path(track));
   playback->load(track);
-  ASSERT_TRUE(WaitUntil([&] { return window->IsLyricsTimed(); }));
-  EXPECT_TRUE(window->IsShowingOnlineLyrics());
+  ASSERT_TRUE(WaitUntil([&] { return window->isLyricsTimed(); }));
+  EXPECT_TRUE(window->isShowingOnlineLyrics());
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_NE(server.Requests()[0].find("Song"), std::string::npos);
-  EXPECT_TRUE(window->credits()->Caption().endsWith("Hello\r\nWorld"));
+  EXPECT_TRUE(window->credits()->caption().endsWith("Hello\r\nWorld"));
   EXPECT_EQ(varlo::test::ReadFileBytes(Path(track)), before) << "nothing written on its own";
 
-  window->SaveLyricsIntoFile();
+  window->saveLyricsIntoFile();
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join("\n").toStdString();
   tags::TID3v2 tag;
   tag.SetFileName(Path(track));
@@ -59,8 +59,8 @@ TEST_F(OnlineLyricsView, SyncedLyricsFollowTheSongAndAreSavedOnlyWhenAsked) {
   ASSERT_EQ(found.Lyrics.Lines.size(), 2u);
   EXPECT_EQ(found.Lyrics.Lines[1].TimeMs, 3000);
   EXPECT_EQ(found.Lyrics.Lines[1].Text, u"World");
-  EXPECT_TRUE(window->IsLyricsTimed());
-  EXPECT_FALSE(window->IsShowingOnlineLyrics()) << "the file's own now";
+  EXPECT_TRUE(window->isLyricsTimed());
+  EXPECT_FALSE(window->isShowingOnlineLyrics()) << "the file's own now";
 }
 
 TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
@@ -69,14 +69,14 @@ TEST_F(OnlineLyricsView, PlainLyricsScrollUntimedAndSaveAsPlainText) {
                                    "application/json"));
   const QString track = Song();
   playback->load(track);
-  ASSERT_TRUE(WaitUntil([&] { return window->IsShowingOnlineLyrics(); }));
-  EXPECT_FALSE(window->IsLyricsTimed());
+  ASSERT_TRUE(WaitUntil([&] { return window->isShowingOnlineLyrics(); }));
+  EXPECT_FALSE(window->isLyricsTimed());
   EXPECT_TRUE(window->speedBar()->isEnabled());
-  EXPECT_TRUE(window->credits()->Caption().endsWith("\r\nOnly\r\nplain"));
-  window->SaveLyricsIntoFile();
+  EXPECT_TRUE(window->credits()->caption().endsWith("\r\nOnly\r\nplain"));
+  window->saveLyricsIntoFile();
   EXPECT_TRUE(Messages().isEmpty());
-  EXPECT_FALSE(window->IsShowingOnlineLyrics());
-  EXPECT_EQ(window->Lyrics(), u"\r\nOnly\nplain");
+  EXPECT_FALSE(window->isShowingOnlineLyrics());
+  EXPECT_EQ(window->lyrics(), u"\r\nOnly\nplain");
 }
 
 TEST_F(OnlineLyricsView, AskedWithTheTracksOwnArtistThenTheAlbumArtist) {
@@ -114,7 +114,7 @@ TEST_F(OnlineLyricsView, SwitchedOffInTheSettingsNothingIsAsked) {
   playback->load(Song());
   EXPECT_FALSE(server.WaitForRequests(1, 1000));
   QApplication::processEvents();
-  EXPECT_FALSE(window->IsShowingOnlineLyrics());
+  EXPECT_FALSE(window->isShowingOnlineLyrics());
 }
 
 }  // namespace

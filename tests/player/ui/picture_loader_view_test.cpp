@@ -58,15 +58,15 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
   wiki.ServePicture(u"File:Two.jpg", {200, varlo::test::MakeJpeg(90), "image/jpeg"});
   playback->load(BandTrack("band.mp3", u"Some Band"));
   // The tick is called by hand below; the running one would race it.
-  window->tickTimer()->SetEnabled(false);
-  ASSERT_TRUE(ServeUntil([&] { return window->IsDownLoadingImages(); }))
+  window->tickTimer()->setEnabled(false);
+  ASSERT_TRUE(ServeUntil([&] { return window->isDownLoadingImages(); }))
       << "the loader reports its pictures";
-  EXPECT_EQ(window->EndIndex(), 2);
-  const int before = window->slideshow()->Count();
+  EXPECT_EQ(window->endIndex(), 2);
+  const int before = window->slideshow()->count();
   window->onTick();
-  EXPECT_EQ(window->EndIndex(), -1);
-  EXPECT_EQ(window->slideshow()->Count(), before + 2);
-  const QDir cache(window->PictureCacheFolder());
+  EXPECT_EQ(window->endIndex(), -1);
+  EXPECT_EQ(window->slideshow()->count(), before + 2);
+  const QDir cache(window->pictureCacheFolder());
   EXPECT_TRUE(cache.exists(QStringLiteral("0.jpg")));
   EXPECT_TRUE(cache.exists(QStringLiteral("1.jpg")));
   EXPECT_FALSE(cache.exists(QStringLiteral("2.jpg")));
@@ -74,7 +74,7 @@ TEST_F(PictureLoaderView, PicturesReachTheSlideshowAtTheNextTick) {
 
 TEST_F(PictureLoaderView, NoLoaderWhenTheOptionIsOff) {
   wiki.ServeApi("en", ImagesReply({"File:One.jpg"}));
-  TPropertyCatalogue& catalogue = window->Catalogue();
+  TPropertyCatalogue& catalogue = window->catalogue();
   int row = catalogue.Table().FindByName(u"DisplayWikiImages");
   if (row < 0) {
     catalogue.EnsureFrameRow(u"DisplayWikiImages", 0, 205);
@@ -82,12 +82,12 @@ TEST_F(PictureLoaderView, NoLoaderWhenTheOptionIsOff) {
   }
   catalogue.SetChecked(row, false);
   catalogue.ReadOptions();
-  window->SetIsDisplayWikiImages(catalogue.IsDisplayWikiImages());
-  ASSERT_FALSE(window->IsDisplayWikiImages());
+  window->setIsDisplayWikiImages(catalogue.IsDisplayWikiImages());
+  ASSERT_FALSE(window->isDisplayWikiImages());
   playback->load(BandTrack("a.mp3", u"Some Band"));
   EXPECT_FALSE(wiki.WaitForRequests(1, 1500)) << "no query while the option is off";
-  EXPECT_FALSE(window->IsDownLoadingImages());
-  EXPECT_FALSE(QDir(window->PictureCacheFolder()).exists()) << "no cache folder either";
+  EXPECT_FALSE(window->isDownLoadingImages());
+  EXPECT_FALSE(QDir(window->pictureCacheFolder()).exists()) << "no cache folder either";
 }
 
 }  // namespace

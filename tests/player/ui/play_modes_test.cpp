@@ -40,7 +40,7 @@ TEST_F(PlayModes, ALengthMadeExactLaterMovesTheReadoutAndTheBarsEnd) {
   EXPECT_TRUE(varlo::test::WaitUntil([&] { return window->timeReadout()->text() == "1:05 / 3:32"; },
                                      30000, [] { QApplication::processEvents(); }))
       << window->timeReadout()->text();
-  EXPECT_EQ(window->positionBar()->Max(), 212000);
+  EXPECT_EQ(window->positionBar()->max(), 212000);
 }
 
 TEST_F(PlayModes, ReadoutFollowsThePlaybackToggledByAClickAndKept) {
@@ -55,7 +55,7 @@ TEST_F(PlayModes, ReadoutFollowsThePlaybackToggledByAClickAndKept) {
   QTest::mouseClick(window->timeReadout(), Qt::LeftButton);
   EXPECT_EQ(window->timeReadout()->text(), "-2:15 / 3:20");
   Reopen();
-  EXPECT_EQ(window->TimeReadoutMode(), trRemaining);
+  EXPECT_EQ(window->timeReadoutMode(), trRemaining);
 }
 
 TEST_F(PlayModes, ButtonsAndKeysCycleWithTooltipsAndAreKept) {
@@ -116,7 +116,7 @@ TEST_F(PlayModes, ShufflePlaysEachOnceAndPreviousWalksBack) {
   EXPECT_EQ(std::set<QString>(played.begin(), played.end()).size(), 5u);
   // Repeat off: the round is over and play stops.
   RunOut();
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_FALSE(window->tickTimer()->enabled());
   for (int i = 3; i >= 0; --i) {
     QTest::keyClick(window.get(), Qt::Key_P);
     EXPECT_EQ(Playing(), played[i]);

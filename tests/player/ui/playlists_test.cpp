@@ -33,9 +33,9 @@ TEST_F(Playlists, DropArgumentAndHandOffTakeTheEntriesAndCountTheSkippedOnce) {
 
   const QString c = Track("c.mp3");
   playback->add(
-      window->ExpandSources({List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n")}));
+      window->expandSources({List("more.pls", "[playlist]\nFile1=c.mp3\nNumberOfEntries=1\n")}));
   EXPECT_EQ(Entries(), QStringList({a, b, c}));
-  playback->load(FileNameText(window->ExpandSources({List("one.m3u", "c.mp3\r\n")}).at(0).Path));
+  playback->load(FileNameText(window->expandSources({List("one.m3u", "c.mp3\r\n")}).at(0).Path));
   EXPECT_EQ(Playing(), c);
   Settle();
   EXPECT_EQ(Messages().size(), 1);
@@ -57,12 +57,12 @@ TEST_F(Playlists, SavedTrackListReadsBackTheSame) {
   OnFileDialog([&](QFileDialog* dialog) {
     ChooseInFileDialog(dialog, QString::fromStdString(dir.Path()), "saved");
   });
-  window->SaveTrackListAs();
+  window->saveTrackListAs();
   ASSERT_TRUE(QFile::exists(saved + ".m3u8"));
   QFile f(saved + ".m3u8");
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().startsWith("#EXTM3U"));
-  const std::vector<TPlaylistEntry> back = window->ExpandSources({saved + ".m3u8"});
+  const std::vector<TPlaylistEntry> back = window->expandSources({saved + ".m3u8"});
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(FileNameText(back[0].Path), a);
   EXPECT_EQ(FileNameText(back[1].Path), b);

@@ -47,19 +47,19 @@ TEST_F(RealDevice, TheNextTrackFollowsAtEverySpeed) {
   if (a.isEmpty()) GTEST_SKIP() << "lame is missing";
   for (int speed : {85, 100}) {
     SCOPED_TRACE(speed);
-    window->speedBar()->SetPosition(speed);
+    window->speedBar()->setPosition(speed);
     window->onFilesDropped({a, b});
     ASSERT_TRUE(Messages().isEmpty()) << Messages().join(",").toStdString();
     ASSERT_EQ(playback->state(), Playback::Playing);
-    EXPECT_GT(window->positionBar()->Max(), 0);
-    EXPECT_EQ(window->tickTimer()->Running(), speed < 100);
+    EXPECT_GT(window->positionBar()->max(), 0);
+    EXPECT_EQ(window->tickTimer()->running(), speed < 100);
     ASSERT_TRUE(Until([&] { return playback->current() == 1; }));
     EXPECT_EQ(window->windowTitle(), "VarloPlayer - b b.mp3");
     EXPECT_EQ(playback->fileIndex(), 1);
     // The last entry ends, and play stops there.
     ASSERT_TRUE(Until([&] { return playback->state() == Playback::Stopped; }));
     EXPECT_EQ(playback->position(), playback->length());
-    EXPECT_EQ(window->positionBar()->Position(), playback->length());
+    EXPECT_EQ(window->positionBar()->position(), playback->length());
   }
 }
 
@@ -131,8 +131,8 @@ TEST_F(RealDevice, DeleteImagesFramesStripsPicturesBeforePlaying) {
                  ShellQuote(withPictures.toStdString())) != 0)
     GTEST_SKIP() << "mutagen is missing";
   StrippingAnsweredBefore();
-  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
-  ASSERT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
+  window->catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  ASSERT_TRUE(window->catalogue().IsPropertyChecked(kDeleteImagesFrames));
 
   const auto plainBefore = ReadFileBytes(plain.toStdString());
   const auto mtime = std::filesystem::last_write_time(plain.toStdString());

@@ -44,8 +44,8 @@ class ScreenReader : public WindowTest {
     if (tools) order.push_back(w->catalogueGrid());
     order.insert(order.end(),
                  {w->autoContinueButton(), w->positionBar(), w->timeReadout(), w->volumeBar(),
-                  t->Button(btPlay), t->Button(btPause), t->Button(btStop), t->Button(btNext),
-                  t->Button(btPrev), t->Button(btStep), t->Button(btBack), t->Button(btEject),
+                  t->button(btPlay), t->button(btPause), t->button(btStop), t->button(btNext),
+                  t->button(btPrev), t->button(btStep), t->button(btBack), t->button(btEject),
                   w->repeatButton(), w->shuffleButton()});
     return order;
   }
@@ -76,7 +76,7 @@ TEST_F(ScreenReader, EveryControlHasARoleAndAName) {
       {w->positionBar(), QAccessible::Slider},
       {w->timeReadout(), QAccessible::Button},
       {w->volumeBar(), QAccessible::Slider},
-      {w->transportButtons()->Button(btStop), QAccessible::Button},
+      {w->transportButtons()->button(btStop), QAccessible::Button},
       {w->repeatButton(), QAccessible::CheckBox},
   };
   for (const Case& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(ScreenReader, ThePositionBarReadsAsTheTime) {
   bar->valueInterface()->setCurrentValue(120000);
   EXPECT_EQ(device->Position(), 120000);
   EXPECT_EQ(bar->text(QAccessible::Value), QStringLiteral("2:00 of 3:45"));
-  window->volumeBar()->SetPosition(800);
+  window->volumeBar()->setPosition(800);
   EXPECT_EQ(Accessible(window->volumeBar())->text(QAccessible::Value), QStringLiteral("80 %"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(ScreenReader, TheListsExposeTheirRows) {
   // Each row of the grid: its name, and a tick box named after it.
   QAccessibleInterface* grid = Accessible(window->catalogueGrid());
   ASSERT_NE(grid->tableInterface(), nullptr);
-  const TCatalogueTable& rows = window->Catalogue().Table();
+  const TCatalogueTable& rows = window->catalogue().Table();
   ASSERT_EQ(grid->tableInterface()->rowCount(), rows.Count());
   ASSERT_GT(rows.Count(), 0);
   for (int r = 0; r < rows.Count(); ++r) {
@@ -202,7 +202,7 @@ TEST_F(ScreenReader, AFocusedControlTakesItsOwnKeys) {
   window->onFilesDropped({song});
   ASSERT_EQ(device->Mode(), platform::mpPlaying);
   // Space presses the focused button, not play and pause.
-  window->transportButtons()->Button(btStop)->setFocus(Qt::TabFocusReason);
+  window->transportButtons()->button(btStop)->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_EQ(device->Mode(), platform::mpStopped);
   // Enter on a focused picture presses it.
@@ -211,11 +211,11 @@ TEST_F(ScreenReader, AFocusedControlTakesItsOwnKeys) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_NE(window->catalogueGrid()->isVisible(), tools);
   // The arrows move the focused volume bar, and do not seek.
-  window->volumeBar()->SetPosition(500);
+  window->volumeBar()->setPosition(500);
   window->volumeBar()->setFocus(Qt::TabFocusReason);
   const std::int64_t at = device->Position();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-  EXPECT_GT(window->volumeBar()->Position(), 500);
+  EXPECT_GT(window->volumeBar()->position(), 500);
   EXPECT_EQ(device->Position(), at);
   // On the window itself the keys are the window's again.
   window->setFocus();

@@ -25,7 +25,7 @@ class SlideshowView : public WindowTest {
   QString InDir(const char* name) { return QString::fromStdString(dir.File(name)); }
   QStringList Names() {
     QStringList out;
-    for (const QString& p : Show().Locations())
+    for (const QString& p : Show().locations())
       out << QDir(QString::fromStdString(dir.Path())).relativeFilePath(p);
     return out;
   }
@@ -38,16 +38,16 @@ TEST_F(SlideshowView, HoldsTheFoldersJpgPngAndBmpFilesOnly) {
   Picture(InDir("d.jpeg"), "JPG");
   Picture(InDir("f.Bmp"), "BMP");
   ASSERT_TRUE(QDir().mkpath(InDir("e.jpg")));
-  window->SetIsDisplayWikiImages(false);
+  window->setIsDisplayWikiImages(false);
   playback->load(Track("s.mp3"));
   EXPECT_EQ(Names(), QStringList({"a.JPG", "b.png", "f.Bmp"}));
-  EXPECT_TRUE(Show().Rotation());
-  EXPECT_EQ(Show().RotationInterval(), 10000);
-  EXPECT_EQ(Show().FadeFactor(), 10);
-  EXPECT_FALSE(Show().Thumbnails());
+  EXPECT_TRUE(Show().rotation());
+  EXPECT_EQ(Show().rotationInterval(), 10000);
+  EXPECT_EQ(Show().fadeFactor(), 10);
+  EXPECT_FALSE(Show().thumbnails());
   EXPECT_TRUE(Show().isVisible());
   // Nothing is read until a picture is shown.
-  EXPECT_EQ(Show().DecodeCount(), 0);
+  EXPECT_EQ(Show().decodeCount(), 0);
 }
 
 // An ID3v2.3 tag holding one picture of the given type, before some bytes.
@@ -73,7 +73,7 @@ TEST_F(SlideshowView, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
   buffer.open(QIODevice::WriteOnly);
   ASSERT_TRUE(blue.save(&buffer, "PNG"));
   Picture(InDir("folder.png"), "PNG");
-  window->SetIsDisplayWikiImages(false);
+  window->setIsDisplayWikiImages(false);
   struct Case {
     const char* name;
     char type;
@@ -89,25 +89,25 @@ TEST_F(SlideshowView, TheTracksOwnFrontCoverComesFirstReadOnlyWhenShown) {
     ASSERT_EQ(Names(), c.expected);
   }
   playback->load(InDir("covered.mp3"));
-  ASSERT_EQ(Show().ItemIndex(), 0);
-  EXPECT_EQ(Show().DecodeCount(), 0);
+  ASSERT_EQ(Show().itemIndex(), 0);
+  EXPECT_EQ(Show().decodeCount(), 0);
   const QImage shown = Show().grab().toImage();
-  EXPECT_EQ(Show().DecodeCount(), 1);
+  EXPECT_EQ(Show().decodeCount(), 1);
   EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
 }
 
 TEST_F(SlideshowView, TheRotationReadsEachPictureOnce) {
   Picture(InDir("a.png"), "PNG");
   Picture(InDir("b.jpg"), "JPG");
-  window->SetIsDisplayWikiImages(false);
+  window->setIsDisplayWikiImages(false);
   playback->load(Track("rotating.mp3"));
-  ASSERT_EQ(Show().Count(), 2);
+  ASSERT_EQ(Show().count(), 2);
   for (int turn = 0; turn < 6; ++turn) {
-    Show().Next();
-    Show().FinishTransition();
+    Show().next();
+    Show().finishTransition();
     Show().grab();
   }
-  EXPECT_EQ(Show().DecodeCount(), 2);
+  EXPECT_EQ(Show().decodeCount(), 2);
 }
 
 TEST_F(SlideshowView, EachTrackReplacesThePreviousPictures) {
@@ -115,7 +115,7 @@ TEST_F(SlideshowView, EachTrackReplacesThePreviousPictures) {
   ASSERT_TRUE(QDir().mkpath(InDir("two")));
   Picture(InDir("one/x.jpg"), "JPG");
   Picture(InDir("two/y.png"), "PNG");
-  window->SetIsDisplayWikiImages(false);
+  window->setIsDisplayWikiImages(false);
   playback->load(Track("one/s.mp3"));
   playback->load(Track("two/t.mp3"));
   EXPECT_EQ(Names(), QStringList({"two/y.png"}));
@@ -130,7 +130,7 @@ TEST_F(SlideshowView, TracksOfOneFolderSeeAPictureAddedBetweenThem) {
   // Long unchanged, as a music folder is: its listing may be kept.
   const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("album").c_str(), old, 0), 0);
-  window->SetIsDisplayWikiImages(false);
+  window->setIsDisplayWikiImages(false);
   playback->load(first);
   playback->load(second);
   EXPECT_EQ(Names(), QStringList({"album/a.png"}));
@@ -147,33 +147,33 @@ TEST_F(SlideshowView, LoaderStartsWithArtistAndCacheWhenWikiImagesAreOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wiki);
     window->PictureLoader.Stop();
-    QDir(window->PictureCacheFolder()).removeRecursively();
-    window->SetIsDisplayWikiImages(c.wiki);
-    window->SetIsDownLoadingImages(true);
-    window->SetEndIndex(7);
-    window->FillSlideshow();
+    QDir(window->pictureCacheFolder()).removeRecursively();
+    window->setIsDisplayWikiImages(c.wiki);
+    window->setIsDownLoadingImages(true);
+    window->setEndIndex(7);
+    window->fillSlideshow();
     EXPECT_EQ(window->PictureLoader.Current() != nullptr, c.started);
-    EXPECT_EQ(QDir(window->PictureCacheFolder()).exists(), c.started);
-    EXPECT_EQ(window->PictureCacheFolder(), InDir("Data"));
-    EXPECT_EQ(window->EndIndex(), c.started ? -1 : 7);
-    EXPECT_EQ(window->IsDownLoadingImages(), !c.started);
+    EXPECT_EQ(QDir(window->pictureCacheFolder()).exists(), c.started);
+    EXPECT_EQ(window->pictureCacheFolder(), InDir("Data"));
+    EXPECT_EQ(window->endIndex(), c.started ? -1 : 7);
+    EXPECT_EQ(window->isDownLoadingImages(), !c.started);
   }
 }
 
 TEST_F(SlideshowView, TickAddsTheReportedCachePicturesInNumberOrderOnce) {
   Picture(InDir("a.jpg"), "JPG");
-  window->SetIsDisplayWikiImages(true);
+  window->setIsDisplayWikiImages(true);
   playback->load(Track("s.mp3"));
   struct Case {
     int reported;
     QStringList added;
   } cases[] = {{0, {}}, {3, {"Data/0.jpg", "Data/1.jpg", "Data/2.jpg"}}};
   for (const Case& c : cases) {
-    window->FillSlideshow();
+    window->fillSlideshow();
     window->onTick();  // nothing reported yet
     ASSERT_EQ(Names(), QStringList({"a.jpg"}));
-    window->SetEndIndex(c.reported);
-    window->SetIsDownLoadingImages(true);
+    window->setEndIndex(c.reported);
+    window->setIsDownLoadingImages(true);
     window->onTick();
     EXPECT_EQ(Names(), QStringList({"a.jpg"}) + c.added);
     window->onTick();
@@ -186,16 +186,16 @@ TEST_F(SlideshowView, StopPauseAndCloseStopTheRotationOnItsPicture) {
   Picture(InDir("b.jpg"), "JPG");
   for (TransportButton button : {btStop, btPause}) {
     playback->load(Track("s.mp3"));
-    ASSERT_TRUE(Show().Rotation());
-    Show().Next();
-    const int shown = Show().ItemIndex();
+    ASSERT_TRUE(Show().rotation());
+    Show().next();
+    const int shown = Show().itemIndex();
     window->onTransportClicked(button);
-    EXPECT_FALSE(Show().Rotation());
-    EXPECT_EQ(Show().ItemIndex(), shown);
+    EXPECT_FALSE(Show().rotation());
+    EXPECT_EQ(Show().itemIndex(), shown);
   }
   playback->load(Track("s.mp3"));
   window->close();
-  EXPECT_FALSE(Show().Rotation());
+  EXPECT_FALSE(Show().rotation());
 }
 
 TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
@@ -203,13 +203,13 @@ TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
   varlo::test::WriteFileBytes(dir.File("b.jpg"), varlo::test::BytesOf("not a picture"));
   const QString blue = Picture(InDir("c.png"), "PNG", Qt::blue);
   playback->load(Track("s.mp3"));
-  ASSERT_EQ(Show().Count(), 3);
-  EXPECT_EQ(Show().ItemIndex(), 0);
-  Show().Next();
-  EXPECT_EQ(Show().ItemIndex(), 2);
-  EXPECT_FALSE(Show().Readable(1));
-  EXPECT_TRUE(Show().InTransition());
-  Show().FinishTransition();
+  ASSERT_EQ(Show().count(), 3);
+  EXPECT_EQ(Show().itemIndex(), 0);
+  Show().next();
+  EXPECT_EQ(Show().itemIndex(), 2);
+  EXPECT_FALSE(Show().readable(1));
+  EXPECT_TRUE(Show().inTransition());
+  Show().finishTransition();
   const QImage shot = Show().grab().toImage();
   // Stretched to the whole square, inside the border.
   for (QPoint p : {QPoint(3, 3), QPoint(shot.width() - 4, shot.height() - 4)}) {
@@ -217,31 +217,31 @@ TEST_F(SlideshowView, AdvancesWithAFadeAndPassesOverUnreadablePictures) {
     EXPECT_LT(c.red(), 60);
     EXPECT_GT(c.blue(), 190);
   }
-  EXPECT_EQ(Show().DecodeCount(), 1);
-  Show().Next();
-  EXPECT_EQ(Show().ItemIndex(), 0);
+  EXPECT_EQ(Show().decodeCount(), 1);
+  Show().next();
+  EXPECT_EQ(Show().itemIndex(), 0);
 }
 
 TEST_F(SlideshowView, AFolderThatCannotBeListedAddsNoPictures) {
-  window->SetIsDisplayWikiImages(false);
+  window->setIsDisplayWikiImages(false);
   ASSERT_TRUE(QDir().mkpath(InDir("gone")));
   playback->load(Track("gone/s.mp3"));
   Picture(InDir("gone/a.jpg"), "JPG");
   ASSERT_TRUE(QDir(InDir("gone")).removeRecursively());
-  window->FillSlideshow();
-  EXPECT_EQ(Show().Count(), 0);
-  EXPECT_TRUE(Show().Rotation());
-  Show().Next();  // nothing to show, nothing happens
-  EXPECT_EQ(Show().ItemIndex(), -1);
+  window->fillSlideshow();
+  EXPECT_EQ(Show().count(), 0);
+  EXPECT_TRUE(Show().rotation());
+  Show().next();  // nothing to show, nothing happens
+  EXPECT_EQ(Show().itemIndex(), -1);
   Show().grab();
 }
 
 TEST_F(SlideshowView, AFileThatIsNotAPlainFileIsNeverRead) {
   ASSERT_EQ(varlo::test::RunCommand("mkfifo " + varlo::test::ShellQuote(dir.File("p.jpg"))), 0);
   playback->load(Track("s.mp3"));
-  ASSERT_EQ(Show().Count(), 1);
+  ASSERT_EQ(Show().count(), 1);
   Show().grab();  // would block on the pipe if it were opened
-  EXPECT_FALSE(Show().Readable(0));
+  EXPECT_FALSE(Show().readable(0));
 }
 
 }  // namespace

@@ -24,12 +24,12 @@ class TapAlong : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     CursorInside(false);
-    window->UpdatePanelsVisibility();
+    window->updatePanelsVisibility();
   }
 
   // "Time the lyrics…" on the track playing, the view's window active.
   TapAlongView* Open() {
-    window->TimeTheLyrics();
+    window->timeTheLyrics();
     TapAlongView* view = window->tapAlongView();
     if (!view) return nullptr;
     view->activateWindow();
@@ -120,8 +120,8 @@ TEST_F(TapAlong, KeysStampLinesAndWordsIntoAnLrcBesideTheTrackThatPlaysAtOnce) {
 
   // The view has gone and the result plays, from the start.
   EXPECT_TRUE(WaitUntil([&] { return !window->tapAlongView(); }));
-  EXPECT_TRUE(window->IsLyricsTimed());
-  EXPECT_EQ(window->TimedLyrics().Origin, tloLrcFile);
+  EXPECT_TRUE(window->isLyricsTimed());
+  EXPECT_EQ(window->timedLyrics().Origin, tloLrcFile);
   EXPECT_EQ(device->Position(), 0);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
 }
@@ -182,7 +182,7 @@ t.save(sys.argv[1], v2_version=3)
   EXPECT_EQ(found.Lyrics.Lines[0].Words[1].TimeMs, 900);
   EXPECT_EQ(found.Lyrics.Lines[1].TimeMs, 1500);
   EXPECT_TRUE(WaitUntil([&] { return !window->tapAlongView(); }));
-  EXPECT_EQ(window->TimedLyrics().Origin, tloSyncedFrame);
+  EXPECT_EQ(window->timedLyrics().Origin, tloSyncedFrame);
 }
 
 TEST_F(TapAlong, PastedLinesAndAnLrcThereAlreadyIsReplacedOnlyWhenTheUserSaysSo) {

@@ -20,8 +20,8 @@ class TimedCreditsTest : public WindowTest {
     WindowTest::SetUp();
     // The bars hidden, as while the pointer is away; a test shows them.
     CursorInside(false);
-    window->UpdatePanelsVisibility();
-    window->letterSizeBar()->SetPosition(20);
+    window->updatePanelsVisibility();
+    window->letterSizeBar()->setPosition(20);
     track = Track("song.mp3");
     varlo::test::WriteFileBytes(dir.File("Song.LRC"),
                                 varlo::test::BytesOf("[ar:Someone]\n"
@@ -31,26 +31,26 @@ class TimedCreditsTest : public WindowTest {
                                                      "[00:18.00]Third line\n"
                                                      "[00:22.00]Fourth line\n"));
     playback->load(track);
-    ASSERT_TRUE(window->IsLyricsTimed());
+    ASSERT_TRUE(window->isLyricsTimed());
     first = FirstLyricsLine();
   }
 
   // The credits' line of the first lyrics line: the one current at its time.
   int FirstLyricsLine() {
     At(kTimes[0]);
-    return window->CurrentLyricsLine();
+    return window->currentLyricsLine();
   }
 
   // Plays from ms and puts the credits where that position has them.
   void At(std::int64_t ms) {
     window->seekBy(static_cast<int>(ms - device->Position()));
-    window->FollowLyrics();
+    window->followLyrics();
   }
 
   // The middle of a credits line in the window's coordinates.
   double LineMiddle(int line) const {
     ScrollLabel* c = window->credits();
-    return c->Top() + c->LineTop(line) + c->LinePitch() / 2;
+    return c->top() + c->lineTop(line) + c->linePitch() / 2;
   }
 
   // Two fifths down the part of the window the credits show in.
@@ -68,42 +68,42 @@ TEST_F(TimedCreditsTest, CurrentLineStandsAtTheReadingHeightAtEachLineTime) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     At(kTimes[i]);
-    EXPECT_EQ(window->CurrentLyricsLine(), first + i);
-    EXPECT_EQ(window->credits()->HighlightLine(), first + i);
-    EXPECT_EQ(window->slideshowCredits()->HighlightLine(), first + i);
+    EXPECT_EQ(window->currentLyricsLine(), first + i);
+    EXPECT_EQ(window->credits()->highlightLine(), first + i);
+    EXPECT_EQ(window->slideshowCredits()->highlightLine(), first + i);
     EXPECT_NEAR(LineMiddle(first + i), ReadingHeight(), 1.0);
-    EXPECT_EQ(window->slideshowCredits()->Top(), window->credits()->Top());
+    EXPECT_EQ(window->slideshowCredits()->top(), window->credits()->top());
   }
 }
 
 TEST_F(TimedCreditsTest, MovesSmoothlyBetweenLineTimesAndHoldsWhilePaused) {
   At(kTimes[1]);
-  const int atLine = window->credits()->Top();
+  const int atLine = window->credits()->top();
   At(kTimes[2]);
-  const int atNext = window->credits()->Top();
+  const int atNext = window->credits()->top();
   ASSERT_LT(atNext, atLine);
   At(kTimes[1] + 2000);
-  const int halfway = window->credits()->Top();
+  const int halfway = window->credits()->top();
   EXPECT_NEAR(halfway, (atLine + atNext) / 2.0, 1.0);
-  EXPECT_EQ(window->CurrentLyricsLine(), first + 1);
+  EXPECT_EQ(window->currentLyricsLine(), first + 1);
   // Pause: the device's position stands, and so does the text, settled on
   // whole rows at the top within half a row.
   playback->playPause();
-  const int paused = window->credits()->Top();
-  EXPECT_LE(std::abs(paused - halfway), window->credits()->LinePitch() / 2 + 1);
+  const int paused = window->credits()->top();
+  EXPECT_LE(std::abs(paused - halfway), window->credits()->linePitch() / 2 + 1);
   device->Advance(3000);
-  window->FollowLyrics();
-  EXPECT_EQ(window->credits()->Top(), paused);
+  window->followLyrics();
+  EXPECT_EQ(window->credits()->top(), paused);
   // Playing on moves it with the device, not with the speed tick.
   playback->playPause();
   device->Advance(2000);
   window->onTick();
-  window->FollowLyrics();
-  EXPECT_EQ(window->credits()->Top(), atNext);
+  window->followLyrics();
+  EXPECT_EQ(window->credits()->top(), atNext);
 }
 
 TEST_F(TimedCreditsTest, TheCurrentLineStaysInSightWhenTheBarsShow) {
-  window->letterSizeBar()->SetPosition(30);
+  window->letterSizeBar()->setPosition(30);
   for (bool barsShown : {true, false, true}) {
     SCOPED_TRACE(barsShown);
     CursorInside(barsShown);
@@ -112,7 +112,7 @@ TEST_F(TimedCreditsTest, TheCurrentLineStaysInSightWhenTheBarsShow) {
     // The details panel moves down with the bars over it; the line follows.
     const QWidget* area = window->scrollArea();
     ScrollLabel* c = window->credits();
-    const double top = c->Top() + c->LineTop(first + 1), bottom = top + c->LinePitch();
+    const double top = c->top() + c->lineTop(first + 1), bottom = top + c->linePitch();
     EXPECT_GE(top, area->y());
     EXPECT_LE(bottom, area->y() + area->height());
     EXPECT_NEAR(LineMiddle(first + 1), ReadingHeight(), 1.0);
@@ -123,15 +123,15 @@ TEST_F(TimedCreditsTest, SpeedBarIsOffWhileTimedAndBackForUntimedLyrics) {
   EXPECT_FALSE(window->speedBar()->isEnabled());
   EXPECT_TRUE(window->speedBar()->toolTip().contains("timed"));
   playback->load(Track("plain.mp3"));
-  EXPECT_FALSE(window->IsLyricsTimed());
+  EXPECT_FALSE(window->isLyricsTimed());
   EXPECT_TRUE(window->speedBar()->isEnabled());
   EXPECT_EQ(window->speedBar()->toolTip(), "Speed to scroll Text");
-  EXPECT_EQ(window->credits()->HighlightLine(), -1);
+  EXPECT_EQ(window->credits()->highlightLine(), -1);
   // The tick scrolls untimed text one pixel at a time again.
   window->onTick();
-  const int top = window->credits()->Top();
+  const int top = window->credits()->top();
   window->onTick();
-  EXPECT_EQ(window->credits()->Top(), top - 1);
+  EXPECT_EQ(window->credits()->top(), top - 1);
 }
 
 TEST_F(TimedCreditsTest, ClickOnALineSeeksThereAfterTheDoubleClickInterval) {
@@ -141,7 +141,7 @@ TEST_F(TimedCreditsTest, ClickOnALineSeeksThereAfterTheDoubleClickInterval) {
   window->onSurfaceMouseUp();
   EXPECT_EQ(device->Position(), kTimes[0]) << "a second click could still come";
   EXPECT_TRUE(WaitUntil([&] { return device->Position() == kTimes[2]; }, 10000));
-  EXPECT_EQ(window->CurrentLyricsLine(), first + 2);
+  EXPECT_EQ(window->currentLyricsLine(), first + 2);
 }
 
 TEST_F(TimedCreditsTest, DoubleClickShowsTheTopInsteadOfSeeking) {
@@ -151,37 +151,37 @@ TEST_F(TimedCreditsTest, DoubleClickShowsTheTopInsteadOfSeeking) {
   window->onSurfaceMouseUp();
   window->onSurfaceDoubleClick();
   window->onSurfaceMouseUp();
-  EXPECT_EQ(window->credits()->Top(), 0);
+  EXPECT_EQ(window->credits()->top(), 0);
   QTest::qWait(QApplication::doubleClickInterval() + 100);
   EXPECT_EQ(device->Position(), kTimes[3]);
 }
 
 TEST_F(TimedCreditsTest, DragMovesTheTextWhichReturnsToTheSongAfterRelease) {
   At(kTimes[1]);
-  const int songTop = window->credits()->Top();
+  const int songTop = window->credits()->top();
   window->onSurfaceMouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, QPoint(40, 300));
   window->onSurfaceMouseMove(Qt::LeftButton, Qt::NoModifier, QPoint(40, 240));
-  EXPECT_EQ(window->credits()->Top(), songTop - 60);
+  EXPECT_EQ(window->credits()->top(), songTop - 60);
   window->onSurfaceMouseUp();
-  window->FollowLyrics();
-  EXPECT_EQ(window->credits()->Top(), songTop - 60) << "held where the user left it";
+  window->followLyrics();
+  EXPECT_EQ(window->credits()->top(), songTop - 60) << "held where the user left it";
   EXPECT_EQ(device->Position(), kTimes[1]) << "a drag is no click";
-  EXPECT_TRUE(WaitUntil([&] { return window->credits()->Top() == songTop; }));
+  EXPECT_TRUE(WaitUntil([&] { return window->credits()->top() == songTop; }));
 }
 
 TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
   At(kTimes[2] + 50);
-  ASSERT_EQ(window->CurrentLyricsLine(), first + 2);
+  ASSERT_EQ(window->currentLyricsLine(), first + 2);
   window->activateWindow();
   QTest::keyClick(window.get(), Qt::Key_BracketRight);
-  EXPECT_EQ(window->LyricsShift(), 100);
+  EXPECT_EQ(window->lyricsShift(), 100);
   ASSERT_NE(window->lyricsShiftNote(), nullptr);
   EXPECT_TRUE(window->lyricsShiftNote()->isVisible());
   EXPECT_EQ(window->lyricsShiftNote()->text(), "Lyrics +0.1 s");
-  EXPECT_EQ(window->CurrentLyricsLine(), first + 1) << "the line now comes later";
+  EXPECT_EQ(window->currentLyricsLine(), first + 1) << "the line now comes later";
   QTest::keyClick(window.get(), Qt::Key_BracketLeft);
   QTest::keyClick(window.get(), Qt::Key_BracketLeft);
-  EXPECT_EQ(window->LyricsShift(), -100);
+  EXPECT_EQ(window->lyricsShift(), -100);
   EXPECT_EQ(window->lyricsShiftNote()->text(),
             "Lyrics \u2212"
             "0.1 s");
@@ -190,14 +190,14 @@ TEST_F(TimedCreditsTest, BracketKeysShiftTheTimingAndTheStoreKeepsIt) {
   // Loaded again, the track keeps its shift.
   playback->load(Track("plain.mp3"));
   playback->load(track);
-  EXPECT_EQ(window->LyricsShift(), -100);
+  EXPECT_EQ(window->lyricsShift(), -100);
 }
 
 TEST_F(TimedCreditsTest, ALyricsFileWithoutTimedLinesIsSaidAndTheTextScrollsUntimed) {
   const QString other = Track("other.mp3");
   varlo::test::WriteFileBytes(dir.File("other.lrc"), varlo::test::BytesOf("just words\n"));
   playback->load(other);
-  EXPECT_FALSE(window->IsLyricsTimed());
+  EXPECT_FALSE(window->isLyricsTimed());
   ASSERT_NE(window->lyricsShiftNote(), nullptr);
   EXPECT_TRUE(window->lyricsShiftNote()->isVisible());
   EXPECT_TRUE(window->lyricsShiftNote()->text().contains("no timed lines"));

@@ -29,7 +29,7 @@ void Drag(TrackSlider* bar, QPoint from, QPoint to, const std::function<void()>&
 QPoint HandleCentre(TrackSlider* bar) {
   // The handle sits where the value is; find it from the bar's own mapping.
   for (int x = 0; x < bar->width(); ++x)
-    if (bar->ValueAt(x) >= bar->Position()) return {x, bar->height() / 2};
+    if (bar->valueAt(x) >= bar->position()) return {x, bar->height() / 2};
   return {bar->width() - 1, bar->height() / 2};
 }
 
@@ -45,7 +45,7 @@ class TrackBars : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     CursorInside(true);
-    window->UpdatePanelsVisibility();
+    window->updatePanelsVisibility();
     window->onToolsClicked();  // the letter-size bar is part of the tool set
     QApplication::processEvents();
     playback->load(Track("a.mp3", 180000));
@@ -62,10 +62,10 @@ TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
   };
   const Case cases[] = {
       {"speed", &PlayerWindow::speedBar,
-       [](PlayerWindow& w, platform::TFakeMediaDevice&) { return w.tickTimer()->Interval(); },
+       [](PlayerWindow& w, platform::TFakeMediaDevice&) { return w.tickTimer()->interval(); },
        [](int v) { return 200 - 2 * v; }},
       {"letter size", &PlayerWindow::letterSizeBar,
-       [](PlayerWindow& w, platform::TFakeMediaDevice&) { return w.credits()->FontSize(); },
+       [](PlayerWindow& w, platform::TFakeMediaDevice&) { return w.credits()->fontSize(); },
        [](int v) { return v; }},
       {"volume", &PlayerWindow::volumeBar,
        [](PlayerWindow&, platform::TFakeMediaDevice& d) { return d.Volume(); },
@@ -76,46 +76,46 @@ TEST_F(TrackBars, DragAndClickMoveEveryBarAndItsEffect) {
     TrackSlider* bar = (window.get()->*c.bar)();
     ASSERT_TRUE(bar->isVisible());
     ASSERT_GT(bar->width(), 60);
-    bar->SetPosition(bar->Max() / 2);
+    bar->setPosition(bar->max() / 2);
     const int y = bar->height() / 2;
 
     // A drag from the handle to near the left end, then to near the right end.
     Drag(bar, HandleCentre(bar), {8, y});
-    const int low = bar->Position();
-    EXPECT_LT(low, bar->Max() / 4);
+    const int low = bar->position();
+    EXPECT_LT(low, bar->max() / 4);
     EXPECT_EQ(c.effect(*window, *device), c.expected(low));
     Drag(bar, HandleCentre(bar), {bar->width() - 8, y});
-    const int high = bar->Position();
-    EXPECT_GT(high, bar->Max() * 3 / 4);
+    const int high = bar->position();
+    EXPECT_GT(high, bar->max() * 3 / 4);
     EXPECT_EQ(c.effect(*window, *device), c.expected(high));
 
     // A click beside the handle puts the value under the pointer.
     const QPoint quarter(bar->width() / 4, y);
     QTest::mouseClick(bar, Qt::LeftButton, {}, quarter);
-    EXPECT_EQ(bar->Position(), bar->ValueAt(quarter.x()));
-    EXPECT_EQ(c.effect(*window, *device), c.expected(bar->Position()));
+    EXPECT_EQ(bar->position(), bar->valueAt(quarter.x()));
+    EXPECT_EQ(c.effect(*window, *device), c.expected(bar->position()));
   }
 }
 
 TEST_F(TrackBars, ThePositionBarRepaintsOnlyWhenItsHandleMoves) {
   TrackSlider* bar = window->positionBar();
-  bar->SetPosition(60000);
+  bar->setPosition(60000);
   QApplication::processEvents();
   PaintCounter paints;
   bar->installEventFilter(&paints);
   // Forty ticks of playing: 1.6 s, a few pixels of a 3-minute bar.
   for (int i = 1; i <= 40; ++i) {
-    bar->SetPosition(60000 + 40 * i);
+    bar->setPosition(60000 + 40 * i);
     QApplication::processEvents();
   }
   const int handleMoves = bar->width() * 1600 / 180000 + 2;
   EXPECT_LE(paints.Count, handleMoves);
   // A jump still shows at once.
   paints.Count = 0;
-  bar->SetPosition(150000);
+  bar->setPosition(150000);
   QApplication::processEvents();
   EXPECT_GE(paints.Count, 1);
-  EXPECT_TRUE(bar->OnHandle(HandleCentre(bar)));
+  EXPECT_TRUE(bar->onHandle(HandleCentre(bar)));
   bar->removeEventFilter(&paints);
 }
 
@@ -126,7 +126,7 @@ TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
   QSignalSpy told(playback.get(), &Playback::positionChanged);
   device->Advance(30000);
   ASSERT_TRUE(told.wait(30000));
-  ASSERT_EQ(bar->Position(), 30000);
+  ASSERT_EQ(bar->position(), 30000);
   device->ClearCalls();
   const QPoint to(300, bar->height() / 2);
   Drag(bar, HandleCentre(bar), to, [&] {
@@ -138,7 +138,7 @@ TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
     EXPECT_EQ(bar->sliderPosition(), held);
     EXPECT_TRUE(device->Calls().empty());
   });
-  const std::int64_t target = bar->Position();
+  const std::int64_t target = bar->position();
   EXPECT_NEAR(target, 180000 * 3 / 4, 180000 / 20);
   EXPECT_EQ(device->Calls(), std::vector<std::string>({"Seek " + std::to_string(target)}));
   EXPECT_EQ(device->Position(), target);
@@ -146,7 +146,7 @@ TEST_F(TrackBars, PositionBarSeeksOnceWhenTheDragEnds) {
 
 TEST_F(TrackBars, WheelAndPageStepsAreUseful) {
   TrackSlider* volume = window->volumeBar();
-  volume->SetPosition(500);
+  volume->setPosition(500);
   Wheel(volume, 120);
   EXPECT_EQ(device->Volume(), 550);
   Wheel(volume, -240);

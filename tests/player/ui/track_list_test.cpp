@@ -49,12 +49,12 @@ TEST_F(TrackListTest, UnplayableArgumentsAreNamedOnceAfterStartUp) {
   const QString folder = QString::fromStdString(dir.File("album.mp3"));
   std::filesystem::create_directory(folder.toStdString());
   const QString gone = Missing("gone.mp3");
-  window->ReportUnplayableArguments({good, folder, gone, text});
+  window->reportUnplayableArguments({good, folder, gone, text});
   ASSERT_EQ(Messages().size(), 1);
   const QStringList lines = Messages()[0].split(u'\n');
   EXPECT_EQ(lines.mid(1), QStringList({folder + " is a folder", gone + " does not exist",
                                        text + " is not an MP3 file"}));
-  EXPECT_TRUE(UnplayableArgumentsText({good}).isEmpty());
+  EXPECT_TRUE(unplayableArgumentsText({good}).isEmpty());
 }
 
 TEST_F(TrackListTest, AddIgnoresLetterCaseOfTheWholeText) {
@@ -118,24 +118,24 @@ TEST_F(TrackListTest, LoadAcceptsMp3InAnyCaseAndIgnoresTheRest) {
 }
 
 TEST_F(TrackListTest, WhatTheWindowShowsOfALoadedTrack) {
-  window->volumeBar()->SetPosition(300);
-  window->speedBar()->SetPosition(40);
+  window->volumeBar()->setPosition(300);
+  window->speedBar()->setPosition(40);
   const QString a = Track("a.mp3", 180000);
   playback->load(a);
   EXPECT_EQ(device->Volume(), 300);
-  EXPECT_EQ(window->tickTimer()->Interval(), 120);
-  EXPECT_TRUE(window->tickTimer()->Enabled());
+  EXPECT_EQ(window->tickTimer()->interval(), 120);
+  EXPECT_TRUE(window->tickTimer()->enabled());
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_EQ(window->positionBar()->Max(), 180000);
-  EXPECT_EQ(window->positionBar()->Position(), 0);
+  EXPECT_EQ(window->positionBar()->max(), 180000);
+  EXPECT_EQ(window->positionBar()->position(), 0);
   EXPECT_EQ(window->trackListBox()->currentText(), a);
   EXPECT_EQ(window->trackListBox()->currentIndex(), 0);
   // The default catalogue scrolls: the text starts just above the transport.
-  ASSERT_TRUE(window->IsScroll());
+  ASSERT_TRUE(window->isScroll());
   const int top = window->frameGeometry().height() - window->positionBar()->height() -
                   window->transportButtons()->height();
-  EXPECT_EQ(window->credits()->Top(), top);
-  EXPECT_EQ(window->slideshowCredits()->Top(), top);
+  EXPECT_EQ(window->credits()->top(), top);
+  EXPECT_EQ(window->slideshowCredits()->top(), top);
 }
 
 TEST_F(TrackListTest, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
@@ -147,7 +147,7 @@ TEST_F(TrackListTest, FailedOpenKeepsTheCaptionAndClosesTheOldTrack) {
   EXPECT_EQ(window->windowTitle(), "VarloPlayer - good.mp3");
   EXPECT_EQ(playback->state(), Playback::Stopped);
   EXPECT_FALSE(device->IsOpen());
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_FALSE(window->tickTimer()->enabled());
   EXPECT_EQ(window->trackListBox()->currentText(), bad);
   EXPECT_EQ(Entries(), QStringList({good, bad}));
 }
@@ -253,7 +253,7 @@ TEST_F(TrackListTest, DroppingAListedFilePlaysItAndNextContinuesAfterIt) {
 
 TEST_F(TrackListTest, DropWithoutMp3PlaysTheFirstEntryOrStops) {
   window->onFilesDropped({Track("x.txt")});
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_FALSE(window->tickTimer()->enabled());
   EXPECT_TRUE(device->Calls().empty());
 
   const QString first = Track("first.mp3");
@@ -297,8 +297,8 @@ varlo::test::Bytes TaggedWithPicture(bool picture = true) {
 
 TEST_F(TrackListTest, FileThatCannotBeStrippedIsReportedOnceLeftAsItWasAndPlays) {
   StrippingAnsweredBefore();
-  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
-  ASSERT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
+  window->catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  ASSERT_TRUE(window->catalogue().IsPropertyChecked(kDeleteImagesFrames));
   // A read-only folder, which another user's files or a disc give too.
   const std::string folder = dir.File("read-only");
   std::filesystem::create_directory(folder);
@@ -342,7 +342,7 @@ QAbstractButton* ButtonOf(QMessageBox* box, const QString& text) {
 }
 
 TEST_F(TrackListTest, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGridDoes) {
-  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  window->catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   const std::string path = dir.File("pictured.mp3");
   const auto before = TaggedWithPicture();
   varlo::test::WriteFileBytes(path, before);
@@ -367,8 +367,8 @@ TEST_F(TrackListTest, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGrid
   QTest::mouseClick(ButtonOf(question, "Leave my files alone"), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(window->stripQuestion(), nullptr);
-  EXPECT_FALSE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
-  const int row = window->Catalogue().Table().FindByName(kDeleteImagesFrames);
+  EXPECT_FALSE(window->catalogue().IsPropertyChecked(kDeleteImagesFrames));
+  const int row = window->catalogue().Table().FindByName(kDeleteImagesFrames);
   EXPECT_EQ(window->catalogueModel()->index(row, ccChecked).data(Qt::CheckStateRole), Qt::Unchecked);
   playback->load(q);
   EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
@@ -380,7 +380,7 @@ TEST_F(TrackListTest, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGrid
   EXPECT_NE(varlo::test::ReadFileBytes(path), before);
   window.reset();
   window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
-  window->FirstRun();
+  window->firstRun();
   varlo::test::WriteFileBytes(path, before);
   playback->load(q);
   QApplication::processEvents();
@@ -389,7 +389,7 @@ TEST_F(TrackListTest, FirstStripWaitsForOneAnswerWhichTicksTheCatalogueAsTheGrid
 }
 
 TEST_F(TrackListTest, NothingToStripAsksNothing) {
-  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  window->catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   const std::string bare = dir.File("bare.mp3");
   const auto before = TaggedWithPicture(false);
   varlo::test::WriteFileBytes(bare, before);
@@ -404,7 +404,7 @@ TEST_F(TrackListTest, NothingToStripAsksNothing) {
 }
 
 TEST_F(TrackListTest, ClosingTheWindowWhileAskedLeavesTheFilesAloneAndAsksAgainNextStart) {
-  window->Catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
+  window->catalogue().EnsureOptionRow(kDeleteImagesFrames, kFrameIDOptions, true);
   const std::string path = dir.File("pictured.mp3");
   const auto before = TaggedWithPicture();
   varlo::test::WriteFileBytes(path, before);
@@ -423,11 +423,11 @@ TEST_F(TrackListTest, ClosingTheWindowWhileAskedLeavesTheFilesAloneAndAsksAgainN
   const QWidgetList shown = QApplication::topLevelWidgets();
   EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](QWidget* w) { return w->isVisible(); }));
   EXPECT_EQ(varlo::test::ReadFileBytes(path), before);
-  EXPECT_TRUE(window->Catalogue().IsPropertyChecked(kDeleteImagesFrames));
+  EXPECT_TRUE(window->catalogue().IsPropertyChecked(kDeleteImagesFrames));
 
   window.reset();
   window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
-  window->FirstRun();
+  window->firstRun();
   window->show();
   playback->load(q);
   EXPECT_TRUE(varlo::test::WaitUntil([&] { return StripQuestions() == 2; }, 30000,

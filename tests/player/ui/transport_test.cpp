@@ -23,12 +23,12 @@ class Transport : public WindowTest {
 
   // Lets the playback's clock tell the position.
   bool BarShows(int position) {
-    return varlo::test::WaitUntil([&] { return window->positionBar()->Position() == position; },
+    return varlo::test::WaitUntil([&] { return window->positionBar()->position() == position; },
                                   30000, [] { QApplication::processEvents(); });
   }
 
-  void Click(TransportButton button) {
-    QTest::mouseClick(window->transportButtons()->Button(button), Qt::LeftButton);
+  void click(TransportButton button) {
+    QTest::mouseClick(window->transportButtons()->button(button), Qt::LeftButton);
   }
 
   QString a, b;
@@ -36,43 +36,43 @@ class Transport : public WindowTest {
 
 TEST_F(Transport, NextPastTheEndStopsThenLoadsNothing) {
   PlayTwo();
-  Click(btNext);
+  click(btNext);
   ASSERT_EQ(Playing(), b);
   device->ClearCalls();
-  Click(btNext);
+  click(btNext);
   EXPECT_EQ(playback->state(), Playback::Stopped);
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_FALSE(window->tickTimer()->enabled());
   EXPECT_EQ(device->Calls(), std::vector<std::string>({"Stop"}));
   device->ClearCalls();
-  Click(btNext);
+  click(btNext);
   EXPECT_EQ(device->Calls(), std::vector<std::string>({"Stop"}));
   EXPECT_EQ(Playing(), b);
   // Previous from past the end plays the last entry.
-  Click(btPrev);
+  click(btPrev);
   EXPECT_EQ(Playing(), b);
   EXPECT_EQ(playback->state(), Playback::Playing);
 }
 
 TEST_F(Transport, TickHandsPicturesOver) {
-  window->SetIsDownLoadingImages(true);
-  window->SetEndIndex(2);
+  window->setIsDownLoadingImages(true);
+  window->setEndIndex(2);
   window->onTick();
-  EXPECT_EQ(window->EndIndex(), -1);
+  EXPECT_EQ(window->endIndex(), -1);
 }
 
 TEST_F(Transport, TickScrollsOnePixelAndLeavesTheDeviceAlone) {
   PlayTwo();
   device->Advance(5000);
-  window->credits()->SetTop(50);
-  window->slideshowCredits()->SetTop(60);
+  window->credits()->setTop(50);
+  window->slideshowCredits()->setTop(60);
   device->ClearCalls();
   const int queries = device->StatusQueries();
-  const int bar = window->positionBar()->Position();
+  const int bar = window->positionBar()->position();
   window->onTick();
-  EXPECT_EQ(window->credits()->Top(), 49);
-  EXPECT_EQ(window->slideshowCredits()->Top(), 59);
+  EXPECT_EQ(window->credits()->top(), 49);
+  EXPECT_EQ(window->slideshowCredits()->top(), 59);
   EXPECT_EQ(device->StatusQueries(), queries);
-  EXPECT_EQ(window->positionBar()->Position(), bar);
+  EXPECT_EQ(window->positionBar()->position(), bar);
   EXPECT_TRUE(device->Calls().empty());
   // The playback's own clock moves the bar, without seeking.
   EXPECT_TRUE(BarShows(5000));
@@ -81,12 +81,12 @@ TEST_F(Transport, TickScrollsOnePixelAndLeavesTheDeviceAlone) {
 
 TEST_F(Transport, TickRefreshesDriftedColours) {
   PlayTwo();
-  window->textColourBox()->SetSelected(QColor(Qt::red));
+  window->textColourBox()->setSelected(QColor(Qt::red));
   window->onTick();
-  EXPECT_EQ(window->credits()->FontColor(), QColor(Qt::red));
-  EXPECT_EQ(window->slideshowCredits()->FontColor(), QColor(Qt::red));
-  EXPECT_EQ(window->detailsValues()->FontColor(), QColor(Qt::red));
-  EXPECT_EQ(window->credits()->Color(), window->WindowColor());
+  EXPECT_EQ(window->credits()->fontColor(), QColor(Qt::red));
+  EXPECT_EQ(window->slideshowCredits()->fontColor(), QColor(Qt::red));
+  EXPECT_EQ(window->detailsValues()->fontColor(), QColor(Qt::red));
+  EXPECT_EQ(window->credits()->color(), window->windowColor());
 }
 
 class EndOfTrack : public Transport, public ::testing::WithParamInterface<bool> {};
@@ -95,11 +95,11 @@ TEST_P(EndOfTrack, NextTrackWhenAutoContinueIsOnElseStop) {
   const bool on = GetParam();
   PlayTwo(1000);
   if (!on) QTest::mouseClick(window->autoContinueButton(), Qt::LeftButton);
-  ASSERT_EQ(window->AutoContinueIndex(), on ? 1 : 0);
+  ASSERT_EQ(window->autoContinueIndex(), on ? 1 : 0);
   Advance(1000);
   EXPECT_EQ(Playing(), on ? b : a);
   EXPECT_EQ(playback->state(), on ? Playback::Playing : Playback::Stopped);
-  EXPECT_EQ(window->tickTimer()->Enabled(), on);
+  EXPECT_EQ(window->tickTimer()->enabled(), on);
   EXPECT_EQ(playback->fileIndex(), on ? 1 : 0);
 }
 
@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(AutoContinue, EndOfTrack, ::testing::Bool());
 TEST_F(Transport, AutoContinueButtonToggles) {
   const int cases[][2] = {{1, 0}, {0, 1}};
   for (const auto& c : cases) {
-    window->SetAutoContinueIndex(c[0]);
+    window->setAutoContinueIndex(c[0]);
     window->onAutoContinueClicked();
-    EXPECT_EQ(window->AutoContinueIndex(), c[1]);
+    EXPECT_EQ(window->autoContinueIndex(), c[1]);
     EXPECT_EQ(playback->autoContinue(), c[1] == 1);
   }
 }
@@ -120,9 +120,9 @@ TEST_F(Transport, LastEntryEndsAndNextLoadsNothing) {
   playback->next();
   Advance(1000);
   EXPECT_EQ(playback->state(), Playback::Stopped);
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_FALSE(window->tickTimer()->enabled());
   device->ClearCalls();
-  Click(btNext);
+  click(btNext);
   EXPECT_EQ(device->Calls(), std::vector<std::string>({"Stop"}));
   EXPECT_EQ(Playing(), b);
 }
@@ -139,12 +139,12 @@ TEST_F(Transport, ClickAtHalfTheBarSeeksToHalfTheTrackAndPlays) {
   } cases[] = {{false, 200, {"Seek 90000"}}, {true, 100, {"Seek 45000", "Resume"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.paused);
-    if (c.paused) Click(btPause);
+    if (c.paused) click(btPause);
     device->ClearCalls();
     QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(c.x, 5));
     // One seek, and a paused track plays from there.
     const int target = 180000 * c.x / 400;
-    EXPECT_EQ(window->positionBar()->Position(), target);
+    EXPECT_EQ(window->positionBar()->position(), target);
     EXPECT_EQ(device->Calls(), c.calls);
     EXPECT_EQ(device->Position(), target);
     EXPECT_EQ(device->Mode(), platform::mpPlaying);
@@ -152,12 +152,12 @@ TEST_F(Transport, ClickAtHalfTheBarSeeksToHalfTheTrackAndPlays) {
 }
 
 TEST_F(Transport, OnlyTheUserMovesThePositionBarToSeek) {
-  window->positionBar()->SetMax(1000);
-  window->positionBar()->SetPosition(500);
+  window->positionBar()->setMax(1000);
+  window->positionBar()->setPosition(500);
   EXPECT_TRUE(device->Calls().empty());
   PlayTwo();
   device->ClearCalls();
-  window->positionBar()->SetPosition(700);
+  window->positionBar()->setPosition(700);
   EXPECT_TRUE(device->Calls().empty());
   window->positionBar()->setFocus();
   QTest::keyClick(window->positionBar(), Qt::Key_PageUp);
@@ -166,14 +166,14 @@ TEST_F(Transport, OnlyTheUserMovesThePositionBarToSeek) {
 
 TEST_F(Transport, PausePressedTwiceTakesTheTrackUpAgain) {
   PlayTwo();
-  Click(btPause);
+  click(btPause);
   EXPECT_EQ(device->Mode(), platform::mpPaused);
   EXPECT_EQ(playback->state(), Playback::Paused);
-  EXPECT_FALSE(window->tickTimer()->Enabled());
-  Click(btPause);
+  EXPECT_FALSE(window->tickTimer()->enabled());
+  click(btPause);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
   EXPECT_EQ(playback->state(), Playback::Playing);
-  EXPECT_TRUE(window->tickTimer()->Enabled());
+  EXPECT_TRUE(window->tickTimer()->enabled());
 }
 
 TEST_F(Transport, EveryButtonDoesWhatAFilePlayersButtonDoes) {
@@ -194,11 +194,11 @@ TEST_F(Transport, EveryButtonDoesWhatAFilePlayersButtonDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.button));
-    Click(c.button);
+    click(c.button);
     EXPECT_EQ(playback->state(), c.state);
     EXPECT_EQ(device->Position(), c.position);
     EXPECT_EQ(Playing(), QString(c.playing) == "a" ? a : b);
-    EXPECT_EQ(window->tickTimer()->Enabled(), c.state == Playback::Playing);
+    EXPECT_EQ(window->tickTimer()->enabled(), c.state == Playback::Playing);
   }
   // Eject opens the Open dialog.
   bool asked = false;
@@ -206,11 +206,11 @@ TEST_F(Transport, EveryButtonDoesWhatAFilePlayersButtonDoes) {
     asked = true;
     QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
   });
-  Click(btEject);
+  click(btEject);
   EXPECT_TRUE(asked);
   EXPECT_EQ(Playing(), a);
   for (TransportButton button : {btStep, btBack, btEject})
-    EXPECT_FALSE(window->transportButtons()->Button(button)->toolTip().isEmpty());
+    EXPECT_FALSE(window->transportButtons()->button(button)->toolTip().isEmpty());
 }
 
 TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
@@ -227,7 +227,7 @@ TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
   QApplication::processEvents();
   for (TransportButton button : {btPause, btStop, btStep, btBack}) {
     SCOPED_TRACE(static_cast<int>(button));
-    EXPECT_NO_THROW(Click(button));
+    EXPECT_NO_THROW(click(button));
   }
   EXPECT_NO_THROW(QTest::mouseClick(window->positionBar(), Qt::LeftButton, {}, QPoint(150, 5)));
   for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(window->onTick());
@@ -235,21 +235,21 @@ TEST_F(Transport, AfterAFailedOpenTheTransportRaisesNothing) {
   EXPECT_TRUE(Messages().isEmpty());
   EXPECT_EQ(playback->state(), Playback::Stopped);
   // Next leaves the broken entry for the one after it.
-  EXPECT_NO_THROW(Click(btNext));
+  EXPECT_NO_THROW(click(btNext));
   EXPECT_EQ(Playing(), b);
 }
 
 TEST_F(Transport, VolumeGoesToTheOpenDeviceAndCarriesOver) {
-  window->volumeBar()->SetPosition(250);
+  window->volumeBar()->setPosition(250);
   PlayTwo();
   EXPECT_EQ(device->Volume(), 250);
-  window->volumeBar()->SetPosition(600);
+  window->volumeBar()->setPosition(600);
   EXPECT_EQ(device->Volume(), 600);
   playback->next();
   EXPECT_EQ(device->Volume(), 600);
   // Set elsewhere (MPRIS), the bar shows it.
   playback->setVolume(120);
-  EXPECT_EQ(window->volumeBar()->Position(), 120);
+  EXPECT_EQ(window->volumeBar()->position(), 120);
   EXPECT_EQ(device->Volume(), 120);
 }
 
@@ -259,16 +259,16 @@ TEST_F(Transport, SpeedHundredStopsTheScrollNotThePlayback) {
   PlayTwo(4000);
   const int cases[][2] = {{0, 200}, {40, 120}, {99, 2}, {100, 0}};
   for (const auto& c : cases) {
-    window->speedBar()->SetPosition(c[0]);
-    EXPECT_EQ(window->tickTimer()->Interval(), c[1]);
-    EXPECT_EQ(window->tickTimer()->Running(), c[1] > 0);
+    window->speedBar()->setPosition(c[0]);
+    EXPECT_EQ(window->tickTimer()->interval(), c[1]);
+    EXPECT_EQ(window->tickTimer()->running(), c[1] > 0);
   }
   device->Advance(2500);
   EXPECT_TRUE(BarShows(2500));
   Advance(1500);
   EXPECT_EQ(Playing(), b);
   EXPECT_EQ(playback->state(), Playback::Playing);
-  EXPECT_FALSE(window->tickTimer()->Running());
+  EXPECT_FALSE(window->tickTimer()->running());
   device->Advance(1000);
   EXPECT_TRUE(BarShows(1000));
 }
@@ -278,7 +278,7 @@ TEST_F(Transport, SpeedHundredStopsTheScrollNotThePlayback) {
 TEST_F(Transport, EveryShownButtonHasAPicture) {
   for (TransportButton b : {btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btEject}) {
     SCOPED_TRACE(static_cast<int>(b));
-    EXPECT_FALSE(window->transportButtons()->Button(b)->icon().pixmap(16, 16).isNull());
+    EXPECT_FALSE(window->transportButtons()->button(b)->icon().pixmap(16, 16).isNull());
   }
   EXPECT_FALSE(window->repeatButton()->icon().pixmap(16, 16).isNull());
   EXPECT_FALSE(window->shuffleButton()->icon().pixmap(16, 16).isNull());

@@ -107,8 +107,8 @@ class WindowTest : public ::testing::Test {
     device = nullptr;
     playback = std::make_unique<Playback>(std::move(on));
     window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
-    if (!stateFolder.isEmpty()) window->SetStateFolder(stateFolder);
-    window->FirstRun();
+    if (!stateFolder.isEmpty()) window->setStateFolder(stateFolder);
+    window->firstRun();
     window->move(100, 100);
     window->show();
     QApplication::processEvents();

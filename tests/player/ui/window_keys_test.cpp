@@ -28,10 +28,10 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
 
   Key(Qt::Key_Space);
   EXPECT_EQ(device->Mode(), platform::mpPaused);
-  EXPECT_FALSE(window->tickTimer()->Enabled());
+  EXPECT_FALSE(window->tickTimer()->enabled());
   Key(Qt::Key_Space);
   EXPECT_EQ(device->Mode(), platform::mpPlaying);
-  EXPECT_TRUE(window->tickTimer()->Enabled());
+  EXPECT_TRUE(window->tickTimer()->enabled());
 
   device->Advance(20000);
   Key(Qt::Key_Right);
@@ -39,9 +39,9 @@ TEST_F(WindowKeys, KeysDriveTheTransportVolumeTracksAndTools) {
   Key(Qt::Key_Left);
   Key(Qt::Key_Left);
   EXPECT_EQ(device->Position(), 15000);
-  EXPECT_EQ(window->positionBar()->Position(), 15000);
+  EXPECT_EQ(window->positionBar()->position(), 15000);
 
-  window->volumeBar()->SetPosition(500);
+  window->volumeBar()->setPosition(500);
   Key(Qt::Key_Up);
   EXPECT_EQ(device->Volume(), 550);
   Key(Qt::Key_Down);
@@ -122,7 +122,7 @@ TEST_F(WindowKeys, HintsNameTheKeys) {
   EXPECT_TRUE(window->positionBar()->toolTip().startsWith("Current track playing position"));
   EXPECT_TRUE(window->positionBar()->toolTip().contains("Left"));
   EXPECT_TRUE(window->volumeBar()->toolTip().startsWith("Change Music Volume"));
-  EXPECT_TRUE(window->transportButtons()->Button(btPlay)->toolTip().contains("Space"));
+  EXPECT_TRUE(window->transportButtons()->button(btPlay)->toolTip().contains("Space"));
   EXPECT_TRUE(window->toolsButton()->toolTip().contains("F11"));
   EXPECT_TRUE(window->openButton()->toolTip().contains("Ctrl+O"));
   EXPECT_EQ(window->openAction()->shortcut(), QKeySequence(QKeySequence::Open));

@@ -29,13 +29,13 @@ TEST(WordFill, WhatIsSungIsDrawnAtFullStrengthTheRestDimmed) {
   holder.resize(520, 200);
   ScrollLabel label(&holder);
   label.setGeometry(0, 0, 520, 200);
-  label.SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  label.SetDirectionPerLine(true);
-  label.SetTransparent(false);
-  label.SetColor(Qt::white);
-  label.SetFontColor(Qt::black);
-  label.SetFontSize(24);
-  label.SetCaption("Word timed line\r\n" + kShalom + " " + kOlam);
+  label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label.setDirectionPerLine(true);
+  label.setTransparent(false);
+  label.setColor(Qt::white);
+  label.setFontColor(Qt::black);
+  label.setFontSize(24);
+  label.setCaption("Word timed line\r\n" + kShalom + " " + kOlam);
   const QFontMetricsF metrics(label.font());
   struct Case {
     const char* name;
@@ -49,10 +49,10 @@ TEST(WordFill, WhatIsSungIsDrawnAtFullStrengthTheRestDimmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    label.SetHighlightLine(c.line, c.words);
-    label.SetSung(1, 0.5);
-    const QRectF text = label.RowTextRect(c.line);
-    const QRect sung = label.SungPart().boundingRect();
+    label.setHighlightLine(c.line, c.words);
+    label.setSung(1, 0.5);
+    const QRectF text = label.rowTextRect(c.line);
+    const QRect sung = label.sungPart().boundingRect();
     // The sung part starts where the line starts to be read and reaches half
     // into the second word.
     const double reach =
@@ -74,18 +74,18 @@ TEST(WordFill, WhatIsSungIsDrawnAtFullStrengthTheRestDimmed) {
     EXPECT_GT(rest, 40) << "the rest is there";
     EXPECT_LT(rest, 140) << "but dimmed";
     // Sung further, the part grows in the reading direction.
-    label.SetSung(1, 0.9);
-    const QRect further = label.SungPart().boundingRect();
+    label.setSung(1, 0.9);
+    const QRect further = label.sungPart().boundingRect();
     if (c.rightToLeft)
       EXPECT_LT(further.left(), sung.left());
     else
       EXPECT_GT(further.right(), sung.right());
   }
   // A line timed as a whole is lit whole, with nothing sung word by word.
-  label.SetHighlightLine(0);
-  EXPECT_TRUE(label.SungPart().isEmpty());
+  label.setHighlightLine(0);
+  EXPECT_TRUE(label.sungPart().isEmpty());
   const QImage whole = label.grab().toImage();
-  const QRectF text = label.RowTextRect(0);
+  const QRectF text = label.rowTextRect(0);
   EXPECT_GT(Strength(whole, static_cast<int>(text.center().x()), static_cast<int>(text.right()),
                      text.toAlignedRect()),
             200);
@@ -96,8 +96,8 @@ class WordFillWindow : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     CursorInside(false);
-    window->UpdatePanelsVisibility();
-    window->letterSizeBar()->SetPosition(24);
+    window->updatePanelsVisibility();
+    window->letterSizeBar()->setPosition(24);
     track = Track("karaoke.mp3");
     varlo::test::WriteFileBytes(
         dir.File("karaoke.lrc"),
@@ -107,20 +107,20 @@ class WordFillWindow : public WindowTest {
                              "<00:11.00>\n"
                              "[00:12.00]A line timed whole\n"));
     playback->load(track);
-    ASSERT_TRUE(window->IsLyricsTimed());
+    ASSERT_TRUE(window->isLyricsTimed());
   }
 
   void At(std::int64_t ms) {
     window->seekBy(static_cast<int>(ms - device->Position()));
-    window->FollowLyrics();
+    window->followLyrics();
   }
 
   // Where a credits line's first row lies: the details lines above may wrap.
   QRectF TextOf(int line) {
     ScrollLabel* c = window->credits();
     int row = 0;
-    for (int i = 0; i < line; ++i) row += c->LineRows(i);
-    return c->RowTextRect(row);
+    for (int i = 0; i < line; ++i) row += c->lineRows(i);
+    return c->rowTextRect(row);
   }
 
   QString track;
@@ -129,34 +129,34 @@ class WordFillWindow : public WindowTest {
 TEST_F(WordFillWindow, TheLineBeingSungFillsByItsWordTimes) {
   ScrollLabel* c = window->credits();
   At(3000);
-  EXPECT_TRUE(c->SungPart().isEmpty()) << "nothing sung yet";
+  EXPECT_TRUE(c->sungPart().isEmpty()) << "nothing sung yet";
   At(4000);
-  const int english = window->CurrentLyricsLine();
+  const int english = window->currentLyricsLine();
   ASSERT_GE(english, 0);
-  EXPECT_TRUE(c->SungPart().isEmpty()) << "the first word just begins";
+  EXPECT_TRUE(c->sungPart().isEmpty()) << "the first word just begins";
   At(5500);
   const QRectF text = TextOf(english);
-  const QRect half = c->SungPart().boundingRect();
+  const QRect half = c->sungPart().boundingRect();
   EXPECT_NEAR(half.left(), text.left(), 1.5);
   At(5900);
-  EXPECT_GT(c->SungPart().boundingRect().right(), half.right()) << "smoothly inside a word";
-  EXPECT_EQ(window->slideshowCredits()->SungPart(), c->SungPart()) << "both labels alike";
+  EXPECT_GT(c->sungPart().boundingRect().right(), half.right()) << "smoothly inside a word";
+  EXPECT_EQ(window->slideshowCredits()->sungPart(), c->sungPart()) << "both labels alike";
 
   At(9900);
-  const int hebrew = window->CurrentLyricsLine();
+  const int hebrew = window->currentLyricsLine();
   EXPECT_EQ(hebrew, english + 1);
-  const QRect fromRight = c->SungPart().boundingRect();
+  const QRect fromRight = c->sungPart().boundingRect();
   EXPECT_NEAR(fromRight.right() + 1, TextOf(hebrew).right(), 1.5);
   EXPECT_GT(fromRight.left(), TextOf(hebrew).left() + 2) << "the last word half sung";
 
   // The timing shift moves the words with the lines.
-  window->ShiftLyrics(10);
-  EXPECT_LT(c->SungPart().boundingRect().width(), fromRight.width());
-  window->ShiftLyrics(-10);
+  window->shiftLyrics(10);
+  EXPECT_LT(c->sungPart().boundingRect().width(), fromRight.width());
+  window->shiftLyrics(-10);
 
   At(12500);
-  EXPECT_EQ(c->HighlightLine(), english + 2);
-  EXPECT_TRUE(c->SungPart().isEmpty()) << "lit whole, as a line without word times";
+  EXPECT_EQ(c->highlightLine(), english + 2);
+  EXPECT_TRUE(c->sungPart().isEmpty()) << "lit whole, as a line without word times";
 }
 
 }  // namespace

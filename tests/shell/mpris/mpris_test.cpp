@@ -80,7 +80,7 @@ class Mpris : public ::testing::Test {
 
   void Start(const std::vector<std::string>& args) {
     player.Start(args);
-    ASSERT_TRUE(WaitUntil([&] { return NameOnBus() || !player.Running(); }));
+    ASSERT_TRUE(WaitUntil([&] { return NameOnBus() || !player.running(); }));
     ASSERT_TRUE(NameOnBus());
   }
 
@@ -211,7 +211,7 @@ class MprisMonitor {
   bool Shows(const std::string& text) const {
     return WaitUntil([&] { return Text().find(text) != std::string::npos; });
   }
-  std::size_t Count(const std::string& text) const {
+  std::size_t count(const std::string& text) const {
     const std::string all = Text();
     std::size_t n = 0;
     for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
@@ -256,8 +256,8 @@ TEST_F(Mpris, SignalsFollowTheChangesThemselves) {
   // A track plays on: the position moves, and nothing is sent about it.
   const long long start = PositionUs();
   ASSERT_TRUE(WaitUntil([&] { return PositionUs() > start + 1500000; }));
-  EXPECT_EQ(monitor.Count("PropertiesChanged"), 0u) << monitor.Text();
-  EXPECT_EQ(monitor.Count("Seeked"), 0u) << monitor.Text();
+  EXPECT_EQ(monitor.count("PropertiesChanged"), 0u) << monitor.Text();
+  EXPECT_EQ(monitor.count("Seeked"), 0u) << monitor.Text();
 
   Call("Player.Pause");
   EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Paused'>")) << monitor.Text();
@@ -272,7 +272,7 @@ TEST_F(Mpris, SignalsFollowTheChangesThemselves) {
   Call("Player.Next");
   EXPECT_TRUE(monitor.Shows("'xesam:title': <'Second Song'>")) << monitor.Text();
   EXPECT_TRUE(monitor.Shows("'PlaybackStatus': <'Playing'>")) << monitor.Text();
-  EXPECT_EQ(monitor.Count("Seeked"), 1u) << monitor.Text();
+  EXPECT_EQ(monitor.count("Seeked"), 1u) << monitor.Text();
   EXPECT_EQ(player.Close(), 0);
 }
 

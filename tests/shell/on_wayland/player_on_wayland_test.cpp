@@ -68,12 +68,12 @@ class Process {
   ~Process() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    if (!varlo::test::WaitUntil([this] { return !Running(); }, 10000)) {
+    if (!varlo::test::WaitUntil([this] { return !running(); }, 10000)) {
       ::kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
-  bool Running() {
+  bool running() {
     if (pid_ <= 0) return false;
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
     return pid_ > 0;
@@ -116,10 +116,10 @@ class PlayerOnWayland : public ::testing::Test {
             if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
               display_ = name;
           }
-          return (!swaySocket_.empty() && !display_.empty()) || !sway_->Running();
+          return (!swaySocket_.empty() && !display_.empty()) || !sway_->running();
         },
         30000);
-    if (!up || !sway_->Running()) {
+    if (!up || !sway_->running()) {
       const std::string log = ReadFile(dir.File("sway.log"));
       // Only a machine that gives it no backend, renderer or buffers stops
       // the compositor; anything else is this test's or the program's fault.
@@ -255,9 +255,9 @@ TEST_F(PlayerOnWayland, BarsFollowThePointerAndALaterStartBringsTheWindowForward
   ASSERT_TRUE(WaitUntil([&] {
     state = QueryState(1000);
     window = PlayerWindow(player.Pid());
-    return (state && state->Int("started") == 1 && window) || !player.Running();
+    return (state && state->Int("started") == 1 && window) || !player.running();
   })) << "no window";
-  ASSERT_TRUE(player.Running());
+  ASSERT_TRUE(player.running());
   const QRect topBar = RectOf(state->Values.at("topBar"));
   const QPoint inside = window->Rect.center();
   const QPoint outside(5, 5);

@@ -27,11 +27,11 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
   out += QStringLiteral("playing\t%1\n").arg(p.state() == varlo::player::Playback::Playing ? 1 : 0);
   out += QStringLiteral("fileIndex\t%1\n").arg(p.fileIndex());
   out += QStringLiteral("current\t%1\n").arg(p.current());
-  out += QStringLiteral("texts\t%1\n").arg(receiver.TextMessages());
-  out += QStringLiteral("front\t%1\n").arg(receiver.FrontRequests());
+  out += QStringLiteral("texts\t%1\n").arg(receiver.textMessages());
+  out += QStringLiteral("front\t%1\n").arg(receiver.frontRequests());
   out += QStringLiteral("minimized\t%1\n").arg(w.isMinimized() ? 1 : 0);
-  out += QStringLiteral("speed\t%1\n").arg(w.speedBar()->Position());
-  out += QStringLiteral("volume\t%1\n").arg(w.volumeBar()->Position());
+  out += QStringLiteral("speed\t%1\n").arg(w.speedBar()->position());
+  out += QStringLiteral("volume\t%1\n").arg(w.volumeBar()->position());
   out += QStringLiteral("state\t%1\n").arg(int(p.state()));
   out += QStringLiteral("position\t%1\n").arg(p.position());
   out += QStringLiteral("question\t%1\n").arg(w.stripQuestion() ? 1 : 0);
@@ -67,26 +67,26 @@ int main(int argc, char** argv) {
   varlo::shell::ProgramAdditions additions;
   additions.windowReady = [](PlayerWindow& window, HandOffReceiver& receiver) {
     using varlo::platform::TChannelFrame;
-    receiver.AddRequest(probeState,
+    receiver.addRequest(probeState,
                         [&window, &receiver](const TChannelFrame&, TChannelFrame& reply) {
                           const QByteArray text = stateText(window, receiver);
                           reply.Payload.assign(text.begin(), text.end());
                           return true;
                         });
-    receiver.AddRequest(probeMinimize, [&window](const TChannelFrame&, TChannelFrame&) {
+    receiver.addRequest(probeMinimize, [&window](const TChannelFrame&, TChannelFrame&) {
       window.showMinimized();
       return true;
     });
-    receiver.AddRequest(probeGrabTopBar, [&window](const TChannelFrame& request, TChannelFrame&) {
+    receiver.addRequest(probeGrabTopBar, [&window](const TChannelFrame& request, TChannelFrame&) {
       const QString file = QString::fromUtf8(reinterpret_cast<const char*>(request.Payload.data()),
                                              static_cast<qsizetype>(request.Payload.size()));
       return window.topBar()->grab().toImage().save(file, "PNG");
     });
-    receiver.AddRequest(probeClose, [&window](const TChannelFrame&, TChannelFrame&) {
+    receiver.addRequest(probeClose, [&window](const TChannelFrame&, TChannelFrame&) {
       window.close();
       return true;
     });
     holdStartup();
   };
-  return varlo::shell::RunProgram(argc, argv, additions);
+  return varlo::shell::runProgram(argc, argv, additions);
 }

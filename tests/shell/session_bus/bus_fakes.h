@@ -23,7 +23,7 @@ class FakeNotifications : public QObject {
   };
 
   // On a connection of its own, as a separate program would be.
-  bool Register() {
+  bool registerOnBus() {
     bus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
     return bus_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
                                QDBusConnection::ExportAllSlots) &&
@@ -38,7 +38,7 @@ class FakeNotifications : public QObject {
   std::vector<Call> Calls;
 
  public slots:
-  uint Notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,
+  uint notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,
               const QString& body, const QStringList&, const QVariantMap& hints, int timeout) {
     Calls.push_back({app, replacesId, icon, summary, body, hints, timeout});
     return replacesId != 0 ? replacesId : ++lastId_;

@@ -30,12 +30,12 @@ ImageData ReadImageData(const QVariant& hint) {
 
 TEST(DesktopNotifier, NotifiesWithTheCoverAndNoSoundReplacingTheLastOne) {
   FakeNotifications service;
-  ASSERT_TRUE(service.Register());
+  ASSERT_TRUE(service.registerOnBus());
   DesktopNotifier notifier;
   QImage cover(600, 300, QImage::Format_RGB32);
   cover.fill(QColor(200, 30, 10));
-  notifier.Notify(QStringLiteral("Song"), QStringLiteral("Band \u2014 Album"), cover);
-  ASSERT_TRUE(WaitFor([&] { return notifier.LastId() != 0; }));
+  notifier.notify(QStringLiteral("Song"), QStringLiteral("Band \u2014 Album"), cover);
+  ASSERT_TRUE(WaitFor([&] { return notifier.lastId() != 0; }));
   ASSERT_EQ(service.Calls.size(), 1u);
   const FakeNotifications::Call& first = service.Calls[0];
   EXPECT_EQ(first.App, QStringLiteral("VarloPlayer"));
@@ -58,8 +58,8 @@ TEST(DesktopNotifier, NotifiesWithTheCoverAndNoSoundReplacingTheLastOne) {
   EXPECT_EQ(static_cast<unsigned char>(image.Pixels[3]), 255);
 
   // The next track replaces it; without a cover there is no picture.
-  const uint id = notifier.LastId();
-  notifier.Notify(QStringLiteral("Next song"), QString(), QImage());
+  const uint id = notifier.lastId();
+  notifier.notify(QStringLiteral("Next song"), QString(), QImage());
   ASSERT_TRUE(WaitFor([&] { return service.Calls.size() == 2; }));
   EXPECT_EQ(service.Calls[1].ReplacesId, id);
   EXPECT_FALSE(service.Calls[1].Hints.contains(QStringLiteral("image-data")));
@@ -67,11 +67,11 @@ TEST(DesktopNotifier, NotifiesWithTheCoverAndNoSoundReplacingTheLastOne) {
 
 TEST(DesktopNotifier, QuickChangesSendOnlyTheLatest) {
   FakeNotifications service;
-  ASSERT_TRUE(service.Register());
+  ASSERT_TRUE(service.registerOnBus());
   DesktopNotifier notifier;
-  QSignalSpy answered(&notifier, &DesktopNotifier::Answered);
+  QSignalSpy answered(&notifier, &DesktopNotifier::answered);
   for (const char* title : {"one", "two", "three"})
-    notifier.Notify(QString::fromLatin1(title), QString(), QImage());
+    notifier.notify(QString::fromLatin1(title), QString(), QImage());
   ASSERT_TRUE(WaitFor([&] { return answered.count() == 2; }));
   ASSERT_EQ(service.Calls.size(), 2u);
   EXPECT_EQ(service.Calls[0].Summary, QStringLiteral("one"));
@@ -81,28 +81,28 @@ TEST(DesktopNotifier, QuickChangesSendOnlyTheLatest) {
 
 TEST(DesktopNotifier, TheSwitchTurnsItOff) {
   FakeNotifications service;
-  ASSERT_TRUE(service.Register());
+  ASSERT_TRUE(service.registerOnBus());
   DesktopNotifier notifier;
-  notifier.SetEnabled(false);
-  notifier.Notify(QStringLiteral("silent"), QString(), QImage());
-  notifier.SetEnabled(true);
-  notifier.Notify(QStringLiteral("shown"), QString(), QImage());
+  notifier.setEnabled(false);
+  notifier.notify(QStringLiteral("silent"), QString(), QImage());
+  notifier.setEnabled(true);
+  notifier.notify(QStringLiteral("shown"), QString(), QImage());
   ASSERT_TRUE(WaitFor([&] { return !service.Calls.empty(); }));
-  ASSERT_TRUE(WaitFor([&] { return notifier.LastId() != 0; }));
+  ASSERT_TRUE(WaitFor([&] { return notifier.lastId() != 0; }));
   ASSERT_EQ(service.Calls.size(), 1u);
   EXPECT_EQ(service.Calls[0].Summary, QStringLiteral("shown"));
 }
 
 TEST(DesktopNotifier, WithoutAServiceNothingHappens) {
   DesktopNotifier notifier;
-  QSignalSpy answered(&notifier, &DesktopNotifier::Answered);
-  notifier.Notify(QStringLiteral("nobody"), QString(), QImage());
+  QSignalSpy answered(&notifier, &DesktopNotifier::answered);
+  notifier.notify(QStringLiteral("nobody"), QString(), QImage());
   // The call does not wait for the answer...
   EXPECT_EQ(answered.count(), 0);
   // ...which comes soon, empty.
   ASSERT_TRUE(WaitFor([&] { return answered.count() == 1; }));
   EXPECT_EQ(answered[0][0].toUInt(), 0u);
-  EXPECT_EQ(notifier.LastId(), 0u);
+  EXPECT_EQ(notifier.lastId(), 0u);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class MprisPlayModes : public ::testing::Test {
   void SetUp() override {
     playback = std::make_unique<Playback>(std::make_unique<platform::TFakeMediaDevice>());
     mpris = std::make_unique<MprisService>(playback.get());
-    ASSERT_TRUE(mpris->Register());
+    ASSERT_TRUE(mpris->registerOnBus());
     client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("client"));
     listener = std::make_unique<PropertiesListener>(client);
   }
@@ -100,11 +100,11 @@ TEST_F(MprisPlayModes, ShuffleReadAndWritten) {
 TEST(MprisLoopStatus, NamesBothWays) {
   for (const auto mode : {player::rmOff, player::rmAll, player::rmOne}) {
     player::TRepeatMode back = player::rmOff;
-    ASSERT_TRUE(LoopStatusMode(LoopStatusName(mode), back));
+    ASSERT_TRUE(loopStatusMode(loopStatusName(mode), back));
     EXPECT_EQ(back, mode);
   }
   player::TRepeatMode unchanged = player::rmAll;
-  EXPECT_FALSE(LoopStatusMode(QStringLiteral("none"), unchanged));
+  EXPECT_FALSE(loopStatusMode(QStringLiteral("none"), unchanged));
   EXPECT_EQ(unchanged, player::rmAll);
 }
 

@@ -33,7 +33,7 @@ class WindowBindings : public ::testing::Test {
     device = fake.get();
     playback = std::make_unique<Playback>(std::move(fake));
     window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
-    window->FirstRun();
+    window->firstRun();
     mpris = std::make_unique<MprisService>(playback.get());
   }
   void TearDown() override {
@@ -58,7 +58,7 @@ class WindowBindings : public ::testing::Test {
 // The lyrics MPRIS gives are those the window shows: timed lines too, which
 // the file's plain lyrics frame does not hold.
 TEST_F(WindowBindings, TheLyricsShownAreTheTrackText) {
-  BindMprisToWindow(*mpris, *window);
+  bindMprisToWindow(*mpris, *window);
   const QString path = Track("timed.mp3");
   {
     tags::TID3v2 tag;
@@ -72,14 +72,14 @@ TEST_F(WindowBindings, TheLyricsShownAreTheTrackText) {
   playback->load(path);
   const QString text = mpris->Metadata().value(QStringLiteral("xesam:asText")).toString();
   EXPECT_EQ(text, QStringLiteral("First timed line\nSecond timed line"));
-  EXPECT_EQ(text, window->ShownLyricsText());
+  EXPECT_EQ(text, window->shownLyricsText());
   // Another track without lyrics has none.
   playback->load(Track("plain.mp3"));
   EXPECT_FALSE(mpris->Metadata().contains(QStringLiteral("xesam:asText")));
 }
 
 TEST_F(WindowBindings, OpenUriPlaysAsADropAfterTheAnswer) {
-  BindMprisToWindow(*mpris, *window);
+  bindMprisToWindow(*mpris, *window);
   const QString a = Track("a.mp3"), b = Track("b b.mp3");
   playback->add(a);
   mpris->OpenUri(QStringLiteral("file://") + QString(b).replace(" ", "%20"));
@@ -90,15 +90,15 @@ TEST_F(WindowBindings, OpenUriPlaysAsADropAfterTheAnswer) {
 
 TEST_F(WindowBindings, ATrackStartingBehindOtherWindowsIsNotifiedReplacingTheLastUnlessSwitchedOff) {
   FakeNotifications service;
-  ASSERT_TRUE(service.Register());
+  ASSERT_TRUE(service.registerOnBus());
   DesktopNotifier notifier;
-  NotifyTrackChanges(*playback, *window, *mpris, notifier);
+  notifyTrackChanges(*playback, *window, *mpris, notifier);
   playback->load(Track("first song.mp3"));
-  ASSERT_TRUE(WaitFor([&] { return notifier.LastId() != 0; }));
+  ASSERT_TRUE(WaitFor([&] { return notifier.lastId() != 0; }));
   ASSERT_EQ(service.Calls.size(), 1u);
   EXPECT_EQ(service.Calls[0].Summary, QStringLiteral("first song"));
   EXPECT_EQ(service.Calls[0].ReplacesId, 0u);
-  const uint first = notifier.LastId();
+  const uint first = notifier.lastId();
   for (const char* name : {"second.mp3", "third.mp3"}) {
     const std::size_t before = service.Calls.size();
     playback->load(Track(name));
@@ -106,13 +106,13 @@ TEST_F(WindowBindings, ATrackStartingBehindOtherWindowsIsNotifiedReplacingTheLas
     EXPECT_EQ(service.Calls.back().ReplacesId, first) << name;
   }
 
-  window->SetNotificationsOn(false);
+  window->setNotificationsOn(false);
   playback->load(Track("fourth.mp3"));
   EXPECT_FALSE(WaitFor([&] { return service.Calls.size() > 3; }, 300));
   // The switch is kept with the settings.
   window.reset();
   window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
-  EXPECT_FALSE(window->NotificationsOn());
+  EXPECT_FALSE(window->notificationsOn());
 }
 
 }  // namespace

@@ -41,19 +41,19 @@ class ScrollerOnX : public ::testing::Test {
     cover->setAutoFillBackground(true);
     surface = new ScrollerSurface(&window, cover);
     label = new ScrollLabel(&window);
-    surface->Draw(label);
-    label->SetPositionReference(&window);
+    surface->draw(label);
+    label->setPositionReference(&window);
     label->resize(400, 400);
-    label->SetLeft(10);
-    label->SetTop(240);
-    label->SetAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->SetTransparent(false);
-    label->SetColor(window.palette().color(QPalette::Window));
-    label->SetFontColor(QColor(0x33, 0x99, 0xFF));
-    label->SetDirectionPerLine(true);
-    label->SetWordWrap(true);
-    label->SetFontSize(16);
-    label->SetCaption(QString::fromUtf8(kLines));
+    label->setLeft(10);
+    label->setTop(240);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setTransparent(false);
+    label->setColor(window.palette().color(QPalette::Window));
+    label->setFontColor(QColor(0x33, 0x99, 0xFF));
+    label->setDirectionPerLine(true);
+    label->setWordWrap(true);
+    label->setFontSize(16);
+    label->setCaption(QString::fromUtf8(kLines));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
@@ -63,7 +63,7 @@ class ScrollerOnX : public ::testing::Test {
     QImage image(surface->size(), QImage::Format_RGB32);
     image.fill(surface->palette().color(surface->backgroundRole()));
     QPainter p(&image);
-    label->PaintInto(p, surface->rect());
+    label->paintInto(p, surface->rect());
     return image;
   }
 
@@ -114,7 +114,7 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
   ASSERT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen));
   const auto roll = [this](int steps, int by) {
     for (int i = 0; i < steps; ++i) {
-      label->SetTop(label->Top() + by);
+      label->setTop(label->top() + by);
       QCoreApplication::processEvents();
     }
   };
@@ -126,14 +126,14 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
       {"a roll of 150 steps", [&] { roll(150, -1); }},
       {"a drag back down", [&] { roll(40, 3); }},
       {"a roll past the rows drawn ahead", [&] { roll(700, -1); }},
-      {"a jump to the bottom", [&] { label->SetTop(surface->height() + 40); }},
+      {"a jump to the bottom", [&] { label->setTop(surface->height() + 40); }},
       {"new text while rolling",
        [&] {
          roll(60, -1);
-         label->SetCaption(QStringLiteral("one line\nand another"));
+         label->setCaption(QStringLiteral("one line\nand another"));
          roll(30, -1);
        }},
-      {"a new colour", [&] { label->SetFontColor(Qt::darkRed); }},
+      {"a new colour", [&] { label->setFontColor(Qt::darkRed); }},
       {"a narrower window",
        [&] {
          window.resize(300, 320);
@@ -142,27 +142,27 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
        }},
       {"a line highlighted",
        [&] {
-         label->SetCaption(QString::fromUtf8(kLines));
-         label->SetTop(40);
+         label->setCaption(QString::fromUtf8(kLines));
+         label->setTop(40);
          QCoreApplication::processEvents();
-         label->SetHighlightLine(1);
+         label->setHighlightLine(1);
        }},
       {"its words sung in part",
        [&] {
-         label->SetHighlightLine(1, {{0, 8}, {9, 2}, {12, 3}, {16, 5}, {22, 6}});
-         label->SetSung(1, 0.5);
+         label->setHighlightLine(1, {{0, 8}, {9, 2}, {12, 3}, {16, 5}, {22, 6}});
+         label->setSung(1, 0.5);
        }},
       {"sung on while rolling",
        [&] {
          for (int i = 0; i <= 40; ++i) {
-           label->SetSung(2 + i / 20, (i % 20) / 20.0);
+           label->setSung(2 + i / 20, (i % 20) / 20.0);
            roll(1, -1);
          }
        }},
       {"a Hebrew line sung from the right",
        [&] {
-         label->SetHighlightLine(4, {{0, 6}, {7, 6}, {14, 2}, {17, 5}});
-         label->SetSung(2, 0.3);
+         label->setHighlightLine(4, {{0, 6}, {7, 6}, {14, 2}, {17, 5}});
+         label->setSung(2, 0.3);
        }},
   };
   for (const auto& c : cases) {
@@ -182,7 +182,7 @@ TEST_F(ScrollerOnX, AnotherClientSeesEachStepOnceTheProgramWaits) {
   ASSERT_EQ(xcb_connection_has_error(other), 0);
   const auto window = static_cast<xcb_window_t>(surface->winId());
   for (int step = 0; step < 3; ++step) {
-    label->SetTop(label->Top() - 1);
+    label->setTop(label->top() - 1);
     const QImage expected = Expected();
     // The program waits between steps as it does between ticks; nothing in
     // the test asks the X server for anything on the program's connection.

@@ -29,14 +29,14 @@ TEST(WindowOnX, TheLyricsShiftNoteIsSeenOverTheCredits) {
   device->AddTrack(track, 60000);
   Playback playback(std::move(device));
   PlayerWindow window(&playback, QString::fromStdString(dir.Path()));
-  window.FirstRun();
+  window.firstRun();
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   ASSERT_TRUE(window.scrollArea()->testAttribute(Qt::WA_PaintOnScreen))
       << "the surface draws itself";
   playback.load(QFile::decodeName(track.c_str()));
-  ASSERT_TRUE(window.IsLyricsTimed());
-  for (int i = 0; i < 5; ++i) window.ShiftLyrics(-1);
+  ASSERT_TRUE(window.isLyricsTimed());
+  for (int i = 0; i < 5; ++i) window.shiftLyrics(-1);
   QLabel* note = window.lyricsShiftNote();
   ASSERT_TRUE(note->isVisible());
   EXPECT_EQ(note->text(), QString::fromUtf8("Lyrics \xE2\x88\x92"
