@@ -38,7 +38,7 @@ class FakeNotifications : public QObject {
   std::vector<Call> Calls;
 
  public slots:
-  uint notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,
+  uint Notify(const QString& app, uint replacesId, const QString& icon, const QString& summary,
               const QString& body, const QStringList&, const QVariantMap& hints, int timeout) {
     Calls.push_back({app, replacesId, icon, summary, body, hints, timeout});
     return replacesId != 0 ? replacesId : ++lastId_;
