@@ -207,6 +207,106 @@ class PlayerWindow : public QWidget {
   // The window's colour (the scroller label's background follows it).
   QColor windowColor() const;
 
+  // Whether the credits show timed lyrics and follow the playing position.
+  bool isLyricsTimed() const { return timed_ && timed_->active(); }
+  const TTimedLyricsFound& timedLyrics() const { return timed_->Found; }
+  // The credits' line being sung, -1 before the first or without timed lyrics.
+  int currentLyricsLine() const;
+  // Puts the credits where the playing position has them; the roll's timer
+  // calls it, and anything that moves the position may.
+  void followLyrics();
+  // "[" and "]": the lyrics come steps of 0.1 s sooner (-1) or later (+1).
+  void shiftLyrics(int steps);
+  std::int64_t lyricsShift() const { return timed_->Roll.Shift(); }
+  QLabel* lyricsShiftNote() const { return timed_->ShiftNote; }
+  // The lyrics the credits show, as plain text: the timed lines, those from
+  // the network or the file's own; empty when there are none.
+  QString shownLyricsText() const;
+  // Whether the credits show lyrics from the network (online_lyrics_view.cpp).
+  bool isShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
+  // Writes the lyrics from the network into the track's file: the timed
+  // lines and a plain copy, or the plain text.
+  void saveLyricsIntoFile();
+  // Shows the track's timed lyrics of another language and description, and
+  // keeps the choice for the track (lyrics_menu.cpp).
+  void showLyricsVersion(const TLyricsFrameKey& key);
+  // "Time the lyrics…": the track's plain lyrics timed by tapping along.
+  void timeTheLyrics();
+  // The tap-along view while it is open.
+  TapAlongView* tapAlongView() const { return tapAlongView_; }
+
+  // The language the settings file chooses for the next start ("he", "en"),
+  // empty when the locale decides; the context menu offers the choice.
+  QString languageChoice();
+  void setLanguageChoice(const QString& code);
+  void addLanguageMenuItems(QMenu& menu);
+  // ---- end of the interface's language ----
+
+  // ---- time readout, repeat and shuffle (play_modes.cpp) ----
+
+  // Elapsed (or remaining) time and length beside the position bar; a click
+  // switches between the two.
+  ImageButton* timeReadout() const { return timeReadout_; }
+  QToolButton* repeatButton() const { return repeatButton_; }
+  QToolButton* shuffleButton() const { return shuffleButton_; }
+  void onTimeReadoutClicked();
+  void updateTimeReadout();
+  TTimeReadoutMode timeReadoutMode() const { return playOptions_.TimeReadout; }
+  // Off, all, one, off...
+  void onRepeatClicked();
+  void onShuffleClicked();
+  // Desktop notifications on a track change; kept in the settings file.
+  bool notificationsOn() const { return playOptions_.Notifications; }
+  void setNotificationsOn(bool on);
+  // Gapless play and ReplayGain, handed to the playback and kept in the
+  // settings file; the context menu offers them (AddSoundMenuItems).
+  void setGaplessOn(bool on);
+  void setReplayGain(const TReplayGainSettings& settings);
+  void addSoundMenuItems(QMenu& menu);
+
+  // Where the list and the lyrics' timing shifts are kept. Without one the
+  // list is not kept and the shifts go to the application folder.
+  void setStateFolder(const QString& folder) { stateFolder_ = folder; }
+  // The list of the last close, its track loaded paused at its position; a
+  // list handed over meanwhile stays as it is. A broken file is said.
+  void restoreTrackList();
+  // Keeps the list, the entry playing and its position for the next start;
+  // what went wrong, empty when nothing did.
+  QString saveTrackList();
+  // What the last close could not keep, said once when the window is up.
+  void showWhatTheLastCloseLost();
+
+  // The files with each playlist among them replaced by its entries (with
+  // their titles) and each folder by the MP3 files under it; what was
+  // skipped, or could not be read, is said in one message.
+  std::vector<TPlaylistEntry> expandSources(const QStringList& sources);
+  // Writes the track list as an M3U8 playlist the user names, each entry
+  // with its length and "Artist - Title".
+  void saveTrackListAs();
+  // Chooses a folder and hands it over as a drop does (Ctrl+Shift+O).
+  void openFolderDialog();
+  // "Jump to track" (Ctrl+J, J); the dialog while it is open.
+  void jumpToTrack();
+  JumpToTrack* jumpDialog() const { return jumpDialog_; }
+  // The entry the drop-down shows chosen: removed, or queued to play next.
+  void removeChosenEntry();
+  void queueChosenEntry();
+
+  // The part of the window the credits scroll over: below the details panel,
+  // left of the catalogue grid while the tool set shows.
+  QWidget* scrollArea() const { return scrollArea_; }
+  // The smallest letter size the credits take: the desktop's small font.
+  static int smallestLetterSize();
+
+  // The question before the first strip, while it is open.
+  QMessageBox* stripQuestion() const { return stripQuestion_; }
+
+  // F1: the keys the window answers to, in a box that does not block.
+  void showKeys();
+  QDialog* keysBox() const { return keysBox_; }
+  // The position bar's narrowest: its handle still moves far enough to seek.
+  static constexpr int kPositionBarMinWidth = 120;
+
  signals:
   // The lyrics the window shows for a file (the timed lines, those from the
   // network or the file's own), as plain text; empty when it shows none.
@@ -228,6 +328,9 @@ class PlayerWindow : public QWidget {
   void changeEvent(QEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+
+  // Tab and Shift+Tab: the bars show while the keyboard goes through them.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   Playback* playback_;
@@ -361,36 +464,7 @@ class PlayerWindow : public QWidget {
   TTrackDetails details_;
 
   // ---- timed lyrics: the credits follow the song (timed_credits.cpp) ----
- public:
-  // Whether the credits show timed lyrics and follow the playing position.
-  bool isLyricsTimed() const { return timed_ && timed_->active(); }
-  const TTimedLyricsFound& timedLyrics() const { return timed_->Found; }
-  // The credits' line being sung, -1 before the first or without timed lyrics.
-  int currentLyricsLine() const;
-  // Puts the credits where the playing position has them; the roll's timer
-  // calls it, and anything that moves the position may.
-  void followLyrics();
-  // "[" and "]": the lyrics come steps of 0.1 s sooner (-1) or later (+1).
-  void shiftLyrics(int steps);
-  std::int64_t lyricsShift() const { return timed_->Roll.Shift(); }
-  QLabel* lyricsShiftNote() const { return timed_->ShiftNote; }
-  // The lyrics the credits show, as plain text: the timed lines, those from
-  // the network or the file's own; empty when there are none.
-  QString shownLyricsText() const;
-  // Whether the credits show lyrics from the network (online_lyrics_view.cpp).
-  bool isShowingOnlineLyrics() const { return timed_ && timed_->ShownOnline; }
-  // Writes the lyrics from the network into the track's file: the timed
-  // lines and a plain copy, or the plain text.
-  void saveLyricsIntoFile();
-  // Shows the track's timed lyrics of another language and description, and
-  // keeps the choice for the track (lyrics_menu.cpp).
-  void showLyricsVersion(const TLyricsFrameKey& key);
-  // "Time the lyrics…": the track's plain lyrics timed by tapping along.
-  void timeTheLyrics();
-  // The tap-along view while it is open.
-  TapAlongView* tapAlongView() const { return tapAlongView_; }
 
- private:
   void setUpTimedLyrics();
   void findTrackLyrics();
   // The scroll text with the lyrics replaced by the timed lines, when timed.
@@ -409,37 +483,7 @@ class PlayerWindow : public QWidget {
   // ---- end of timed lyrics ----
 
   // ---- the interface's language (language_menu.cpp) ----
- public:
-  // The language the settings file chooses for the next start ("he", "en"),
-  // empty when the locale decides; the context menu offers the choice.
-  QString languageChoice();
-  void setLanguageChoice(const QString& code);
-  void addLanguageMenuItems(QMenu& menu);
-  // ---- end of the interface's language ----
 
-  // ---- time readout, repeat and shuffle (play_modes.cpp) ----
- public:
-  // Elapsed (or remaining) time and length beside the position bar; a click
-  // switches between the two.
-  ImageButton* timeReadout() const { return timeReadout_; }
-  QToolButton* repeatButton() const { return repeatButton_; }
-  QToolButton* shuffleButton() const { return shuffleButton_; }
-  void onTimeReadoutClicked();
-  void updateTimeReadout();
-  TTimeReadoutMode timeReadoutMode() const { return playOptions_.TimeReadout; }
-  // Off, all, one, off...
-  void onRepeatClicked();
-  void onShuffleClicked();
-  // Desktop notifications on a track change; kept in the settings file.
-  bool notificationsOn() const { return playOptions_.Notifications; }
-  void setNotificationsOn(bool on);
-  // Gapless play and ReplayGain, handed to the playback and kept in the
-  // settings file; the context menu offers them (AddSoundMenuItems).
-  void setGaplessOn(bool on);
-  void setReplayGain(const TReplayGainSettings& settings);
-  void addSoundMenuItems(QMenu& menu);
-
- private:
   void setUpPlayModes();
   void showPlayModes();
   void writePlayOptions();
@@ -452,54 +496,17 @@ class PlayerWindow : public QWidget {
   TPlayerOptions playOptions_;
 
   // ---- the track list kept across starts (kept_track_list.cpp) ----
- public:
-  // Where the list and the lyrics' timing shifts are kept. Without one the
-  // list is not kept and the shifts go to the application folder.
-  void setStateFolder(const QString& folder) { stateFolder_ = folder; }
-  // The list of the last close, its track loaded paused at its position; a
-  // list handed over meanwhile stays as it is. A broken file is said.
-  void restoreTrackList();
-  // Keeps the list, the entry playing and its position for the next start;
-  // what went wrong, empty when nothing did.
-  QString saveTrackList();
-  // What the last close could not keep, said once when the window is up.
-  void showWhatTheLastCloseLost();
 
- private:
   void reportUnsaved(const QStringList& problems);
   QString stateFolder_;
 
   // ---- playlists, folders and editing the list (playlists.cpp) ----
- public:
-  // The files with each playlist among them replaced by its entries (with
-  // their titles) and each folder by the MP3 files under it; what was
-  // skipped, or could not be read, is said in one message.
-  std::vector<TPlaylistEntry> expandSources(const QStringList& sources);
-  // Writes the track list as an M3U8 playlist the user names, each entry
-  // with its length and "Artist - Title".
-  void saveTrackListAs();
-  // Chooses a folder and hands it over as a drop does (Ctrl+Shift+O).
-  void openFolderDialog();
-  // "Jump to track" (Ctrl+J, J); the dialog while it is open.
-  void jumpToTrack();
-  JumpToTrack* jumpDialog() const { return jumpDialog_; }
-  // The entry the drop-down shows chosen: removed, or queued to play next.
-  void removeChosenEntry();
-  void queueChosenEntry();
 
- private:
   void addListMenuItems(QMenu& menu);
   QPointer<JumpToTrack> jumpDialog_;
 
   // ---- the credits fit the scroll area (credits_fit.cpp) ----
- public:
-  // The part of the window the credits scroll over: below the details panel,
-  // left of the catalogue grid while the tool set shows.
-  QWidget* scrollArea() const { return scrollArea_; }
-  // The smallest letter size the credits take: the desktop's small font.
-  static int smallestLetterSize();
 
- private:
   // The labels as wide as the scroll area, their lines wrapped to it.
   void fitCreditsWidth();
   // The labels as high as their rows.
@@ -511,11 +518,7 @@ class PlayerWindow : public QWidget {
   QWidget* scrollArea_ = nullptr;
 
   // ---- asking once before the first strip (strip_consent.cpp) ----
- public:
-  // The question before the first strip, while it is open.
-  QMessageBox* stripQuestion() const { return stripQuestion_; }
 
- private:
   // Whether a file may be stripped now. The first time it asks, and until the
   // answer comes nothing is stripped; the answer applies from then on.
   bool mayStripPictures();
@@ -528,18 +531,7 @@ class PlayerWindow : public QWidget {
   bool stripQuestionWaiting_ = false;
 
   // ---- screen readers and the keyboard (control_names.cpp, keyboard_reach.cpp) ----
- public:
-  // F1: the keys the window answers to, in a box that does not block.
-  void showKeys();
-  QDialog* keysBox() const { return keysBox_; }
-  // The position bar's narrowest: its handle still moves far enough to seek.
-  static constexpr int kPositionBarMinWidth = 120;
 
- protected:
-  // Tab and Shift+Tab: the bars show while the keyboard goes through them.
-  bool focusNextPrevChild(bool next) override;
-
- private:
   // Every control's name and description for assistive tools, in one place.
   void nameControls();
   // Tab order, what takes the focus, the ring that shows it, and F1.
