@@ -68,28 +68,8 @@ rounds_body() {
   unset QT_QPA_PLATFORM
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  local ours="" theirs=""
-  now() { date +%s.%N; }
-  stop() { [ -z "$1" ] || { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }; }
-  # Ours started with the files given, once it listens for later starts.
-  launchOurs() {
-    stop "$ours"
-    # An empty list each time: nothing kept from the round before.
-    rm -rf "$XDG_STATE_HOME/VarloPlayer"
-    "$player" "$@" >/dev/null 2>&1 &
-    ours=$!
-    local i
-    for i in $(seq 1 6000); do
-      [ -S "$XDG_RUNTIME_DIR/VarloPlayerWhichPlayesOnlyMP3Files" ] && break
-      sleep 0.01
-    done
-  }
-  startOurs() {
-    launchOurs
-    sleep 1
-    "$player" "$work/music/warm-up.mp3" >/dev/null 2>&1
-    sleep 0.5
-  }
+  local ours="" theirs="" t warmup="$work/music/warm-up.mp3" bench=hand_off_bench
+  source "$common"
   # The resident size (kB) of a process once it has gone quiet: less than 20 ms of processor
   # time in half a second (its list's tags read), or after a minute.
   quietRss() {
@@ -101,34 +81,6 @@ rounds_body() {
       [ $((after - before)) -lt 2 ] && break
     done
     awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0
-  }
-  # Audacious started with the files given, once audtool reaches it and its list holds them
-  # (as many entries as $expect says, else one for each argument).
-  # It now and then dies while it starts; with none running, `audacious -e` would start a
-  # whole player that never ends instead of handing over.
-  launchTheirs() {
-    stop "$theirs"
-    local attempt i
-    for attempt in 1 2 3; do
-      audacious "$@" >/dev/null 2>&1 &
-      theirs=$!
-      for i in $(seq 1 12000); do
-        [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "${expect:-$#}" ] && break
-        kill -0 "$theirs" 2>/dev/null || break
-        sleep 0.01
-      done
-      [ "$(audtool --playlist-length 2>/dev/null || echo -1)" -ge "${expect:-$#}" ] && break
-      stop "$theirs"
-      theirs=""
-    done
-    [ -n "$theirs" ] || { echo "hand_off_bench: Audacious did not start in 3 attempts" >&2; exit 1; }
-  }
-  startTheirs() {
-    launchTheirs
-    timeout 20 audacious -e "$work/music/warm-up.mp3" >/dev/null 2>&1 || true
-    sleep 0.5
-    audtool --playlist-clear
-    sleep 0.5
   }
   cd "$work/music"
   local r n s e
@@ -148,21 +100,11 @@ rounds_body() {
       local files=()
       mapfile -t files < <(seq -f "$n/%05g.mp3" 1 "$n")
       startOurs
-      s="$(now)"
-      "$player" "${files[@]}" >"$work/ours.log" 2>&1
-      e="$(now)"
-      grep -q "handed it $n files" "$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
-      echo "ours $n $(echo "$e - $s" | bc)"
+      t="$(handToOurs "$n files" "${files[@]}")"
+      echo "ours $n $t"
       startTheirs
-      s="$(now)"
-      timeout 120 audacious -e "${files[@]}" >/dev/null 2>&1 ||
-        { echo "hand_off_bench: audacious -e did not hand over $n files within 120 s" >&2; exit 1; }
-      while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$n" ]; do
-        kill -0 "$theirs" 2>/dev/null || { echo "hand_off_bench: Audacious ended while taking $n files" >&2; exit 1; }
-        sleep 0.01
-      done
-      e="$(now)"
-      echo "theirs $n $(echo "$e - $s" | bc)"
+      t="$(handToTheirs "$n" "${files[@]}")"
+      echo "theirs $n $t"
     done
     for n in $first_counts; do
       local files=()
@@ -186,22 +128,12 @@ rounds_body() {
     for n in $m3u8_counts; do
       local list="$work/music/list-$n.m3u8"
       startOurs
-      s="$(now)"
-      "$player" "$list" >"$work/ours.log" 2>&1
-      e="$(now)"
-      grep -q "handed it 1 file" "$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
-      echo "ours m3u8-$n $(echo "$e - $s" | bc)"
+      t="$(handToOurs "1 file" "$list")"
+      echo "ours m3u8-$n $t"
       echo "memory ours m3u8-$n $(quietRss "$ours")"
       startTheirs
-      s="$(now)"
-      timeout 120 audacious -e "$list" >/dev/null 2>&1 ||
-        { echo "hand_off_bench: audacious -e did not hand over the M3U8 within 120 s" >&2; exit 1; }
-      while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$n" ]; do
-        kill -0 "$theirs" 2>/dev/null || { echo "hand_off_bench: Audacious ended while taking the M3U8" >&2; exit 1; }
-        sleep 0.01
-      done
-      e="$(now)"
-      echo "theirs m3u8-$n $(echo "$e - $s" | bc)"
+      t="$(handToTheirs "$n" "$list")"
+      echo "theirs m3u8-$n $t"
       echo "memory theirs m3u8-$n $(quietRss "$theirs")"
       s="$(now)"
       launchOurs "$list"
@@ -229,8 +161,8 @@ Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp 7>"$work/displayfd" >/dev
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 read -r display <"$work/displayfd"
-DISPLAY=":$display" dbus-run-session -- bash -c "$(declare -f rounds_body); rounds_body \"\$@\"" \
-  rounds_body "$work" "$rounds" "$player" "$counts" "$first_counts" "$m3u8_counts" >"$results"
+DISPLAY=":$display" common="$root/bench/hand_off_common" dbus-run-session -- \
+  bash -c "$(declare -f rounds_body); rounds_body \"\$@\"" rounds_body "$work" "$rounds" "$player" "$counts" "$first_counts" "$m3u8_counts" >"$results"
 
 # One ratio per round (ours / theirs), then their median, min and max.
 python3 - "$results" "$counts" "$first_counts" "$m3u8_counts" <<'EOF2'

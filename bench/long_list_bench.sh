@@ -76,68 +76,21 @@ folder_rounds() {
   unset QT_QPA_PLATFORM
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  local ours="" theirs="" r s e
-  now() { date +%s.%N; }
-  stop() { [ -z "$1" ] || { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }; }
+  local ours="" theirs="" r t warmup="$work/warm-up.mp3" bench=long_list_bench
+  source "$common"
   head -c $((176400 * 180)) /dev/zero |
-    lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s - "$work/warm-up.mp3" 2>/dev/null
-  # Each player started afresh with an empty list, having taken one file (not measured).
-  startOurs() {
-    stop "$ours"
-    rm -rf "$XDG_STATE_HOME/VarloPlayer"
-    "$player" >/dev/null 2>&1 &
-    ours=$!
-    local i
-    for i in $(seq 1 6000); do
-      [ -S "$XDG_RUNTIME_DIR/VarloPlayerWhichPlayesOnlyMP3Files" ] && break
-      sleep 0.01
-    done
-    sleep 1
-    "$player" "$work/warm-up.mp3" >/dev/null 2>&1
-    sleep 0.5
-  }
-  startTheirs() {
-    stop "$theirs"
-    local attempt i
-    for attempt in 1 2 3; do
-      audacious >/dev/null 2>&1 &
-      theirs=$!
-      for i in $(seq 1 3000); do
-        audtool --playlist-length >/dev/null 2>&1 && break
-        kill -0 "$theirs" 2>/dev/null || break
-        sleep 0.01
-      done
-      audtool --playlist-length >/dev/null 2>&1 && break
-      stop "$theirs"
-      theirs=""
-    done
-    [ -n "$theirs" ] || { echo "long_list_bench: Audacious did not start" >&2; exit 1; }
-    timeout 20 audacious -e "$work/warm-up.mp3" >/dev/null 2>&1 || true
-    sleep 0.5
-    audtool --playlist-clear
-    sleep 0.5
-  }
+    lame --quiet -r -s 44.1 --bitwidth 16 --signed --little-endian -m s - "$warmup" 2>/dev/null
   ourRound() {
     startOurs
-    s="$(now)"
-    "$player" "$folder" >"$work/ours.log" 2>&1
-    e="$(now)"
-    grep -q "handed it 1 file" "$work/ours.log" || { cat "$work/ours.log" >&2; exit 1; }
-    echo "ours $r $(echo "$e - $s" | bc)"
+    t="$(handToOurs "1 file" "$folder")"
+    echo "ours $r $t"
     stop "$ours"
     ours=""
   }
   theirRound() {
     startTheirs
-    s="$(now)"
-    timeout 120 audacious -e "$folder" >/dev/null 2>&1 ||
-      { echo "long_list_bench: audacious -e did not take the folder within 120 s" >&2; exit 1; }
-    while [ "$(audtool --playlist-length 2>/dev/null || echo 0)" -lt "$files" ]; do
-      kill -0 "$theirs" 2>/dev/null || { echo "long_list_bench: Audacious ended while adding" >&2; exit 1; }
-      sleep 0.01
-    done
-    e="$(now)"
-    echo "theirs $r $(echo "$e - $s" | bc)"
+    t="$(handToTheirs "$files" "$folder")"
+    echo "theirs $r $t"
     stop "$theirs"
     theirs=""
   }
@@ -148,7 +101,7 @@ folder_rounds() {
 
 if want folder; then
   echo "--- a folder of $files files handed to the running player, beside audacious -e DIR"
-  run=(bash -c "$(declare -f folder_rounds); folder_rounds \"\$@\"" folder_rounds
+  run=(env common="$root/bench/hand_off_common" bash -c "$(declare -f folder_rounds); folder_rounds \"\$@\"" folder_rounds
     "$work" "$rounds" "$player" "$folder" "$files")
   [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || run=(dbus-run-session -- "${run[@]}")
   "${run[@]}" >"$work/folder.txt" || status=1
