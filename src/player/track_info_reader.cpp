@@ -6,6 +6,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "platform/thread_priority.h"
@@ -22,6 +23,11 @@ QString text(const std::u16string& s) { return QString::fromStdU16String(s).trim
 
 // Files a thread takes at once: few enough that the threads share a short list evenly.
 constexpr std::size_t kTakeAtOnce = 8;
+// What is read goes to the window in batches of this many, or of what the last
+// stretch brought: each delivery wakes the window's thread, which then takes
+// its time from the roll and from the readers.
+constexpr std::size_t kDeliverAtOnce = 256;
+constexpr auto kDeliverAfter = std::chrono::milliseconds(40);
 
 }  // namespace
 
@@ -85,9 +91,16 @@ void TrackInfoReader::read(std::vector<std::pair<std::uint32_t, std::string>> fi
 }
 
 void TrackInfoReader::clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  pending_ -= waiting_.size();
-  waiting_.clear();
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ -= waiting_.size();
+    waiting_.clear();
+    // What was read and held back for a fuller batch goes now.
+    post = !deliveryPosted_ && !done_.empty();
+    deliveryPosted_ = deliveryPosted_ || post;
+  }
+  if (post) QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void TrackInfoReader::work() {
@@ -108,15 +121,20 @@ void TrackInfoReader::work() {
     std::vector<TTrackInfo> infos;
     infos.reserve(taken.size());
     for (const auto& [id, path] : taken) infos.push_back(ReadTrackInfo(id, path));
-    bool first = false;
+    bool post = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) return;
-      first = done_.empty();
+      const auto now = std::chrono::steady_clock::now();
+      if (done_.empty()) firstDone_ = now;
       for (TTrackInfo& info : infos) done_.push_back(std::move(info));
+      // The last files of a list, a full batch, or a slow disk's few go at once.
+      post = !deliveryPosted_ && (waiting_.empty() || done_.size() >= kDeliverAtOnce ||
+                                  now - firstDone_ >= kDeliverAfter);
+      deliveryPosted_ = deliveryPosted_ || post;
     }
     // One delivery for whatever piles up until the window's thread comes to it.
-    if (first) QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    if (post) QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
   }
 }
 
@@ -126,6 +144,7 @@ void TrackInfoReader::deliver() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     batch.swap(done_);
+    deliveryPosted_ = false;
     pending_ -= batch.size();
     allRead = pending_ == 0;
   }

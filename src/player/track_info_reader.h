@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,8 @@ class TrackInfoReader : public QObject {
   std::condition_variable wake_;
   std::deque<std::pair<std::uint32_t, std::string>> waiting_;
   std::vector<TTrackInfo> done_;
+  std::chrono::steady_clock::time_point firstDone_;
+  bool deliveryPosted_ = false;
   // Files asked for and not yet delivered.
   std::size_t pending_ = 0;
   bool stopping_ = false;

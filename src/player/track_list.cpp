@@ -1,5 +1,6 @@
 #include "player/track_list.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
@@ -130,8 +131,17 @@ std::uint32_t TrackList::id(int index) const {
   return index < 0 || index >= count() ? 0 : entryAt(index).Id;
 }
 
-std::size_t TrackList::nameHash(const QString& name) const {
-  return qHash(name.toCaseFolded());
+std::size_t TrackList::nameHash(const QString& name) {
+  // Nearly every path is plain ASCII: its folded form is hashed from the stack
+  // rather than made as a string for each of a long list's files.
+  QVarLengthArray<char16_t, 256> folded(name.size());
+  const char16_t* in = reinterpret_cast<const char16_t*>(name.utf16());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = in[i];
+    if (c >= 0x80) return qHash(name.toCaseFolded());
+    folded[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+  }
+  return qHash(QStringView(folded.data(), folded.size()));
 }
 
 void TrackList::reindex() const {
@@ -153,19 +163,19 @@ int TrackList::indexOfId(std::uint32_t id) const {
   return found == ids_.end() ? -1 : found->second;
 }
 
-int TrackList::indexOf(const QString& name) const {
-  const QString folded = name.toCaseFolded();
-  return indexOfFolded(folded, qHash(folded));
-}
+int TrackList::indexOf(const QString& name) const { return indexOfName(name, nameHash(name)); }
 
-int TrackList::indexOfFolded(const QString& folded, std::size_t hash) const {
+int TrackList::indexOfName(const QString& name, std::size_t hash) const {
   reindex();
   // The first of equal entries is the one found, as a scan from the top finds it.
   int first = -1;
+  QString folded;
   const auto range = names_.equal_range(hash);
-  for (auto it = range.first; it != range.second; ++it)
-    if ((first < 0 || it->second < first) && text(it->second).toCaseFolded() == folded)
-      first = it->second;
+  for (auto it = range.first; it != range.second; ++it) {
+    if (first >= 0 && it->second > first) continue;
+    if (folded.isNull()) folded = name.toCaseFolded();
+    if (text(it->second).toCaseFolded() == folded) first = it->second;
+  }
   return first;
 }
 
@@ -212,9 +222,9 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   std::vector<std::size_t> freshHashes;
   for (const TPlaylistEntry& file : files) {
     TEntry entry = entryOf(file);
-    const QString folded = FileNameText(entry.Path).toCaseFolded();
-    const std::size_t hash = qHash(folded);
-    const int listed = indexOfFolded(folded, hash);
+    const QString name = FileNameText(entry.Path);
+    const std::size_t hash = nameHash(name);
+    const int listed = indexOfName(name, hash);
     if (listed >= 0) {
       fillIn(listed, entry);
       at.push_back(listed);
@@ -223,7 +233,8 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
     int staged = -1;
     const auto range = freshNames.equal_range(hash);
     for (auto it = range.first; it != range.second && staged < 0; ++it)
-      if (FileNameText(fresh[static_cast<std::size_t>(it->second)].Path).toCaseFolded() == folded)
+      if (FileNameText(fresh[static_cast<std::size_t>(it->second)].Path).toCaseFolded() ==
+          name.toCaseFolded())
         staged = it->second;
     if (staged >= 0) {
       at.push_back(count() + staged);
@@ -261,9 +272,12 @@ void TrackList::entriesChanged(int first, int last) {
   emit dataChanged(index(first), index(last));
 }
 
-const QString& TrackList::shared(const QString& text) {
+const QString& TrackList::shared(const QString& text, QString& last) {
+  // Tags arrive about in the list's order, an album's tracks together.
+  if (text == last) return last;
   const auto known = sharedTexts_.constFind(text);
-  return known != sharedTexts_.cend() ? *known : *sharedTexts_.insert(text);
+  last = known != sharedTexts_.cend() ? *known : *sharedTexts_.insert(text);
+  return last;
 }
 
 void TrackList::applyInfo(const std::vector<TTrackInfo>& infos) {
@@ -275,8 +289,8 @@ void TrackList::applyInfo(const std::vector<TTrackInfo>& infos) {
     e.Read = true;
     if (info.Read) {
       e.Title = info.Title;
-      e.Artist = shared(info.Artist);
-      e.Album = shared(info.Album);
+      e.Artist = shared(info.Artist, lastArtist_);
+      e.Album = shared(info.Album, lastAlbum_);
       e.TrackNumber = info.TrackNumber;
       if (info.LengthMs > 0) e.LengthMs = info.LengthMs;
       // A playlist's title stays searchable beside the tag's.
@@ -351,6 +365,8 @@ void TrackList::clear() {
   beginResetModel();
   entries_.clear();
   sharedTexts_.clear();
+  lastArtist_.clear();
+  lastAlbum_.clear();
   queue_.clear();
   names_.clear();
   ids_.clear();

@@ -116,18 +116,21 @@ class TrackList : public QAbstractListModel {
   void applyInfo(const std::vector<TTrackInfo>& infos);
   // One copy of each artist and album name for all the entries that show it:
   // a collection names each a dozen times or more.
-  const QString& shared(const QString& text);
+  // last: the text this field was given before, kept to spare a lookup.
+  const QString& shared(const QString& text, QString& last);
   // Case-folded names' hashes and ids to entries, made again after a
   // removal or a move rather than patched entry by entry.
   void reindex() const;
-  std::size_t nameHash(const QString& name) const;
-  int indexOfFolded(const QString& folded, std::size_t hash) const;
+  // The hash of a name's case-folded form.
+  static std::size_t nameHash(const QString& name);
+  int indexOfName(const QString& name, std::size_t hash) const;
   void entriesChanged(int first, int last);
 
   std::vector<TEntry> entries_;
   // While remove() runs: the entries from gapAt_ on stand gapSize_ places further.
   std::size_t gapAt_ = 0, gapSize_ = 0;
   QSet<QString> sharedTexts_;
+  QString lastArtist_, lastAlbum_;
   std::vector<std::uint32_t> queue_;
   std::uint32_t nextId_ = 0;
   mutable std::unordered_multimap<std::size_t, int> names_;

@@ -64,11 +64,15 @@ TEST_F(TrackListTest, AddIgnoresLetterCaseOfTheWholeText) {
   EXPECT_EQ(playback->add("/music/a.mp3x"), 2);
   EXPECT_EQ(playback->add(QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3")), 3);
   EXPECT_EQ(playback->add(QStringLiteral("/music/\u05e9\u05d9\u05e8.MP3")), 3);
+  // A letter outside ASCII that folds to one inside it (the Kelvin sign to k).
+  EXPECT_EQ(playback->add(QStringLiteral("/music/\u212a.mp3")), 4);
+  EXPECT_EQ(playback->add("/music/k.mp3"), 4);
   EXPECT_EQ(Entries(), QStringList({"/music/a.mp3", "/music/b.mp3", "/music/a.mp3x",
-                                    QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3")}));
+                                    QStringLiteral("/music/\u05e9\u05d9\u05e8.mp3"),
+                                    QStringLiteral("/music/\u212a.mp3")}));
   // The drop-down shows the list; the edit text stays as it was, even when
   // the first entry arrives.
-  EXPECT_EQ(window->trackListBox()->count(), 4);
+  EXPECT_EQ(window->trackListBox()->count(), 5);
   EXPECT_EQ(window->trackListBox()->itemText(1), "/music/b.mp3");
   EXPECT_EQ(window->trackListBox()->currentText(), "VarloPlayer");
 }
