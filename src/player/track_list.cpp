@@ -315,6 +315,7 @@ void TrackList::remove(std::vector<int> indices) {
   gone.reserve(indices.size());
   for (int i : indices) gone.push_back(entryAt(i).Id);
   std::sort(gone.begin(), gone.end());
+  emit removalStarted();
   // Runs of neighbours go in one step each, from the end so the indices hold.
   // Erasing each run would move every entry after it, once for each run: the
   // entries kept are moved once instead, to stand behind a gap that grows
@@ -344,6 +345,7 @@ void TrackList::remove(std::vector<int> indices) {
                                 return std::binary_search(gone.begin(), gone.end(), id);
                               }),
                queue_.end());
+  emit removalFinished();
 }
 
 bool TrackList::move(int from, int to) {

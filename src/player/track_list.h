@@ -90,6 +90,12 @@ class TrackList : public QAbstractListModel {
   // Every entry's information has been asked for; this many wait for it.
   TrackInfoReader& reader() { return reader_; }
 
+ signals:
+  // Around one remove() of many entries, each run of neighbours still told
+  // by rowsRemoved: a model made from the whole list follows it once.
+  void removalStarted();
+  void removalFinished();
+
  private:
   struct TEntry {
     std::string Path;

@@ -23,8 +23,22 @@ TrackSearchModel::TrackSearchModel(Playback* playback, QObject* parent)
   refilterSoon_.setSingleShot(true);
   refilterSoon_.setInterval(300);
   connect(&refilterSoon_, &QTimer::timeout, this, [this] { refilter(); });
-  for (auto changed : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(tracks_, changed, this, [this] { refilter(); });
+  connect(tracks_, &QAbstractItemModel::rowsInserted, this, [this] { refilter(); });
+  // A removal of many runs is followed once, not once a run: the rows stay
+  // in reset until the list is whole again.
+  connect(tracks_, &TrackList::removalStarted, this, [this] {
+    removing_ = true;
+    refilterSoon_.stop();
+    beginResetModel();
+  });
+  connect(tracks_, &QAbstractItemModel::rowsRemoved, this, [this] {
+    if (!removing_) refilter();
+  });
+  connect(tracks_, &TrackList::removalFinished, this, [this] {
+    removing_ = false;
+    rebuildRows();
+    endResetModel();
+  });
   connect(tracks_, &QAbstractItemModel::rowsMoved, this, [this] { refilter(); });
   connect(tracks_, &QAbstractItemModel::layoutChanged, this, [this] { refilter(); });
   connect(tracks_, &QAbstractItemModel::modelReset, this, [this] { refilter(); });
@@ -54,6 +68,11 @@ bool TrackSearchModel::matches(int listIndex) const {
 void TrackSearchModel::refilter() {
   refilterSoon_.stop();
   beginResetModel();
+  rebuildRows();
+  endResetModel();
+}
+
+void TrackSearchModel::rebuildRows() {
   rows_.clear();
   const int n = tracks_->count();
   if (folded_.empty()) {
@@ -63,7 +82,6 @@ void TrackSearchModel::refilter() {
     for (int i = 0; i < n; ++i)
       if (matches(i)) rows_.push_back(i);
   }
-  endResetModel();
 }
 
 int TrackSearchModel::rowCount(const QModelIndex& parent) const {

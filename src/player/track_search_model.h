@@ -41,6 +41,8 @@ class TrackSearchModel : public QAbstractListModel {
 
  private:
   void refilter();
+  // The rows again from the list, between a reset's begin and end.
+  void rebuildRows();
   bool matches(int listIndex) const;
 
   Playback* playback_;
@@ -52,6 +54,7 @@ class TrackSearchModel : public QAbstractListModel {
   // Tags read while a query stands may bring new matches: looked at again
   // a moment later, once for many.
   QTimer refilterSoon_;
+  bool removing_ = false;
 };
 
 }  // namespace varlo::player

@@ -224,12 +224,17 @@ TEST(TrackListModel, SortQueueAndRemoveKeepWhatPlays) {
 }
 
 // Entries chosen here and there go in runs, each told on its own, and what a
-// view reads after each one is the list as it stands then.
+// view reads after each one is the list as it stands then; a search follows
+// the whole removal once.
 TEST(TrackListModel, ScatteredRemovalIsToldRunByRun) {
-  TrackList list(nullptr, 1);
+  Playback playback(std::make_unique<platform::TFakeMediaDevice>());
+  TrackList& list = *playback.tracks();
   QStringList names;
   for (int i = 0; i < 12; ++i) names << QStringLiteral("/nowhere/%1 song.mp3").arg(i);
   for (const QString& name : names) list.add(name);
+  TrackSearchModel search(&playback);
+  search.setQuery(QStringLiteral("1"));  // 1, 10, 11
+  QSignalSpy resets(&search, &QAbstractItemModel::modelReset);
   QStringList seen = names;
   int runs = 0;
   QObject::connect(&list, &QAbstractItemModel::rowsRemoved,
@@ -250,6 +255,10 @@ TEST(TrackListModel, ScatteredRemovalIsToldRunByRun) {
     EXPECT_EQ(list.indexOf(kept[i]), i);
   }
   EXPECT_EQ(list.indexOf(names[7]), -1);
+  EXPECT_EQ(resets.count(), 1);
+  std::vector<int> rows;
+  for (int r = 0; r < search.rowCount(); ++r) rows.push_back(search.listIndex(r));
+  EXPECT_EQ(rows, (std::vector<int>{0, 5, 6}));
 }
 
 TEST(FolderScan, FilesInNaturalOrderFolderByFolderWithoutHiddenOnesOrLoops) {

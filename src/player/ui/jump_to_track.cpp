@@ -60,11 +60,15 @@ JumpToTrack::JumpToTrack(Playback* playback, QWidget* parent)
 
 std::vector<int> JumpToTrack::chosen() const {
   std::vector<int> out;
-  for (const QModelIndex& i : list_->selectionModel()->selectedRows())
-    out.push_back(model_->listIndex(i.row()));
+  // By the selection's ranges: selectedRows() looks each row up in all of
+  // them, which a thousand rows chosen here and there make slow.
+  for (const QItemSelectionRange& range : list_->selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row)
+      out.push_back(model_->listIndex(row));
   if (out.empty() && list_->currentIndex().isValid())
     out.push_back(model_->listIndex(list_->currentIndex().row()));
   std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
