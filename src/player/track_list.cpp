@@ -19,6 +19,9 @@ QString fileNameOf(const std::string& path) {
   return FileNameText(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+// Files handed to the readers at a time while a long list is added.
+constexpr std::size_t kReadInStepsOf = 2048;
+
 // The name without its ".mp3", as a title stands in for it.
 QString bareName(const std::string& path) {
   QString name = fileNameOf(path);
@@ -220,6 +223,7 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   // twice is listed once.
   std::unordered_multimap<std::size_t, int> freshNames;
   std::vector<std::size_t> freshHashes;
+  std::vector<std::pair<std::uint32_t, std::string>> toRead;
   for (const TPlaylistEntry& file : files) {
     TEntry entry = entryOf(file);
     const QString name = FileNameText(entry.Path);
@@ -243,12 +247,18 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
     freshNames.emplace(hash, static_cast<int>(fresh.size()));
     freshHashes.push_back(hash);
     at.push_back(count() + static_cast<int>(fresh.size()));
+    entry.Id = nextId_++;
+    toRead.emplace_back(entry.Id, entry.Path);
+    // The readers start on a long list's first files while the rest are
+    // listed; what they read waits for this thread.
+    if (toRead.size() == kReadInStepsOf) {
+      reader_.read(std::move(toRead));
+      toRead.clear();
+    }
     fresh.push_back(std::move(entry));
   }
   if (fresh.empty()) return at;
   const int first = count();
-  std::vector<std::pair<std::uint32_t, std::string>> toRead;
-  toRead.reserve(fresh.size());
   reindex();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
   entries_.reserve(entries_.size() + fresh.size());
@@ -257,10 +267,8 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     TEntry& entry = fresh[i];
     const int row = count();
-    entry.Id = nextId_++;
     names_.emplace(freshHashes[i], row);
     ids_.emplace(entry.Id, row);
-    toRead.emplace_back(entry.Id, entry.Path);
     entries_.push_back(std::move(entry));
   }
   endInsertRows();
