@@ -38,6 +38,7 @@ TTrackInfo ReadTrackInfo(std::uint32_t id, const std::string& path) {
     // Opened here, read only: the list never mends or writes a file.
     tags::TFileReader file(path);
     tags::TID3v2 tag;
+    tag.SetReadOnly(true);
     tag.SetFileName(path);
     tag.Open(file);
     info.Title = text(tag.Texts().Title());

@@ -189,7 +189,7 @@ void TID3Controller::readPass(TStream& file) {
         FFrames->Read();
       }
     }
-    if (fileSize >= 10) {
+    if (FReadAudioInfo && fileSize >= 10) {
       file.SetPosition(0);
       FFileInfo->Read(file, FHeader->HasTag() && !FTagInChunk ? MeasureExistingTag(file) : 0);
     }
@@ -613,8 +613,19 @@ class TCheckRoundScope {
   TID3Controller& c_;
 };
 
+void TID3Controller::SetReadOnly(bool readOnly) {
+  if (FActive && readOnly != FReadOnly)
+    throw EID3Error("A tag is made read-only or writable before it is opened");
+  FReadOnly = readOnly;
+}
+
+void TID3Controller::refuseReadOnly() const {
+  if (FReadOnly) throw EID3Error("The tag of \"" + FFileName + "\" was opened only to be read");
+}
+
 void TID3Controller::Commit() {
   if (!FActive) throw EID3Error("Controller is not active");
+  refuseReadOnly();
   TCheckRoundScope round(*this);
   refuseUnreadableRest();
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
@@ -627,6 +638,7 @@ void TID3Controller::Commit() {
 
 void TID3Controller::CommitAsNewTag(bool removeID3v1) {
   if (!FActive) throw EID3Error("Controller is not active");
+  refuseReadOnly();
   TCheckRoundScope round(*this);
   refuseUnreadableRest();
   if (FOptions.Contains(coRemoveEmptyFrames)) FFrames->RemoveEmptyFrames();
@@ -783,6 +795,7 @@ std::int64_t TID3Controller::padTag(TID3Version w, bool extended, bool crc, std:
 }
 
 void TID3Controller::Erase() {
+  refuseReadOnly();
   const bool wasActive = FActive;
   Close();
   ResizeTagArea(FFileName, 0);

@@ -87,6 +87,15 @@ class TID3Controller {
   void SetReadVersionAs(TID3ForceVersion v) { FReadVersionAs = v; }
   TID3ForceVersion WriteVersionAs() const { return FWriteVersionAs; }
   void SetWriteVersionAs(TID3ForceVersion v) { FWriteVersionAs = v; }
+  // Whether a read also reads the audio's first frame for FileInfo (on by
+  // default); a reader that wants only the frames spares the file that read.
+  bool ReadAudioInfo() const { return FReadAudioInfo; }
+  void SetReadAudioInfo(bool read) { FReadAudioInfo = read; }
+  // A tag opened only to be read: its frames do not keep what they were read
+  // as (which a write compares with, to give unchanged frames back byte for
+  // byte), and Commit, CommitAsNewTag and Erase refuse. Set while inactive.
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool readOnly);
 
   TID3Header& Header() { return *FHeader; }
   TID3ExtendedHeader& ExtendedHeader() { return *FExtendedHeader; }
@@ -141,6 +150,7 @@ class TID3Controller {
   void readPass(TStream& file);
   bool extendedHeaderFollows();
   void refuseUnreadableRest() const;
+  void refuseReadOnly() const;
   enum class TWriteMode { wmFit, wmNewTag, wmNewTagWithoutID3v1 };
   void writePass(TWriteMode mode);
   // Whether the tag written carries an extended header, and a CRC in it.
@@ -184,6 +194,8 @@ class TID3Controller {
   TID3ControllerOptions FOptions{coAutoCorrect, coRemoveEmptyFrames};
   TID3ForceEncoding FWriteEncodingAs = ifeAuto;
   bool FKeepUnicodeEncodings = false;
+  bool FReadAudioInfo = true;
+  bool FReadOnly = false;
   TID3ForceEncoding FReadEncodingAs = ifeAuto;
   TID3ForceVersion FReadVersionAs = ifvDontCare;
   TID3ForceVersion FWriteVersionAs = ifvDontCare;

@@ -379,7 +379,8 @@ bool TID3Frame::ReadFromTag(TID3Version version) {
     FReadBody.assign(bytes, bytes + bodySize);
     return false;
   }
-  rememberRead(version, bytes, static_cast<std::size_t>(bodySize));
+  // Nothing is written from a tag read only to be read.
+  if (!c.ReadOnly()) rememberRead(version, bytes, static_cast<std::size_t>(bodySize));
   return true;
 }
 

@@ -90,6 +90,34 @@ TEST(Controller, SameFileNameDoesNotRereadTheTag) {
   EXPECT_EQ(c.Frames()[0], before);
 }
 
+// A tag opened only to be read reads what a writable one reads, and no
+// write goes through it.
+TEST(Controller, AReadOnlyTagReadsTheSameAndWritesNothing) {
+  TempDir dir;
+  const Bytes file = Concat({Tag(3, Concat({Frame(3, "TIT2", Latin1Text("Song")),
+                                            Frame(3, "PRIV", {1, 2})})),
+                             FakeAudio(), ID3v1Block()});
+  WriteFileBytes(dir.File("a.mp3"), file);
+  TID3Controller writable, readOnly;
+  readOnly.SetReadOnly(true);
+  readOnly.SetReadAudioInfo(false);
+  for (TID3Controller* c : {&writable, &readOnly}) {
+    c->SetFileName(dir.File("a.mp3"));
+    c->Open();
+  }
+  ASSERT_EQ(readOnly.FrameCount(), writable.FrameCount());
+  for (int i = 0; i < readOnly.FrameCount(); ++i)
+    EXPECT_EQ(readOnly.Frames()[i]->FrameName(), writable.Frames()[i]->FrameName());
+  EXPECT_GE(writable.FileInfo().HeaderFoundAt(), 0);
+  EXPECT_EQ(readOnly.FileInfo().HeaderFoundAt(), -1) << "the audio was not read";
+  const std::string refused = "The tag of \"" + dir.File("a.mp3") + "\" was opened only to be read";
+  EXPECT_EQ(ErrorOf([&] { readOnly.Commit(); }), refused);
+  EXPECT_EQ(ErrorOf([&] { readOnly.CommitAsNewTag(true); }), refused);
+  EXPECT_EQ(ErrorOf([&] { readOnly.Erase(); }), refused);
+  EXPECT_NE(ErrorOf([&] { readOnly.SetReadOnly(false); }), "");
+  EXPECT_EQ(ReadFileBytes(dir.File("a.mp3")), file);
+}
+
 TEST(Controller, BrokenTagsFailWithoutTouchingTheFile) {
   struct Case {
     const char* name;

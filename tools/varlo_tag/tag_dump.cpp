@@ -341,7 +341,10 @@ void WriteDump(const std::string& path, std::string& out, std::string* error) {
   TID3Controller tag;
   // Nothing in a dump may add frames or change the file.
   tag.SetFileName(path);
-  // One descriptor serves the tag, the audio information and the checks below.
+  // A dump shows the tag, not the audio.
+  tag.SetReadOnly(true);
+  tag.SetReadAudioInfo(false);
+  // One descriptor serves the tag and the checks below.
   std::unique_ptr<TFileReader> file;
   std::string failure;
   // The size the tag's header gives, read first, while the file's first
