@@ -293,15 +293,26 @@ def main():
     def ratio_line(what, numerator, denominator, goal):
         nonlocal status
         a, b = results.get(numerator, []), results.get(denominator, [])
-        pairs = [x / y for x, y in zip(a, b) if x is not None and y]
-        if len(pairs) < len(a):
+        # A round without sound from the subject fails the goal; one without
+        # sound from the peer (a different subject) is left out and said.
+        silent = sum(1 for x in a if x is None)
+        peer = numerator[0] != denominator[0]
+        unheard = sum(1 for x, y in zip(a, b) if x is not None and not y)
+        if silent or (unheard and not peer):
             print("RATIO %-52s failed: %d of %d rounds without sound" % (
-                what, len(a) - len(pairs), len(a)))
+                what, silent + unheard, len(a)))
+            status = 1
+            return
+        pairs = [x / y for x, y in zip(a, b) if x is not None and y]
+        if not pairs:
+            print("RATIO %-52s failed: %s gave no sound in any round" % (what, denominator[0]))
             status = 1
             return
         med = statistics.median(pairs)
         met = goal is None or med <= goal
         tail = "" if goal is None else "; goal <= %g: %s" % (goal, "met" if met else "missed")
+        if unheard:
+            tail += "; %d of %d rounds left out: %s gave no sound" % (unheard, len(a), denominator[0])
         print("RATIO %-52s %.2f x  (min %.2f, max %.2f%s)" % (what, med, min(pairs), max(pairs), tail))
         if not met:
             status = 1

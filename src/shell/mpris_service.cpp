@@ -191,7 +191,7 @@ QDBusObjectPath MprisService::currentTrackId() const {
 }
 
 QDBusObjectPath trackPath(std::uint32_t id) {
-  return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/%1").arg(id));
+  return QDBusObjectPath(QStringLiteral("/org/varloplayer/VarloPlayer/track/") + QString::number(id));
 }
 
 QDBusObjectPath noTrackPath() {

@@ -13,6 +13,8 @@ namespace {
 
 // More changed entries than this at once are told as the list replaced.
 constexpr std::size_t kMostChangesTold = 50;
+constexpr int kChangesSettleMs = 500;
+constexpr qint64 kChangesToldWithinMs = 3000;
 
 }  // namespace
 
@@ -26,6 +28,7 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
               replaced();
               return;
             }
+            if (replacedSoon_.isActive()) return;
             const player::TrackList* list = playback_->tracks();
             emit TrackAdded(EntryMetadata(first),
                             first > 0 ? trackPath(list->id(first - 1)) : noTrackPath());
@@ -39,7 +42,7 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
     gone.swap(leaving_);
     if (gone.size() == 1) {
       changed_.erase(gone.front());
-      emit TrackRemoved(trackPath(gone.front()));
+      if (!replacedSoon_.isActive()) emit TrackRemoved(trackPath(gone.front()));
     } else {
       replaced();
     }
@@ -47,16 +50,26 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
   connect(tracks, &QAbstractItemModel::rowsMoved, this, [this] { replaced(); });
   connect(tracks, &QAbstractItemModel::layoutChanged, this, [this] { replaced(); });
   connect(tracks, &QAbstractItemModel::modelReset, this, [this] { replaced(); });
-  // Tags read for a long list change thousands of entries: told together, a
-  // moment later.
+  // The whole list goes out once the change that replaced it is over, not
+  // before the change's caller is answered, and once for many changes.
+  replacedSoon_.setSingleShot(true);
+  replacedSoon_.setInterval(0);
+  connect(&replacedSoon_, &QTimer::timeout, this, [this] { tellReplaced(); });
+  // Tags read for a long list change thousands of entries: told together
+  // once the reading pauses, and at least every few seconds while it goes on.
   changedSoon_.setSingleShot(true);
-  changedSoon_.setInterval(500);
+  changedSoon_.setInterval(kChangesSettleMs);
   connect(&changedSoon_, &QTimer::timeout, this, [this] { tellChangedMetadata(); });
   connect(tracks, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& first, const QModelIndex& last) {
             for (int i = first.row(); i <= last.row(); ++i)
               changed_.insert(playback_->tracks()->id(i));
-            if (!changedSoon_.isActive()) changedSoon_.start();
+            if (!changedSoon_.isActive()) {
+              untoldSince_.start();
+              changedSoon_.start();
+            } else if (untoldSince_.elapsed() < kChangesToldWithinMs) {
+              changedSoon_.start();
+            }
           });
 }
 
@@ -129,6 +142,10 @@ void MprisTrackListAdaptor::GoTo(const QDBusObjectPath& track) {
 void MprisTrackListAdaptor::replaced() {
   changed_.clear();
   changedSoon_.stop();
+  replacedSoon_.start();
+}
+
+void MprisTrackListAdaptor::tellReplaced() {
   const int current = playback_->current();
   emit TrackListReplaced(Tracks(), current >= 0 && playback_->isOpen()
                                        ? trackPath(playback_->tracks()->id(current))

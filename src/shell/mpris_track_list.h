@@ -7,6 +7,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 #include <QVariantMap>
@@ -47,7 +48,10 @@ class MprisTrackListAdaptor : public QDBusAbstractAdaptor {
 
  private:
   int indexOf(const QDBusObjectPath& track) const;
+  // The list changed as a whole: told as replaced once control is back in
+  // the event loop; what single changes would tell meanwhile, it tells.
   void replaced();
+  void tellReplaced();
   void tellChangedMetadata();
 
   player::Playback* playback_;
@@ -56,6 +60,8 @@ class MprisTrackListAdaptor : public QDBusAbstractAdaptor {
   // Entries whose metadata changed and is not yet told.
   std::set<std::uint32_t> changed_;
   QTimer changedSoon_;
+  QElapsedTimer untoldSince_;
+  QTimer replacedSoon_;
 };
 
 }  // namespace varlo::shell

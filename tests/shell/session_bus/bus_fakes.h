@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <string>
 #include <vector>
 
 namespace varlo::shell::test {
@@ -64,6 +66,34 @@ class PropertiesListener : public QObject {
  public slots:
   void onChanged(const QString&, const QVariantMap& changed, const QStringList&) {
     Changes.push_back(changed);
+  }
+};
+
+// The TrackList interface's signals as a client on the bus gets them, by name.
+class TrackListListener : public QObject {
+  Q_OBJECT
+ public:
+  explicit TrackListListener(QDBusConnection bus) {
+    const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
+    const QString tracks = QStringLiteral("org.mpris.MediaPlayer2.TrackList");
+    bus.connect(QString(), path, tracks, QStringLiteral("TrackListReplaced"), this,
+                SLOT(onReplaced(QList<QDBusObjectPath>, QDBusObjectPath)));
+    bus.connect(QString(), path, tracks, QStringLiteral("TrackAdded"), this,
+                SLOT(onAdded(QVariantMap, QDBusObjectPath)));
+    bus.connect(QString(), path, tracks, QStringLiteral("TrackMetadataChanged"), this,
+                SLOT(onMetadataChanged(QDBusObjectPath, QVariantMap)));
+  }
+  std::vector<std::string> Signals;
+  int ReplacedWith = -1;  // the entries the last TrackListReplaced carried
+
+ public slots:
+  void onReplaced(const QList<QDBusObjectPath>& tracks, const QDBusObjectPath&) {
+    Signals.push_back("TrackListReplaced");
+    ReplacedWith = static_cast<int>(tracks.size());
+  }
+  void onAdded(const QVariantMap&, const QDBusObjectPath&) { Signals.push_back("TrackAdded"); }
+  void onMetadataChanged(const QDBusObjectPath&, const QVariantMap&) {
+    Signals.push_back("TrackMetadataChanged");
   }
 };
 

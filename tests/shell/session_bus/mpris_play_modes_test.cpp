@@ -1,14 +1,19 @@
 // LoopStatus and Shuffle of the MPRIS service, read and written through the
-// bus: they are the playback's.
+// bus: they are the playback's; and how the track list's changes reach it.
 #include <gtest/gtest.h>
 
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
 
 #include "bus_fakes.h"
 #include "player/playback.h"
+#include "player/track_list.h"
 #include "private_bus.h"
 #include "shell/mpris_service.h"
+#include "shell/mpris_track_list.h"
 #include "support/fake_media_device.h"
 #include "support/test_files.h"
 
@@ -65,6 +70,38 @@ class MprisPlayModes : public ::testing::Test {
   QDBusConnection client{QString()};
   std::unique_ptr<PropertiesListener> listener;
 };
+
+// Many entries added at once reach a client as one TrackListReplaced, after
+// the call that added them has returned; their tags, read in bulk, as one
+// more once the reading is over, not one at each batch read.
+TEST_F(MprisPlayModes, ABatchOfEntriesIsToldAsTheListReplacedOnce) {
+  TrackListListener tracks(client);
+  varlo::test::TempDir dir;
+  std::vector<player::TPlaylistEntry> files;
+  for (int i = 0; i < 300; ++i) {
+    files.push_back({dir.File("song " + std::to_string(i) + ".mp3"), -1, u""});
+    varlo::test::WriteFileBytes(files.back().Path, varlo::test::BytesOf("not really audio"));
+  }
+  auto* adaptor = mpris->findChild<MprisTrackListAdaptor*>();
+  ASSERT_NE(adaptor, nullptr);
+  QSignalSpy sent(adaptor, &MprisTrackListAdaptor::TrackListReplaced);
+  playback->tracks()->add(files);
+  EXPECT_EQ(sent.count(), 0) << "the list was made for the bus before the adding call returned";
+  ASSERT_TRUE(WaitFor([&] { return !tracks.Signals.empty(); }));
+  EXPECT_EQ(tracks.Signals.front(), "TrackListReplaced");
+  EXPECT_EQ(tracks.ReplacedWith, 300);
+  // The 300 entries' files read (no tag in them: each keeps its file's name).
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < playback->tracks()->count(); ++i)
+      if (!playback->tracks()->isRead(i)) return false;
+    return true;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return tracks.Signals.size() >= 2; }));
+  QEventLoop settle;
+  QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+  settle.exec();
+  EXPECT_EQ(tracks.Signals, (std::vector<std::string>{"TrackListReplaced", "TrackListReplaced"}));
+}
 
 TEST_F(MprisPlayModes, LoopStatusReadAndWritten) {
   EXPECT_EQ(Get(QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
