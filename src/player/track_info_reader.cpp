@@ -1,15 +1,12 @@
 #include "player/track_info_reader.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
 #include <exception>
 
 #include "platform/thread_priority.h"
+#include "player/freed_memory.h"
 #include "player/file_names.h"
 #include "player/search_text.h"
 #include "tags/file_reader.h"
@@ -150,11 +147,9 @@ void TrackInfoReader::deliver() {
     allRead = pending_ == 0;
   }
   if (!batch.empty()) emit infoRead(batch);
-#if defined(__GLIBC__)
   // Reading a long list's tags leaves the threads' heaps holding what each
   // file took while it was read; the system gets it back once all are read.
-  if (allRead && !batch.empty()) malloc_trim(0);
-#endif
+  if (allRead && !batch.empty()) ReturnFreedMemorySoon();
 }
 
 }  // namespace varlo::player

@@ -7,6 +7,7 @@
 
 #include "player/file_names.h"
 #include "player/folder_scan.h"
+#include "player/freed_memory.h"
 #include "player/search_text.h"
 #include "player/time_readout.h"
 
@@ -21,6 +22,8 @@ QString fileNameOf(const std::string& path) {
 
 // Files handed to the readers at a time while a long list is added.
 constexpr std::size_t kReadInStepsOf = 2048;
+// A list this long, gone, leaves memory worth giving back.
+constexpr int kLongList = 1000;
 
 // The name without its ".mp3", as a title stands in for it.
 QString bareName(const std::string& path) {
@@ -150,20 +153,22 @@ std::size_t TrackList::nameHash(const QString& name) {
 void TrackList::reindex() const {
   if (indexed_) return;
   names_.clear();
-  ids_.clear();
   names_.reserve(static_cast<std::size_t>(count()));
-  ids_.reserve(static_cast<std::size_t>(count()));
+  // Ids only grow: the rows are kept from the oldest id listed on.
+  firstId_ = nextId_;
+  for (int i = 0; i < count(); ++i) firstId_ = std::min(firstId_, entryAt(i).Id);
+  rowOfId_.assign(nextId_ - firstId_, -1);
   for (int i = 0; i < count(); ++i) {
     names_.emplace(nameHash(FileNameText(entryAt(i).Path)), i);
-    ids_.emplace(entryAt(i).Id, i);
+    rowOfId_[entryAt(i).Id - firstId_] = i;
   }
+  rowOfId_.shrink_to_fit();
   indexed_ = true;
 }
 
 int TrackList::indexOfId(std::uint32_t id) const {
   reindex();
-  const auto found = ids_.find(id);
-  return found == ids_.end() ? -1 : found->second;
+  return id >= firstId_ && id - firstId_ < rowOfId_.size() ? rowOfId_[id - firstId_] : -1;
 }
 
 int TrackList::indexOf(const QString& name) const { return indexOfName(name, nameHash(name)); }
@@ -263,12 +268,13 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
   entries_.reserve(entries_.size() + fresh.size());
   names_.reserve(entries_.size() + fresh.size());
-  ids_.reserve(entries_.size() + fresh.size());
+  if (entries_.empty()) firstId_ = fresh.front().Id;
+  rowOfId_.resize(nextId_ - firstId_, -1);
   for (std::size_t i = 0; i < fresh.size(); ++i) {
     TEntry& entry = fresh[i];
     const int row = count();
     names_.emplace(freshHashes[i], row);
-    ids_.emplace(entry.Id, row);
+    rowOfId_[entry.Id - firstId_] = row;
     entries_.push_back(std::move(entry));
   }
   endInsertRows();
@@ -372,16 +378,20 @@ bool TrackList::move(int from, int to) {
 void TrackList::clear() {
   if (entries_.empty()) return;
   reader_.clear();
+  const bool wasLong = count() >= kLongList;
   beginResetModel();
-  entries_.clear();
-  sharedTexts_.clear();
+  // Not only emptied: a long list's room goes with it.
+  std::vector<TEntry>().swap(entries_);
+  sharedTexts_ = QSet<QString>();
   lastArtist_.clear();
   lastAlbum_.clear();
   queue_.clear();
-  names_.clear();
-  ids_.clear();
+  decltype(names_)().swap(names_);
+  std::vector<int>().swap(rowOfId_);
+  firstId_ = nextId_;
   indexed_ = true;
   endResetModel();
+  if (wasLong) ReturnFreedMemorySoon();
 }
 
 std::vector<int> TrackList::sort(TTrackSortKey key) {

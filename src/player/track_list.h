@@ -140,7 +140,9 @@ class TrackList : public QAbstractListModel {
   std::vector<std::uint32_t> queue_;
   std::uint32_t nextId_ = 0;
   mutable std::unordered_multimap<std::size_t, int> names_;
-  mutable std::unordered_map<std::uint32_t, int> ids_;
+  // The row of each id from firstId_ on; -1 for an id no longer listed.
+  mutable std::vector<int> rowOfId_;
+  mutable std::uint32_t firstId_ = 0;
   mutable bool indexed_ = true;
   TrackInfoReader reader_;
 };

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "player/file_names.h"
+#include "player/freed_memory.h"
 #include "player/playback.h"
 #include "shell/mpris_service.h"
 
@@ -15,6 +16,8 @@ namespace {
 constexpr std::size_t kMostChangesTold = 50;
 constexpr int kChangesSettleMs = 500;
 constexpr qint64 kChangesToldWithinMs = 3000;
+// Lists this long leave memory worth giving back after each time they are sent.
+constexpr int kLongList = 1000;
 
 }  // namespace
 
@@ -150,6 +153,8 @@ void MprisTrackListAdaptor::tellReplaced() {
   emit TrackListReplaced(Tracks(), current >= 0 && playback_->isOpen()
                                        ? trackPath(playback_->tracks()->id(current))
                                        : noTrackPath());
+  // A long list's paths, made for the signal and dropped.
+  if (playback_->tracks()->count() >= kLongList) player::ReturnFreedMemorySoon();
 }
 
 void MprisTrackListAdaptor::tellChangedMetadata() {

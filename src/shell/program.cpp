@@ -15,6 +15,7 @@
 #include "platform/mpg123_device.h"
 #include "player/file_names.h"
 #include "player/language_setting.h"
+#include "player/playlist_file.h"
 #include "player/playback.h"
 #include "player/settings_paths.h"
 #include "player/ui/about_box.h"
@@ -114,8 +115,12 @@ int runProgram(int argc, char** argv, const ProgramAdditions& additions) {
       // Playlists and folders on the command line stand for the files they
       // hold; their names go once they are listed, not with the program.
       const std::vector<player::TPlaylistEntry> tracks = window.expandSources(args);
+      // The files the command line names itself: what its playlists and
+      // folders hold was looked at as they were read.
       QStringList names;
-      for (const player::TPlaylistEntry& t : tracks) names << player::FileNameText(t.Path);
+      for (const QString& arg : args)
+        if (!player::IsPlaylistName(player::FileNameBytes(arg)) && !QFileInfo(arg).isDir())
+          names << arg;
       window.reportUnplayableArguments(names);
       window.firstRun();
       shell::listStartupTracks(playback, tracks);

@@ -68,6 +68,27 @@ TEST_F(HandOff, SecondStartHandsFilesOver) {
   EXPECT_EQ(first.Close(), 0);
 }
 
+// A first start names what it cannot play among the files the command line
+// gives; what its playlists and folders hold is not looked at again.
+TEST_F(HandOff, FirstStartNamesOwnUnplayables) {
+  const std::string x = Mp3("x.mp3"), folder = dir.File("album");
+  std::filesystem::create_directory(folder);
+  Mp3("album/1 song.mp3");
+  const std::string list = dir.File("list.m3u");
+  varlo::test::WriteFileBytes(list, varlo::test::BytesOf(x + "\n"));
+  const std::string gone = dir.File("gone.mp3");
+  PlayerProcess first(dir);
+  StartFirst(first, {x, gone, list, folder});
+  std::optional<PlayerState> state;
+  EXPECT_TRUE(WaitUntil([&] {
+    return (state = QueryState()).has_value() && !state->Values["messages"].empty();
+  }));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->Values["messages"], "This cannot be played: | " + gone + " does not exist");
+  EXPECT_EQ(state->Entries, (Entries{x, gone, dir.File("album/1 song.mp3")}));
+  EXPECT_EQ(first.Close(), 0);
+}
+
 TEST_F(HandOff, MissingPathsListedNotPlayed) {
   const std::string x = Mp3("x.mp3");
   PlayerProcess first(dir);

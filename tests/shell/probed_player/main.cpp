@@ -1,6 +1,7 @@
 // The player as the shell's tests run it: the program itself, plus the probe
 // requests and the start-up hold of player_probes.h.
 #include <QFile>
+#include <QMessageBox>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
@@ -48,6 +49,11 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
              .arg(top.y())
              .arg(top.width())
              .arg(top.height());
+  // The texts of the message boxes open over the window, lines joined by " | ".
+  QStringList messages;
+  for (const QMessageBox* box : w.findChildren<QMessageBox*>())
+    if (box->isVisible()) messages << box->text().split(u'\n').join(QStringLiteral(" | "));
+  out += QStringLiteral("messages\t") + messages.join(QStringLiteral(" || ")) + u'\n';
   // 0 while start-up still runs (it takes requests in before the event loop).
   out += QStringLiteral("started\t%1\n").arg(QThread::currentThread()->loopLevel() > 0 ? 1 : 0);
   // File names as the bytes they are.
