@@ -249,8 +249,10 @@ double readAll(const std::vector<TPlaylistEntry>& files, int threads) {
 int reading(const QString& folder, int rounds) {
   const std::vector<TPlaylistEntry> files =
       varlo::player::ExpandListSources({varlo::player::FileNameBytes(folder)}).Files;
-  // The files into the page cache first, as a collection played before.
+  // The files into the page cache first, as a collection played before, and
+  // each way run once so that neither meets the heap's first growth.
   readAll(files, 2);
+  readAll(files, 1);
   std::vector<double> one, two, speedUp;
   for (int r = 0; r < rounds; ++r) {
     double a, b;

@@ -159,7 +159,7 @@ void TrackList::reindex() const {
   for (int i = 0; i < count(); ++i) firstId_ = std::min(firstId_, entryAt(i).Id);
   rowOfId_.assign(nextId_ - firstId_, -1);
   for (int i = 0; i < count(); ++i) {
-    names_.emplace(nameHash(FileNameText(entryAt(i).Path)), i);
+    names_.emplace(pathHash(entryAt(i).Path), i);
     rowOfId_[entryAt(i).Id - firstId_] = i;
   }
   rowOfId_.shrink_to_fit();
@@ -171,7 +171,24 @@ int TrackList::indexOfId(std::uint32_t id) const {
   return id >= firstId_ && id - firstId_ < rowOfId_.size() ? rowOfId_[id - firstId_] : -1;
 }
 
+std::size_t TrackList::pathHash(const std::string& path) {
+  // An ASCII path's name is its bytes: hashed without being made a string.
+  QVarLengthArray<char16_t, 256> folded(static_cast<qsizetype>(path.size()));
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x80) return nameHash(FileNameText(path));
+    folded[static_cast<qsizetype>(i)] = c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+  }
+  return qHash(QStringView(folded.data(), folded.size()));
+}
+
 int TrackList::indexOf(const QString& name) const { return indexOfName(name, nameHash(name)); }
+
+int TrackList::indexOfPath(const std::string& path, std::size_t hash) const {
+  reindex();
+  // The name is made only for an entry whose hash is the same.
+  return names_.count(hash) == 0 ? -1 : indexOfName(FileNameText(path), hash);
+}
 
 int TrackList::indexOfName(const QString& name, std::size_t hash) const {
   reindex();
@@ -231,9 +248,8 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   std::vector<std::pair<std::uint32_t, std::string>> toRead;
   for (const TPlaylistEntry& file : files) {
     TEntry entry = entryOf(file);
-    const QString name = FileNameText(entry.Path);
-    const std::size_t hash = nameHash(name);
-    const int listed = indexOfName(name, hash);
+    const std::size_t hash = pathHash(entry.Path);
+    const int listed = indexOfPath(entry.Path, hash);
     if (listed >= 0) {
       fillIn(listed, entry);
       at.push_back(listed);
@@ -243,7 +259,7 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
     const auto range = freshNames.equal_range(hash);
     for (auto it = range.first; it != range.second && staged < 0; ++it)
       if (FileNameText(fresh[static_cast<std::size_t>(it->second)].Path).toCaseFolded() ==
-          name.toCaseFolded())
+          FileNameText(entry.Path).toCaseFolded())
         staged = it->second;
     if (staged >= 0) {
       at.push_back(count() + staged);

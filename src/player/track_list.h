@@ -127,9 +127,11 @@ class TrackList : public QAbstractListModel {
   // Case-folded names' hashes and ids to entries, made again after a
   // removal or a move rather than patched entry by entry.
   void reindex() const;
-  // The hash of a name's case-folded form.
+  // The hash of a name's case-folded form; of a path's bytes' name.
   static std::size_t nameHash(const QString& name);
+  static std::size_t pathHash(const std::string& path);
   int indexOfName(const QString& name, std::size_t hash) const;
+  int indexOfPath(const std::string& path, std::size_t hash) const;
   void entriesChanged(int first, int last);
 
   std::vector<TEntry> entries_;
