@@ -15,7 +15,6 @@ namespace {
 // More changed entries than this at once are told as the list replaced.
 constexpr std::size_t kMostChangesTold = 50;
 constexpr int kChangesSettleMs = 500;
-constexpr qint64 kChangesToldWithinMs = 3000;
 // Lists this long leave memory worth giving back after each time they are sent.
 constexpr int kLongList = 1000;
 
@@ -59,7 +58,9 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
   replacedSoon_.setInterval(0);
   connect(&replacedSoon_, &QTimer::timeout, this, [this] { tellReplaced(); });
   // Tags read for a long list change thousands of entries: told together
-  // once the reading pauses, and at least every few seconds while it goes on.
+  // once the reading pauses. Sending a long list takes the window's thread
+  // tens of milliseconds, which the roll would show if it were sent while
+  // the reading goes on.
   changedSoon_.setSingleShot(true);
   changedSoon_.setInterval(kChangesSettleMs);
   connect(&changedSoon_, &QTimer::timeout, this, [this] { tellChangedMetadata(); });
@@ -67,12 +68,7 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
           [this](const QModelIndex& first, const QModelIndex& last) {
             for (int i = first.row(); i <= last.row(); ++i)
               changed_.insert(playback_->tracks()->id(i));
-            if (!changedSoon_.isActive()) {
-              untoldSince_.start();
-              changedSoon_.start();
-            } else if (untoldSince_.elapsed() < kChangesToldWithinMs) {
-              changedSoon_.start();
-            }
+            changedSoon_.start();
           });
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 #include <QVariantMap>
@@ -60,7 +59,6 @@ class MprisTrackListAdaptor : public QDBusAbstractAdaptor {
   // Entries whose metadata changed and is not yet told.
   std::set<std::uint32_t> changed_;
   QTimer changedSoon_;
-  QElapsedTimer untoldSince_;
   QTimer replacedSoon_;
 };
 
