@@ -166,6 +166,10 @@ QWidget* PlayerWindow::buildTopBar() {
   // it; the edit names the file at hand. With a placeholder the first entry
   // added does not become the edit's text.
   trackListBox_->setPlaceholderText(QStringLiteral("VarloPlayer"));
+  // The row gives it its width: measuring every entry of a long list to size
+  // it would cost the first show a pass over the list, and would hold the
+  // window at least as wide as the longest entry.
+  trackListBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   auto* entries = new TrackListView(playback_->tracks(), trackListBox_);
   trackListBox_->setView(entries);
   trackListBox_->setModel(playback_->tracks());

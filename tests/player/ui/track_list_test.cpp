@@ -44,6 +44,19 @@ TEST_F(TrackListTest, LargeHandOffKeepsOrderAndCaseInsensitiveDuplicates) {
   EXPECT_EQ(playback->add(expected[5].toLower()), 0);
 }
 
+// A start with a list already full: the window is not held as wide as its
+// longest entry.
+TEST_F(TrackListTest, ALongEntryListedBeforeTheFirstShowDoesNotWidenTheWindow) {
+  window.reset();
+  playback = std::make_unique<Playback>(std::make_unique<platform::TFakeMediaDevice>());
+  playback->add(QStringLiteral("/music/") + QString(300, u'x') + QStringLiteral(".mp3"));
+  window = std::make_unique<PlayerWindow>(playback.get(), QString::fromStdString(dir.Path()));
+  window->show();
+  QApplication::processEvents();
+  EXPECT_LT(window->trackListBox()->minimumSizeHint().width(), 400);
+  EXPECT_LT(window->minimumSizeHint().width(), 800);
+}
+
 TEST_F(TrackListTest, UnplayableArgumentsAreNamedOnceAfterStartUp) {
   const QString good = Track("good.mp3"), text = Track("notes.txt");
   const QString folder = QString::fromStdString(dir.File("album.mp3"));
