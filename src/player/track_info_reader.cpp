@@ -20,12 +20,11 @@ QString text(const std::u16string& s) { return QString::fromStdU16String(s).trim
 
 // Files a thread takes at once: few enough that the threads share a short list evenly.
 constexpr std::size_t kTakeAtOnce = 8;
-// What is read goes to the window in batches of this many, or of what came
-// in since the last delivery 40 ms or more before: each delivery wakes the
-// window's thread, which then takes its time from the roll and from the
-// readers, and a slow disk's few files still show as they come.
+// What is read goes to the window in batches of this many, or of what the last
+// stretch brought: each delivery wakes the window's thread, which then takes
+// its time from the roll and from the readers.
 constexpr std::size_t kDeliverAtOnce = 256;
-constexpr auto kDeliverEvery = std::chrono::milliseconds(40);
+constexpr auto kDeliverAfter = std::chrono::milliseconds(40);
 
 }  // namespace
 
@@ -125,11 +124,11 @@ void TrackInfoReader::work() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (stopping_) return;
       const auto now = std::chrono::steady_clock::now();
+      if (done_.empty()) firstDone_ = now;
       for (TTrackInfo& info : infos) done_.push_back(std::move(info));
-      // The last files of a list, a full batch, or what came since a while ago.
+      // The last files of a list, a full batch, or a slow disk's few go at once.
       post = !deliveryPosted_ && (waiting_.empty() || done_.size() >= kDeliverAtOnce ||
-                                  now - lastPosted_ >= kDeliverEvery);
-      if (post) lastPosted_ = now;
+                                  now - firstDone_ >= kDeliverAfter);
       deliveryPosted_ = deliveryPosted_ || post;
     }
     // One delivery for whatever piles up until the window's thread comes to it.

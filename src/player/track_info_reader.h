@@ -61,7 +61,7 @@ class TrackInfoReader : public QObject {
   std::condition_variable wake_;
   std::deque<std::pair<std::uint32_t, std::string>> waiting_;
   std::vector<TTrackInfo> done_;
-  std::chrono::steady_clock::time_point lastPosted_;
+  std::chrono::steady_clock::time_point firstDone_;
   bool deliveryPosted_ = false;
   // Files asked for and not yet delivered.
   std::size_t pending_ = 0;
