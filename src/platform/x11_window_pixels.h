@@ -8,38 +8,29 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/window_pixels.h"
+
 struct xcb_connection_t;
 
 namespace varlo::platform {
 
-struct PixelRect {
-  int X = 0;
-  int Y = 0;
-  int Width = 0;
-  int Height = 0;
-};
-
-class X11WindowPixels {
+class X11WindowPixels : public WindowPixels {
  public:
   // Null unless the window's pixels are 32-bit words of 8-bit red, green and
   // blue in the X server's order, the common 24-bit visual: all that
   // PutPicture writes.
   static std::unique_ptr<X11WindowPixels> Open(xcb_connection_t* connection, std::uint32_t window);
-  ~X11WindowPixels();
+  ~X11WindowPixels() override;
   X11WindowPixels(const X11WindowPixels&) = delete;
   X11WindowPixels& operator=(const X11WindowPixels&) = delete;
 
-  // Gives the picture width by height pixels, their values unset; false when
-  // the X server has no room for it (there is then no picture).
-  bool SizePicture(int width, int height);
-  int PictureWidth() const { return pictureWidth_; }
-  int PictureHeight() const { return pictureHeight_; }
-  // Sets a rectangle of the picture from rows of 0x00RRGGBB words,
-  // strideBytes apart.
-  void PutPicture(const PixelRect& to, const std::uint32_t* pixels, int strideBytes);
-  // Copies a rectangle of the picture onto the window at x, y.
-  void ShowPicture(const PixelRect& from, int x, int y);
-  void Flush();
+  // The picture lives in the X server, which copies from it.
+  bool SizePicture(int width, int height) override;
+  int PictureWidth() const override { return pictureWidth_; }
+  int PictureHeight() const override { return pictureHeight_; }
+  void PutPicture(const PixelRect& to, const std::uint32_t* pixels, int strideBytes) override;
+  void ShowPicture(const PixelRect& from, int x, int y) override;
+  void Flush() override;
 
  private:
   X11WindowPixels(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,

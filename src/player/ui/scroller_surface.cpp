@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
+#include <qpa/qplatformnativeinterface.h>
 
+#include "platform/wayland_surface_pixels.h"
 #include "platform/x11_window_pixels.h"
 
 namespace varlo::player::ui {
@@ -39,13 +42,16 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    // The copies go out with whatever else the step sent, in one write
-    // before the program waits, so the X server wakes once for them.
+  } else if (qGuiApp && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    wayland_ = true;
+  }
+  // The copies go out with whatever else the step sent, in one write before
+  // the program waits, so the display server wakes once for them.
+  if (connection_ || wayland_)
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
       connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
         if (pixels_) pixels_->Flush();
       });
-  }
   // The window's mouse handlers serve the whole scroller surface, in the
   // window's own coordinates.
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -95,6 +101,7 @@ QPaintEngine* ScrollerSurface::paintEngine() const {
 }
 
 bool ScrollerSurface::ensurePixels() {
+  if (wayland_) return openOwnSurface();
   if (pixels_) return true;
   if (!connection_) return false;
   pixels_ = platform::X11WindowPixels::Open(connection_, static_cast<std::uint32_t>(winId()));
@@ -105,13 +112,81 @@ bool ScrollerSurface::ensurePixels() {
   return true;
 }
 
+bool ScrollerSurface::openOwnSurface() {
+  QWindow* handle = window()->windowHandle();
+  auto* native = QGuiApplication::platformNativeInterface();
+  // The window's surface exists while it is shown; a new one after a hide
+  // takes a new surface of our own.
+  wl_surface* windowSurface =
+      handle && handle->handle() && native
+          ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle))
+          : nullptr;
+  if (pixels_ && windowSurface == windowSurface_) return true;
+  dropOwnSurface();
+  if (!windowSurface || !isVisible()) return false;
+  auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
+  auto pixels = platform::WaylandSurfacePixels::Open(display, windowSurface);
+  if (!pixels) {
+    leaveToToolkit();
+    return false;
+  }
+  ownSurface_ = pixels.get();
+  pixels_ = std::move(pixels);
+  windowSurface_ = windowSurface;
+  pictureDrawn_ = false;
+  return placeOwnSurface();
+}
+
+bool ScrollerSurface::placeOwnSurface() {
+  if (!ownSurface_) return false;
+  // The window's surface holds its frame too when the window draws one.
+  const QWindow* handle = window()->windowHandle();
+  const QMargins frame = handle ? handle->frameMargins() : QMargins();
+  const QPoint at = mapTo(window(), QPoint(0, 0)) + QPoint(frame.left(), frame.top());
+  const bool newSize = ownSurface_->Width() != width() || ownSurface_->Height() != height();
+  if (!ownSurface_->Place(at.x(), at.y(), width(), height())) {
+    // No size to show: nothing of ours may lie over the window.
+    dropOwnSurface();
+    return false;
+  }
+  if (newSize) showWhole_ = true;
+  return true;
+}
+
+void ScrollerSurface::dropOwnSurface() {
+  if (!ownSurface_) return;
+  ownSurface_ = nullptr;
+  windowSurface_ = nullptr;
+  pixels_.reset();
+  pictureDrawn_ = false;
+}
+
 void ScrollerSurface::leaveToToolkit() {
+  dropOwnSurface();
+  wayland_ = false;
   connection_ = nullptr;
   pixels_.reset();
   setAttribute(Qt::WA_PaintOnScreen, false);
   setAttribute(Qt::WA_NoSystemBackground, false);
   setAutoFillBackground(true);
   update();
+}
+
+void ScrollerSurface::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (ownSurface_ && placeOwnSurface()) redraw(rect());
+}
+
+void ScrollerSurface::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (ownSurface_ && placeOwnSurface()) redraw(rect());
+}
+
+void ScrollerSurface::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Hidden, nothing of it may show; the window's own surface goes too when
+  // the window hides.
+  dropOwnSurface();
 }
 
 void ScrollerSurface::shift(int dx, int dy, const QRect& area) {
@@ -156,6 +231,20 @@ void ScrollerSurface::drawIntoPicture(const QRect& area, const QPoint& at) {
 // A step of the roll then sends its copies with no paint: no second pass of
 // the event loop, and no round through the toolkit's painting, per step.
 bool ScrollerSurface::drawNow(const QRegion& region) {
+  if (wayland_) {
+    // Pixels of another size than the toolkit's (the window moved to a
+    // screen scaled otherwise) are left to it.
+    if (devicePixelRatioF() != 1.0) {
+      leaveToToolkit();
+      return false;
+    }
+    if (!isVisible() || !openOwnSurface()) return false;
+    if (showWhole_) {
+      if (!copyFromPicture(rect())) return false;
+      showWhole_ = false;
+      return true;
+    }
+  }
   return pixels_ && isVisible() && devicePixelRatioF() == 1.0 && copyFromPicture(region & rect());
 }
 
@@ -209,6 +298,9 @@ void ScrollerSurface::drawPicture(const QPoint& at) {
 
 void ScrollerSurface::paintEvent(QPaintEvent* event) {
   if (!connection_) {
+    // Under a surface of our own the toolkit's drawing lies hidden, but
+    // shows until that surface opens.
+    if (wayland_) drawNow(event->region());
     if (!label_) return;
     QPainter p(this);
     label_->paintInto(p, event->rect());

@@ -12,9 +12,11 @@
 #include "player/ui/scroll_label.h"
 
 struct xcb_connection_t;
+struct wl_surface;
 
 namespace varlo::platform {
-class X11WindowPixels;
+class WindowPixels;
+class WaylandSurfacePixels;
 }
 
 namespace varlo::player::ui {
@@ -44,7 +46,8 @@ class ScrollerSurface : public QWidget {
   // Draws region again: on X at once, from the picture, else in the next paint.
   void redraw(const QRegion& region);
   // Whether each part drawn again is copied from the picture, so that a
-  // shift costs no more than drawing its area again.
+  // shift costs no more than drawing its area again: on X, and on Wayland
+  // where the surface lies under a surface of its own.
   bool drawsFromPicture() const { return pixels_ != nullptr; }
   // What the label shows changed in region (the surface's coordinates, rows
   // beyond its edges included) and nowhere else: on X only that part of the
@@ -58,13 +61,22 @@ class ScrollerSurface : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   QPaintEngine* paintEngine() const override;
 
  private:
   void follow();
-  // Opens the window's pixels once the window exists; false leaves the
-  // drawing to the toolkit for good.
+  // Opens the window's pixels once the window exists; false until then, and
+  // for good once the drawing is left to the toolkit.
   bool ensurePixels();
+  // On Wayland: opens the surface of the surface's own over the window's.
+  bool openOwnSurface();
+  // Puts the own surface where the surface lies; false leaves the drawing to
+  // the toolkit.
+  bool placeOwnSurface();
+  void dropOwnSurface();
   void leaveToToolkit();
   // Whether the picture holds what the rows of area show, the label's top
   // left at at; draws it into the picture when not.
@@ -81,7 +93,15 @@ class ScrollerSurface : public QWidget {
 
   // The X connection while the surface draws on its window itself.
   xcb_connection_t* connection_ = nullptr;
-  std::unique_ptr<platform::X11WindowPixels> pixels_;
+  // Under a Wayland compositor, until the drawing is left to the toolkit:
+  // the surface shows through a surface of its own, over the window's.
+  bool wayland_ = false;
+  std::unique_ptr<platform::WindowPixels> pixels_;
+  // pixels_ on Wayland, the window's surface it lies over, and whether
+  // what it shows must be drawn whole (it is new or has a new size).
+  platform::WaylandSurfacePixels* ownSurface_ = nullptr;
+  wl_surface* windowSurface_ = nullptr;
+  bool showWhole_ = false;
   // What the picture holds: the surface's columns, and its rows for the
   // label's rows from pictureTop_ on, the label's left edge at pictureLeft_.
   // The text moves up and down, so a step needs no new drawing.

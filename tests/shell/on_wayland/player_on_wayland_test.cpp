@@ -201,13 +201,39 @@ class PlayerOnWayland : public ::testing::Test {
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
   }
 
-  // The top bar as the window draws it.
-  QImage TopBarDrawn() {
-    const std::string file = dir.File("top-bar.png");
+  // A part of the window as the window draws it: the top bar or the roll.
+  QImage Drawn(TPlayerProbe grab) {
+    const std::string file = dir.File("drawn.png");
+    fs::remove(file);
     const platform::TChannelBytes name(file.begin(), file.end());
-    EXPECT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probeGrabTopBar, name,
-                                         nullptr, 30000));
+    EXPECT_TRUE(
+        platform::ChannelRequest(platform::PlayerSocketPath(), grab, name, nullptr, 30000));
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // Waits until the player's window is mapped and its start-up is over.
+  void WaitForWindow(PlayerProcess& player, std::optional<PlayerState>& state,
+                     std::optional<Placed>& window) {
+    ASSERT_TRUE(WaitUntil([&] {
+      state = QueryState(1000);
+      window = PlayerWindow(player.Pid());
+      return (state && state->Int("started") == 1 && window) || !player.running();
+    })) << "no window";
+    ASSERT_TRUE(player.running());
+  }
+
+  bool BarsShown(std::optional<PlayerState>& state, bool shown) {
+    return WaitUntil([&] {
+      state = QueryState(1000);
+      return state && state->Int("topBarShown") == shown && state->Int("bottomBarShown") == shown;
+    });
+  }
+
+  // The player's environment: Qt's own window frame would shift the
+  // window's content, and sway draws none.
+  std::vector<std::string> PlayerEnv() const {
+    return Env({"QT_QPA_PLATFORM=wayland", "QT_WAYLAND_DISABLE_WINDOWDECORATION=1",
+                "SDL_AUDIODRIVER=dummy"});
   }
 
   static QRect RectOf(const std::string& text) {
@@ -247,28 +273,17 @@ TEST_F(PlayerOnWayland, BarsFollowThePointerAndALaterStartBringsTheWindowForward
   const std::string track = dir.File("track.mp3");
   ASSERT_TRUE(varlo::test::MakeMp3(track, 60.0));
   PlayerProcess player(dir, Launcher());
-  // Qt's own window frame would shift the window's content; sway draws one.
-  player.Start({track}, Env({"QT_QPA_PLATFORM=wayland", "QT_WAYLAND_DISABLE_WINDOWDECORATION=1",
-                             "SDL_AUDIODRIVER=dummy"}));
+  player.Start({track}, PlayerEnv());
   std::optional<PlayerState> state;
   std::optional<Placed> window;
-  ASSERT_TRUE(WaitUntil([&] {
-    state = QueryState(1000);
-    window = PlayerWindow(player.Pid());
-    return (state && state->Int("started") == 1 && window) || !player.running();
-  })) << "no window";
-  ASSERT_TRUE(player.running());
+  WaitForWindow(player, state, window);
+  if (HasFatalFailure()) return;
   const QRect topBar = RectOf(state->Values.at("topBar"));
   const QPoint inside = window->Rect.center();
   const QPoint outside(5, 5);
   ASSERT_FALSE(window->Rect.contains(outside));
 
-  const auto barsShown = [&](bool shown) {
-    return WaitUntil([&] {
-      state = QueryState(1000);
-      return state && state->Int("topBarShown") == shown && state->Int("bottomBarShown") == shown;
-    });
-  };
+  const auto barsShown = [&](bool shown) { return BarsShown(state, shown); };
   // On the screen where the window shows its top bar, what the bar draws.
   const auto topBarOnScreen = [&] {
     return Screen().copy(topBar.translated(window->Rect.topLeft()));
@@ -277,7 +292,7 @@ TEST_F(PlayerOnWayland, BarsFollowThePointerAndALaterStartBringsTheWindowForward
     SCOPED_TRACE("round " + std::to_string(round));
     MovePointer(inside);
     ASSERT_TRUE(barsShown(true));
-    const QImage drawn = TopBarDrawn();
+    const QImage drawn = Drawn(probeGrabTopBar);
     QImage shown;
     // The compositor shows the window's next frame a moment later.
     EXPECT_TRUE(WaitUntil([&] { return Differing(shown = topBarOnScreen(), drawn) == 0; }))
@@ -306,6 +321,59 @@ TEST_F(PlayerOnWayland, BarsFollowThePointerAndALaterStartBringsTheWindowForward
   state = QueryState();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->Int("front"), fronts + 1);
+  EXPECT_EQ(player.Close(), 0);
+}
+
+// The credits roll on a surface of the player's own over its window: the
+// compositor shows there what the window draws, in its place, also after the
+// roll's area grows as the bars hide; the text moves while the song plays and
+// stays while it is paused.
+TEST_F(PlayerOnWayland, TheRollShowsWhatTheWindowDrawsWhereItDrawsIt) {
+  const std::string track = dir.File("track.mp3");
+  ASSERT_TRUE(varlo::test::MakeMp3(track, 60.0));
+  // Lyrics for the credits (the details have a panel of their own).
+  std::string lyrics;
+  for (int i = 1; i <= 30; ++i) lyrics += "Line " + std::to_string(i) + " of the song\n";
+  ASSERT_EQ(RunCommand("id3v2 --USLT " + ShellQuote(lyrics) + " " + ShellQuote(track)), 0);
+  PlayerProcess player(dir, Launcher());
+  player.Start({track}, PlayerEnv());
+  std::optional<PlayerState> state;
+  std::optional<Placed> window;
+  WaitForWindow(player, state, window);
+  if (HasFatalFailure()) return;
+  MovePointer(window->Rect.center());
+  ASSERT_TRUE(BarsShown(state, true));
+  MovePointer(QPoint(5, 5));
+  ASSERT_TRUE(BarsShown(state, false));
+  QRect roll = RectOf(state->Values.at("roll"));
+  const auto rollOnScreen = [&] { return Screen().copy(roll.translated(window->Rect.topLeft())); };
+  const QImage before = rollOnScreen();
+  EXPECT_TRUE(WaitUntil([&] { return Differing(rollOnScreen(), before) > 0; }))
+      << "the credits stand still";
+
+  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probePlayPause, {}, nullptr,
+                                       30000));
+  ASSERT_TRUE(WaitUntil([&] {
+    state = QueryState(1000);
+    return state && state->Int("playing") == 0;
+  }));
+  roll = RectOf(state->Values.at("roll"));
+  const QImage drawn = Drawn(probeGrabRoll);
+  ASSERT_FALSE(drawn.isNull());
+  // Some of the lyrics show: the picture is not all one colour.
+  int inked = 0;
+  for (int y = 0; y < drawn.height(); ++y)
+    for (int x = 0; x < drawn.width(); ++x) inked += drawn.pixel(x, y) != drawn.pixel(0, 0);
+  EXPECT_GT(inked, 500) << "no lyrics in the roll";
+  QImage shown;
+  // The compositor shows the surface's last step a moment later.
+  EXPECT_TRUE(WaitUntil([&] { return Differing(shown = rollOnScreen(), drawn) == 0; }))
+      << Differing(shown, drawn) << " pixels differ";
+
+  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probePlayPause, {}, nullptr,
+                                       30000));
+  EXPECT_TRUE(WaitUntil([&] { return Differing(rollOnScreen(), drawn) > 0; }))
+      << "the credits do not move on";
   EXPECT_EQ(player.Close(), 0);
 }
 

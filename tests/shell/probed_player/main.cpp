@@ -49,6 +49,12 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
              .arg(top.y())
              .arg(top.width())
              .arg(top.height());
+  const QRect roll(w.scrollArea()->mapTo(&w, QPoint(0, 0)), w.scrollArea()->size());
+  out += QStringLiteral("roll\t%1 %2 %3 %4\n")
+             .arg(roll.x())
+             .arg(roll.y())
+             .arg(roll.width())
+             .arg(roll.height());
   // The texts of the message boxes open over the window, lines joined by " | ".
   QStringList messages;
   for (const QMessageBox* box : w.findChildren<QMessageBox*>())
@@ -83,10 +89,22 @@ int main(int argc, char** argv) {
       window.showMinimized();
       return true;
     });
-    receiver.addRequest(probeGrabTopBar, [&window](const TChannelFrame& request, TChannelFrame&) {
+    const auto grabInto = [](QWidget* control, const TChannelFrame& request) {
       const QString file = QString::fromUtf8(reinterpret_cast<const char*>(request.Payload.data()),
                                              static_cast<qsizetype>(request.Payload.size()));
-      return window.topBar()->grab().toImage().save(file, "PNG");
+      return control->grab().toImage().save(file, "PNG");
+    };
+    receiver.addRequest(probeGrabTopBar,
+                        [&window, grabInto](const TChannelFrame& request, TChannelFrame&) {
+                          return grabInto(window.topBar(), request);
+                        });
+    receiver.addRequest(probeGrabRoll,
+                        [&window, grabInto](const TChannelFrame& request, TChannelFrame&) {
+                          return grabInto(window.scrollArea(), request);
+                        });
+    receiver.addRequest(probePlayPause, [&window](const TChannelFrame&, TChannelFrame&) {
+      window.playback()->playPause();
+      return true;
     });
     receiver.addRequest(probeClose, [&window](const TChannelFrame&, TChannelFrame&) {
       window.close();

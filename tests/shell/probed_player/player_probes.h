@@ -1,5 +1,6 @@
 // Requests that only the test build of the player answers on its hand-off
-// socket: its window's state as text, minimise, close, the top bar's picture.
+// socket: its window's state as text, minimise, close, the top bar's and the
+// roll's pictures, play or pause.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,10 @@ enum TPlayerProbe : std::uint32_t {
   probeClose = 0x8103,
   // The payload names a PNG file, which gets the top bar as the window draws it.
   probeGrabTopBar = 0x8104,
+  // The same for the part of the window the credits roll over.
+  probeGrabRoll = 0x8105,
+  // Pauses or plays on, as the play/pause key does.
+  probePlayPause = 0x8106,
 };
 
 // While the file this names exists (30 s at most), the test build holds its
