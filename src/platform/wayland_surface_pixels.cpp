@@ -26,6 +26,27 @@ bool clip(PixelRect& r, int width, int height) {
   return true;
 }
 
+// Joins rectangles whose rows meet into one band each. A compositor draws
+// each rectangle it is told of on its own, at a cost of its own beside the
+// pixels', so a step's many small parts go as a few wider ones.
+std::vector<PixelRect> joinedBands(std::vector<PixelRect> parts) {
+  std::sort(parts.begin(), parts.end(),
+            [](const PixelRect& a, const PixelRect& b) { return a.Y < b.Y; });
+  std::vector<PixelRect> bands;
+  for (const PixelRect& r : parts) {
+    if (!bands.empty() && r.Y <= bands.back().Y + bands.back().Height) {
+      PixelRect& b = bands.back();
+      const int left = std::min(b.X, r.X), right = std::max(b.X + b.Width, r.X + r.Width);
+      b.Height = std::max(b.Y + b.Height, r.Y + r.Height) - b.Y;
+      b.X = left;
+      b.Width = right - left;
+      continue;
+    }
+    bands.push_back(r);
+  }
+  return bands;
+}
+
 }  // namespace
 
 struct WaylandSurfacePixels::Objects {
@@ -268,7 +289,7 @@ void WaylandSurfacePixels::Flush() {
   }
   wl_surface* surface = objects_->surface;
   wl_surface_attach(surface, buffer->buffer, 0, 0);
-  for (const PixelRect& r : damage_) {
+  for (const PixelRect& r : joinedBands(damage_)) {
     if (objects_->compositorVersion >= 4)
       wl_surface_damage_buffer(surface, r.X, r.Y, r.Width, r.Height);
     else

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace varlo::platform {
 
@@ -29,6 +30,12 @@ class WindowPixels {
   virtual void PutPicture(const PixelRect& to, const std::uint32_t* pixels, int strideBytes) = 0;
   // Copies a rectangle of the picture onto the window at x, y.
   virtual void ShowPicture(const PixelRect& from, int x, int y) = 0;
+  // Copies parts of the picture onto the window: each of to (window
+  // coordinates, overlaps allowed) from fromX, fromY away in the picture.
+  virtual void ShowPictureParts(const std::vector<PixelRect>& to, int fromX, int fromY) {
+    for (const PixelRect& r : to)
+      ShowPicture({r.X + fromX, r.Y + fromY, r.Width, r.Height}, r.X, r.Y);
+  }
   // Sends what was shown since the last flush.
   virtual void Flush() = 0;
 };

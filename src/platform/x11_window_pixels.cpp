@@ -76,17 +76,25 @@ std::unique_ptr<X11WindowPixels> X11WindowPixels::Open(xcb_connection_t* connect
   // Copies come from the picture, which nothing covers: no exposure events.
   const std::uint32_t exposures = 0;
   xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
+  const xcb_gcontext_t clippedGc = xcb_generate_id(connection);
+  xcb_create_gc(connection, clippedGc, window, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
   return std::unique_ptr<X11WindowPixels>(
-      new X11WindowPixels(connection, window, gc, maxRequestBytes));
+      new X11WindowPixels(connection, window, gc, clippedGc, maxRequestBytes));
 }
 
 X11WindowPixels::X11WindowPixels(xcb_connection_t* connection, std::uint32_t window,
-                                 std::uint32_t gc, std::uint32_t maxRequestBytes)
-    : connection_(connection), window_(window), gc_(gc), maxRequestBytes_(maxRequestBytes) {}
+                                 std::uint32_t gc, std::uint32_t clippedGc,
+                                 std::uint32_t maxRequestBytes)
+    : connection_(connection),
+      window_(window),
+      gc_(gc),
+      clippedGc_(clippedGc),
+      maxRequestBytes_(maxRequestBytes) {}
 
 X11WindowPixels::~X11WindowPixels() {
   freePicture();
   xcb_free_gc(connection_, gc_);
+  xcb_free_gc(connection_, clippedGc_);
   xcb_flush(connection_);
 }
 
@@ -147,6 +155,35 @@ void X11WindowPixels::ShowPicture(const PixelRect& from, int x, int y) {
                 static_cast<std::int16_t>(from.Y), static_cast<std::int16_t>(x),
                 static_cast<std::int16_t>(y), static_cast<std::uint16_t>(from.Width),
                 static_cast<std::uint16_t>(from.Height));
+}
+
+void X11WindowPixels::ShowPictureParts(const std::vector<PixelRect>& to, int fromX, int fromY) {
+  // The clip's request header, then 8 bytes a rectangle.
+  constexpr std::size_t kClipHeaderBytes = 12;
+  if (!picture_ || to.empty()) return;
+  if (to.size() == 1 || kClipHeaderBytes + to.size() * 8 > maxRequestBytes_) {
+    WindowPixels::ShowPictureParts(to, fromX, fromY);
+    return;
+  }
+  std::vector<xcb_rectangle_t> clip;
+  clip.reserve(to.size());
+  int left = 0x7fff, top = 0x7fff, right = -0x8000, bottom = -0x8000;
+  for (const PixelRect& r : to) {
+    if (r.Width <= 0 || r.Height <= 0) continue;
+    clip.push_back({static_cast<std::int16_t>(r.X), static_cast<std::int16_t>(r.Y),
+                    static_cast<std::uint16_t>(r.Width), static_cast<std::uint16_t>(r.Height)});
+    left = std::min(left, r.X);
+    top = std::min(top, r.Y);
+    right = std::max(right, r.X + r.Width);
+    bottom = std::max(bottom, r.Y + r.Height);
+  }
+  if (clip.empty()) return;
+  xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, clippedGc_, 0, 0,
+                          static_cast<std::uint32_t>(clip.size()), clip.data());
+  xcb_copy_area(connection_, picture_, window_, clippedGc_, static_cast<std::int16_t>(left + fromX),
+                static_cast<std::int16_t>(top + fromY), static_cast<std::int16_t>(left),
+                static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
+                static_cast<std::uint16_t>(bottom - top));
 }
 
 void X11WindowPixels::Flush() { xcb_flush(connection_); }

@@ -30,16 +30,21 @@ class X11WindowPixels : public WindowPixels {
   int PictureHeight() const override { return pictureHeight_; }
   void PutPicture(const PixelRect& to, const std::uint32_t* pixels, int strideBytes) override;
   void ShowPicture(const PixelRect& from, int x, int y) override;
+  // One copy through a clip of the parts: a request for each would cost the
+  // X server more than the pixels it copies.
+  void ShowPictureParts(const std::vector<PixelRect>& to, int fromX, int fromY) override;
   void Flush() override;
 
  private:
   X11WindowPixels(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
-                  std::uint32_t maxRequestBytes);
+                  std::uint32_t clippedGc, std::uint32_t maxRequestBytes);
   void freePicture();
 
   xcb_connection_t* connection_;
   std::uint32_t window_;
   std::uint32_t gc_;
+  // Copies onto the window through a clip of rectangles.
+  std::uint32_t clippedGc_;
   std::uint32_t maxRequestBytes_;
   std::uint32_t picture_ = 0;
   int pictureWidth_ = 0;

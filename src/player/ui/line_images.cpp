@@ -328,6 +328,7 @@ qreal LineImages::blockHeight() const { return rowCount() * (leading_ + lineHeig
 void LineImages::render(int row) {
   LineImage& entry = images_[static_cast<std::size_t>(row)];
   entry.Drawn = true;
+  entry.Words.clear();
   const Row& r = rows_[static_cast<std::size_t>(row)];
   if (r.Length == 0 || style_.Width <= 0) return;
   const QTextLayout& layout = layoutOf(r.Line);
@@ -384,12 +385,52 @@ void LineImages::keepInk(LineImage& entry, QImage& image, qreal ratio) {
   const QRect cut(
       QPoint(ink.left() / step * step, ink.top() / step * step),
       QPoint((ink.right() / step + 1) * step - 1, (ink.bottom() / step + 1) * step - 1));
-  if (cut == image.rect()) return;
-  QImage inked = image.copy(cut);
-  inked.setDevicePixelRatio(ratio);
-  image = std::move(inked);
-  entry.X += cut.left() / step;
-  entry.Y += cut.top() / step;
+  if (cut != image.rect()) {
+    QImage inked = image.copy(cut);
+    inked.setDevicePixelRatio(ratio);
+    image = std::move(inked);
+    entry.X += cut.left() / step;
+    entry.Y += cut.top() / step;
+  }
+  entry.Words = wordBoxes(image, step);
+}
+
+std::vector<QRect> LineImages::wordBoxes(const QImage& image, int step) {
+  // Columns this far apart in the label's pixels split a row: about a space
+  // at the smallest letters, so a row splits at its words.
+  constexpr int kGap = 6;
+  const int width = image.width(), height = image.height();
+  std::vector<int> top(static_cast<std::size_t>(width), -1), bottom(top);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (qAlpha(row[x]) == 0) continue;
+      if (top[static_cast<std::size_t>(x)] < 0) top[static_cast<std::size_t>(x)] = y;
+      bottom[static_cast<std::size_t>(x)] = y;
+    }
+  }
+  std::vector<QRect> words;
+  int x = 0;
+  while (x < width) {
+    while (x < width && top[static_cast<std::size_t>(x)] < 0) ++x;
+    if (x == width) break;
+    const int left = x;
+    int right = x, wordTop = height, wordBottom = -1, blank = 0;
+    for (; x < width && blank < kGap * step; ++x) {
+      const std::size_t i = static_cast<std::size_t>(x);
+      if (top[i] < 0) {
+        ++blank;
+        continue;
+      }
+      blank = 0;
+      right = x;
+      wordTop = std::min(wordTop, top[i]);
+      wordBottom = std::max(wordBottom, bottom[i]);
+    }
+    // In whole pixels of the label.
+    words.emplace_back(QPoint(left / step, wordTop / step), QPoint(right / step, wordBottom / step));
+  }
+  return words;
 }
 
 template <typename Visit>
@@ -489,6 +530,15 @@ QRegion LineImages::ink(const QRect& area, qreal blockTop) {
     return true;
   });
   return ink;
+}
+
+void LineImages::inkParts(const QRect& area, qreal blockTop, std::vector<QRect>& parts) {
+  forLinesMeeting(area, blockTop, [this, &parts](const QImage& image, const QPoint& at, int row) {
+    const std::vector<QRect>& words = images_[static_cast<std::size_t>(row)].Words;
+    if (words.empty()) parts.push_back(QRectF(at, image.deviceIndependentSize()).toAlignedRect());
+    for (const QRect& word : words) parts.push_back(word.translated(at));
+    return true;
+  });
 }
 
 void LineImages::dropUnseen(int first, int last) {

@@ -92,6 +92,11 @@ class LineImages {
   // Where the rows that meet area have ink, the block's top at blockTop: all
   // that a move of the block changes, the rest being blank before and after.
   QRegion ink(const QRect& area, qreal blockTop);
+  // The same as boxes around the ink of each word (or of letters far apart)
+  // of the rows that meet area, unclipped, appended to parts: a move of the
+  // block changes no pixel between them. Fewer pixels than ink's rows, and
+  // more rectangles.
+  void inkParts(const QRect& area, qreal blockTop, std::vector<QRect>& parts);
   // Gives back the images of rows farther than reach above or below view, the
   // block's top at blockTop: a text that scrolls by holds only what is near.
   void keepNear(const QRect& view, qreal blockTop, int reach);
@@ -134,6 +139,10 @@ class LineImages {
     int X = 0;
     int Y = 0;
     bool Drawn = false;
+    // Boxes around the ink's words, in the label's pixels from the image's
+    // top left; none when the image's pixels are not whole pixels of the
+    // label.
+    std::vector<QRect> Words;
   };
   // Calls visit(image, topLeft, row) for each row whose image meets area,
   // until it returns false.
@@ -151,8 +160,10 @@ class LineImages {
   const QTextLayout& layoutOf(int index);
   int wrapPadding() const;
   void render(int row);
-  // Cuts a row's image down to its ink, moving the entry's place to match.
+  // Cuts a row's image down to its ink, moving the entry's place to match,
+  // and finds the boxes of its words.
   static void keepInk(LineImage& entry, QImage& image, qreal ratio);
+  static std::vector<QRect> wordBoxes(const QImage& image, int step);
   void dropAll();
   void dropImages();
   // Where each word of the highlighted line lies across its rows.

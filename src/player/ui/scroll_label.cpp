@@ -233,6 +233,12 @@ void ScrollLabel::followDrawer(const QRect& before) {
   const QRect area = drawer_->rect();
   const QRect now = geometry().translated(offset);
   lines_.setStyle(lineStyle());
+  auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data());
+  if (surface && surface->drawsFromPicture() && before.isValid() && before.size() == size() &&
+      shiftParts(before.translated(offset), now, area)) {
+    surface->redrawParts(parts_);
+    return;
+  }
   const QRegion ink = inkOver(now.topLeft(), area);
   const bool wasBlank = inkBlank_;
   inkBlank_ = ink.isEmpty();
@@ -251,7 +257,6 @@ void ScrollLabel::followDrawer(const QRect& before) {
   QRegion dirty = ink + wasInk(was.topLeft(), now.topLeft(), ink, area);
   if (opaque) dirty += QRegion(was).xored(QRegion(now)) & area;
   const QPoint shift = now.topLeft() - was.topLeft();
-  auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data());
   // A surface that copies from its picture copies the rows' ink alone: the
   // blank that joining adds would be pixels the X server moves at every step.
   if (plainDrawer_ && !shift.isNull() && !(surface && surface->drawsFromPicture())) {
@@ -272,6 +277,33 @@ void ScrollLabel::followDrawer(const QRect& before) {
     surface->redraw(dirty);
   else
     drawer_->update(dirty);
+}
+
+bool ScrollLabel::shiftParts(const QRect& was, const QRect& now, const QRect& area) {
+  // Beyond a few pixels the boxes' spans where they were and are join
+  // over more blank than they cover.
+  constexpr int kLargestShift = 4;
+  const QPoint shift = now.topLeft() - was.topLeft();
+  if (shift.manhattanLength() > kLargestShift) return false;
+  parts_.clear();
+  // The words that meet the area where the text is or was, in the label's
+  // pixels; each changes only inside its box where it was and is.
+  const QRect seen = (area.translated(-now.topLeft()) | area.translated(-was.topLeft())) & rect();
+  if (!caption_.isEmpty() && !seen.isEmpty()) lines_.inkParts(seen, blockTop(), parts_);
+  bool blank = true;
+  std::size_t kept = 0;
+  for (const QRect& word : parts_) {
+    const QRect at = word.translated(now.topLeft());
+    blank = blank && !at.intersects(area);
+    const QRect changed = (at | at.translated(-shift)) & area;
+    if (!changed.isEmpty()) parts_[kept++] = changed;
+  }
+  parts_.resize(kept);
+  inkBlank_ = blank;
+  // An opaque label's edges.
+  if (opaqueFill())
+    for (const QRect& r : QRegion(was).xored(QRegion(now)) & area) parts_.push_back(r);
+  return true;
 }
 
 void ScrollLabel::setDrawnByParent(bool on) {

@@ -136,6 +136,10 @@ class ScrollLabel : public QWidget {
   // The rows' ink over the control's area, the label's top left at at (both
   // in the control's coordinates).
   QRegion inkOver(const QPoint& at, const QRect& area);
+  // The parts of the drawer's area that a small move of the label from was
+  // to now changes (the drawer's coordinates), into parts_; false for a
+  // move too large to be told so.
+  bool shiftParts(const QRect& was, const QRect& now, const QRect& area);
   // inkOver for the label's top left at was, knowing nowInk, its ink at now.
   QRegion wasInk(const QPoint& was, const QPoint& now, const QRegion& nowInk, const QRect& area);
   bool opaqueFill() const { return !transparent_ && color_.isValid(); }
@@ -170,6 +174,8 @@ class ScrollLabel : public QWidget {
   // pixels of a move can be shifted instead of drawn again.
   bool plainDrawer_ = false;
   bool inkBlank_ = true;
+  // What the last small move changed; kept for its room.
+  std::vector<QRect> parts_;
   quint64 revision_ = 0;
 };
 

@@ -231,6 +231,11 @@ void ScrollerSurface::drawIntoPicture(const QRect& area, const QPoint& at) {
 // A step of the roll then sends its copies with no paint: no second pass of
 // the event loop, and no round through the toolkit's painting, per step.
 bool ScrollerSurface::drawNow(const QRegion& region) {
+  return readyToCopy() && copyFromPicture(region & rect());
+}
+
+bool ScrollerSurface::readyToCopy() {
+  if (!isVisible()) return false;
   if (wayland_) {
     // Pixels of another size than the toolkit's (the window moved to a
     // screen scaled otherwise) are left to it.
@@ -238,14 +243,32 @@ bool ScrollerSurface::drawNow(const QRegion& region) {
       leaveToToolkit();
       return false;
     }
-    if (!isVisible() || !openOwnSurface()) return false;
+    if (!openOwnSurface()) return false;
     if (showWhole_) {
       if (!copyFromPicture(rect())) return false;
       showWhole_ = false;
-      return true;
     }
   }
-  return pixels_ && isVisible() && devicePixelRatioF() == 1.0 && copyFromPicture(region & rect());
+  return pixels_ && devicePixelRatioF() == 1.0;
+}
+
+void ScrollerSurface::redrawParts(const std::vector<QRect>& parts) {
+  if (parts.empty()) return;
+  if (readyToCopy()) {
+    const QPoint at = label_ ? label_->drawnAt() : QPoint();
+    QRect bounds;
+    for (const QRect& r : parts) bounds |= r;
+    if (pictureHolds(bounds, at)) {
+      std::vector<platform::PixelRect> to;
+      to.reserve(parts.size());
+      for (const QRect& r : parts) to.push_back({r.x(), r.y(), r.width(), r.height()});
+      pixels_->ShowPictureParts(to, 0, -at.y() - pictureTop_);
+      return;
+    }
+  }
+  QRegion region;
+  for (const QRect& r : parts) region += r;
+  redraw(region);
 }
 
 bool ScrollerSurface::copyFromPicture(const QRegion& region) {

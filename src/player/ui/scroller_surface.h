@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "player/ui/scroll_label.h"
 
@@ -45,6 +46,10 @@ class ScrollerSurface : public QWidget {
   void shift(int dx, int dy, const QRect& area);
   // Draws region again: on X at once, from the picture, else in the next paint.
   void redraw(const QRegion& region);
+  // The same for parts, rectangles inside the surface that may overlap:
+  // what a roll's step changes, with no region made of them while the
+  // surface draws from its picture.
+  void redrawParts(const std::vector<QRect>& parts);
   // Whether each part drawn again is copied from the picture, so that a
   // shift costs no more than drawing its area again: on X, and on Wayland
   // where the surface lies under a surface of its own.
@@ -84,6 +89,9 @@ class ScrollerSurface : public QWidget {
   // Copies region from the picture onto the window, outside a paint; false
   // when it must wait for one.
   bool drawNow(const QRegion& region);
+  // Whether the surface can copy from its picture now; on Wayland, opens
+  // its own surface and shows it whole when new.
+  bool readyToCopy();
   // Copies region from the picture onto the window; false when the picture
   // cannot hold what it shows.
   bool copyFromPicture(const QRegion& region);
