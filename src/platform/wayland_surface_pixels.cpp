@@ -12,9 +12,10 @@ namespace varlo::platform {
 
 namespace {
 
-// Buffers of one surface at most: the compositor holds the one it shows, and
-// one more lets a step go out before it lets go of that one.
-constexpr std::size_t kMaxBuffers = 3;
+// Buffers of one surface at most: the compositor holds the one it shows, one
+// more lets a step go out before it lets go of that one, and the rest serve
+// a compositor slow to let go.
+constexpr std::size_t kMaxBuffers = 4;
 // Beyond this many parts waiting, a buffer is brought up to date whole.
 constexpr std::size_t kMaxStaleParts = 512;
 
@@ -176,8 +177,6 @@ bool WaylandSurfacePixels::Place(int x, int y, int width, int height) {
   dropBuffers();
   width_ = width;
   height_ = height;
-  shown_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  damage_.clear();
   // The surface hides nothing but what it covers whole.
   wl_region* opaque = wl_compositor_create_region(objects_->compositor);
   wl_region_add(opaque, 0, 0, width, height);
@@ -186,7 +185,11 @@ bool WaylandSurfacePixels::Place(int x, int y, int width, int height) {
   return true;
 }
 
-void WaylandSurfacePixels::dropBuffers() { buffers_.clear(); }
+void WaylandSurfacePixels::dropBuffers() {
+  frame_ = last_ = nullptr;
+  damage_.clear();
+  buffers_.clear();
+}
 
 bool WaylandSurfacePixels::SizePicture(int width, int height) {
   if (width <= 0 || height <= 0 || width > 0x7fff || height > 0x7fff) {
@@ -223,11 +226,39 @@ void WaylandSurfacePixels::ShowPicture(const PixelRect& from, int x, int y) {
   PixelRect source{r.X - dx, r.Y - dy, r.Width, r.Height};
   if (!clip(source, pictureWidth_, pictureHeight_)) return;
   r = {source.X + dx, source.Y + dy, source.Width, source.Height};
+  if (!frame_ && !beginFrame()) return;
   for (int row = 0; row < r.Height; ++row)
-    std::memcpy(&shown_[static_cast<std::size_t>(r.Y + row) * width_ + r.X],
+    std::memcpy(frame_->pixels + static_cast<std::size_t>(r.Y + row) * width_ + r.X,
                 &picture_[static_cast<std::size_t>(source.Y + row) * pictureWidth_ + source.X],
                 static_cast<std::size_t>(r.Width) * 4);
   damage_.push_back(r);
+}
+
+bool WaylandSurfacePixels::beginFrame() {
+  frame_ = freeBuffer();
+  if (!frame_) {
+    // Every buffer is the compositor's: what this frame shows is lost, and
+    // the next one shows everything again.
+    lost_ = true;
+    return false;
+  }
+  // What changed since the buffer last went out is in the one that went out
+  // last, which holds everything shown so far.
+  if (frame_ != last_ && last_) {
+    if (frame_->staleWhole)
+      copyInto(*frame_, *last_, {0, 0, width_, height_});
+    else
+      for (const PixelRect& r : frame_->stale) copyInto(*frame_, *last_, r);
+  }
+  frame_->stale.clear();
+  frame_->staleWhole = false;
+  return true;
+}
+
+bool WaylandSurfacePixels::TakeLost() {
+  const bool lost = lost_;
+  lost_ = false;
+  return lost;
 }
 
 WaylandSurfacePixels::Buffer* WaylandSurfacePixels::freeBuffer() {
@@ -259,25 +290,18 @@ WaylandSurfacePixels::Buffer* WaylandSurfacePixels::freeBuffer() {
   return buffers_.back().get();
 }
 
-void WaylandSurfacePixels::copyInto(Buffer& buffer, const PixelRect& r) const {
+void WaylandSurfacePixels::copyInto(Buffer& to, const Buffer& from, const PixelRect& r) const {
   for (int row = r.Y; row < r.Y + r.Height; ++row) {
     const std::size_t at = static_cast<std::size_t>(row) * width_ + r.X;
-    std::memcpy(buffer.pixels + at, &shown_[at], static_cast<std::size_t>(r.Width) * 4);
+    std::memcpy(to.pixels + at, from.pixels + at, static_cast<std::size_t>(r.Width) * 4);
   }
 }
 
 void WaylandSurfacePixels::Flush() {
+  if (!frame_) return;
+  Buffer* buffer = frame_;
+  frame_ = nullptr;
   if (damage_.empty()) return;
-  Buffer* buffer = freeBuffer();
-  if (!buffer) return;
-  if (buffer->staleWhole) {
-    copyInto(*buffer, {0, 0, width_, height_});
-  } else {
-    for (const PixelRect& r : buffer->stale) copyInto(*buffer, r);
-    for (const PixelRect& r : damage_) copyInto(*buffer, r);
-  }
-  buffer->stale.clear();
-  buffer->staleWhole = false;
   for (auto& other : buffers_) {
     if (other.get() == buffer || other->staleWhole) continue;
     if (other->stale.size() + damage_.size() > kMaxStaleParts) {
@@ -297,6 +321,7 @@ void WaylandSurfacePixels::Flush() {
   }
   wl_surface_commit(surface);
   buffer->busy = true;
+  last_ = buffer;
   damage_.clear();
   wl_display_flush(objects_->display);
 }

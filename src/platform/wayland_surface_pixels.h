@@ -29,8 +29,8 @@ class WaylandSurfacePixels : public WindowPixels {
   WaylandSurfacePixels& operator=(const WaylandSurfacePixels&) = delete;
 
   // The surface's place on the window's surface and its size. A new size
-  // leaves what it shows unset until shown again; false when there is no
-  // room for it.
+  // leaves what it shows unset until shown again whole; false when there is
+  // no room for it.
   bool Place(int x, int y, int width, int height);
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -40,9 +40,11 @@ class WaylandSurfacePixels : public WindowPixels {
   int PictureHeight() const override { return pictureHeight_; }
   void PutPicture(const PixelRect& to, const std::uint32_t* pixels, int strideBytes) override;
   void ShowPicture(const PixelRect& from, int x, int y) override;
-  // Hands the compositor a buffer with what was shown since the last flush;
-  // while it holds every buffer, the parts wait for the next flush.
+  // Hands the compositor the buffer with what was shown since the last flush.
   void Flush() override;
+  // Whether something shown since the last call was lost, the compositor
+  // holding every buffer: the whole surface must then be shown again.
+  bool TakeLost();
 
  // The compositor's objects, and a buffer of the surface's size.
   struct Objects;
@@ -51,17 +53,21 @@ class WaylandSurfacePixels : public WindowPixels {
  private:
   explicit WaylandSurfacePixels(std::unique_ptr<Objects> objects);
   Buffer* freeBuffer();
+  // Takes a buffer for what the next flush sends, brought up to date.
+  bool beginFrame();
   void dropBuffers();
-  // Copies a rectangle of what the surface shows into a buffer.
-  void copyInto(Buffer& buffer, const PixelRect& r) const;
+  void copyInto(Buffer& to, const Buffer& from, const PixelRect& r) const;
 
   std::unique_ptr<Objects> objects_;
   std::vector<std::unique_ptr<Buffer>> buffers_;
   int x_ = 0, y_ = 0;
   bool placed_ = false;
   int width_ = 0, height_ = 0;
-  // What the surface shows, as the last flush left it and the shows since.
-  std::vector<std::uint32_t> shown_;
+  // The buffer the shows since the last flush went into, and the one the
+  // last flush sent (it holds all that was shown before).
+  Buffer* frame_ = nullptr;
+  Buffer* last_ = nullptr;
+  bool lost_ = false;
   // Parts shown since the last flush.
   std::vector<PixelRect> damage_;
   std::vector<std::uint32_t> picture_;

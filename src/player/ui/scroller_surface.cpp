@@ -244,6 +244,7 @@ bool ScrollerSurface::readyToCopy() {
       return false;
     }
     if (!openOwnSurface()) return false;
+    if (ownSurface_->TakeLost()) showWhole_ = true;
     if (showWhole_) {
       if (!copyFromPicture(rect())) return false;
       showWhole_ = false;
