@@ -77,6 +77,18 @@ void ScrollerSurface::setFloor(QWidget* floor) {
   follow();
 }
 
+void ScrollerSurface::addOverlay(QWidget* overlay) {
+  if (!overlay) return;
+  overlays_.emplace_back(overlay);
+  overlay->installEventFilter(this);
+}
+
+bool ScrollerSurface::overlayShown() const {
+  for (const QPointer<QWidget>& overlay : overlays_)
+    if (overlay && overlay->isVisible()) return true;
+  return false;
+}
+
 void ScrollerSurface::draw(ScrollLabel* label) {
   if (!label) return;
   // The holder lies beside the surface, not in it: what a window of its
@@ -121,9 +133,9 @@ bool ScrollerSurface::openOwnSurface() {
       handle && handle->handle() && native
           ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle))
           : nullptr;
-  if (pixels_ && windowSurface == windowSurface_) return true;
+  if (pixels_ && windowSurface == windowSurface_ && !overlayShown()) return true;
   dropOwnSurface();
-  if (!windowSurface || !isVisible()) return false;
+  if (!windowSurface || !isVisible() || overlayShown()) return false;
   auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
   auto pixels = platform::WaylandSurfacePixels::Open(display, windowSurface);
   if (!pixels) {
@@ -368,6 +380,14 @@ void ScrollerSurface::follow() {
 }
 
 bool ScrollerSurface::eventFilter(QObject* watched, QEvent* event) {
+  const bool overlay = std::any_of(overlays_.begin(), overlays_.end(),
+                                   [watched](const QPointer<QWidget>& o) { return o == watched; });
+  if (overlay && wayland_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    // Shown, the toolkit draws the surface under it; hidden, the surface's
+    // own comes back whole at the next drawing.
+    dropOwnSurface();
+    update();
+  }
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:

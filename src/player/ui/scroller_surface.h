@@ -34,6 +34,10 @@ class ScrollerSurface : public QWidget {
   // cannot be seen, and a bar lying over the moving text would make each step
   // paint everything under the bar again instead of moving the pixels drawn.
   void setFloor(QWidget* floor);
+  // A control that shows over the surface now and then. On Wayland, while
+  // it shows, the toolkit draws the surface, since the surface's own would
+  // lie over it; on X it must be a window of its own.
+  void addOverlay(QWidget* overlay);
   // Takes label into a holder of no size beside the surface and draws it in
   // the surface's own paint; label must not be made inside the surface. A
   // shown label that moves has the toolkit copy its whole area, on the way to
@@ -119,6 +123,8 @@ class ScrollerSurface : public QWidget {
   quint64 pictureRevision_ = 0;
   QRgb pictureBackground_ = 0;
 
+  bool overlayShown() const;
+  std::vector<QPointer<QWidget>> overlays_;
   QPointer<QWidget> cover_;
   QPointer<QWidget> side_;
   QPointer<QWidget> floor_;

@@ -14,6 +14,7 @@
 
 #include "player/ui/line_images.h"
 #include "player/ui/player_window.h"
+#include "player/ui/scroller_surface.h"
 #include "tags/text_codec.h"
 
 namespace varlo::player::ui {
@@ -66,6 +67,8 @@ void PlayerWindow::setUpTimedLyrics() {
   // one too, or it would be drawn under it, out of sight.
   if (scrollArea_->testAttribute(Qt::WA_NativeWindow))
     timed_->ShiftNote->setAttribute(Qt::WA_NativeWindow);
+  if (auto* surface = qobject_cast<ScrollerSurface*>(scrollArea_))
+    surface->addOverlay(timed_->ShiftNote);
   timed_->ShiftNote->setStyleSheet(
       QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; padding: 6px; "
                      "border-radius: 4px; }"));

@@ -377,6 +377,43 @@ TEST_F(PlayerOnWayland, TheRollShowsWhatTheWindowDrawsWhereItDrawsIt) {
   EXPECT_EQ(player.Close(), 0);
 }
 
+// A note that stands over the credits (the lyrics' new timing) is seen over
+// them, not hidden under the roll's own surface.
+TEST_F(PlayerOnWayland, TheLyricsShiftNoteIsSeenOverTheCredits) {
+  const std::string track = dir.File("song.mp3");
+  ASSERT_TRUE(varlo::test::MakeMp3(track, 60.0));
+  std::ofstream(dir.File("song.lrc")) << "[00:00.50]First line\n[00:02.00]Second line\n"
+                                         "[00:04.00]Third line\n[00:06.00]Fourth line\n";
+  PlayerProcess player(dir, Launcher());
+  player.Start({track}, PlayerEnv());
+  std::optional<PlayerState> state;
+  std::optional<Placed> window;
+  WaitForWindow(player, state, window);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probeLyricsSooner, {},
+                                       nullptr, 30000));
+  ASSERT_TRUE(WaitUntil([&] {
+    state = QueryState(1000);
+    return state && state->Int("shiftNoteShown") == 1;
+  }));
+  const QRect note = RectOf(state->Values.at("shiftNote"));
+  ASSERT_TRUE(note.intersects(RectOf(state->Values.at("roll"))));
+  // Its dark ground on the screen, where the credits' light one would be if
+  // the note lay under them.
+  int dark = 0, all = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    // The note shows for two seconds after each shift; a slow machine gets
+    // more of them.
+    platform::ChannelRequest(platform::PlayerSocketPath(), probeLyricsSooner, {}, nullptr, 30000);
+    const QImage shown = Screen().copy(note.translated(window->Rect.topLeft()));
+    dark = all = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x, ++all) dark += qGray(shown.pixel(x, y)) < 110;
+    return all > 0 && dark * 2 > all;
+  })) << dark << " dark pixels of " << all;
+  EXPECT_EQ(player.Close(), 0);
+}
+
 }  // namespace
 }  // namespace varlo::shell::test
 

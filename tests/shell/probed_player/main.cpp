@@ -55,6 +55,14 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
              .arg(roll.y())
              .arg(roll.width())
              .arg(roll.height());
+  const QWidget* note = w.lyricsShiftNote();
+  const QRect noteRect(note->mapTo(&w, QPoint(0, 0)), note->size());
+  out += QStringLiteral("shiftNote\t%1 %2 %3 %4\n")
+             .arg(noteRect.x())
+             .arg(noteRect.y())
+             .arg(noteRect.width())
+             .arg(noteRect.height());
+  out += QStringLiteral("shiftNoteShown\t%1\n").arg(note->isVisible() ? 1 : 0);
   // The texts of the message boxes open over the window, lines joined by " | ".
   QStringList messages;
   for (const QMessageBox* box : w.findChildren<QMessageBox*>())
@@ -104,6 +112,10 @@ int main(int argc, char** argv) {
                         });
     receiver.addRequest(probePlayPause, [&window](const TChannelFrame&, TChannelFrame&) {
       window.playback()->playPause();
+      return true;
+    });
+    receiver.addRequest(probeLyricsSooner, [&window](const TChannelFrame&, TChannelFrame&) {
+      window.shiftLyrics(-1);
       return true;
     });
     receiver.addRequest(probeClose, [&window](const TChannelFrame&, TChannelFrame&) {

@@ -1,6 +1,6 @@
 // Requests that only the test build of the player answers on its hand-off
 // socket: its window's state as text, minimise, close, the top bar's and the
-// roll's pictures, play or pause.
+// roll's pictures, play or pause, lyrics sooner.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@ enum TPlayerProbe : std::uint32_t {
   probeGrabRoll = 0x8105,
   // Pauses or plays on, as the play/pause key does.
   probePlayPause = 0x8106,
+  // Timed lyrics a tenth of a second sooner, as the "[" key does.
+  probeLyricsSooner = 0x8107,
 };
 
 // While the file this names exists (30 s at most), the test build holds its
