@@ -211,21 +211,28 @@ class PlayerOnWayland : public ::testing::Test {
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
   }
 
-  // Waits until the player's window is mapped and its start-up is over.
-  void WaitForWindow(PlayerProcess& player, std::optional<PlayerState>& state,
-                     std::optional<Placed>& window) {
+  // Starts the player on track as the desktop does and waits until its
+  // window is mapped and its start-up is over.
+  void StartPlayer(const std::string& track) {
+    player_.emplace(dir, Launcher());
+    player_->Start({track}, PlayerEnv());
     ASSERT_TRUE(WaitUntil([&] {
-      state = QueryState(1000);
-      window = PlayerWindow(player.Pid());
-      return (state && state->Int("started") == 1 && window) || !player.running();
+      state_ = QueryState(1000);
+      window_ = PlayerWindow(player_->Pid());
+      return (state_ && state_->Int("started") == 1 && window_) || !player_->running();
     })) << "no window";
-    ASSERT_TRUE(player.running());
+    ASSERT_TRUE(player_->running());
   }
 
-  bool BarsShown(std::optional<PlayerState>& state, bool shown) {
+  static bool Probe(TPlayerProbe request) {
+    return platform::ChannelRequest(platform::PlayerSocketPath(), request, {}, nullptr, 30000);
+  }
+
+  bool BarsShown(bool shown) {
     return WaitUntil([&] {
-      state = QueryState(1000);
-      return state && state->Int("topBarShown") == shown && state->Int("bottomBarShown") == shown;
+      state_ = QueryState(1000);
+      return state_ && state_->Int("topBarShown") == shown &&
+             state_->Int("bottomBarShown") == shown;
     });
   }
 
@@ -267,23 +274,27 @@ class PlayerOnWayland : public ::testing::Test {
   varlo::test::ScopedEnv runtime{"XDG_RUNTIME_DIR", runtimeDir.Path()};
   std::string run_, swaySocket_, display_;
   std::optional<Process> sway_, pointer_;
+  // The player, ended before the compositor; its state and window as last
+  // asked.
+  std::optional<PlayerProcess> player_;
+  std::optional<PlayerState> state_;
+  std::optional<Placed> window_;
 };
 
 TEST_F(PlayerOnWayland, BarsFollowThePointerAndALaterStartBringsTheWindowForward) {
   const std::string track = dir.File("track.mp3");
   ASSERT_TRUE(varlo::test::MakeMp3(track, 60.0));
-  PlayerProcess player(dir, Launcher());
-  player.Start({track}, PlayerEnv());
-  std::optional<PlayerState> state;
-  std::optional<Placed> window;
-  WaitForWindow(player, state, window);
+  StartPlayer(track);
   if (HasFatalFailure()) return;
+  std::optional<PlayerState>& state = state_;
+  std::optional<Placed>& window = window_;
+  PlayerProcess& player = *player_;
   const QRect topBar = RectOf(state->Values.at("topBar"));
   const QPoint inside = window->Rect.center();
   const QPoint outside(5, 5);
   ASSERT_FALSE(window->Rect.contains(outside));
 
-  const auto barsShown = [&](bool shown) { return BarsShown(state, shown); };
+  const auto barsShown = [&](bool shown) { return BarsShown(shown); };
   // On the screen where the window shows its top bar, what the bar draws.
   const auto topBarOnScreen = [&] {
     return Screen().copy(topBar.translated(window->Rect.topLeft()));
@@ -335,24 +346,21 @@ TEST_F(PlayerOnWayland, TheRollShowsWhatTheWindowDrawsWhereItDrawsIt) {
   std::string lyrics;
   for (int i = 1; i <= 30; ++i) lyrics += "Line " + std::to_string(i) + " of the song\n";
   ASSERT_EQ(RunCommand("id3v2 --USLT " + ShellQuote(lyrics) + " " + ShellQuote(track)), 0);
-  PlayerProcess player(dir, Launcher());
-  player.Start({track}, PlayerEnv());
-  std::optional<PlayerState> state;
-  std::optional<Placed> window;
-  WaitForWindow(player, state, window);
+  StartPlayer(track);
   if (HasFatalFailure()) return;
-  MovePointer(window->Rect.center());
-  ASSERT_TRUE(BarsShown(state, true));
+  std::optional<PlayerState>& state = state_;
+  const QRect window = window_->Rect;
+  MovePointer(window.center());
+  ASSERT_TRUE(BarsShown(true));
   MovePointer(QPoint(5, 5));
-  ASSERT_TRUE(BarsShown(state, false));
+  ASSERT_TRUE(BarsShown(false));
   QRect roll = RectOf(state->Values.at("roll"));
-  const auto rollOnScreen = [&] { return Screen().copy(roll.translated(window->Rect.topLeft())); };
+  const auto rollOnScreen = [&] { return Screen().copy(roll.translated(window.topLeft())); };
   const QImage before = rollOnScreen();
   EXPECT_TRUE(WaitUntil([&] { return Differing(rollOnScreen(), before) > 0; }))
       << "the credits stand still";
 
-  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probePlayPause, {}, nullptr,
-                                       30000));
+  ASSERT_TRUE(Probe(probePlayPause));
   ASSERT_TRUE(WaitUntil([&] {
     state = QueryState(1000);
     return state && state->Int("playing") == 0;
@@ -370,11 +378,10 @@ TEST_F(PlayerOnWayland, TheRollShowsWhatTheWindowDrawsWhereItDrawsIt) {
   EXPECT_TRUE(WaitUntil([&] { return Differing(shown = rollOnScreen(), drawn) == 0; }))
       << Differing(shown, drawn) << " pixels differ";
 
-  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probePlayPause, {}, nullptr,
-                                       30000));
+  ASSERT_TRUE(Probe(probePlayPause));
   EXPECT_TRUE(WaitUntil([&] { return Differing(rollOnScreen(), drawn) > 0; }))
       << "the credits do not move on";
-  EXPECT_EQ(player.Close(), 0);
+  EXPECT_EQ(player_->Close(), 0);
 }
 
 // A note that stands over the credits (the lyrics' new timing) is seen over
@@ -384,14 +391,10 @@ TEST_F(PlayerOnWayland, TheLyricsShiftNoteIsSeenOverTheCredits) {
   ASSERT_TRUE(varlo::test::MakeMp3(track, 60.0));
   std::ofstream(dir.File("song.lrc")) << "[00:00.50]First line\n[00:02.00]Second line\n"
                                          "[00:04.00]Third line\n[00:06.00]Fourth line\n";
-  PlayerProcess player(dir, Launcher());
-  player.Start({track}, PlayerEnv());
-  std::optional<PlayerState> state;
-  std::optional<Placed> window;
-  WaitForWindow(player, state, window);
+  StartPlayer(track);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(platform::ChannelRequest(platform::PlayerSocketPath(), probeLyricsSooner, {},
-                                       nullptr, 30000));
+  std::optional<PlayerState>& state = state_;
+  ASSERT_TRUE(Probe(probeLyricsSooner));
   ASSERT_TRUE(WaitUntil([&] {
     state = QueryState(1000);
     return state && state->Int("shiftNoteShown") == 1;
@@ -404,14 +407,14 @@ TEST_F(PlayerOnWayland, TheLyricsShiftNoteIsSeenOverTheCredits) {
   EXPECT_TRUE(WaitUntil([&] {
     // The note shows for two seconds after each shift; a slow machine gets
     // more of them.
-    platform::ChannelRequest(platform::PlayerSocketPath(), probeLyricsSooner, {}, nullptr, 30000);
-    const QImage shown = Screen().copy(note.translated(window->Rect.topLeft()));
+    Probe(probeLyricsSooner);
+    const QImage shown = Screen().copy(note.translated(window_->Rect.topLeft()));
     dark = all = 0;
     for (int y = 0; y < shown.height(); ++y)
       for (int x = 0; x < shown.width(); ++x, ++all) dark += qGray(shown.pixel(x, y)) < 110;
     return all > 0 && dark * 2 > all;
   })) << dark << " dark pixels of " << all;
-  EXPECT_EQ(player.Close(), 0);
+  EXPECT_EQ(player_->Close(), 0);
 }
 
 }  // namespace

@@ -42,26 +42,20 @@ QByteArray stateText(PlayerWindow& w, const HandOffReceiver& receiver) {
   out += QStringLiteral("rightToLeft\t%1\n").arg(w.isRightToLeft() ? 1 : 0);
   out += QStringLiteral("topBarShown\t%1\n").arg(w.topBar()->isVisible() ? 1 : 0);
   out += QStringLiteral("bottomBarShown\t%1\n").arg(w.bottomBar()->isVisible() ? 1 : 0);
-  // Where the top bar lies in the window: "x y width height".
-  const QRect top(w.topBar()->mapTo(&w, QPoint(0, 0)), w.topBar()->size());
-  out += QStringLiteral("topBar\t%1 %2 %3 %4\n")
-             .arg(top.x())
-             .arg(top.y())
-             .arg(top.width())
-             .arg(top.height());
-  const QRect roll(w.scrollArea()->mapTo(&w, QPoint(0, 0)), w.scrollArea()->size());
-  out += QStringLiteral("roll\t%1 %2 %3 %4\n")
-             .arg(roll.x())
-             .arg(roll.y())
-             .arg(roll.width())
-             .arg(roll.height());
+  // Where a part lies in the window: "x y width height".
+  const auto place = [&w](const QString& key, const QWidget* part) {
+    const QRect r(part->mapTo(&w, QPoint(0, 0)), part->size());
+    return QStringLiteral("%1\t%2 %3 %4 %5\n")
+        .arg(key)
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height());
+  };
+  out += place(QStringLiteral("topBar"), w.topBar());
+  out += place(QStringLiteral("roll"), w.scrollArea());
   const QWidget* note = w.lyricsShiftNote();
-  const QRect noteRect(note->mapTo(&w, QPoint(0, 0)), note->size());
-  out += QStringLiteral("shiftNote\t%1 %2 %3 %4\n")
-             .arg(noteRect.x())
-             .arg(noteRect.y())
-             .arg(noteRect.width())
-             .arg(noteRect.height());
+  out += place(QStringLiteral("shiftNote"), note);
   out += QStringLiteral("shiftNoteShown\t%1\n").arg(note->isVisible() ? 1 : 0);
   // The texts of the message boxes open over the window, lines joined by " | ".
   QStringList messages;
