@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -300,9 +301,22 @@ bool ScrollLabel::shiftParts(const QRect& was, const QRect& now, const QRect& ar
   }
   parts_.resize(kept);
   inkBlank_ = blank;
-  // An opaque label's edges.
-  if (opaqueFill())
-    for (const QRect& r : QRegion(was).xored(QRegion(now)) & area) parts_.push_back(r);
+  // An opaque label's edges: the rows between its tops and between its
+  // bottoms, for a move up or down.
+  if (opaqueFill()) {
+    if (shift.x() == 0) {
+      const auto between = [&](int a, int b) {
+        const QRect r = QRect(QPoint(now.left(), std::min(a, b)),
+                              QPoint(now.right(), std::max(a, b) - 1)) &
+                        area;
+        if (!r.isEmpty()) parts_.push_back(r);
+      };
+      between(was.top(), now.top());
+      between(was.bottom() + 1, now.bottom() + 1);
+    } else {
+      for (const QRect& r : QRegion(was).xored(QRegion(now)) & area) parts_.push_back(r);
+    }
+  }
   return true;
 }
 

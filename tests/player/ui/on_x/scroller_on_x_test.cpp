@@ -134,6 +134,14 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
          roll(30, -1);
        }},
       {"a new colour", [&] { label->setFontColor(Qt::darkRed); }},
+      {"a ground of its own, its edges rolling in view",
+       [&] {
+         label->setColor(QColor(0xFF, 0xF5, 0xC0));
+         label->setTop(120);
+         QCoreApplication::processEvents();
+         roll(30, -1);
+         roll(10, 2);
+       }},
       {"a narrower window",
        [&] {
          window.resize(300, 320);
