@@ -125,15 +125,15 @@ bool ScrollerSurface::ensurePixels() {
 }
 
 bool ScrollerSurface::openOwnSurface() {
+  // The window's surface goes only when the window hides, and so does ours.
+  if (pixels_ && !overlayShown()) return true;
   QWindow* handle = window()->windowHandle();
   auto* native = QGuiApplication::platformNativeInterface();
-  // The window's surface exists while it is shown; a new one after a hide
-  // takes a new surface of our own.
+  // The window's surface exists while it is shown.
   wl_surface* windowSurface =
       handle && handle->handle() && native
           ? static_cast<wl_surface*>(native->nativeResourceForWindow("surface", handle))
           : nullptr;
-  if (pixels_ && windowSurface == windowSurface_ && !overlayShown()) return true;
   dropOwnSurface();
   if (!windowSurface || !isVisible() || overlayShown()) return false;
   auto* display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
@@ -144,7 +144,6 @@ bool ScrollerSurface::openOwnSurface() {
   }
   ownSurface_ = pixels.get();
   pixels_ = std::move(pixels);
-  windowSurface_ = windowSurface;
   pictureDrawn_ = false;
   return placeOwnSurface();
 }
@@ -168,7 +167,6 @@ bool ScrollerSurface::placeOwnSurface() {
 void ScrollerSurface::dropOwnSurface() {
   if (!ownSurface_) return;
   ownSurface_ = nullptr;
-  windowSurface_ = nullptr;
   pixels_.reset();
   pictureDrawn_ = false;
 }
@@ -243,10 +241,12 @@ void ScrollerSurface::drawIntoPicture(const QRect& area, const QPoint& at) {
 // A step of the roll then sends its copies with no paint: no second pass of
 // the event loop, and no round through the toolkit's painting, per step.
 bool ScrollerSurface::drawNow(const QRegion& region) {
-  return readyToCopy() && copyFromPicture(region & rect());
+  bool shownWhole = false;
+  return readyToCopy(shownWhole) && (shownWhole || copyFromPicture(region & rect()));
 }
 
-bool ScrollerSurface::readyToCopy() {
+bool ScrollerSurface::readyToCopy(bool& shownWhole) {
+  shownWhole = false;
   if (!isVisible()) return false;
   if (wayland_) {
     // Pixels of another size than the toolkit's (the window moved to a
@@ -260,6 +260,7 @@ bool ScrollerSurface::readyToCopy() {
     if (showWhole_) {
       if (!copyFromPicture(rect())) return false;
       showWhole_ = false;
+      shownWhole = true;
     }
   }
   return pixels_ && devicePixelRatioF() == 1.0;
@@ -267,7 +268,9 @@ bool ScrollerSurface::readyToCopy() {
 
 void ScrollerSurface::redrawParts(const std::vector<QRect>& parts) {
   if (parts.empty()) return;
-  if (readyToCopy()) {
+  bool shownWhole = false;
+  if (readyToCopy(shownWhole)) {
+    if (shownWhole) return;
     const QPoint at = label_ ? label_->drawnAt() : QPoint();
     QRect bounds;
     for (const QRect& r : parts) bounds |= r;

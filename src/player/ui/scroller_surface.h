@@ -13,7 +13,6 @@
 #include "player/ui/scroll_label.h"
 
 struct xcb_connection_t;
-struct wl_surface;
 
 namespace varlo::platform {
 class WindowPixels;
@@ -94,8 +93,8 @@ class ScrollerSurface : public QWidget {
   // when it must wait for one.
   bool drawNow(const QRegion& region);
   // Whether the surface can copy from its picture now; on Wayland, opens
-  // its own surface and shows it whole when new.
-  bool readyToCopy();
+  // its own surface and shows it whole when new (shownWhole then says so).
+  bool readyToCopy(bool& shownWhole);
   // Copies region from the picture onto the window; false when the picture
   // cannot hold what it shows.
   bool copyFromPicture(const QRegion& region);
@@ -109,10 +108,9 @@ class ScrollerSurface : public QWidget {
   // the surface shows through a surface of its own, over the window's.
   bool wayland_ = false;
   std::unique_ptr<platform::WindowPixels> pixels_;
-  // pixels_ on Wayland, the window's surface it lies over, and whether
-  // what it shows must be drawn whole (it is new or has a new size).
+  // pixels_ on Wayland, and whether what it shows must be drawn whole (it
+  // is new or has a new size).
   platform::WaylandSurfacePixels* ownSurface_ = nullptr;
-  wl_surface* windowSurface_ = nullptr;
   bool showWhole_ = false;
   // What the picture holds: the surface's columns, and its rows for the
   // label's rows from pictureTop_ on, the label's left edge at pictureLeft_.
