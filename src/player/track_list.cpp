@@ -282,8 +282,12 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
   const int first = count();
   reindex();
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(fresh.size()) - 1);
-  entries_.reserve(entries_.size() + fresh.size());
-  names_.reserve(entries_.size() + fresh.size());
+  // A later start hands its files over one by one: room made for exactly
+  // one more each time would move the whole list at each file.
+  const std::size_t needed = entries_.size() + fresh.size();
+  if (needed > entries_.capacity()) entries_.reserve(std::max(needed, 2 * entries_.capacity()));
+  if (static_cast<float>(needed) > names_.max_load_factor() * names_.bucket_count())
+    names_.reserve(std::max(needed, 2 * names_.size()));
   if (entries_.empty()) firstId_ = fresh.front().Id;
   rowOfId_.resize(nextId_ - firstId_, -1);
   for (std::size_t i = 0; i < fresh.size(); ++i) {

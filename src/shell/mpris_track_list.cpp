@@ -27,16 +27,25 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
   connect(tracks, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) {
             if (first != last) {
+              tellAdded();
               replaced();
               return;
             }
-            if (replacedSoon_.isActive()) return;
-            const player::TrackList* list = playback_->tracks();
-            emit TrackAdded(EntryMetadata(first),
-                            first > 0 ? trackPath(list->id(first - 1)) : noTrackPath());
+            if (replacedSoon_.isActive() || tooManyAdded_) return;
+            // A later start hands its files over one by one: told together
+            // once control is back in the event loop, as the list replaced
+            // when there are many.
+            added_.push_back(playback_->tracks()->id(first));
+            if (added_.size() > kMostChangesTold) {
+              tooManyAdded_ = true;
+              added_.clear();
+            }
+            addedSoon_.start();
           });
+  // What was added is told before what came after it.
   connect(tracks, &QAbstractItemModel::rowsAboutToBeRemoved, this,
           [this](const QModelIndex&, int first, int last) {
+            tellAdded();
             for (int i = first; i <= last; ++i) leaving_.push_back(playback_->tracks()->id(i));
           });
   connect(tracks, &QAbstractItemModel::rowsRemoved, this, [this] {
@@ -49,9 +58,15 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
       replaced();
     }
   });
+  connect(tracks, &QAbstractItemModel::rowsAboutToBeMoved, this, [this] { tellAdded(); });
+  connect(tracks, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { tellAdded(); });
+  connect(tracks, &QAbstractItemModel::modelAboutToBeReset, this, [this] { tellAdded(); });
   connect(tracks, &QAbstractItemModel::rowsMoved, this, [this] { replaced(); });
   connect(tracks, &QAbstractItemModel::layoutChanged, this, [this] { replaced(); });
   connect(tracks, &QAbstractItemModel::modelReset, this, [this] { replaced(); });
+  addedSoon_.setSingleShot(true);
+  addedSoon_.setInterval(0);
+  connect(&addedSoon_, &QTimer::timeout, this, [this] { tellAdded(); });
   // The whole list goes out once the change that replaced it is over, not
   // before the change's caller is answered, and once for many changes.
   replacedSoon_.setSingleShot(true);
@@ -66,8 +81,16 @@ MprisTrackListAdaptor::MprisTrackListAdaptor(QObject* service, player::Playback*
   connect(&changedSoon_, &QTimer::timeout, this, [this] { tellChangedMetadata(); });
   connect(tracks, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& first, const QModelIndex& last) {
-            for (int i = first.row(); i <= last.row(); ++i)
+            // Past the most told one by one the list goes out whole: the ids
+            // need not be kept (a long list's reading would keep every one,
+            // in pieces among the entries it reads).
+            for (int i = first.row(); i <= last.row() && !tooManyChanged_; ++i) {
               changed_.insert(playback_->tracks()->id(i));
+              if (changed_.size() > kMostChangesTold) {
+                tooManyChanged_ = true;
+                changed_.clear();
+              }
+            }
             changedSoon_.start();
           });
 }
@@ -140,6 +163,10 @@ void MprisTrackListAdaptor::GoTo(const QDBusObjectPath& track) {
 
 void MprisTrackListAdaptor::replaced() {
   changed_.clear();
+  tooManyChanged_ = false;
+  added_.clear();
+  tooManyAdded_ = false;
+  addedSoon_.stop();
   changedSoon_.stop();
   replacedSoon_.start();
 }
@@ -153,8 +180,24 @@ void MprisTrackListAdaptor::tellReplaced() {
   if (playback_->tracks()->count() >= kLongList) player::ReturnFreedMemorySoon();
 }
 
+void MprisTrackListAdaptor::tellAdded() {
+  addedSoon_.stop();
+  if (tooManyAdded_) {
+    replaced();
+    return;
+  }
+  std::vector<std::uint32_t> added;
+  added.swap(added_);
+  const player::TrackList* list = playback_->tracks();
+  for (std::uint32_t id : added) {
+    const int at = list->indexOfId(id);
+    if (at >= 0)
+      emit TrackAdded(EntryMetadata(at), at > 0 ? trackPath(list->id(at - 1)) : noTrackPath());
+  }
+}
+
 void MprisTrackListAdaptor::tellChangedMetadata() {
-  if (changed_.size() > kMostChangesTold) {
+  if (tooManyChanged_) {
     replaced();
     return;
   }

@@ -1,8 +1,9 @@
 // org.mpris.MediaPlayer2.TrackList: the track list as desktop tools see it.
 // Each entry is an object path made from its id, which stays while it is
 // listed; what the list shows of it (title, artist, album, length) is its
-// metadata. A change of one entry is told as that change, a larger one as
-// the list replaced; metadata read in bulk is told in batches.
+// metadata. A change of one entry is told as that change, a larger one (or
+// many single ones at once: a later start's files) as the list replaced;
+// metadata read in bulk is told in batches.
 #pragma once
 
 #include <QDBusAbstractAdaptor>
@@ -51,13 +52,21 @@ class MprisTrackListAdaptor : public QDBusAbstractAdaptor {
   // the event loop; what single changes would tell meanwhile, it tells.
   void replaced();
   void tellReplaced();
+  void tellAdded();
   void tellChangedMetadata();
 
   player::Playback* playback_;
+  // Entries added one at a time and not yet told, and whether more were
+  // than are told one by one.
+  std::vector<std::uint32_t> added_;
+  bool tooManyAdded_ = false;
+  QTimer addedSoon_;
   // Ids of the entries about to be removed.
   std::vector<std::uint32_t> leaving_;
   // Entries whose metadata changed and is not yet told.
   std::set<std::uint32_t> changed_;
+  // More entries changed than are told one by one.
+  bool tooManyChanged_ = false;
   QTimer changedSoon_;
   QTimer replacedSoon_;
 };
