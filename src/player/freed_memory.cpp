@@ -16,6 +16,8 @@ namespace {
 // Calls that come together (a list's last tags read, then dropped) give
 // back once.
 constexpr int kSettleMs = 100;
+// The allocator's own first bound.
+constexpr int kLargeBlockBytes = 128 * 1024;
 
 void returnNow() {
 #if defined(__GLIBC__)
@@ -39,6 +41,12 @@ void ReturnFreedMemorySoon() {
     QObject::connect(timer, &QTimer::timeout, [] { returnNow(); });
   }
   timer->start();
+}
+
+void ReturnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
 }
 
 }  // namespace varlo::player

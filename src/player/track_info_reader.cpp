@@ -16,7 +16,11 @@ namespace varlo::player {
 
 namespace {
 
-QString text(const std::u16string& s) { return QString::fromStdU16String(s).trimmed(); }
+// An empty text takes no memory: most files leave some fields empty, and a
+// long list keeps each entry's.
+QString text(const std::u16string& s) {
+  return s.empty() ? QString() : QString::fromStdU16String(s).trimmed();
+}
 
 // Files a thread takes at once: few enough that the threads share a short list evenly.
 constexpr std::size_t kTakeAtOnce = 8;
@@ -25,6 +29,11 @@ constexpr std::size_t kTakeAtOnce = 8;
 // its time from the roll and from the readers.
 constexpr std::size_t kDeliverAtOnce = 256;
 constexpr auto kDeliverAfter = std::chrono::milliseconds(40);
+// Read and not yet taken by the window's thread: past this many the readers
+// wait for it. While the window is busy (its first showing) they would
+// otherwise pile up thousands of files' information, and each thread's heap
+// keeps, once freed, the room it grew to.
+constexpr std::size_t kMostUndelivered = 4 * kDeliverAtOnce;
 
 }  // namespace
 
@@ -109,7 +118,9 @@ void TrackInfoReader::work() {
     taken.clear();
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      wake_.wait(lock, [this] {
+        return stopping_ || (!waiting_.empty() && done_.size() < kMostUndelivered);
+      });
       if (stopping_) return;
       while (!waiting_.empty() && taken.size() < kTakeAtOnce) {
         taken.push_back(std::move(waiting_.front()));
@@ -146,6 +157,8 @@ void TrackInfoReader::deliver() {
     pending_ -= batch.size();
     allRead = pending_ == 0;
   }
+  // Readers that waited for the window go on.
+  if (batch.size() >= kMostUndelivered) wake_.notify_all();
   if (!batch.empty()) emit infoRead(batch);
   // Reading a long list's tags leaves the threads' heaps holding what each
   // file took while it was read; the system gets it back once all are read.

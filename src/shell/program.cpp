@@ -14,6 +14,7 @@
 #include "platform/hand_off_sender.h"
 #include "platform/mpg123_device.h"
 #include "player/file_names.h"
+#include "player/freed_memory.h"
 #include "player/language_setting.h"
 #include "player/playlist_file.h"
 #include "player/playback.h"
@@ -75,6 +76,7 @@ int runProgram(int argc, char** argv, const ProgramAdditions& additions) {
     std::cout << shell::handedOverLine(command.Files.size()) << std::endl;
     return 0;
   }
+  player::ReturnLargeBlocksWhenFreed();
   // The running player has another working folder, so paths travel whole.
   const QStringList args = asTexts(platform::HandOffPaths(command.Files));
 

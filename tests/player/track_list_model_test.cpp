@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "player/file_names.h"
 #include "player/folder_scan.h"
@@ -110,6 +112,25 @@ TEST(TrackListModel, EntriesReadAsSongsAndTheirFilesStayAsTheyWere) {
   for (const std::string& f : {tagged, hebrew, titleOnly, bare, listed, foreign})
     EXPECT_EQ(varlo::test::ReadFileBytes(f), before[i++]) << f;
   EXPECT_EQ(varlo::test::FolderEntries(dir.Path()).size(), 6u);
+}
+
+TEST(TrackListModel, ALongListIsReadWholeThoughTheWindowWasBusy) {
+  TempDir dir;
+  const std::string song = Song(dir, "song.mp3", u"Lanterns", u"The Varlo Lanterns");
+  std::vector<TPlaylistEntry> files;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = dir.File("song " + std::to_string(i) + ".mp3");
+    std::filesystem::create_hard_link(song, name);
+    files.push_back({name, -1, u""});
+  }
+  TrackList list(nullptr, 2);
+  list.add(files);
+  // The window's thread takes nothing for a while, as at its first showing:
+  // the readers wait once they are well ahead, and go on when it is back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(AllRead(list));
+  for (int row : {0, 1500, 2999})
+    EXPECT_EQ(list.shownTitle(row), QStringLiteral("Lanterns \u2014 The Varlo Lanterns")) << row;
 }
 
 TEST(TrackListModel, SearchIgnoresCaseAccentsAndHebrewPoints) {
