@@ -36,6 +36,16 @@ class WindowPixels {
     for (const PixelRect& r : to)
       ShowPicture({r.X + fromX, r.Y + fromY, r.Width, r.Height}, r.X, r.Y);
   }
+  // Copies parts of the window onto itself: each of to from fromX, fromY
+  // away, all read before any is written. Only where the window lies wholly
+  // in view does it carry what the window shows. False where the window's
+  // pixels cannot be copied; nothing is then copied.
+  virtual bool ShowWindowParts(const std::vector<PixelRect>& to, int fromX, int fromY) {
+    (void)to;
+    (void)fromX;
+    (void)fromY;
+    return false;
+  }
   // Sends what was shown since the last flush.
   virtual void Flush() = 0;
 };

@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint32_t kPutHeaderBytes = 24;
 constexpr std::uint8_t kDepth = 24;
+// A clip's request header, then 8 bytes a rectangle.
+constexpr std::size_t kClipHeaderBytes = 12;
 
 bool hostIsLittleEndian() {
   const std::uint32_t one = 1;
@@ -73,7 +75,8 @@ std::unique_ptr<X11WindowPixels> X11WindowPixels::Open(xcb_connection_t* connect
       std::uint64_t{xcb_get_maximum_request_length(connection)} * 4u, std::uint64_t{16} << 20));
   if (maxRequestBytes <= kPutHeaderBytes) return nullptr;
   const xcb_gcontext_t gc = xcb_generate_id(connection);
-  // Copies come from the picture, which nothing covers: no exposure events.
+  // No exposure events: nothing covers the picture, and the window's own
+  // pixels are copied only while it lies wholly in view.
   const std::uint32_t exposures = 0;
   xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
   const xcb_gcontext_t clippedGc = xcb_generate_id(connection);
@@ -158,11 +161,29 @@ void X11WindowPixels::ShowPicture(const PixelRect& from, int x, int y) {
 }
 
 void X11WindowPixels::ShowPictureParts(const std::vector<PixelRect>& to, int fromX, int fromY) {
-  // The clip's request header, then 8 bytes a rectangle.
-  constexpr std::size_t kClipHeaderBytes = 12;
   if (!picture_ || to.empty()) return;
+  copyParts(picture_, to, fromX, fromY);
+}
+
+bool X11WindowPixels::ShowWindowParts(const std::vector<PixelRect>& to, int fromX, int fromY) {
+  // Parts that overlap, copied one by one, would read what an earlier one
+  // wrote: they go as one copy or not at all.
+  if (to.size() > 1 && kClipHeaderBytes + to.size() * 8 > maxRequestBytes_) return false;
+  copyParts(window_, to, fromX, fromY);
+  return true;
+}
+
+void X11WindowPixels::copyParts(std::uint32_t drawable, const std::vector<PixelRect>& to,
+                                int fromX, int fromY) {
+  const auto copy = [&](std::uint32_t gc, const PixelRect& r) {
+    if (r.Width <= 0 || r.Height <= 0) return;
+    xcb_copy_area(connection_, drawable, window_, gc, static_cast<std::int16_t>(r.X + fromX),
+                  static_cast<std::int16_t>(r.Y + fromY), static_cast<std::int16_t>(r.X),
+                  static_cast<std::int16_t>(r.Y), static_cast<std::uint16_t>(r.Width),
+                  static_cast<std::uint16_t>(r.Height));
+  };
   if (to.size() == 1 || kClipHeaderBytes + to.size() * 8 > maxRequestBytes_) {
-    WindowPixels::ShowPictureParts(to, fromX, fromY);
+    for (const PixelRect& r : to) copy(gc_, r);
     return;
   }
   std::vector<xcb_rectangle_t> clip;
@@ -180,10 +201,7 @@ void X11WindowPixels::ShowPictureParts(const std::vector<PixelRect>& to, int fro
   if (clip.empty()) return;
   xcb_set_clip_rectangles(connection_, XCB_CLIP_ORDERING_UNSORTED, clippedGc_, 0, 0,
                           static_cast<std::uint32_t>(clip.size()), clip.data());
-  xcb_copy_area(connection_, picture_, window_, clippedGc_, static_cast<std::int16_t>(left + fromX),
-                static_cast<std::int16_t>(top + fromY), static_cast<std::int16_t>(left),
-                static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                static_cast<std::uint16_t>(bottom - top));
+  copy(clippedGc_, {left, top, right - left, bottom - top});
 }
 
 void X11WindowPixels::Flush() { xcb_flush(connection_); }

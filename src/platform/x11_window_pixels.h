@@ -33,12 +33,17 @@ class X11WindowPixels : public WindowPixels {
   // One copy through a clip of the parts: a request for each would cost the
   // X server more than the pixels it copies.
   void ShowPictureParts(const std::vector<PixelRect>& to, int fromX, int fromY) override;
+  // Text that moves a pixel: the X server reads and writes the same rows of
+  // the window, where copying from the picture reads rows of another place.
+  bool ShowWindowParts(const std::vector<PixelRect>& to, int fromX, int fromY) override;
   void Flush() override;
 
  private:
   X11WindowPixels(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
                   std::uint32_t clippedGc, std::uint32_t maxRequestBytes);
   void freePicture();
+  // One copy from drawable through a clip of the parts.
+  void copyParts(std::uint32_t drawable, const std::vector<PixelRect>& to, int fromX, int fromY);
 
   xcb_connection_t* connection_;
   std::uint32_t window_;

@@ -237,7 +237,7 @@ void ScrollLabel::followDrawer(const QRect& before) {
   auto* surface = qobject_cast<ScrollerSurface*>(drawer_.data());
   if (surface && surface->drawsFromPicture() && before.isValid() && before.size() == size() &&
       shiftParts(before.translated(offset), now, area)) {
-    surface->redrawParts(parts_);
+    surface->redrawParts(parts_, now.topLeft() - before.translated(offset).topLeft());
     return;
   }
   const QRegion ink = inkOver(now.topLeft(), area);

@@ -12,6 +12,7 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include "platform/wayland_surface_pixels.h"
+#include "platform/x11_visibility.h"
 #include "platform/x11_window_pixels.h"
 
 namespace varlo::player::ui {
@@ -42,6 +43,9 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
     setAttribute(Qt::WA_PaintOnScreen);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    // The X server tells of other windows over the surface among the
+    // toolkit's events.
+    QCoreApplication::instance()->installNativeEventFilter(this);
   } else if (qGuiApp && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
     wayland_ = true;
   }
@@ -61,7 +65,9 @@ ScrollerSurface::ScrollerSurface(QWidget* window, QWidget* cover) : QWidget(wind
   follow();
 }
 
-ScrollerSurface::~ScrollerSurface() = default;
+ScrollerSurface::~ScrollerSurface() {
+  if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
 
 void ScrollerSurface::setSide(QWidget* side) {
   if (side_) side_->removeEventFilter(this);
@@ -182,18 +188,47 @@ void ScrollerSurface::leaveToToolkit() {
   update();
 }
 
+bool ScrollerSurface::event(QEvent* event) {
+  // A new window: asked before it shows, the X server tells when it first
+  // lies wholly in view.
+  if (event->type() == QEvent::WinIdChange && connection_ && internalWinId()) {
+    wholeInView_ = false;
+    platform::WatchX11Visibility(connection_, static_cast<std::uint32_t>(internalWinId()));
+  }
+  return QWidget::event(event);
+}
+
+bool ScrollerSurface::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  bool whole = false;
+  if (!connection_ || eventType != QByteArrayLiteral("xcb_generic_event_t") ||
+      !platform::ReadX11Visibility(message, static_cast<std::uint32_t>(internalWinId()), whole))
+    return false;
+  wholeInView_ = whole;
+  // Copies made within the window while it was being covered left parts
+  // unchanged; what was under a window that went is drawn whole before
+  // anything is copied from it.
+  if (copiedInWindow_) update();
+  drawWholeNext_ = true;
+  return false;
+}
+
 void ScrollerSurface::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  // What the window shows need not be where the label now is.
+  drawWholeNext_ = true;
   if (ownSurface_ && placeOwnSurface()) redraw(rect());
 }
 
 void ScrollerSurface::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  drawWholeNext_ = true;
   if (ownSurface_ && placeOwnSurface()) redraw(rect());
 }
 
 void ScrollerSurface::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  // Shown again, the X server tells afresh.
+  wholeInView_ = false;
   // Hidden, nothing of it may show; the window's own surface goes too when
   // the window hides.
   dropOwnSurface();
@@ -266,25 +301,54 @@ bool ScrollerSurface::readyToCopy(bool& shownWhole) {
   return pixels_ && devicePixelRatioF() == 1.0;
 }
 
-void ScrollerSurface::redrawParts(const std::vector<QRect>& parts) {
+void ScrollerSurface::redrawParts(const std::vector<QRect>& parts, const QPoint& shift) {
   if (parts.empty()) return;
   bool shownWhole = false;
   if (readyToCopy(shownWhole)) {
     if (shownWhole) return;
+    if (drawWholeNext_) {
+      drawWholeNext_ = false;
+      if (copyFromPicture(rect())) {
+        copiedInWindow_ = false;
+        return;
+      }
+    }
     const QPoint at = label_ ? label_->drawnAt() : QPoint();
     QRect bounds;
     for (const QRect& r : parts) bounds |= r;
     if (pictureHolds(bounds, at)) {
+      const int pictureY = -at.y() - pictureTop_;
+      if (wholeInView_ && !shift.isNull() && shiftFromWindow(parts, shift, pictureY)) return;
       std::vector<platform::PixelRect> to;
       to.reserve(parts.size());
       for (const QRect& r : parts) to.push_back({r.x(), r.y(), r.width(), r.height()});
-      pixels_->ShowPictureParts(to, 0, -at.y() - pictureTop_);
+      pixels_->ShowPictureParts(to, 0, pictureY);
       return;
     }
   }
   QRegion region;
   for (const QRect& r : parts) region += r;
   redraw(region);
+}
+
+bool ScrollerSurface::shiftFromWindow(const std::vector<QRect>& parts, const QPoint& shift,
+                                      int pictureY) {
+  // A part's pixels were shift away, inside the surface or beyond its edge.
+  const QRect inside = rect().translated(shift);
+  windowParts_.clear();
+  pictureParts_.clear();
+  for (const QRect& r : parts) {
+    const QRect inner = r & inside;
+    if (!inner.isEmpty()) windowParts_.push_back({inner.x(), inner.y(), inner.width(), inner.height()});
+    if (inner == r) continue;
+    for (const QRect& rest : QRegion(r).subtracted(inner))
+      pictureParts_.push_back({rest.x(), rest.y(), rest.width(), rest.height()});
+  }
+  if (!windowParts_.empty() && !pixels_->ShowWindowParts(windowParts_, -shift.x(), -shift.y()))
+    return false;
+  if (!pictureParts_.empty()) pixels_->ShowPictureParts(pictureParts_, 0, pictureY);
+  copiedInWindow_ = copiedInWindow_ || !windowParts_.empty();
+  return true;
 }
 
 bool ScrollerSurface::copyFromPicture(const QRegion& region) {
@@ -351,8 +415,14 @@ void ScrollerSurface::paintEvent(QPaintEvent* event) {
     if (connection_) leaveToToolkit();
     return;
   }
+  // After copies within the window, an exposure may have spread to what
+  // was copied from it since.
+  const bool whole = copiedInWindow_;
   // No room in the X server for the picture: the toolkit draws.
-  if (!copyFromPicture(event->region())) leaveToToolkit();
+  if (!copyFromPicture(whole ? QRegion(rect()) : event->region()))
+    leaveToToolkit();
+  else if (whole)
+    copiedInWindow_ = false;
 }
 
 void ScrollerSurface::follow() {

@@ -5,23 +5,24 @@
 // step draws again only the rows' ink that moved.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
+#include "platform/window_pixels.h"
 #include "player/ui/scroll_label.h"
 
 struct xcb_connection_t;
 
 namespace varlo::platform {
-class WindowPixels;
 class WaylandSurfacePixels;
 }
 
 namespace varlo::player::ui {
 
-class ScrollerSurface : public QWidget {
+class ScrollerSurface : public QWidget, private QAbstractNativeEventFilter {
   Q_OBJECT
  public:
   // Covers window below cover, following both as they move, resize, show or hide.
@@ -51,8 +52,10 @@ class ScrollerSurface : public QWidget {
   void redraw(const QRegion& region);
   // The same for parts, rectangles inside the surface that may overlap:
   // what a roll's step changes, with no region made of them while the
-  // surface draws from its picture.
-  void redrawParts(const std::vector<QRect>& parts);
+  // surface draws from its picture. The label moved by shift since it was
+  // last drawn, and nothing else of it changed: on X, while the surface lies
+  // wholly in view, each part comes from where it was on the window.
+  void redrawParts(const std::vector<QRect>& parts, const QPoint& shift);
   // Whether each part drawn again is copied from the picture, so that a
   // shift costs no more than drawing its area again: on X, and on Wayland
   // where the surface lies under a surface of its own.
@@ -72,6 +75,7 @@ class ScrollerSurface : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
   QPaintEngine* paintEngine() const override;
 
  private:
@@ -120,6 +124,22 @@ class ScrollerSurface : public QWidget {
   int pictureLeft_ = 0;
   quint64 pictureRevision_ = 0;
   QRgb pictureBackground_ = 0;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+  // Copies parts moved by shift from the window itself where it can, the
+  // rest from the picture; false when the window's pixels cannot be copied.
+  bool shiftFromWindow(const std::vector<QRect>& parts, const QPoint& shift, int pictureY);
+
+  // On X: whether the surface's window lies wholly in view, as the X server
+  // last told; and whether its parts were copied within it since it was last
+  // drawn whole, so that what an exposure or a covering window left is to be
+  // drawn whole again.
+  bool wholeInView_ = false;
+  bool copiedInWindow_ = false;
+  bool drawWholeNext_ = false;
+  // A step's parts, kept for the next step.
+  std::vector<platform::PixelRect> windowParts_;
+  std::vector<platform::PixelRect> pictureParts_;
 
   bool overlayShown() const;
   std::vector<QPointer<QWidget>> overlays_;

@@ -95,12 +95,21 @@ class ScrollerOnX : public ::testing::Test {
     return image;
   }
 
-  static int Differing(const QImage& a, const QImage& b) {
+  // Pixels that differ, those inside hidden left out.
+  static int Differing(const QImage& a, const QImage& b, const QRect& hidden = QRect()) {
     if (a.size() != b.size()) return -1;
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+      for (int x = 0; x < a.width(); ++x)
+        n += !hidden.contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
     return n;
+  }
+
+  void Roll(int steps, int by) {
+    for (int i = 0; i < steps; ++i) {
+      label->setTop(label->top() + by);
+      QCoreApplication::processEvents();
+    }
   }
 
   QWidget window;
@@ -112,26 +121,20 @@ class ScrollerOnX : public ::testing::Test {
 TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
   // The surface draws its own pixels on X.
   ASSERT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen));
-  const auto roll = [this](int steps, int by) {
-    for (int i = 0; i < steps; ++i) {
-      label->setTop(label->top() + by);
-      QCoreApplication::processEvents();
-    }
-  };
   const struct {
     const char* what;
     std::function<void()> move;
   } cases[] = {
       {"the first drawing", [] {}},
-      {"a roll of 150 steps", [&] { roll(150, -1); }},
-      {"a drag back down", [&] { roll(40, 3); }},
-      {"a roll past the rows drawn ahead", [&] { roll(700, -1); }},
+      {"a roll of 150 steps", [&] { Roll(150, -1); }},
+      {"a drag back down", [&] { Roll(40, 3); }},
+      {"a roll past the rows drawn ahead", [&] { Roll(700, -1); }},
       {"a jump to the bottom", [&] { label->setTop(surface->height() + 40); }},
       {"new text while rolling",
        [&] {
-         roll(60, -1);
+         Roll(60, -1);
          label->setCaption(QStringLiteral("one line\nand another"));
-         roll(30, -1);
+         Roll(30, -1);
        }},
       {"a new colour", [&] { label->setFontColor(Qt::darkRed); }},
       {"a ground of its own, its edges rolling in view",
@@ -139,14 +142,14 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
          label->setColor(QColor(0xFF, 0xF5, 0xC0));
          label->setTop(120);
          QCoreApplication::processEvents();
-         roll(30, -1);
-         roll(10, 2);
+         Roll(30, -1);
+         Roll(10, 2);
        }},
       {"a narrower window",
        [&] {
          window.resize(300, 320);
          QCoreApplication::processEvents();
-         roll(20, -1);
+         Roll(20, -1);
        }},
       {"a line highlighted",
        [&] {
@@ -164,7 +167,7 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
        [&] {
          for (int i = 0; i <= 40; ++i) {
            label->setSung(2 + i / 20, (i % 20) / 20.0);
-           roll(1, -1);
+           Roll(1, -1);
          }
        }},
       {"a Hebrew line sung from the right",
@@ -178,6 +181,40 @@ TEST_F(ScrollerOnX, ShowsWhatTheToolkitDrawsAfterEachKindOfMove) {
     // The X server has drawn all that was asked once the grab's reply comes.
     const QImage shown = Shown();
     EXPECT_EQ(Differing(shown, Expected()), 0) << c.what;
+  }
+}
+
+TEST_F(ScrollerOnX, AWindowOverTheRollingTextLeavesNoTrace) {
+  ASSERT_TRUE(surface->testAttribute(Qt::WA_PaintOnScreen));
+  Roll(30, -1);
+  // A window of its own over the middle of the text, as a menu or the
+  // lyrics' timing note lies over it.
+  const QRect over(60, 120, 200, 60);
+  QWidget note(nullptr, Qt::ToolTip);
+  note.setAutoFillBackground(true);
+  QPalette dark = note.palette();
+  dark.setColor(QPalette::Window, Qt::black);
+  note.setPalette(dark);
+  note.setGeometry(QRect(surface->mapToGlobal(over.topLeft()), over.size()));
+  note.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&note));
+  const struct {
+    const char* what;
+    std::function<void()> move;
+    QRect hidden;
+  } cases[] = {
+      {"rolling under it", [&] { Roll(60, -1); }, over},
+      {"dragged down under it", [&] { Roll(10, 3); }, over},
+      {"rolling once it went",
+       [&] {
+         note.hide();
+         Roll(60, -1);
+       },
+       QRect()},
+  };
+  for (const auto& c : cases) {
+    c.move();
+    EXPECT_EQ(Differing(Shown(), Expected(), c.hidden), 0) << c.what;
   }
 }
 
