@@ -99,6 +99,32 @@ TEST_F(MprisPlayModes, ABatchOfEntriesIsToldAsTheListReplacedOnce) {
   for (const std::string& told : tracks.Signals) EXPECT_EQ(told, "TrackListReplaced");
 }
 
+// A later start hands its files over one at a time: many in one go reach a
+// client as the list replaced, a few as each entry added.
+TEST_F(MprisPlayModes, EntriesAddedOneAtATimeAreToldTogether) {
+  TrackListListener tracks(client);
+  varlo::test::TempDir dir;
+  const auto addOneAtATime = [&](int first, int count) {
+    for (int i = first; i < first + count; ++i)
+      playback->tracks()->add(QString::fromStdString(dir.File("gone " + std::to_string(i) + ".mp3")));
+  };
+  addOneAtATime(0, 300);
+  ASSERT_TRUE(WaitFor([&] { return !tracks.Signals.empty(); }));
+  EXPECT_EQ(tracks.Signals.front(), "TrackListReplaced");
+  EXPECT_EQ(tracks.ReplacedWith, 300);
+  // Their files looked for, and that told, as the list again.
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < playback->tracks()->count(); ++i)
+      if (!playback->tracks()->isRead(i)) return false;
+    return tracks.Signals.size() >= 2;
+  }));
+  tracks.Signals.clear();
+  addOneAtATime(300, 3);
+  ASSERT_TRUE(WaitFor([&] { return tracks.Signals.size() >= 3; }));
+  EXPECT_EQ(std::vector<std::string>(tracks.Signals.begin(), tracks.Signals.begin() + 3),
+            (std::vector<std::string>(3, "TrackAdded")));
+}
+
 TEST_F(MprisPlayModes, LoopStatusReadAndWritten) {
   EXPECT_EQ(Get(QStringLiteral("LoopStatus")).toString(), QStringLiteral("None"));
   const struct {
