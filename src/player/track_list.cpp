@@ -298,8 +298,27 @@ std::vector<int> TrackList::add(const std::vector<TPlaylistEntry>& files) {
     entries_.push_back(std::move(entry));
   }
   endInsertRows();
-  reader_.read(std::move(toRead));
+  readSoon(std::move(toRead));
   return at;
+}
+
+void TrackList::readSoon(std::vector<std::pair<std::uint32_t, std::string>> files) {
+  if (files.empty()) return;
+  // A later start hands its files over one by one: the readers get them
+  // together once control is back in the event loop, not woken for each.
+  if (toReadSoon_.empty()) {
+    toReadSoon_ = std::move(files);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          std::vector<std::pair<std::uint32_t, std::string>> files;
+          files.swap(toReadSoon_);
+          reader_.read(std::move(files));
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  for (auto& file : files) toReadSoon_.push_back(std::move(file));
 }
 
 void TrackList::entriesChanged(int first, int last) {
@@ -398,6 +417,7 @@ bool TrackList::move(int from, int to) {
 void TrackList::clear() {
   if (entries_.empty()) return;
   reader_.clear();
+  toReadSoon_.clear();
   const bool wasLong = count() >= kLongList;
   beginResetModel();
   // Not only emptied: a long list's room goes with it.

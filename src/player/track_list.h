@@ -133,6 +133,8 @@ class TrackList : public QAbstractListModel {
   int indexOfName(const QString& name, std::size_t hash) const;
   int indexOfPath(const std::string& path, std::size_t hash) const;
   void entriesChanged(int first, int last);
+  // Hands files to the readers once control is back in the event loop.
+  void readSoon(std::vector<std::pair<std::uint32_t, std::string>> files);
 
   std::vector<TEntry> entries_;
   // While remove() runs: the entries from gapAt_ on stand gapSize_ places further.
@@ -147,6 +149,7 @@ class TrackList : public QAbstractListModel {
   mutable std::uint32_t firstId_ = 0;
   mutable bool indexed_ = true;
   TrackInfoReader reader_;
+  std::vector<std::pair<std::uint32_t, std::string>> toReadSoon_;
 };
 
 }  // namespace varlo::player
