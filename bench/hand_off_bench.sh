@@ -109,15 +109,19 @@ rounds_body() {
     for n in $first_counts; do
       local files=()
       mapfile -t files < <(seq -f "$n/%05g.mp3" 1 "$n")
+      # A first start is timed with the other player gone: one still reading an earlier
+      # list's tags would take the machine from it.
+      stop "$theirs"
+      theirs=""
       s="$(now)"
       launchOurs "${files[@]}"
       "$player" one.mp3 >/dev/null 2>&1
       e="$(now)"
       echo "ours first$n $(echo "$e - $s" | bc)"
       echo "memory ours first$n $(quietRss "$ours")"
+      stop "$ours"
+      ours=""
       # Nothing kept from the round before, which a start would show before taking the files.
-      stop "$theirs"
-      theirs=""
       rm -rf "$XDG_CONFIG_HOME/audacious/playlists" "$XDG_CONFIG_HOME/audacious/playlist-state"
       s="$(now)"
       launchTheirs "${files[@]}"
@@ -135,14 +139,16 @@ rounds_body() {
       t="$(handToTheirs "$n" "$list")"
       echo "theirs m3u8-$n $t"
       echo "memory theirs m3u8-$n $(quietRss "$theirs")"
+      stop "$theirs"
+      theirs=""
       s="$(now)"
       launchOurs "$list"
       "$player" one.mp3 >/dev/null 2>&1
       e="$(now)"
       echo "ours firstm3u8-$n $(echo "$e - $s" | bc)"
       echo "memory ours firstm3u8-$n $(quietRss "$ours")"
-      stop "$theirs"
-      theirs=""
+      stop "$ours"
+      ours=""
       rm -rf "$XDG_CONFIG_HOME/audacious/playlists" "$XDG_CONFIG_HOME/audacious/playlist-state"
       s="$(now)"
       expect="$n" launchTheirs "$list"
