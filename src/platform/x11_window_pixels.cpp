@@ -173,8 +173,8 @@ bool X11WindowPixels::ShowWindowParts(const std::vector<PixelRect>& to, int from
   return true;
 }
 
-void X11WindowPixels::copyParts(std::uint32_t drawable, const std::vector<PixelRect>& to,
-                                int fromX, int fromY) {
+void X11WindowPixels::copyParts(std::uint32_t drawable, const std::vector<PixelRect>& to, int fromX,
+                                int fromY) {
   const auto copy = [&](std::uint32_t gc, const PixelRect& r) {
     if (r.Width <= 0 || r.Height <= 0) return;
     xcb_copy_area(connection_, drawable, window_, gc, static_cast<std::int16_t>(r.X + fromX),

@@ -339,7 +339,8 @@ bool ScrollerSurface::shiftFromWindow(const std::vector<QRect>& parts, const QPo
   pictureParts_.clear();
   for (const QRect& r : parts) {
     const QRect inner = r & inside;
-    if (!inner.isEmpty()) windowParts_.push_back({inner.x(), inner.y(), inner.width(), inner.height()});
+    if (!inner.isEmpty())
+      windowParts_.push_back({inner.x(), inner.y(), inner.width(), inner.height()});
     if (inner == r) continue;
     for (const QRect& rest : QRegion(r).subtracted(inner))
       pictureParts_.push_back({rest.x(), rest.y(), rest.width(), rest.height()});

@@ -63,6 +63,15 @@ class MprisPlayModes : public ::testing::Test {
     });
   }
 
+  // Every entry's file read, and a second signal told after the first.
+  bool AllReadAndTold(const TrackListListener& tracks) {
+    return WaitFor([&] {
+      for (int i = 0; i < playback->tracks()->count(); ++i)
+        if (!playback->tracks()->isRead(i)) return false;
+      return tracks.Signals.size() >= 2;
+    });
+  }
+
   std::unique_ptr<Playback> playback;
   std::unique_ptr<MprisService> mpris;
   QDBusConnection client{QString()};
@@ -88,14 +97,9 @@ TEST_F(MprisPlayModes, ABatchOfEntriesIsToldAsTheListReplacedOnce) {
   ASSERT_TRUE(WaitFor([&] { return !tracks.Signals.empty(); }));
   EXPECT_EQ(tracks.Signals.front(), "TrackListReplaced");
   EXPECT_EQ(tracks.ReplacedWith, 300);
-  // The 300 entries' files read (no tag in them: each keeps its file's name).
-  ASSERT_TRUE(WaitFor([&] {
-    for (int i = 0; i < playback->tracks()->count(); ++i)
-      if (!playback->tracks()->isRead(i)) return false;
-    return true;
-  }));
-  ASSERT_TRUE(WaitFor([&] { return tracks.Signals.size() >= 2; }));
-  // Told as the list again, not as 300 changes one by one.
+  // The 300 entries' files read (no tag in them: each keeps its file's name),
+  // told as the list again, not as 300 changes one by one.
+  ASSERT_TRUE(AllReadAndTold(tracks));
   for (const std::string& told : tracks.Signals) EXPECT_EQ(told, "TrackListReplaced");
 }
 
@@ -106,18 +110,15 @@ TEST_F(MprisPlayModes, EntriesAddedOneAtATimeAreToldTogether) {
   varlo::test::TempDir dir;
   const auto addOneAtATime = [&](int first, int count) {
     for (int i = first; i < first + count; ++i)
-      playback->tracks()->add(QString::fromStdString(dir.File("gone " + std::to_string(i) + ".mp3")));
+      playback->tracks()->add(
+          QString::fromStdString(dir.File("gone " + std::to_string(i) + ".mp3")));
   };
   addOneAtATime(0, 300);
   ASSERT_TRUE(WaitFor([&] { return !tracks.Signals.empty(); }));
   EXPECT_EQ(tracks.Signals.front(), "TrackListReplaced");
   EXPECT_EQ(tracks.ReplacedWith, 300);
-  // Their files looked for, and that told, as the list again.
-  ASSERT_TRUE(WaitFor([&] {
-    for (int i = 0; i < playback->tracks()->count(); ++i)
-      if (!playback->tracks()->isRead(i)) return false;
-    return tracks.Signals.size() >= 2;
-  }));
+  // Their files looked for, and that told as the list again.
+  ASSERT_TRUE(AllReadAndTold(tracks));
   tracks.Signals.clear();
   addOneAtATime(300, 3);
   ASSERT_TRUE(WaitFor([&] { return tracks.Signals.size() >= 3; }));

@@ -214,7 +214,20 @@ TEST_F(ScrollerOnX, AWindowOverTheRollingTextLeavesNoTrace) {
   };
   for (const auto& c : cases) {
     c.move();
-    EXPECT_EQ(Differing(Shown(), Expected(), c.hidden), 0) << c.what;
+    // The X server tells of the window that went among other events, which a
+    // loaded machine may bring after the steps: what it uncovered is drawn
+    // once the program has them.
+    int differing = -1;
+    const QDeadlineTimer deadline(10000);
+    while (differing != 0 && !deadline.hasExpired()) {
+      differing = Differing(Shown(), Expected(), c.hidden);
+      if (differing != 0) {
+        QEventLoop idle;
+        QTimer::singleShot(20, &idle, &QEventLoop::quit);
+        idle.exec();
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.what;
   }
 }
 
