@@ -84,8 +84,11 @@ MprisService::MprisService(player::Playback* playback, QObject* parent)
   });
   // The length is part of the metadata.
   connect(playback_, &Playback::lengthChanged, this, [this] { announce(); });
-  for (auto changed : {&Playback::modesChanged, &Playback::listChanged})
-    connect(playback_, changed, this, [this] { announce(); });
+  connect(playback_, &Playback::modesChanged, this, [this] { announce(); });
+  listAnnouncement_.setSingleShot(true);
+  listAnnouncement_.setInterval(0);
+  connect(&listAnnouncement_, &QTimer::timeout, this, [this] { announce(); });
+  connect(playback_, &Playback::listChanged, &listAnnouncement_, qOverload<>(&QTimer::start));
   connect(playback_, &Playback::stateChanged, this, [this] { announce(); });
   connect(playback_, &Playback::volumeChanged, this, [this] { announce(); });
   connect(playback_, &Playback::seeked, this,

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <cstdint>
 
@@ -102,6 +103,9 @@ class MprisService : public QObject {
   QString lyricsFile_;
   QString lyrics_;
   bool registered_ = false;
+  // A change of the list (what Next can reach) is told once the changes
+  // that came together are over: a later start adds its files one by one.
+  QTimer listAnnouncement_;
 };
 
 }  // namespace varlo::shell

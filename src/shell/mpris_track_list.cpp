@@ -15,6 +15,10 @@ namespace {
 // More changed entries than this at once are told as the list replaced.
 constexpr std::size_t kMostChangesTold = 50;
 constexpr int kChangesSettleMs = 500;
+// A list replaced again this soon after it was told (a later start's files,
+// handed over one by one, come in over many passes of the event loop) goes
+// out once the changes pause this long, not whole at each pass.
+constexpr int kReplacedSettleMs = 50;
 // Lists this long leave memory worth giving back after each time they are sent.
 constexpr int kLongList = 1000;
 
@@ -168,10 +172,12 @@ void MprisTrackListAdaptor::replaced() {
   tooManyAdded_ = false;
   addedSoon_.stop();
   changedSoon_.stop();
-  replacedSoon_.start();
+  const bool toldJustNow = lastReplaced_.isValid() && lastReplaced_.elapsed() < kReplacedSettleMs;
+  replacedSoon_.start(toldJustNow ? kReplacedSettleMs : 0);
 }
 
 void MprisTrackListAdaptor::tellReplaced() {
+  lastReplaced_.start();
   const int current = playback_->current();
   emit TrackListReplaced(Tracks(), current >= 0 && playback_->isOpen()
                                        ? trackPath(playback_->tracks()->id(current))

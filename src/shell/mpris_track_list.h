@@ -8,6 +8,7 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
 #include <QVariantMap>
@@ -69,6 +70,8 @@ class MprisTrackListAdaptor : public QDBusAbstractAdaptor {
   bool tooManyChanged_ = false;
   QTimer changedSoon_;
   QTimer replacedSoon_;
+  // Since the list was last told whole.
+  QElapsedTimer lastReplaced_;
 };
 
 }  // namespace varlo::shell
