@@ -502,6 +502,10 @@ void PlayerWindow::showEvent(QShowEvent* event) {
     } catch (const std::exception& e) {
       showMessage(this, QString::fromUtf8(e.what()));
     }
+    // The pointer is over the window only once the display server says so
+    // (an enter follows the window onto the screen under it): until then the
+    // bars the settings or the design left shown are hidden.
+    updatePanelsVisibility();
   }
   QWidget::showEvent(event);
 }

@@ -163,7 +163,9 @@ TEST_F(FormStorage, HandEditedValuesAreReadAndGarbageStopsTheRest) {
     ReopenWith(std::string("[frmMP3Player]\nColorBox1_Selected=clRed\nPanel1_Visible=") + c.panel1 +
                "\nTrackBar1_Position=61\n");
     EXPECT_EQ(window->textColourBox()->selectedName(), "clRed");  // before the bad value: kept
-    EXPECT_EQ(!window->topBar()->isHidden(), c.shown);
+    // With the pointer away, the hover rule hides both bars only where it
+    // finds the top one shown.
+    EXPECT_EQ(window->bottomBar()->isHidden(), c.shown);
     EXPECT_EQ(window->speedBar()->position(), c.restOfTheListRead ? 61 : designSpeed);
     EXPECT_TRUE(Messages().isEmpty());
   }

@@ -37,6 +37,14 @@ TEST_F(LayoutRules, ThePointerLeavingAndEnteringTheWindowHidesAndShowsTheBars) {
   EXPECT_TRUE(window->topBar()->isVisible());
 }
 
+TEST_F(LayoutRules, AWindowShownWhereThePointerIsNotHasItsBarsHidden) {
+  // The design shows them, and no enter has come.
+  EXPECT_FALSE(window->topBar()->isVisible());
+  EXPECT_FALSE(window->bottomBar()->isVisible());
+  CursorInside(true);
+  EXPECT_TRUE(window->topBar()->isVisible());
+}
+
 TEST_F(LayoutRules, LeavingHidesBarsAndToolSetReturningShowsOnlyTheBars) {
   CursorInside(true);
   window->updatePanelsVisibility();

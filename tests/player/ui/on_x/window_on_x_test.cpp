@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
@@ -58,6 +59,26 @@ TEST(WindowOnX, TheLyricsShiftNoteIsSeenOverTheCredits) {
     if (all > 0 && dark * 2 > all) break;
   }
   EXPECT_GT(dark * 2, all) << dark << " dark pixels of " << all;
+}
+
+// The bars show only while the X server says the pointer is over the window,
+// which it does when the window appears under the pointer.
+TEST(WindowOnX, TheBarsShowWhenTheWindowAppearsUnderThePointerOnly) {
+  for (const bool under : {true, false}) {
+    SCOPED_TRACE(under ? "under the pointer" : "away from it");
+    varlo::test::TempDir dir;
+    Playback playback(std::make_unique<platform::TFakeMediaDevice>());
+    PlayerWindow window(&playback, QString::fromStdString(dir.Path()));
+    window.firstRun();
+    window.setGeometry(100, 100, 500, 400);
+    QCursor::setPos(under ? QPoint(300, 300) : QPoint(20, 20));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && window.topBar()->isVisible() != under) QTest::qWait(20);
+    EXPECT_EQ(window.topBar()->isVisible(), under);
+    EXPECT_EQ(window.bottomBar()->isVisible(), under);
+  }
 }
 
 }  // namespace
