@@ -90,6 +90,10 @@ launch() {
   esac
   # The pointer starts in a corner no window covers.
   DISPLAY="$display" xdotool mousemove 1279 1023
+  if ! DISPLAY="$display" xdotool getmouselocation | grep -q '^x:1279 y:1023 '; then
+    echo "playing_bench: the pointer could not be moved away from the window" >&2
+    exit 1
+  fi
   (cd "$home" && exec env HOME="$home" XDG_RUNTIME_DIR="$home/run" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" DISPLAY="$display" \
