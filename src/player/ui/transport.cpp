@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
@@ -51,6 +52,9 @@ void PlayerWindow::onTrackChanged() {
   // never finds a "new" match in the edit text and reports it as a choice.
   if (index >= 0 && trackListBox_->currentIndex() != index) {
     const QSignalBlocker block(trackListBox_);
+    // A box whose edit does not hold the entry's text yet has its completer
+    // look for it through the list, up to the entry's row, at every Next.
+    trackListBox_->lineEdit()->setText(trackListBox_->itemText(index));
     trackListBox_->setCurrentIndex(index);
   }
   if (trackListBox_->currentText() != fileName) trackListBox_->setEditText(fileName);

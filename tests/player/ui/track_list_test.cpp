@@ -207,6 +207,20 @@ TEST_F(TrackListTest, TypingAListedPathAndLeavingTheFieldLoadsNothing) {
   EXPECT_EQ(Playing(), a);
 }
 
+TEST_F(TrackListTest, TheFieldCompletesATypedPathFromTheListAfterNext) {
+  const QString alpha = Track("alpha.mp3"), beta = Track("beta.mp3");
+  playback->add(alpha);
+  playback->add(beta);
+  playback->next();
+  ASSERT_EQ(window->trackListBox()->currentIndex(), 1);
+  QLineEdit* edit = window->trackListBox()->lineEdit();
+  EXPECT_EQ(edit->text(), beta);
+  edit->setFocus();
+  edit->clear();
+  QTest::keyClicks(edit, alpha.left(alpha.size() - 7));  // up to "ha.mp3"
+  EXPECT_EQ(edit->text(), alpha);
+}
+
 TEST_F(TrackListTest, OpenButtonOnAMissingFileSaysSo) {
   window->trackListBox()->setEditText(Missing("nothing.mp3"));
   window->onOpenClicked();
